@@ -1,0 +1,30 @@
+// Conversions between the toolkit's drawing values and Qt's.
+#pragma once
+
+#include "gui/paint/color.h"
+#include "gui/paint/font.h"
+#include "gui/paint/gui_image.h"
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+namespace tolvane {
+
+QColor ToQColor(LGuiColorAlpha color);
+LGuiColor FromQColor(const QColor& color);
+
+QFont ToQFont(const LGuiFont& font);
+LGuiFont FromQFont(const QFont& font);
+
+/// Premultiplied pixels of exactly that size; null for an empty handle.
+QImage ToQImage(const LGuiImage& image, QSize pixels);
+/// A pixmap that covers `size` toolkit pixels (the picture's own size when invalid) on a screen of that ratio.
+QPixmap ToQPixmap(const LGuiImage& image, qreal devicePixelRatio, QSize size = {});
+/// An icon that is sharp at every size and grey when disabled; null for an empty handle.
+QIcon ToQIcon(const LGuiImage& image);
+LGuiImage FromQImage(QImage image);
+
+} // namespace tolvane
