@@ -1,0 +1,71 @@
+#include "burn/burn_error.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+namespace tolvane {
+namespace {
+
+constexpr size_t kMaxMessageBytes = 520;
+
+struct ErrorText {
+    BurnError code;
+    std::string_view text;
+};
+
+constexpr auto kErrorTexts = std::to_array<ErrorText>({
+    {BurnError::None, "No errors"},
+    {BurnError::Cancelled, "User canceled the burn"},
+    {BurnError::DiscNotEmpty, "The disc in the drive is not empty"},
+    {BurnError::SourceUnreadable, "A file of the compilation cannot be read"},
+    {BurnError::SourceChanged, "A file has changed since it was added to the compilation"},
+    {BurnError::ImageWriteFailed, "The image file cannot be written"},
+    {BurnError::ImageDiskFull, "There is not enough free space for the image file"},
+    {BurnError::ImageUnreadable, "The image file cannot be read"},
+    {BurnError::ImageTooLarge, "The compilation is too large for its file system"},
+    {BurnError::BootImageInvalid, "The boot sectors file cannot be used"},
+    {BurnError::NotBootable, "The disc is not bootable"},
+    {BurnError::VideoFolderInvalid, "The VIDEO_TS folder does not make a playable DVD"},
+    {BurnError::NoDisc, "There is no disc in the drive"},
+    {BurnError::DriveGone, "The drive is no longer available"},
+    {BurnError::NotErasable, "The disc cannot be erased"},
+    {BurnError::EncodingFailed, "An audio file could not be encoded"},
+    {BurnError::AlreadyBurned, "The disc has already been burned"},
+    {BurnError::VerificationFailed, "Verification of the burn failed"},
+    {BurnError::WriteFailed, "Error Writing to Disc"},
+    {BurnError::CannotAuthor, "There is not enough space to author the disc"},
+    {BurnError::DvdAuthoringFailed, "DVD Authoring failed, please check the video files and available free space"},
+    {BurnError::DiscUnreadable, "The disc cannot be read"},
+    {BurnError::NoDriveSelected, "No drive is selected"},
+    {BurnError::BluRayAuthoringFailed, "Blu-ray authoring failed, please check the video files and free space"},
+    {BurnError::Unknown, "Unknown error"},
+});
+
+} // namespace
+
+void BurnErrorCode::Set(BurnError code, std::string_view message)
+{
+    first = {code, std::string(message.substr(0, kMaxMessageBytes))};
+}
+
+std::string_view GetBurnErrorMessage(BurnError code)
+{
+    const auto* row = std::ranges::find(kErrorTexts, code, &ErrorText::code);
+    return row != kErrorTexts.end() ? row->text : kErrorTexts.back().text;
+}
+
+std::string FormatBurnErrorLine(const BurnErrorCodeData& entry)
+{
+    std::string text(GetBurnErrorMessage(entry.code));
+    if (entry.message.empty())
+        return text;
+    return entry.code == BurnError::VerificationFailed ? entry.message : text + " - " + entry.message;
+}
+
+BurnErrorCode MakeFileError(BurnError code, std::string_view path, int systemError)
+{
+    return {code, std::string(path) + ": " + std::generic_category().message(systemError)};
+}
+
+} // namespace tolvane

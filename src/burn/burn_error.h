@@ -1,0 +1,73 @@
+// The outcome of a burn-engine operation: what went wrong, to which file or command, and the drive's sense data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvane {
+
+// The numbers are reported on the command line, so they never change. Their texts are in burn_error.cpp.
+enum class BurnError {
+    None = 0,
+    Cancelled = 1,
+    DiscNotEmpty = 2,
+    SourceUnreadable = 3,
+    SourceChanged = 4,
+    ImageWriteFailed = 5,
+    ImageDiskFull = 6,
+    ImageUnreadable = 7,
+    ImageTooLarge = 8,
+    BootImageInvalid = 9,
+    NotBootable = 10,
+    VideoFolderInvalid = 11,
+    NoDisc = 14,
+    DriveGone = 15,
+    NotErasable = 24,
+    EncodingFailed = 26,
+    AlreadyBurned = 29,
+    VerificationFailed = 30,
+    WriteFailed = 32,
+    CannotAuthor = 37,
+    DvdAuthoringFailed = 40,
+    DiscUnreadable = 42,
+    NoDriveSelected = 46,
+    BluRayAuthoringFailed = 48,
+    Unknown = 49,
+};
+
+struct BurnErrorCodeData {
+    BurnError code = BurnError::None;
+    std::string message; // what the code's own text does not say, such as a file name; may be empty
+    uint8_t senseKey = 0;
+    uint8_t asc = 0;
+    uint8_t ascq = 0;
+};
+
+// The first entry decides the outcome. Further entries are errors that did not end the operation.
+struct BurnErrorCode {
+    BurnErrorCode() = default;
+    BurnErrorCode(BurnError code, std::string_view message = {}) { Set(code, message); }
+
+    void Clear() { *this = {}; }
+    // Replaces the first entry, sense data included. The message is cut to 520 bytes.
+    void Set(BurnError code, std::string_view message = {});
+    bool Is(BurnError code) const { return first.code == code; }
+    bool IsNot(BurnError code) const { return first.code != code; }
+    bool Failed() const { return IsNot(BurnError::None); }
+
+    BurnErrorCodeData first;
+    std::vector<BurnErrorCodeData> further;
+};
+
+// "Unknown error" for a number that has no text.
+std::string_view GetBurnErrorMessage(BurnError code);
+
+// The line that the user reads: the code's text, then the entry's message.
+std::string FormatBurnErrorLine(const BurnErrorCodeData& entry);
+
+// The message "<path>: <the system's text for the errno value>".
+BurnErrorCode MakeFileError(BurnError code, std::string_view path, int systemError);
+
+} // namespace tolvane
