@@ -1,0 +1,18 @@
+// Conversion between pixel formats.
+//
+// The seven packed RGB formats, Yuyv422, Yuv420p and Yuvj420p all convert into each other, Nv12 only into Yuv420p,
+// and every format into itself. Colours follow BT.601, except between Bgra and the three-plane formats at 1280 x 720
+// pixels and more, where they follow BT.709.
+#pragma once
+
+#include "image/buffer/image_buffer.h"
+
+namespace tolvane {
+
+// The destination names the wanted pixel format and must have the source's size; it gets memory if it has none.
+bool ConvertImage(LImageBuffer& destination, const LImageBuffer& source);
+
+// A new image with the source's aspect and resolution; not valid when the conversion fails.
+LImageBuffer ConvertImageTo(const LImageBuffer& source, ImagePixelFormat format);
+
+} // namespace tolvane
