@@ -1,0 +1,22 @@
+// Between Qt's key events and LKey.
+#pragma once
+
+#include "gui/core/key.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+
+namespace tolvane {
+
+LKey KeyEventToVirtualKey(const QKeyEvent& event);
+
+// The modifier bits of an LKey.
+uint32_t ToKeyModifiers(Qt::KeyboardModifiers modifiers);
+
+// Empty for no key.
+QKeySequence ToKeySequence(const LKey& key);
+
+// Offers a key press to the LKeyHandler of this very view, if it has one.
+bool OfferKeyToHandler(const QWidget* view, const QKeyEvent& event);
+
+} // namespace tolvane

@@ -1,0 +1,32 @@
+// Starting the toolkit, and its main loop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace tolvane {
+
+// Connects to the display and makes the calling thread the main thread. Windows and fonts need it; later calls do
+// nothing. With no display, or when `headless`, everything is drawn off screen.
+void StartToolkit(bool headless = false);
+
+// Closes the connection. Call it before main() returns, after the last window object is gone.
+void StopToolkit();
+
+// Handles events until QuitMainLoop() and returns its exit code.
+int RunMainLoop();
+void QuitMainLoop(int exitCode = 0);
+
+// Handles the events that are waiting.
+void PumpPendingEvents();
+
+// Handles events, asleep between them, until the condition holds (true) or the time has passed (false).
+// A negative time never passes.
+bool WaitForCondition(const std::function<bool()>& condition, int64_t timeoutMs);
+
+// What a window's Help does: the application shows the help page of that name.
+void SetHelpTopicOpener(std::function<void(std::string_view topic)> opener);
+void ShowHelpTopic(std::string_view topic);
+
+} // namespace tolvane

@@ -1,0 +1,50 @@
+// A window with everything that can be done to it and to its controls.
+#pragma once
+
+#include "gui/core/control_measures.h"
+#include "gui/core/key.h"
+#include "gui/core/window_frame.h"
+#include "gui/core/window_services.h"
+
+#include <span>
+#include <string_view>
+
+namespace tolvane {
+
+// clang-format off
+class LWindow
+    : public LWindowFrame
+    , public LControlMeasures
+    , public LWindowServices
+{
+    // clang-format on
+public:
+    LWindow() = default;
+
+    // Destroys a window that still exists, without the OnDestroy of a derived class.
+    ~LWindow() override;
+
+    // Handles OK, Cancel, Help and the toolkit's other commands. Overrides pass on what is not theirs.
+    void OnCommand(int command, intptr_t extra) override;
+    virtual void OnHelp();
+
+    // Through these, shared code keeps the menu bar up to date. Only the window that owns the bar fills them.
+    virtual void EnableMenuItem(int /*command*/, bool /*enable*/) {}
+    virtual void EnableMenuItems(std::span<const int> /*commands*/, bool /*enable*/) {}
+    virtual void EnableMenuItemRange(int /*first*/, int /*last*/, bool /*enable*/) {}
+    virtual void CheckMenuItem(int /*command*/, bool /*checked*/) {}
+    virtual void CheckMenuRadioItem(int /*first*/, int /*last*/, int /*checked*/) {}
+    virtual void SetMenuItemText(int /*command*/, std::string_view /*title*/) {}
+    virtual void SetMenuItemTextEx(int /*command*/, std::string_view /*title*/, std::string_view /*extra*/) {}
+    virtual void SetMenuItemTextAndShortcut(int /*command*/, std::string_view /*title*/, AcceleratorTable) {}
+    virtual void RemoveMenuItem(int /*command*/) {}
+    virtual void InsertMenuItemBefore(int /*before*/, int /*command*/, std::string_view /*title*/) {}
+    virtual void InsertMenuSeparator(int /*before*/) {}
+    virtual void InsertMenuSeparatorWithId(int /*before*/, int /*separator*/) {}
+
+    // An embedded window with that scroll bar was scrolled.
+    virtual void OnHorizontalScroll() {}
+    virtual void OnVerticalScroll() {}
+};
+
+} // namespace tolvane
