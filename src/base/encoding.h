@@ -1,0 +1,49 @@
+// Conversions between UTF-8 and the other encodings of text, and the escapes of URLs, markup and Base64.
+#pragma once
+
+#include "base/bytes.h"
+#include "base/text.h"
+
+#include <bit>
+
+namespace tolvane {
+
+bool IsValidUtf8(std::string_view text);
+
+// A byte that is not valid UTF-8 stands for its ISO 8859-1 character, so that old file names stay readable and
+// distinct.
+std::u32string Utf8ToUnicode(std::string_view text);
+std::u16string Utf8ToUtf16(std::string_view text);
+
+// These stop at a zero. What is not a character becomes U+FFFD.
+std::string UnicodeToUtf8(std::u32string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+std::string Utf16ToUtf8(ByteSpan text, std::endian order);
+
+std::string Latin1ToUtf8(std::string_view text);
+std::string Windows1252ToUtf8(std::string_view text);
+std::string Utf8ToLatin1(std::string_view text, char replacement = '?');
+
+// The content of a text file: UTF-16 when a byte-order mark says so, else UTF-8. The mark is dropped.
+std::string DecodeTextFile(ByteSpan bytes);
+
+// Everything but the unreserved characters of RFC 3986 becomes %XX.
+std::string UrlEncode(std::string_view text);
+
+// Also turns "+" into a blank.
+std::string UrlDecode(std::string_view text);
+
+// "name=value&name=value", encoded, in key order.
+std::string BuildQueryString(const LStringMap& parameters);
+LStringMap ParseQueryString(std::string_view query);
+
+// For the text and the attribute values of HTML and XML.
+std::string EscapeMarkup(std::string_view text);
+
+// One line, padded with "=".
+std::string Base64Encode(ByteSpan bytes);
+
+// Empty for anything that is not Base64; white space is skipped.
+std::optional<LByteBuffer> Base64Decode(std::string_view text);
+
+} // namespace tolvane

@@ -1,0 +1,124 @@
+// Reading and writing the content of files.
+#pragma once
+
+#include "base/descriptor.h"
+
+#include <string>
+
+namespace tolvane {
+
+// Opens without waiting for the other end of a pipe. On failure the result is empty and errno tells why.
+Descriptor OpenForReading(const std::string& path);
+
+// A regular file, read through a buffer.
+class LBufferedFileReader {
+public:
+    LBufferedFileReader() = default;
+    explicit LBufferedFileReader(const std::string& path);
+
+    bool IsOpen() const { return bool(m_file); }
+
+    // The errno of the first failure to open or read, or 0. Reaching the end is none.
+    int Error() const { return m_error; }
+
+    int GetDescriptor() const { return m_file.Get(); }
+
+    // As it is now: the file may be growing.
+    uint64_t Size() const;
+
+    uint64_t Tell() const { return m_position; }
+    void Seek(uint64_t position) { m_position = position; }
+    void Skip(int64_t count) { m_position += uint64_t(count); }
+
+    // The number of bytes read, which is less than asked only at the end or on failure.
+    size_t Read(MutableByteSpan buffer);
+    bool ReadExactly(MutableByteSpan buffer) { return Read(buffer) == buffer.size(); }
+
+    // Never allocates more than the file has left, whatever a damaged header claims.
+    LByteBuffer ReadBytes(uint64_t count);
+    LByteBuffer ReadBytesAt(uint64_t position, uint64_t count);
+
+private:
+    size_t TakeBuffered(MutableByteSpan buffer);
+    size_t ReadFromFile(MutableByteSpan buffer);
+
+    Descriptor m_file;
+    LByteBuffer m_buffer;
+    uint64_t m_bufferStart = 0;
+    uint64_t m_position = 0;
+    int m_error = 0;
+};
+
+// A file written through a buffer. It keeps its first error and does nothing after it, so the owner may write on
+// and ask once, at Close().
+class FileWriter {
+public:
+    enum class Mode {
+        Overwrite, // writes in place
+        CreateNew, // fails with EEXIST when the name is taken
+        Replace,   // writes beside the path and renames at Close(); until then an earlier file is untouched
+    };
+
+    FileWriter() = default;
+    explicit FileWriter(const std::string& path, Mode mode = Mode::Overwrite);
+    FileWriter(FileWriter&& other) noexcept = default;
+    FileWriter& operator=(FileWriter&& other) noexcept;
+
+    // Without a Close(), a replacement is abandoned and any other file is flushed.
+    ~FileWriter();
+
+    bool IsOpen() const { return bool(m_file); }
+    bool Ok() const { return m_error == 0; }
+
+    // The errno of the first failure, or 0.
+    int Error() const { return m_error; }
+
+    const std::string& Path() const { return m_path; }
+
+    // Flush() before using it.
+    int GetDescriptor() const { return m_file.Get(); }
+
+    uint64_t Tell() const { return m_bufferStart + m_buffer.size(); }
+
+    // These return Ok().
+    bool Write(ByteSpan bytes);
+    bool Write(std::string_view text) { return Write(AsBytes(text)); }
+    bool WriteAt(uint64_t position, ByteSpan bytes); // Tell() stays
+    bool Seek(uint64_t position);
+    bool Truncate(uint64_t size);
+    bool Flush();
+    bool Sync(); // waits until the data is on the disk
+
+    // True when everything has been written. A replacement that failed is removed.
+    [[nodiscard]] bool Close();
+
+    // Closes the file and removes what was written.
+    void Discard();
+
+private:
+    void OpenReplacement();
+    void CommitReplacement();
+    void Abandon();
+    bool Check(bool succeeded);
+
+    Descriptor m_file;
+    Mode m_mode = Mode::Overwrite;
+    std::string m_path;
+    std::string m_replacedPath; // m_path with its links followed
+    std::string m_interimPath;  // empty while the replacement has no name
+    LByteBuffer m_buffer;
+    uint64_t m_bufferStart = 0;
+    int m_error = 0;
+};
+
+// Empty when the file cannot be read or is larger than `maxBytes`.
+std::optional<LByteBuffer> ReadWholeFile(const std::string& path, uint64_t maxBytes = uint64_t{1} << 30);
+
+// Converts UTF-16 and drops a byte-order mark.
+std::optional<std::string> ReadTextFileUtf8(const std::string& path);
+
+// Replaces the file in one step, or leaves it as it was; errno then tells why.
+[[nodiscard]] bool WriteWholeFile(const std::string& path, ByteSpan bytes);
+[[nodiscard]] bool WriteWholeFile(const std::string& path, std::string_view text);
+
+} // namespace tolvane

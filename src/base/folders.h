@@ -1,0 +1,37 @@
+// The well-known folders of the user (after the XDG conventions) and of the installation.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+std::string GetHomeFolder();
+std::string GetConfigFolder();
+std::string GetAppSupportFolder();
+std::string GetStateFolder();
+std::string GetDocumentsFolder();
+std::string GetDownloadsFolder();
+std::string GetMoviesFolder();
+
+// These are created when they are missing.
+std::string GetCachesFolder();
+std::string GetMusicFolder();
+std::string GetPicturesFolder();
+std::string GetHomeSubfolder(std::string_view name);
+
+// For sockets: $XDG_RUNTIME_DIR, else the caches folder.
+std::string GetRuntimeFolder();
+
+// This product's folder in the support folder, and "Shared" inside it. Only GetSharedFolder creates them.
+std::string GetProductSupportFolderPath();
+std::string GetSharedFolder();
+std::string GetSharedDataPath(std::string_view item);
+
+// The running program, the installation that it is part of (the folder above bin/), and share/tolvane in that.
+std::string GetExecutablePath();
+std::string GetBundlePath();
+std::string GetResourcesFolder();
+std::string GetHelpFolder();
+
+} // namespace tolvane

@@ -1,0 +1,35 @@
+// The HTTP client. It speaks http and verified https only, and follows redirects. A status other than 2xx is a failure.
+#pragma once
+
+#include "base/task_context.h"
+
+#include <string>
+
+namespace tolvane {
+
+// For connecting, and for a transfer that has stalled.
+constexpr int kHttpTimeoutMs = 60'000;
+
+struct HttpResponse {
+    TaskResult result = TaskResult::Failed;
+    int status = 0;   // 0 when no answer came
+    std::string body; // empty unless the result is Done
+};
+
+// Reports progress. The file appears only when it is complete.
+TaskResult HttpGetToFile(LTaskContext& task, const std::string& url, const std::string& path);
+
+// A longer body is a failure.
+HttpResponse HttpGetToBuffer(LTaskContext& task, const std::string& url, size_t maxBytes,
+                             int timeoutMs = kHttpTimeoutMs);
+
+// The form is URL-encoded already (BuildQueryString).
+HttpResponse HttpPostForm(LTaskContext& task, const std::string& url, const std::string& form,
+                          int timeoutMs = kHttpTimeoutMs);
+
+// Sends the file as one multipart/form-data part named "file".
+HttpResponse HttpPostMultipartFile(LTaskContext& task, const std::string& url, const std::string& path,
+                                   const std::string& fileName, const std::string& contentType,
+                                   int timeoutMs = kHttpTimeoutMs);
+
+} // namespace tolvane

@@ -1,0 +1,55 @@
+// An event that threads wait for, alone or together with descriptors.
+#pragma once
+
+#include "base/descriptor.h"
+
+#include <poll.h>
+#include <vector>
+
+namespace tolvane {
+
+constexpr int kWaitForever = -1;
+
+// Stays set until it is reset. Set() is safe in a signal handler.
+class LSignalObject {
+public:
+    LSignalObject();
+
+    void Set();
+    void Reset();
+    bool IsSet() const { return Wait(0); }
+
+    // False when the time ran out.
+    bool Wait(int timeoutMs = kWaitForever) const;
+    bool WaitEither(const LSignalObject& other, int timeoutMs = kWaitForever) const;
+
+    // Readable while the signal is set.
+    int GetDescriptor() const { return m_event.Get(); }
+
+private:
+    Descriptor m_event;
+};
+
+class LPollSet {
+public:
+    LPollSet() = default;
+    explicit LPollSet(int descriptor, short events = POLLIN) { Add(descriptor, events); }
+
+    void Add(int descriptor, short events = POLLIN) { m_entries.push_back({descriptor, events, 0}); }
+    void Add(const LSignalObject& signal) { Add(signal.GetDescriptor()); }
+    void RemoveLast() { m_entries.pop_back(); }
+
+    // True when any entry is ready; an empty set just lets the time pass.
+    bool Wait(int timeoutMs = kWaitForever);
+    bool PollNow() { return Wait(0); }
+
+    // As the last wait found it. An error or a hang-up counts as ready.
+    bool IsReady(int descriptor) const;
+
+    std::span<const pollfd> Entries() const { return m_entries; }
+
+private:
+    std::vector<pollfd> m_entries;
+};
+
+} // namespace tolvane

@@ -1,0 +1,29 @@
+// Facts about this machine and its user, and random numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tolvane {
+
+// What can be had without swapping, within this process's limit.
+uint64_t GetUsableMemory();
+uint64_t GetFreeMemoryBytes();
+uint64_t GetPhysicalMemory();
+
+// Ask before allocating a size that a file dictates: above a megabyte, more than half of the usable memory is refused.
+bool CanAllocate(uint64_t bytes);
+
+// The processors that this process may run on.
+int GetProcessorCount();
+
+std::string GetCpuBrandString();
+
+// The user's language as two lower-case letters; "en" when the locale names none.
+std::string GetLanguageCode();
+
+// Not negative. Not for secrets.
+int RandomInt();
+bool RandomBit();
+
+} // namespace tolvane

@@ -1,0 +1,90 @@
+// Threads that can be asked to stop.
+#pragma once
+
+#include "base/task_context.h"
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tolvane {
+
+using LLockObject = std::recursive_mutex;
+
+constexpr int kLowThreadPriority = 4;
+constexpr int kNormalThreadPriority = 31;
+constexpr int kRealTimeThreadPriority = 91;
+
+// A thread is the task context of its own work: IsCancelled() and the waits see RequestStop().
+//
+// It takes its work as a function instead of being derived from, so that it cannot outlive what it works on:
+// declare it after the members that the work uses, and it is stopped and joined before they go.
+class LThread final : public LTaskContext {
+public:
+    using Work = std::function<void(LThread&)>;
+
+    // The name shows in debuggers and crash logs.
+    explicit LThread(std::string name) : m_name(std::move(name)) {}
+    ~LThread() override { Stop(); }
+
+    // Does nothing while an earlier run is still going.
+    void Start(Work work, int priority = kNormalThreadPriority);
+
+    // The system grants a higher priority than normal only to some users; a refusal is not an error.
+    void SetPriority(int priority);
+    int GetPriority() const { return m_priority; }
+
+    void RequestStop();
+    void Join();
+
+    // RequestStop(), then Join().
+    void Stop();
+
+    bool IsRunning() const { return m_running; }
+
+    // Set when a run has ended. To keep a window live meanwhile, wait for this through its task context.
+    const LSignalObject& FinishedSignal() const { return m_finished; }
+    const LSignalObject& StopSignal() const { return m_stop; }
+
+    bool IsCancelled() override { return m_stopRequested; }
+    WaitResult WaitForPollSet(LPollSet& set, int timeoutMs) override;
+
+private:
+    void Run(const Work& work);
+
+    std::string m_name;
+    LSignalObject m_stop;
+    LSignalObject m_finished;
+    std::atomic<bool> m_stopRequested = false;
+    std::atomic<bool> m_running = false;
+    std::atomic<int> m_priority = kNormalThreadPriority;
+    std::atomic<int> m_systemId = 0;
+    std::mutex m_mutex; // over starting and joining
+    std::thread m_thread;
+};
+
+// Owns threads that nobody waits for one by one, such as one for each connection.
+class LDetachedThreads {
+public:
+    ~LDetachedThreads() { Stop(); }
+
+    void Start(std::string name, LThread::Work work, int priority = kNormalThreadPriority);
+    void RequestStop();
+
+    // Returns when all have ended.
+    void Stop();
+
+private:
+    std::mutex m_mutex;
+    std::list<LThread> m_threads;
+};
+
+bool IsMainThread();
+
+// Of the calling thread.
+int GetThreadPriority();
+
+} // namespace tolvane
