@@ -1,0 +1,71 @@
+#include "base/time_text.h"
+
+#include "base/format.h"
+#include "base/text.h"
+
+#include <algorithm>
+
+namespace tolvane {
+namespace {
+
+// Far beyond any real time, and small enough to compute with.
+constexpr int64_t kMaxSeconds = int64_t{1} << 40;
+
+uint64_t Magnitude(int64_t value)
+{
+    return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+// `format` may go on to show the fraction, in units of `fractionUnit` milliseconds.
+std::string FormatTime(int64_t milliseconds, uint64_t rounding, std::string_view format, uint64_t fractionUnit = 1)
+{
+    const uint64_t time = Magnitude(milliseconds) + rounding;
+    const uint64_t seconds = time / 1000;
+    return FormatString(format, milliseconds < 0 ? "-" : "", seconds / 3600, seconds / 60 % 60, seconds % 60,
+                        time % 1000 / fractionUnit);
+}
+
+} // namespace
+
+std::string FormatTimeHms(int64_t milliseconds)
+{
+    return FormatTime(milliseconds, 0, "%s%d:%02d:%02d");
+}
+
+std::string FormatTimeHmsRounded(int64_t milliseconds)
+{
+    return FormatTime(milliseconds, 500, "%s%d:%02d:%02d");
+}
+
+std::string FormatTimeHmsTenths(int64_t milliseconds)
+{
+    return FormatTime(milliseconds, 50, "%s%d:%02d:%02d.%d", 100);
+}
+
+std::string FormatTimeHmsMillis(int64_t milliseconds)
+{
+    return FormatTime(milliseconds, 0, "%s%d:%02d:%02d.%03d");
+}
+
+int64_t ParseTimeHms(std::string_view text)
+{
+    text = Trim(text);
+    const bool negative = text.starts_with('-');
+    text.remove_prefix(negative ? 1 : 0);
+
+    int64_t seconds = 0;
+    for (const std::string_view field : Split(text.substr(0, text.find('.')), ':'))
+        seconds = std::min(seconds * 60 + std::clamp<int64_t>(ParseNumber(field), 0, kMaxSeconds), kMaxSeconds);
+
+    int64_t milliseconds = seconds * 1000;
+    int weight = 100;
+    for (const char digit : SkipPast(text, ".")) {
+        if (!IsDigit(digit))
+            break;
+        milliseconds += (digit - '0') * weight;
+        weight /= 10;
+    }
+    return negative ? -milliseconds : milliseconds;
+}
+
+} // namespace tolvane
