@@ -1,0 +1,116 @@
+// The FFmpeg headers, an owner for each of their objects, and the translation between their types and ours.
+// Include it from .cpp files where you can: it is heavy.
+#pragma once
+
+#include "codec/codec_id.h"
+#include "codec/codec_threads.h"
+#include "codec/media_packet.h"
+
+#include <memory>
+#include <span>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace tolvane {
+
+// AV_CODEC_ID_NONE and CodecId::None where the other side has no name for it.
+AVCodecID ToFFmpegCodec(CodecId codec);
+CodecId FromFFmpegCodec(AVCodecID codec);
+
+// Keeps FFmpeg from writing to the terminal. The openers below call it.
+void InitFFmpeg();
+
+std::string FFmpegErrorText(int error);
+
+// The credit for the about box, with the licence of the build that is linked.
+std::string FFmpegNotice();
+
+struct FFmpegDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(SwrContext* context) const { swr_free(&context); }
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+
+struct InputFormatDeleter {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+
+// Also closes the file, unless the context writes through a custom AVIOContext (AVFMT_FLAG_CUSTOM_IO).
+struct OutputFormatDeleter {
+    void operator()(AVFormatContext* context) const;
+};
+
+using FramePtr = std::unique_ptr<AVFrame, FFmpegDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, FFmpegDeleter>;
+using SwrContextPtr = std::unique_ptr<SwrContext, FFmpegDeleter>;
+using SwsContextPtr = std::unique_ptr<SwsContext, FFmpegDeleter>;
+using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatDeleter>;
+using OutputFormatPtr = std::unique_ptr<AVFormatContext, OutputFormatDeleter>;
+
+FramePtr MakeFrame();
+PacketPtr MakePacket();
+
+// The options of an opener: `avformat_write_header(context, options.Address())`.
+class FFmpegOptions {
+public:
+    FFmpegOptions() = default;
+    ~FFmpegOptions() { av_dict_free(&m_dictionary); }
+    FFmpegOptions(const FFmpegOptions&) = delete;
+    FFmpegOptions& operator=(const FFmpegOptions&) = delete;
+
+    void Set(const char* name, const std::string& value) { av_dict_set(&m_dictionary, name, value.c_str(), 0); }
+    void Set(const char* name, int64_t value) { av_dict_set_int(&m_dictionary, name, value, 0); }
+    AVDictionary** Address() { return &m_dictionary; }
+
+private:
+    AVDictionary* m_dictionary = nullptr;
+};
+
+// A decoder or an encoder: make it, set its fields through ->, then open it. It is false when FFmpeg lacks the codec.
+class CodecContext {
+public:
+    CodecContext() = default;
+    explicit CodecContext(const AVCodec* codec);
+
+    static CodecContext Decoder(CodecId codec);
+    static CodecContext Decoder(const AVStream& stream); // with the stream's parameters and time base
+    static CodecContext Encoder(CodecId codec);
+
+    // From here until its destruction the context is part of OpenCodecCount.
+    bool Open(FFmpegOptions* options = nullptr);
+    // For a codec that is idle most of its life and should not cost the others their threads.
+    bool OpenUncounted(FFmpegOptions* options = nullptr);
+
+    // Copies the codec's configuration record, with the padding that FFmpeg reads into.
+    bool SetExtraData(std::span<const uint8_t> bytes);
+
+    explicit operator bool() const { return m_context != nullptr; }
+    AVCodecContext* Get() const { return m_context.get(); }
+    AVCodecContext* operator->() const { return m_context.get(); }
+
+private:
+    std::unique_ptr<AVCodecContext, FFmpegDeleter> m_context;
+    std::unique_ptr<OpenCodecToken> m_token;
+};
+
+// Opens a local file and finds its streams; null on failure. The path is never taken for a URL or a pattern, and
+// nothing in the file can lead to the network. `formatName` forces a demultiplexer.
+InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName = nullptr);
+
+// A multiplexer of that name on a newly created local file; null on failure.
+OutputFormatPtr CreateLocalOutput(const std::string& path, const char* formatName);
+
+// Both copy the payload, the times and the key-frame flag. The times are not rescaled.
+void ToMediaPacket(const AVPacket& from, AVRational timeBase, LMediaPacket& to);
+bool ToAvPacket(const LMediaPacket& from, AVPacket& to);
+
+} // namespace tolvane
