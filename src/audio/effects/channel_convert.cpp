@@ -1,0 +1,91 @@
+#include "audio/effects/sound_effects.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+#include <vector>
+
+namespace tolvane {
+namespace {
+
+// One row for each output channel, holding the weight of each input channel.
+using MixMatrix = std::vector<std::vector<float>>;
+
+constexpr float kMinus3dB = 0.70710678f;
+
+// The usual speakers of 3 to 8 channels: front Left and Right, Centre, surround left and right, and '.' for the
+// low-frequency channel, which a stereo fold-down leaves out (ITU-R BS.775).
+constexpr std::string_view kSpeakers[] = {"LRC", "LRlr", "LRClr", "LRC.lr", "LRC.Clr", "LRC.lrlr"};
+
+MixMatrix FoldToStereo(std::string_view speakers)
+{
+    MixMatrix matrix(2);
+    for (const char speaker : speakers) {
+        matrix[0].push_back(speaker == 'L' ? 1.0f : speaker == 'l' || speaker == 'C' ? kMinus3dB : 0.0f);
+        matrix[1].push_back(speaker == 'R' ? 1.0f : speaker == 'r' || speaker == 'C' ? kMinus3dB : 0.0f);
+    }
+    return matrix;
+}
+
+MixMatrix MakeMixMatrix(int from, int to)
+{
+    MixMatrix matrix(to, std::vector<float>(from));
+    if (to == 2 && from > 2 && from - 3 < std::ssize(kSpeakers)) {
+        matrix = FoldToStereo(kSpeakers[from - 3]);
+    } else if (from == 1) {
+        matrix[0][0] = matrix[1][0] = 1.0f;
+    } else {
+        for (int channel = 0; channel < from; ++channel)
+            matrix[channel % to][channel] = 1.0f;
+    }
+
+    for (std::vector<float>& row : matrix) {
+        const float sum = std::max(1.0f, std::accumulate(row.begin(), row.end(), 0.0f));
+        for (float& weight : row)
+            weight /= sum;
+    }
+    return matrix;
+}
+
+class LChannelConvertSource final : public LSoundFilter {
+public:
+    LChannelConvertSource(const LSoundSource& inner, int channels)
+        : LSoundFilter(inner, inner->GetSampleRate(), channels, inner->GetMaxAmplitude()),
+          m_matrix(MakeMixMatrix(inner->GetChannels(), channels))
+    {}
+
+private:
+    void ReadBlock(float* out, int64_t frames) override
+    {
+        const int from = Inner().GetChannels();
+        m_input.resize(frames * from);
+        Inner().Read(m_input.data(), frames);
+        for (int64_t frame = 0; frame < frames; ++frame) {
+            for (const std::vector<float>& row : m_matrix)
+                *out++ = std::inner_product(row.begin(), row.end(), &m_input[frame * from], 0.0f);
+        }
+    }
+
+    MixMatrix m_matrix;
+    std::vector<float> m_input;
+};
+
+} // namespace
+
+LSoundSource LChannelConvertEffect::Apply(const LSoundSource& source, int channels)
+{
+    channels = std::clamp(channels, 1, kMaxSoundChannels);
+    if (!source.IsUsable() || source->GetChannels() == channels)
+        return source;
+    return LSoundSource::Make<LChannelConvertSource>(source, channels);
+}
+
+void ConvertSoundFormat(int sampleRate, int channels, LSoundSource& source)
+{
+    // Resampling is the costly step, so it gets the smaller channel count.
+    if (channels < source->GetChannels())
+        source = LChannelConvertEffect::Apply(source, channels);
+    source = LChannelConvertEffect::Apply(LResampleEffect::Apply(source, sampleRate), channels);
+}
+
+} // namespace tolvane

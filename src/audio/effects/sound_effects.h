@@ -1,0 +1,33 @@
+// Effects put a source in front of another. The result starts at the inner source's position, can seek, adds no
+// delay, and is the inner source itself when that is unusable or there is nothing to do.
+#pragma once
+
+#include "audio/sources/sound_source.h"
+
+namespace tolvane {
+
+struct LAmplifyEffect {
+    static LSoundSource Apply(const LSoundSource& source, float gain);
+};
+
+struct LChannelConvertEffect {
+    // Channels are in the order of WAVE files. Mono is the mean of all; surround folds into stereo without clipping;
+    // mono spreads to left and right; further added channels are silent.
+    static LSoundSource Apply(const LSoundSource& source, int channels);
+};
+
+struct LResampleEffect {
+    // The length becomes length x rate / inner rate, rounded. A rate of 0 or less counts as 44100.
+    static LSoundSource Apply(const LSoundSource& source, int sampleRate);
+};
+
+struct LLimiterEffect {
+    // For a source whose maximum amplitude is above the limit: turns the gain down over the 5 ms before a peak, and
+    // leaves sound that stays within the limit exactly as it is.
+    static LSoundSource Apply(const LSoundSource& source, float limit = kIntegerAmplitude);
+};
+
+// Makes the source deliver that rate and channel count.
+void ConvertSoundFormat(int sampleRate, int channels, LSoundSource& source);
+
+} // namespace tolvane

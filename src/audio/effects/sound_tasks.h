@@ -1,0 +1,26 @@
+// Long operations on a whole source. They report failures through their result alone.
+#pragma once
+
+#include "audio/sources/sound_source.h"
+#include "audio/writers/sound_writer.h"
+#include "base/settings.h"
+#include "base/task_context.h"
+
+namespace tolvane {
+
+// In percent of full scale; 0 turns normalisation off.
+inline constexpr Setting<int> kNormalizeLevelSetting{"Settings", "NormalizeLevel", 100};
+
+// Measures the peak and replaces the source by one, at frame 0, whose peak is `level` percent of full scale.
+// The handle changes only when the result is Done.
+TaskResult NormalizeSoundSource(LTaskContext& task, int level, LSoundSource& source);
+
+// Writes the source from its position to its end, converted to the writer's format and limited to full scale, and
+// closes the writer. Done means that all of it is in the output.
+TaskResult WriteSoundToSink(LTaskContext& task, std::string_view title, LSoundSource source, LSoundWriter writer);
+
+// The same from frame 0, for a source that may still be growing; the status shows the time read so far.
+TaskResult CopySoundWithByteProgress(LTaskContext& task, std::string_view displayName, LSoundSource source,
+                                     LSoundWriter writer);
+
+} // namespace tolvane

@@ -1,0 +1,19 @@
+// RIFF WAVE files of integer, float and G.711 samples, also those that go on past 4 GB in further "data" chunks.
+#pragma once
+
+#include "audio/sources/sound_source.h"
+
+#include <string>
+
+namespace tolvane {
+
+// A file that another holder is still writing gives a growing source.
+LSoundSource OpenWavFile(const std::string& path);
+
+// Opens a WAVE file of any codec and deletes it with the last handle, also when the source is unusable.
+LSoundSource OpenTempWavFile(const std::string& path);
+
+// The same for a source that is already open on the file.
+LSoundSource DeleteFileWithSource(const LSoundSource& source, const std::string& path);
+
+} // namespace tolvane

@@ -1,0 +1,53 @@
+// The tags and markers of a sound file.
+#pragma once
+
+#include "base/text.h"
+
+namespace tolvane {
+
+// The names that mean the same in every format. Others follow the same pattern.
+inline constexpr std::string_view kTagTitle = "TITLE";
+inline constexpr std::string_view kTagArtist = "ARTIST";
+inline constexpr std::string_view kTagAlbum = "ALBUM";
+inline constexpr std::string_view kTagGenre = "GENRE";
+inline constexpr std::string_view kTagComment = "COMMENT";
+inline constexpr std::string_view kTagDate = "DATE";
+inline constexpr std::string_view kTagTime = "TIME";
+inline constexpr std::string_view kTagTrackNumber = "TRACKNUMBER";
+
+enum class MarkerPositionType { Milliseconds = 0, Frames = 1 };
+
+struct MarkerRecord {
+    uint32_t id = 0;
+    std::string name;
+    int64_t position = 0;
+    int64_t endPosition = 0;
+    MarkerPositionType positionType = MarkerPositionType::Milliseconds;
+    int sampleRate = 0;
+};
+
+// Everything, markers too, is a UTF-8 text under a name.
+class LSoundMetadata {
+public:
+    // A name in a section is stored as "section/name". What was never set is empty.
+    std::string Get(std::string_view name, std::string_view section = {}) const;
+    void Set(std::string_view name, std::string_view value, std::string_view section = {});
+    void SetIfEmpty(std::string_view name, std::string_view value);
+
+    const LStringMap& Tags() const { return m_tags; }
+
+    // Ignores a marker that is there already, and one in frames of another rate than SetMarkerSampleRate's.
+    void AddMarker(const MarkerRecord& marker);
+    std::vector<MarkerRecord> GetMarkers() const;
+    uint32_t GetFreeMarkerId() const;
+    void SetMarkerSampleRate(int sampleRate);
+    void SetMarkerPositionType(MarkerPositionType type);
+
+private:
+    LStringMap m_tags;
+};
+
+// By the extension: WAVE, MPEG audio and AIFF files. False for any other, and when no tags could be read.
+bool ReadSoundFileTags(LSoundMetadata& metadata, const std::string& path);
+
+} // namespace tolvane
