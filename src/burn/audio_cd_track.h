@@ -1,0 +1,19 @@
+// One track of an audio compilation.
+#pragma once
+
+#include "audio/sources/sound_source.h"
+
+#include <string>
+
+namespace tolvane {
+
+struct LAudioCDTrack {
+    LSoundSource source; // when it is not usable, the burn opens the path
+    std::string path;
+    std::string title;
+    std::string performer;
+    std::string genre;
+    int64_t lengthOverride = 0; // in frames at 44,100 Hz; 0 stands for the source's own length
+};
+
+} // namespace tolvane

@@ -1,0 +1,34 @@
+// The job that writes an audio CD.
+#pragma once
+
+#include "burn/audio_cd_track.h"
+#include "burn/burn_error.h"
+#include "burn/device/burn_settings.h"
+#include "burn/fs/file_system.h"
+
+namespace tolvane {
+
+struct AudioCDBurnJob {
+    // The children of the root are the tracks, in the order of their names. Each carries an LAudioCDTrack, by value,
+    // as its source object. Nobody else may read the tracks' sound while the job runs.
+    explicit AudioCDBurnJob(const LAbstractFileSystem& tree) : fileSystem(tree) {}
+
+    void SetAlbum(std::string title, std::string performer = {})
+    {
+        albumTitle = std::move(title);
+        albumPerformer = std::move(performer);
+    }
+
+    const LAbstractFileSystem& fileSystem;
+    LDiskBurnSettings settings = LDiskBurnSettings::LoadDefault();
+    std::string albumTitle;
+    std::string albumPerformer;
+    BurnErrorCode error; // the outcome
+};
+
+// Adds a node named after the number ("01") that carries the track.
+void AddAudioCDTrack(LAbstractFileSystem& tree, int number, LAudioCDTrack track);
+
+TaskResult BurnAudioCD(LTaskContext& task, AudioCDBurnJob& job);
+
+} // namespace tolvane

@@ -1,0 +1,30 @@
+// The kinds of disc that the simulated recorder takes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tolvane::simulator {
+
+// How a kind of disc is written.
+enum class Family { ReadOnly, Cd, DvdDash, DvdPlusR, BluRayR, DvdPlusRw, RandomAccess };
+
+struct MediumKind {
+    std::string_view name;
+    uint16_t profile;
+    Family family;
+    uint32_t capacity; // in sectors
+    bool rewritable;
+
+    bool IsCd() const { return name.starts_with("CD"); }
+    bool IsDvd() const { return name.starts_with("DVD"); }
+    bool IsOverwritable() const { return family == Family::DvdPlusRw || family == Family::RandomAccess; }
+};
+
+std::span<const MediumKind> AllMediumKinds();
+
+// Null for a name that is not known.
+const MediumKind* FindMediumKind(std::string_view name);
+
+} // namespace tolvane::simulator

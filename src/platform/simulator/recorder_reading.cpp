@@ -1,0 +1,284 @@
+#include "platform/simulator/recorder.h"
+
+namespace tolvane::simulator {
+namespace {
+
+constexpr uint8_t kDataTrackBit = 0x04;
+constexpr uint32_t kInvisibleTrack = 0xFF;
+
+struct WriteFeature {
+    uint16_t code;
+    std::string_view medium; // a drive that writes this has the feature
+    uint8_t flags;
+};
+
+constexpr WriteFeature kWriteFeatures[] = {
+    {0x20, "DVD-RAM", 0x00},   {0x2A, "DVD+RW", 0x01},   {0x2B, "DVD+R", 0x01},
+    {0x2D, "CD-R", 0x42},      {0x2E, "CD-R", 0x63},     {0x2F, "DVD-R", 0x4A},
+    {0x3A, "DVD+RW DL", 0x01}, {0x3B, "DVD+R DL", 0x01}, {0x41, "BD-R", 0x00},
+};
+
+void WriteTime(ByteWriter& out, int32_t address)
+{
+    constexpr int32_t kHundredMinutes = 100 * 60 * kBlocksPerSecond;
+    const int32_t blocks = (address + kTwoSeconds + kHundredMinutes) % kHundredMinutes;
+    out.U8(blocks / kBlocksPerSecond / 60);
+    out.U8(blocks / kBlocksPerSecond % 60);
+    out.U8(blocks % kBlocksPerSecond);
+}
+
+void WriteTocEntry(ByteWriter& out, size_t number, bool audio, int32_t address)
+{
+    out.U8(0);
+    out.U8(0x10 | (audio ? 0 : kDataTrackBit));
+    out.U8(number);
+    out.U8(0);
+    out.U32Be(uint32_t(address));
+}
+
+void WriteToc(ByteWriter& out, const Disc& disc)
+{
+    const std::vector<Track>& tracks = disc.Tracks();
+    out.U8(1);
+    out.U8(tracks.size());
+    for (size_t i = 0; i < tracks.size(); ++i)
+        WriteTocEntry(out, i + 1, tracks[i].audio, tracks[i].start);
+    WriteTocEntry(out, 0xAA, tracks.back().audio, disc.LeadOut());
+}
+
+void WriteAtip(ByteWriter& out, const Disc& disc)
+{
+    out.PadTo(8);
+    WriteTime(out, kLeadInStart);
+    out.U8(0);
+    WriteTime(out, disc.Capacity());
+    out.PadTo(28);
+}
+
+std::vector<uint32_t> WriteSpeeds(const MediumKind& kind)
+{
+    if (kind.IsCd())
+        return {8467, 5645, 2822, 1411};
+    if (kind.IsDvd())
+        return {22160, 11080, 5540};
+    return {26970, 17980, 8990};
+}
+
+} // namespace
+
+bool Recorder::IsAppendable() const
+{
+    const Family family = m_disc->Kind().family;
+    return family != Family::ReadOnly && !m_disc->Kind().IsOverwritable() && !m_disc->IsFinished();
+}
+
+int32_t Recorder::NextTrackStart() const
+{
+    return m_disc->LeadOut() + (m_disc->Kind().IsCd() && !m_disc->Tracks().empty() ? kTwoSeconds : 0);
+}
+
+void Recorder::AddFeatures(ByteWriter& out) const
+{
+    out.U24Be(0x000003); // the profile list: persistent and current
+    const size_t lengthAt = out.Position();
+    out.U8(0);
+    for (const MediumKind& kind : AllMediumKinds()) {
+        if (kind.family != Family::ReadOnly && !CanWrite(kind))
+            continue;
+        out.U16Be(kind.profile);
+        out.U16Le(m_disc && &m_disc->Kind() == &kind);
+    }
+    out.PatchU8(lengthAt, out.Position() - lengthAt - 1);
+
+    for (const WriteFeature& feature : kWriteFeatures) {
+        if (!CanWrite(*FindMediumKind(feature.medium)))
+            continue;
+        out.U16Be(feature.code);
+        out.U8(m_disc && m_disc->Kind().name == feature.medium);
+        out.U8(4);
+        out.U32Le(feature.flags);
+    }
+    if (m_disc && m_disc->IsProtected() && m_disc->Kind().name == "BD-ROM") {
+        out.U32Be(0x010D'01'04); // AACS, current
+        out.Zeros(4);
+    }
+}
+
+ScsiSense Recorder::GetConfiguration()
+{
+    if (Field(1, 3) != 0)
+        return kInvalidFieldInCdb;
+    ByteWriter out;
+    out.Zeros(6);
+    out.U16Be(m_disc ? m_disc->Kind().profile : 0);
+    AddFeatures(out);
+    out.PatchU32Be(0, out.Size() - 4);
+    return Reply(out, Field(7, 2));
+}
+
+ScsiSense Recorder::GetPerformance()
+{
+    constexpr uint32_t kWriteSpeedType = 3;
+    if (Field(10, 1) != kWriteSpeedType)
+        return kInvalidFieldInCdb;
+    ByteWriter out;
+    out.Zeros(8);
+    for (const uint32_t speed : CanWrite(m_disc->Kind()) ? WriteSpeeds(m_disc->Kind()) : std::vector<uint32_t>()) {
+        out.Zeros(4);
+        out.U32Be(uint32_t(m_disc->Capacity() - 1));
+        out.U32Be(speed);
+        out.U32Be(speed);
+    }
+    out.PatchU32Be(0, out.Size() - 4);
+    return Reply(out, 8 + 16 * Field(8, 2));
+}
+
+ScsiSense Recorder::ReadDiscInformation()
+{
+    const MediumKind& kind = m_disc->Kind();
+    const bool finished = m_disc->IsFinished();
+    const bool empty = m_disc->Tracks().empty() && !m_recording;
+    const size_t lastTrack = m_disc->Tracks().size() + (finished ? 0 : 1);
+    ByteWriter out;
+    out.U16Be(32);
+    out.U8((kind.rewritable ? 0x10 : 0) | (finished ? 0x0E : empty ? 0x00 : 0x05)); // last session, and disc
+    out.U8(1);                                                                      // the first track
+    out.U8(1);                                                                      // sessions
+    out.U8(1);                                                                      // the session's first track
+    out.U8(lastTrack);
+    out.U8(kind.family == Family::DvdPlusRw && m_disc->IsFormatted() ? 3 : 0); // background format
+    out.PadTo(16);
+    if (kind.family == Family::Cd && !finished) {
+        out.U8(0);
+        WriteTime(out, kLeadInStart);
+        out.U8(0);
+        WriteTime(out, m_disc->Capacity());
+    } else {
+        out.Fill(8, 0xFF);
+    }
+    out.PadTo(34);
+    return Reply(out, Field(7, 2));
+}
+
+ScsiSense Recorder::ReadTrackInformation()
+{
+    const std::vector<Track>& tracks = m_disc->Tracks();
+    const uint32_t number = Field(2, 4) == kInvisibleTrack ? uint32_t(tracks.size() + 1) : Field(2, 4);
+    const bool recorded = number >= 1 && number <= tracks.size();
+    const bool open = number == tracks.size() + 1 && IsAppendable();
+    if ((Field(1, 1) & 0x03) != 1 || (!recorded && !open))
+        return kInvalidFieldInCdb;
+
+    Track track = recorded ? tracks[number - 1] : Track{.start = NextTrackStart()};
+    track.length = recorded ? track.length + m_disc->RunOut(track) : std::max(0, m_disc->Capacity() - track.start);
+    const int32_t next = m_recording ? m_recording->next : track.start;
+    ByteWriter out;
+    out.U16Be(34);
+    out.U8(number);
+    out.U16Le(1); // the session
+    out.U8(track.audio ? 0 : kDataTrackBit);
+    out.U8(open && next == track.start ? 0x4F : 0x01); // blank, or mode 1
+    out.U8(open);                                      // the next writable address is valid
+    out.U32Be(uint32_t(track.start));
+    out.U32Be(open ? uint32_t(next) : 0);
+    out.U32Be(open ? uint32_t(std::max(0, track.End() - next)) : 0);
+    out.U32Be(0); // the packet size
+    out.U32Be(uint32_t(track.length));
+    out.PadTo(36);
+    return Reply(out, Field(7, 2));
+}
+
+ScsiSense Recorder::ReadFormatCapacities()
+{
+    const MediumKind& kind = m_disc->Kind();
+    const bool formatted = !m_disc->Tracks().empty();
+    // Before formatting, a disc with spare areas counts them too.
+    const int32_t spares = kind.family == Family::RandomAccess ? m_disc->Capacity() / 32 : 0;
+    ByteWriter out;
+    out.Zeros(4);
+    out.U32Be(uint32_t(formatted ? m_disc->LeadOut() : m_disc->Capacity() + spares));
+    out.U8(formatted ? 2 : 1);
+    out.U24Be(kDataBlock);
+    if (kind.rewritable) {
+        out.U32Be(uint32_t(m_disc->Capacity()));
+        out.U8(kind.family == Family::DvdPlusRw ? 0x26 << 2 : 0x00);
+        out.U24Be(kind.family == Family::DvdPlusRw ? 0 : kDataBlock);
+    }
+    out.PatchU8(3, out.Size() - 4);
+    return Reply(out, Field(7, 2));
+}
+
+ScsiSense Recorder::ReadDiscStructure()
+{
+    constexpr uint32_t kCopyrightFormat = 1;
+    if (!m_disc->Kind().IsDvd() || Field(1, 1) != 0 || Field(7, 1) != kCopyrightFormat)
+        return kInvalidFieldInCdb;
+    ByteWriter out;
+    out.U32Be(6 << 16);
+    out.U32Le(m_disc->IsProtected());
+    return Reply(out, Field(8, 2));
+}
+
+ScsiSense Recorder::ReadCapacity()
+{
+    ByteWriter out;
+    out.U32Be(uint32_t(std::max(0, m_disc->LeadOut() - 1)));
+    out.U32Be(kDataBlock);
+    return Reply(out, out.Size());
+}
+
+ScsiSense Recorder::ReadToc()
+{
+    const uint32_t format = Field(2, 1);
+    ByteWriter out;
+    out.U16Be(0);
+    if (format == 0 && Field(1, 1) == 0 && Field(6, 1) <= 1 && m_disc->IsFinished()) {
+        WriteToc(out, *m_disc);
+    } else if (format == 4 && m_disc->Kind().family == Family::Cd) {
+        WriteAtip(out, *m_disc);
+    } else if (format == 5 && m_disc->Kind().IsCd()) {
+        out.U16Be(0);
+        out.Bytes(m_disc->CdTextPacks());
+    } else {
+        return kInvalidFieldInCdb;
+    }
+    out.PatchU16Be(0, out.Size() - 2);
+    return Reply(out, Field(7, 2));
+}
+
+ScsiSense Recorder::Read()
+{
+    return ReadBlocks(false, int32_t(Field(2, 4)), Field(7, 2));
+}
+
+ScsiSense Recorder::ReadCd()
+{
+    constexpr uint32_t kExpectAudio = 1 << 2;
+    constexpr uint32_t kUserDataOnly = 0x10;
+    if (!m_disc->Kind().IsCd() || Field(1, 1) != kExpectAudio || Field(9, 1) != kUserDataOnly || Field(10, 1) != 0)
+        return kInvalidFieldInCdb;
+    return ReadBlocks(true, int32_t(Field(2, 4)), Field(6, 3));
+}
+
+ScsiSense Recorder::ReadBlocks(bool audio, int32_t address, uint32_t count)
+{
+    if (m_command.fromDrive.size() != count * (audio ? kAudioBlock : kDataBlock))
+        return kInvalidFieldInCdb;
+    if (m_disc->Kind().IsOverwritable() && !m_disc->IsFormatted())
+        return kMediumNotFormatted;
+    const int64_t end = int64_t{address} + count;
+    if (address < 0 || end > m_disc->LeadOut())
+        return kAddressOutOfRange;
+
+    // Audio tracks follow each other without a seam, after the data track if there is one.
+    const std::vector<Track>& tracks = m_disc->Tracks();
+    const auto first = std::ranges::find(tracks, audio, &Track::audio);
+    if (first == tracks.end() || address < first->start - first->pause)
+        return kIllegalModeForTrack;
+    if (!audio && end > first->End())
+        return end <= first->End() + m_disc->RunOut(*first) ? kReadError : kIllegalModeForTrack;
+    m_transferred = m_command.fromDrive.size();
+    return m_disc->Read(audio, address, m_command.fromDrive) ? kGood : kReadError;
+}
+
+} // namespace tolvane::simulator
