@@ -8,6 +8,10 @@
 
 namespace tolvane {
 
+// Takes the first character off the text. When the text does not begin with a valid one, it is left as it is.
+std::optional<char32_t> TakeUtf8Character(std::string_view& text);
+void AppendUtf8(std::string& text, char32_t character);
+
 bool IsValidUtf8(std::string_view text);
 
 // A byte that is not valid UTF-8 stands for its ISO 8859-1 character, so that old file names stay readable and

@@ -1,0 +1,294 @@
+#include "base/file.h"
+
+#include "base/encoding.h"
+#include "base/file_system.h"
+#include "base/format.h"
+#include "base/path.h"
+#include "base/system_info.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tolvane {
+namespace {
+
+constexpr size_t kReadBufferBytes = 16 * 1024;
+constexpr size_t kWriteBufferBytes = 64 * 1024;
+constexpr mode_t kNewFileMode = 0666; // before the umask
+
+Descriptor OpenForWriting(const std::string& path, int flags)
+{
+    return Descriptor(open(path.c_str(), O_RDWR | O_CLOEXEC | flags, kNewFileMode));
+}
+
+std::string InterimPathBeside(const std::string& path)
+{
+    return PathCombine(GetFolderPath(path), FormatString(".part-%d-%x", getpid(), RandomInt()));
+}
+
+} // namespace
+
+Descriptor OpenForReading(const std::string& path)
+{
+    return Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+}
+
+LBufferedFileReader::LBufferedFileReader(const std::string& path) : m_file(OpenForReading(path))
+{
+    struct stat status = {};
+    if (!m_file || fstat(m_file.Get(), &status) != 0)
+        m_error = errno;
+    else if (!S_ISREG(status.st_mode))
+        m_error = S_ISDIR(status.st_mode) ? EISDIR : ESPIPE;
+    if (m_error != 0)
+        m_file.Close();
+}
+
+uint64_t LBufferedFileReader::Size() const
+{
+    struct stat status = {};
+    return fstat(m_file.Get(), &status) == 0 ? uint64_t(status.st_size) : 0;
+}
+
+size_t LBufferedFileReader::Read(MutableByteSpan buffer)
+{
+    const size_t buffered = TakeBuffered(buffer);
+    const MutableByteSpan rest = buffer.subspan(buffered);
+    if (rest.empty())
+        return buffered;
+
+    if (rest.size() >= kReadBufferBytes) {
+        const size_t count = ReadFromFile(rest);
+        m_position += count;
+        return buffered + count;
+    }
+    m_bufferStart = m_position;
+    m_buffer.resize(kReadBufferBytes);
+    m_buffer.resize(ReadFromFile(m_buffer));
+    return buffered + TakeBuffered(rest);
+}
+
+LByteBuffer LBufferedFileReader::ReadBytes(uint64_t count)
+{
+    if (count > kReadBufferBytes)
+        count = std::min(count, std::max(Size(), m_position) - m_position);
+    LByteBuffer bytes(CanAllocate(count) ? count : 0);
+    bytes.resize(Read(bytes));
+    return bytes;
+}
+
+LByteBuffer LBufferedFileReader::ReadBytesAt(uint64_t position, uint64_t count)
+{
+    Seek(position);
+    return ReadBytes(count);
+}
+
+size_t LBufferedFileReader::TakeBuffered(MutableByteSpan buffer)
+{
+    if (m_position < m_bufferStart || m_position - m_bufferStart >= m_buffer.size())
+        return 0;
+    const ByteSpan available = ByteSpan(m_buffer).subspan(m_position - m_bufferStart);
+    const size_t count = std::min(available.size(), buffer.size());
+    std::copy_n(available.begin(), count, buffer.begin());
+    m_position += count;
+    return count;
+}
+
+size_t LBufferedFileReader::ReadFromFile(MutableByteSpan buffer)
+{
+    const std::optional<size_t> count = ReadAllAt(m_file.Get(), m_position, buffer);
+    if (!count && m_error == 0)
+        m_error = errno;
+    return count.value_or(0);
+}
+
+FileWriter::FileWriter(const std::string& path, Mode mode) : m_mode(mode), m_path(path)
+{
+    // A device cannot be replaced, only written to.
+    if (mode == Mode::Replace && FileExists(path) && !IsRegularFile(path))
+        m_mode = Mode::Overwrite;
+
+    if (m_mode == Mode::Replace)
+        OpenReplacement();
+    else
+        m_file = OpenForWriting(path, O_CREAT | (m_mode == Mode::CreateNew ? O_EXCL : O_TRUNC));
+    Check(IsOpen());
+}
+
+FileWriter& FileWriter::operator=(FileWriter&& other) noexcept
+{
+    Abandon();
+    m_file = std::move(other.m_file);
+    m_mode = other.m_mode;
+    m_path = std::move(other.m_path);
+    m_replacedPath = std::move(other.m_replacedPath);
+    m_interimPath = std::move(other.m_interimPath);
+    m_buffer = std::move(other.m_buffer);
+    m_bufferStart = other.m_bufferStart;
+    m_error = other.m_error;
+    return *this;
+}
+
+FileWriter::~FileWriter()
+{
+    Abandon();
+}
+
+bool FileWriter::Write(ByteSpan bytes)
+{
+    if (!Ok() || (m_buffer.size() + bytes.size() >= kWriteBufferBytes && !Flush()))
+        return false;
+    if (bytes.size() < kWriteBufferBytes && IsOpen()) {
+        m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    m_bufferStart += bytes.size();
+    return Check(WriteAllAt(m_file.Get(), m_bufferStart - bytes.size(), bytes));
+}
+
+bool FileWriter::WriteAt(uint64_t position, ByteSpan bytes)
+{
+    return Flush() && Check(WriteAllAt(m_file.Get(), position, bytes));
+}
+
+bool FileWriter::Seek(uint64_t position)
+{
+    Flush();
+    m_bufferStart = position;
+    return Ok();
+}
+
+bool FileWriter::Truncate(uint64_t size)
+{
+    return Seek(std::min(Tell(), size)) && Check(ftruncate(m_file.Get(), off_t(size)) == 0);
+}
+
+bool FileWriter::Flush()
+{
+    if (Ok())
+        Check(WriteAllAt(m_file.Get(), m_bufferStart, m_buffer));
+    m_bufferStart += m_buffer.size();
+    m_buffer.clear();
+    return Ok();
+}
+
+bool FileWriter::Sync()
+{
+    // EINVAL comes from files that have no disk behind them.
+    return Flush() && Check(fdatasync(m_file.Get()) == 0 || errno == EINVAL);
+}
+
+bool FileWriter::Close()
+{
+    if (!IsOpen())
+        return Ok();
+    Flush();
+    if (m_mode == Mode::Replace)
+        CommitReplacement();
+    else
+        Check(m_file.Close());
+    return Ok();
+}
+
+void FileWriter::Discard()
+{
+    if (!IsOpen())
+        return;
+    m_buffer.clear();
+    m_file.Close();
+    const std::string& written = m_mode == Mode::Replace ? m_interimPath : m_path;
+    if (IsRegularFile(written))
+        DeleteFile(written);
+}
+
+// Where the file system allows it the new file has no name at first, so that not even a killed process leaves it
+// behind.
+void FileWriter::OpenReplacement()
+{
+    struct stat earlier = {};
+    const bool exists = stat(m_path.c_str(), &earlier) == 0;
+    if (exists && access(m_path.c_str(), W_OK) != 0)
+        return;
+
+    m_replacedPath = exists ? GetRealPath(m_path) : m_path;
+    const std::string folder = GetFolderPath(m_replacedPath);
+    m_file = OpenForWriting(folder.empty() ? "." : folder, O_TMPFILE);
+    if (!m_file) {
+        m_interimPath = InterimPathBeside(m_replacedPath);
+        m_file = OpenForWriting(m_interimPath, O_CREAT | O_EXCL);
+    }
+    if (m_file && exists)
+        fchmod(m_file.Get(), earlier.st_mode & ACCESSPERMS);
+}
+
+void FileWriter::CommitReplacement()
+{
+    if (Ok() && m_interimPath.empty()) {
+        m_interimPath = InterimPathBeside(m_replacedPath);
+        const std::string nameless = FormatString("/proc/self/fd/%d", m_file.Get());
+        Check(linkat(AT_FDCWD, nameless.c_str(), AT_FDCWD, m_interimPath.c_str(), AT_SYMLINK_FOLLOW) == 0);
+    }
+    if (!Check(m_file.Close()) || !Check(rename(m_interimPath.c_str(), m_replacedPath.c_str()) == 0))
+        DeleteFile(m_interimPath);
+}
+
+void FileWriter::Abandon()
+{
+    if (m_mode == Mode::Replace)
+        Discard();
+    else if (IsOpen())
+        Flush();
+}
+
+bool FileWriter::Check(bool succeeded)
+{
+    if (!succeeded && m_error == 0)
+        m_error = errno != 0 ? errno : EIO;
+    return Ok();
+}
+
+std::optional<LByteBuffer> ReadWholeFile(const std::string& path, uint64_t maxBytes)
+{
+    LBufferedFileReader file(path);
+    if (file.Size() > maxBytes) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    // Read until the end rather than by size: the files of /proc claim to be empty.
+    LByteBuffer bytes;
+    for (size_t wanted = file.Size() + 1; file.IsOpen() && bytes.size() <= maxBytes; wanted = kReadBufferBytes) {
+        const size_t start = bytes.size();
+        bytes.resize(start + wanted);
+        bytes.resize(start + file.Read(MutableByteSpan(bytes).subspan(start)));
+        if (bytes.size() < start + wanted)
+            break;
+    }
+    errno = bytes.size() > maxBytes ? EFBIG : file.Error();
+    return errno == 0 ? std::optional(std::move(bytes)) : std::nullopt;
+}
+
+std::optional<std::string> ReadTextFileUtf8(const std::string& path)
+{
+    const std::optional<LByteBuffer> bytes = ReadWholeFile(path);
+    return bytes ? std::optional(DecodeTextFile(*bytes)) : std::nullopt;
+}
+
+bool WriteWholeFile(const std::string& path, ByteSpan bytes)
+{
+    FileWriter file(path, FileWriter::Mode::Replace);
+    file.Write(bytes);
+    file.Sync();
+    const bool written = file.Close();
+    errno = file.Error();
+    return written;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view text)
+{
+    return WriteWholeFile(path, AsBytes(text));
+}
+
+} // namespace tolvane

@@ -1,0 +1,275 @@
+#include "base/file_system.h"
+
+#include "base/c_handle.h"
+#include "base/file.h"
+#include "base/path.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kCopyBlockBytes = 1024 * 1024;
+
+bool Succeeded(const std::error_code& error)
+{
+    errno = error.value();
+    return !error;
+}
+
+// Unlike FileExists, it also sees a link that leads nowhere.
+bool NameIsTaken(const std::string& path)
+{
+    struct stat status = {};
+    return lstat(path.c_str(), &status) == 0;
+}
+
+std::string NearestExistingPath(const std::string& path)
+{
+    std::string existing = GetAbsolutePath(path);
+    while (existing.size() > 1 && !FileExists(existing))
+        existing = GetFolderPath(existing);
+    return existing;
+}
+
+void MakeFoldersWritable(const fs::path& folder)
+{
+    std::error_code ignored;
+    if (!fs::is_directory(fs::symlink_status(folder, ignored)))
+        return;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
+        MakeFoldersWritable(entry.path());
+}
+
+bool CopyEntry(const std::string& source, const std::string& target)
+{
+    std::error_code error;
+    if (!fs::is_symlink(source, error))
+        return IsFolder(source) ? CopyFolderTree(source, target) : CopyFileReplacing(source, target);
+    DeleteFile(target);
+    fs::copy_symlink(source, target, error);
+    return Succeeded(error);
+}
+
+} // namespace
+
+std::optional<FileInfo> GetFileInfo(const std::string& path)
+{
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    const FileInfo::Kind kind = S_ISREG(status.st_mode)   ? FileInfo::Kind::Regular
+                                : S_ISDIR(status.st_mode) ? FileInfo::Kind::Folder
+                                                          : FileInfo::Kind::Special;
+    return FileInfo{kind, uint64_t(status.st_size), status.st_mtime, status.st_dev, status.st_ino};
+}
+
+bool FileExists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    const auto info = GetFileInfo(path);
+    return info && info->kind == FileInfo::Kind::Regular;
+}
+
+bool IsFolder(const std::string& path)
+{
+    const auto info = GetFileInfo(path);
+    return info && info->kind == FileInfo::Kind::Folder;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    const auto first = GetFileInfo(a);
+    const auto second = GetFileInfo(b);
+    return first && second && first->device == second->device && first->inode == second->inode;
+}
+
+std::optional<uint64_t> GetFileSize(const std::string& path)
+{
+    const auto info = GetFileInfo(path);
+    return info ? std::optional(info->size) : std::nullopt;
+}
+
+std::string GetRealPath(const std::string& path)
+{
+    const CHandle<char, free> real(realpath(path.c_str(), nullptr));
+    return real ? real.get() : "";
+}
+
+bool IsFileLocked(const std::string& path)
+{
+    const Descriptor file = OpenForReading(path);
+    return file && !LockFileWithRetry(file.Get(), LockKind::Exclusive, 0) && errno == EWOULDBLOCK;
+}
+
+LDirectoryIterator::LDirectoryIterator(const std::string& folder, std::string_view pattern)
+{
+    const CHandle<DIR, closedir> listing(opendir(folder.c_str()));
+    if (!listing)
+        return;
+    errno = 0;
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && name != "__MACOSX" && MatchesWildcard(name, pattern))
+            m_names.emplace_back(name);
+        errno = 0;
+    }
+    m_ok = errno == 0;
+    std::ranges::sort(m_names);
+}
+
+bool CreateFolderRecursive(const std::string& path, FolderAccess access)
+{
+    if (path.empty() || IsFolder(path))
+        return !path.empty();
+    CreateFolderRecursive(GetFolderPath(path), access);
+    return mkdir(path.c_str(), access == FolderAccess::Private ? S_IRWXU : ACCESSPERMS) == 0 ||
+           (errno == EEXIST && IsFolder(path));
+}
+
+bool DeleteFile(const std::string& path)
+{
+    return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool DeleteFolderTree(const std::string& path)
+{
+    std::error_code error;
+    fs::remove_all(path, error);
+    if (error == std::errc::permission_denied) {
+        MakeFoldersWritable(path);
+        fs::remove_all(path, error);
+    }
+    return Succeeded(error);
+}
+
+bool CopyFileReplacing(const std::string& source, const std::string& target)
+{
+    LBufferedFileReader in(source);
+    struct stat status = {};
+    if (!in.IsOpen() || fstat(in.GetDescriptor(), &status) != 0) {
+        errno = in.Error();
+        return false;
+    }
+
+    FileWriter out(target, FileWriter::Mode::Replace);
+    LByteBuffer block(std::min(kCopyBlockBytes, size_t(status.st_size) + 1));
+    for (size_t count = block.size(); count == block.size() && out.Ok();) {
+        count = in.Read(block);
+        out.Write(ByteSpan(block).first(count));
+    }
+    if (out.Flush() && (IsRegularFile(target) || !FileExists(target))) {
+        fchmod(out.GetDescriptor(), (status.st_mode & ACCESSPERMS) | S_IWUSR);
+        futimens(out.GetDescriptor(), std::array{status.st_atim, status.st_mtim}.data());
+    }
+    const bool copied = in.Error() == 0 && out.Close();
+    errno = in.Error() != 0 ? in.Error() : out.Error();
+    return copied;
+}
+
+bool CopyFolderTree(const std::string& source, const std::string& target)
+{
+    const LDirectoryIterator names(source);
+    if (!names.Ok() || !CreateFolderRecursive(target))
+        return false;
+    if ((GetRealPath(target) + '/').starts_with(GetRealPath(source) + '/')) {
+        errno = EINVAL;
+        return false;
+    }
+    return std::ranges::all_of(names, [&](const std::string& name) {
+        return CopyEntry(PathCombine(source, name), PathCombine(target, name));
+    });
+}
+
+bool MovePath(const std::string& source, const std::string& target)
+{
+    return rename(source.c_str(), target.c_str()) == 0 ||
+           (errno == EXDEV && CopyEntry(source, target) && DeleteFolderTree(source));
+}
+
+std::string MakeUniquePath(std::string_view folder, std::string_view title, std::string_view extension)
+{
+    std::string path = PathCombine(folder, title, extension);
+    for (int number = 0; NameIsTaken(path); ++number)
+        path = PathCombine(folder, std::string(title) + '_' + IntToString(number), extension);
+    return path;
+}
+
+std::optional<uint64_t> GetFreeSpace(const std::string& path)
+{
+    struct statvfs volume = {};
+    if (statvfs(NearestExistingPath(path).c_str(), &volume) != 0)
+        return std::nullopt;
+    return uint64_t(volume.f_bavail) * volume.f_frsize;
+}
+
+std::string GetVolumeMountPoint(const std::string& path)
+{
+    const auto deviceOf = [](const std::string& item) { return GetFileInfo(item).value_or(FileInfo()).device; };
+    std::string point = GetRealPath(NearestExistingPath(path));
+    while (point.size() > 1 && deviceOf(GetFolderPath(point)) == deviceOf(point))
+        point = GetFolderPath(point);
+    return point;
+}
+
+TemporaryFolder::TemporaryFolder(const std::string& parent, std::string_view prefix)
+    : m_path(PathCombine(parent, prefix, "-XXXXXX"))
+{
+    if (!CreateFolderRecursive(parent) || !mkdtemp(m_path.data()))
+        m_path.clear();
+}
+
+TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept
+{
+    TemporaryFolder taken(std::move(other));
+    std::swap(m_path, taken.m_path);
+    return *this;
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    if (!m_path.empty())
+        DeleteFolderTree(m_path);
+}
+
+bool LLockFile::Lock(const std::string& path)
+{
+    Unlock();
+    m_path = ChangeFileExtension(path, ".lck");
+    while (Descriptor file{open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR)}) {
+        if (!LockFileWithRetry(file.Get(), LockKind::Exclusive, 0))
+            return errno != EWOULDBLOCK;
+
+        // The last holder may have deleted the file between our opening and our locking it.
+        struct stat status = {};
+        if (fstat(file.Get(), &status) != 0 || status.st_nlink > 0) {
+            m_file = std::move(file);
+            break;
+        }
+    }
+    return true;
+}
+
+void LLockFile::Unlock()
+{
+    if (m_file)
+        DeleteFile(m_path);
+    m_file.Close();
+}
+
+} // namespace tolvane

@@ -1,0 +1,144 @@
+#include "base/local_socket.h"
+
+#include "base/date_time.h"
+#include "base/file.h"
+#include "base/file_system.h"
+#include "base/folders.h"
+#include "base/path.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace tolvane {
+namespace {
+
+constexpr int kBacklog = 16;
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+
+// The background service that all our products share.
+constexpr std::string_view kDaemonName = "verevido";
+
+Descriptor NewSocket()
+{
+    return Descriptor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+}
+
+// Calls bind or connect. An address holds only about a hundred bytes, so a longer path goes through its open folder.
+bool UseAddress(int (*operation)(int, const sockaddr*, socklen_t), int socket, std::string path)
+{
+    sockaddr_un address = {.sun_family = AF_UNIX};
+    Descriptor folder;
+    if (path.size() >= sizeof address.sun_path) {
+        folder = OpenForReading(GetFolderPath(path));
+        path = FormatString("/proc/self/fd/%d/%s", folder.Get(), GetFileName(path));
+    }
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    path.copy(address.sun_path, path.size());
+    return operation(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+bool PeerIsSameUser(int socket)
+{
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
+}
+
+// Repeats `step(bytes done so far)` whenever the socket is ready for it.
+template <typename Step>
+TaskResult Transfer(LTaskContext& task, int socket, short events, size_t total, int timeoutMs, Step step)
+{
+    const Deadline deadline(timeoutMs);
+    for (size_t done = 0; done < total;) {
+        if (const ssize_t count = step(done); count > 0) {
+            done += size_t(count);
+            continue;
+        } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
+            return TaskResult::Failed;
+        }
+        if (const WaitResult wait = task.WaitForDescriptor(socket, events, deadline.RemainingMs());
+            wait != WaitResult::Ready)
+            return wait == WaitResult::Stopped ? TaskResult::Cancelled : TaskResult::Failed;
+    }
+    return TaskResult::Done;
+}
+
+} // namespace
+
+std::string GetPipePath(std::string_view name)
+{
+    return PathCombine(name == kDaemonName ? GetSharedFolder() : GetRuntimeFolder(), FormatString(".spipe.%s", name));
+}
+
+Descriptor ConnectPipe(std::string_view name)
+{
+    const std::string path = GetPipePath(name);
+    Descriptor socket = FileExists(path) ? NewSocket() : Descriptor();
+    if (!socket || !UseAddress(connect, socket.Get(), path) || !PeerIsSameUser(socket.Get()))
+        return {};
+    return socket;
+}
+
+TaskResult SendAll(LTaskContext& task, int socket, ByteSpan bytes, int timeoutMs)
+{
+    return Transfer(task, socket, POLLOUT, bytes.size(), timeoutMs,
+                    [&](size_t done) { return send(socket, &bytes[done], bytes.size() - done, MSG_NOSIGNAL); });
+}
+
+TaskResult ReceiveAll(LTaskContext& task, int socket, MutableByteSpan buffer, int timeoutMs)
+{
+    return Transfer(task, socket, POLLIN, buffer.size(), timeoutMs,
+                    [&](size_t done) { return recv(socket, &buffer[done], buffer.size() - done, 0); });
+}
+
+LPipeListener::LPipeListener(std::string_view name, Handler handler)
+    : m_path(GetPipePath(name)), m_handler(std::move(handler))
+{
+    if (Listen())
+        m_thread.Start([this](LThread& thread) { AcceptConnections(thread); });
+}
+
+LPipeListener::~LPipeListener()
+{
+    m_thread.Stop();
+    if (IsListening())
+        DeleteFile(m_path);
+}
+
+// Whoever holds the lock owns the name, so a socket file found under the lock is one that a crash left behind.
+bool LPipeListener::Listen()
+{
+    Descriptor claim(open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kOwnerOnly));
+    if (!LockFileWithRetry(claim.Get(), LockKind::Exclusive, 0))
+        return false;
+    DeleteFile(m_path);
+
+    Descriptor socket = NewSocket();
+    if (!UseAddress(bind, socket.Get(), m_path) || chmod(m_path.c_str(), kOwnerOnly) != 0 ||
+        listen(socket.Get(), kBacklog) != 0)
+        return false;
+    m_claim = std::move(claim);
+    m_socket = std::move(socket);
+    return true;
+}
+
+void LPipeListener::AcceptConnections(LThread& thread)
+{
+    constexpr int kRetryMs = 100;
+    while (thread.WaitForDescriptor(m_socket.Get(), POLLIN) == WaitResult::Ready) {
+        const auto peer =
+            std::make_shared<Descriptor>(accept4(m_socket.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!*peer)
+            thread.WaitForStop(kRetryMs);
+        else if (PeerIsSameUser(peer->Get()))
+            m_connections.Start("PIPE-PEER", [this, peer](LThread& task) { m_handler(task, peer->Get()); });
+    }
+}
+
+} // namespace tolvane

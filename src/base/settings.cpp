@@ -1,0 +1,203 @@
+#include "base/settings.h"
+
+#include "base/file.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "base/product.h"
+#include "base/settings_file.h"
+#include "base/xml.h"
+
+#include <mutex>
+
+namespace tolvane {
+namespace {
+
+using Sections = SettingsFile::Sections;
+
+constexpr std::string_view kSharedSettingsFile = "SharedSettings.xml";
+constexpr int kSharedLockTimeoutMs = 10'000;
+
+// Runs `use` on a product's settings, one thread at a time.
+template <typename Use>
+auto WithSettings(std::string_view productId, Use use)
+{
+    static std::mutex mutex;
+    static std::map<std::string, SettingsFile> files;
+
+    const std::string folder = PathCombine(GetConfigFolder(), std::string(kApplicationIdPrefix).append(productId));
+    const std::string path = PathCombine(folder, "settings.ini");
+    const std::scoped_lock lock(mutex);
+    return use(files.try_emplace(path, path).first->second);
+}
+
+bool Change(const std::function<void(Sections&)>& change, std::string_view productId = kProductId)
+{
+    return WithSettings(productId, [&](SettingsFile& file) { return file.Change(change); });
+}
+
+Sections ReadAllSections()
+{
+    return WithSettings(kProductId, [](SettingsFile& file) { return file.Read(); });
+}
+
+LStringList SortedWithoutRepeats(LStringList names)
+{
+    std::ranges::sort(names);
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::ranges::stable_sort(names, [](const auto& a, const auto& b) { return CompareNoCase(a, b) < 0; });
+    return names;
+}
+
+LXmlNode& FindOrAddChild(LXmlNode& parent, std::string_view name)
+{
+    LXmlNode* child = parent.FindChild(name);
+    return child ? *child : parent.AddChild(name);
+}
+
+LXmlNode LoadSharedSettings()
+{
+    return ParseXmlFile(GetSharedDataPath(kSharedSettingsFile)).root.value_or(LXmlNode{"SharedSettings"});
+}
+
+} // namespace
+
+std::string GetSetting(std::string_view section, std::string_view name, std::string_view fallback)
+{
+    return WithSettings(kProductId, [&](SettingsFile& file) {
+        const Sections& sections = file.Read();
+        if (const auto values = sections.find(section); values != sections.end()) {
+            if (const auto value = values->second.find(name); value != values->second.end())
+                return value->second;
+        }
+        return std::string(fallback);
+    });
+}
+
+int GetSettingInt(std::string_view section, std::string_view name, int fallback)
+{
+    return ParseInt(GetSetting(section, name, IntToString(fallback)));
+}
+
+int64_t GetSettingInt64(std::string_view section, std::string_view name, int64_t fallback)
+{
+    return ParseNumber(GetSetting(section, name, IntToString(fallback)));
+}
+
+bool GetSettingBool(std::string_view section, std::string_view name, bool fallback)
+{
+    return !GetSetting(section, name, fallback ? "1" : "0").starts_with('0');
+}
+
+bool SettingExists(std::string_view section, std::string_view name)
+{
+    return !GetSetting(section, name).empty();
+}
+
+bool SetSetting(std::string_view section, std::string_view name, std::string_view value)
+{
+    return SetOtherProductSetting(kProductId, section, name, value);
+}
+
+bool SetSettingInt(std::string_view section, std::string_view name, int64_t value)
+{
+    return SetSetting(section, name, IntToString(value));
+}
+
+bool SetSettingBool(std::string_view section, std::string_view name, bool value)
+{
+    return SetSetting(section, name, value ? "1" : "0");
+}
+
+bool SetSettings(std::string_view section, const LStringMap& values)
+{
+    return Change([&](Sections& sections) {
+        for (const auto& [name, value] : values)
+            sections[std::string(section)][name] = value;
+    });
+}
+
+bool DeleteSetting(std::string_view section, std::string_view name)
+{
+    return SetSettings(section, {{std::string(name), ""}, {std::string("__").append(name), ""}});
+}
+
+bool SetOtherProductSetting(std::string_view productId, std::string_view section, std::string_view name,
+                            std::string_view value)
+{
+    return IsPlainFileName(productId) &&
+           Change([&](Sections& sections) { sections[std::string(section)][std::string(name)] = value; }, productId);
+}
+
+LSettingsKey LSettingsKey::SubKey(std::string_view name) const
+{
+    return LSettingsKey(PathCombine(m_path, name));
+}
+
+bool LSettingsKey::HasSubKey(std::string_view name) const
+{
+    return std::ranges::count(GetSubKeyNames(), name) > 0;
+}
+
+LStringList LSettingsKey::GetSubKeyNames() const
+{
+    const std::string prefix = m_path + '/';
+    LStringList names;
+    for (const auto& [section, values] : ReadAllSections()) {
+        if (section.starts_with(prefix))
+            names.push_back(section.substr(prefix.size(), section.find('/', prefix.size()) - prefix.size()));
+    }
+    return SortedWithoutRepeats(std::move(names));
+}
+
+LStringList LSettingsKey::GetValueNames() const
+{
+    Sections sections = ReadAllSections();
+    LStringList names;
+    for (const auto& [name, value] : sections[m_path])
+        names.push_back(name);
+    return SortedWithoutRepeats(std::move(names));
+}
+
+std::string LSettingsKey::GetValue(std::string_view name, std::string_view fallback) const
+{
+    return GetSetting(m_path, name, fallback);
+}
+
+bool LSettingsKey::SetValue(std::string_view name, std::string_view value) const
+{
+    return SetSetting(m_path, name, value);
+}
+
+bool LSettingsKey::DeleteValue(std::string_view name) const
+{
+    return DeleteSetting(m_path, name);
+}
+
+bool LSettingsKey::DeleteTree() const
+{
+    return Change([&](Sections& sections) {
+        std::erase_if(sections, [&](const auto& section) { return (section.first + '/').starts_with(m_path + '/'); });
+    });
+}
+
+std::string ReadSharedSetting(std::string_view section, std::string_view key, std::string_view fallback)
+{
+    LXmlNode root = LoadSharedSettings();
+    return FindOrAddChild(FindOrAddChild(root, section), key).GetAttribute("value", fallback);
+}
+
+bool WriteSharedSetting(std::string_view section, std::string_view key, std::string_view value)
+{
+    const Descriptor lock = OpenForReading(GetSharedFolder());
+    if (!LockFileWithRetry(lock.Get(), LockKind::Exclusive, kSharedLockTimeoutMs))
+        return false;
+
+    LXmlNode root = LoadSharedSettings();
+    FindOrAddChild(FindOrAddChild(root, section), key).SetAttribute("value", value);
+
+    // A name that no element can have would cost every product all its values.
+    const std::string document = root.WriteDocument();
+    return LXmlNode::Parse(document).root && WriteWholeFile(GetSharedDataPath(kSharedSettingsFile), document);
+}
+
+} // namespace tolvane

@@ -1,0 +1,125 @@
+#include "base/thread.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace tolvane {
+namespace {
+
+constexpr size_t kMaxSystemNameBytes = 15;
+
+thread_local const LThread* currentThread = nullptr;
+
+// Without privileges a thread that has been made nicer cannot go back, so only background work is.
+void ApplyPriority(int systemId, int priority)
+{
+    const int processNiceness = getpriority(PRIO_PROCESS, id_t(getpid()));
+    const int change = priority <= kLowThreadPriority ? 5 : priority >= kRealTimeThreadPriority ? -10 : 0;
+    setpriority(PRIO_PROCESS, id_t(systemId), processNiceness + change);
+}
+
+} // namespace
+
+void LThread::Start(Work work, int priority)
+{
+    if (m_running)
+        return;
+    const std::scoped_lock lock(m_mutex);
+    if (m_running)
+        return;
+    if (m_thread.joinable())
+        m_thread.join();
+
+    m_stop.Reset();
+    m_finished.Reset();
+    m_stopRequested = false;
+    m_priority = priority;
+    m_running = true;
+    m_thread = std::thread([this, work = std::move(work)] { Run(work); });
+}
+
+void LThread::SetPriority(int priority)
+{
+    if (m_priority.exchange(priority) == priority)
+        return;
+    if (const int systemId = m_systemId)
+        ApplyPriority(systemId, priority);
+}
+
+void LThread::RequestStop()
+{
+    m_stopRequested = true;
+    m_stop.Set();
+}
+
+void LThread::Join()
+{
+    if (currentThread == this)
+        return;
+    const std::scoped_lock lock(m_mutex);
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void LThread::Stop()
+{
+    RequestStop();
+    Join();
+}
+
+WaitResult LThread::WaitForPollSet(LPollSet& set, int timeoutMs)
+{
+    set.Add(m_stop);
+    const bool ready = set.Wait(timeoutMs);
+    set.RemoveLast();
+    return IsCancelled() ? WaitResult::Stopped : ready ? WaitResult::Ready : WaitResult::TimedOut;
+}
+
+void LThread::Run(const Work& work)
+{
+    currentThread = this;
+    pthread_setname_np(pthread_self(), m_name.substr(0, kMaxSystemNameBytes).c_str());
+    m_systemId = gettid();
+    ApplyPriority(m_systemId, m_priority);
+
+    work(*this);
+
+    m_systemId = 0;
+    m_running = false;
+    m_finished.Set();
+}
+
+void LDetachedThreads::Start(std::string name, LThread::Work work, int priority)
+{
+    const std::scoped_lock lock(m_mutex);
+    m_threads.remove_if([](const LThread& thread) { return !thread.IsRunning(); });
+    m_threads.emplace_back(std::move(name)).Start(std::move(work), priority);
+}
+
+void LDetachedThreads::RequestStop()
+{
+    const std::scoped_lock lock(m_mutex);
+    for (LThread& thread : m_threads)
+        thread.RequestStop();
+}
+
+void LDetachedThreads::Stop()
+{
+    RequestStop();
+    std::list<LThread> ending; // joined after the lock is released
+    const std::scoped_lock lock(m_mutex);
+    ending.swap(m_threads);
+}
+
+bool IsMainThread()
+{
+    return gettid() == getpid();
+}
+
+int GetThreadPriority()
+{
+    return currentThread ? currentThread->GetPriority() : kNormalThreadPriority;
+}
+
+} // namespace tolvane

@@ -1,0 +1,218 @@
+#include "base/xml.h"
+
+#include "base/c_handle.h"
+#include "base/encoding.h"
+#include "base/file.h"
+#include "base/format.h"
+
+#include <cerrno>
+#include <climits>
+
+#include <expat.h>
+
+namespace tolvane {
+namespace {
+
+// A data project nests two elements for each folder of a path.
+constexpr size_t kMaxDepth = 1024;
+
+// A byte that XML cannot hold is written as this private-use character plus its value.
+constexpr char32_t kRawBytes = 0x10FE00;
+
+bool StandsForRawByte(char32_t character)
+{
+    return character - kRawBytes <= 0xFF;
+}
+
+// XML 1.0, 2.2.
+bool IsXmlCharacter(char32_t c)
+{
+    return c >= ' ' ? c != 0xFFFE && c != 0xFFFF : c == '\t' || c == '\n' || c == '\r';
+}
+
+void AppendEscaped(std::string& out, std::string_view text)
+{
+    const std::string markup = EscapeMarkup(text);
+    for (std::string_view rest = markup; !rest.empty();) {
+        std::string_view after = rest;
+        const std::optional<char32_t> character = TakeUtf8Character(after);
+        if (!character || !IsXmlCharacter(*character) || StandsForRawByte(*character)) {
+            AppendUtf8(out, kRawBytes + uint8_t(rest.front()));
+            after = rest.substr(1);
+        } else if (*character < ' ') {
+            out += FormatString("&#%d;", *character); // a parser would normalise the character itself
+        } else {
+            AppendUtf8(out, *character);
+        }
+        rest = after;
+    }
+}
+
+std::string WithRawBytes(std::string_view text)
+{
+    std::string restored;
+    while (const std::optional<char32_t> character = TakeUtf8Character(text)) {
+        if (StandsForRawByte(*character) && *character != kRawBytes)
+            restored += char(*character - kRawBytes);
+        else
+            AppendUtf8(restored, *character);
+    }
+    return restored;
+}
+
+void WriteElement(std::string& out, const LXmlNode& node, int level)
+{
+    const std::string indent(size_t(std::max(level, 0)), '\t');
+    const std::string_view lineEnd = level >= 0 ? "\n" : "";
+
+    out += indent + '<' + node.name;
+    for (const auto& [name, value] : node.attributes) {
+        out += ' ' + name + "=\"";
+        AppendEscaped(out, value);
+        out += '"';
+    }
+    if (node.text.empty() && node.children.empty()) {
+        out.append("/>").append(lineEnd);
+        return;
+    }
+    out += '>';
+    AppendEscaped(out, node.text);
+    if (!node.children.empty()) {
+        out += lineEnd;
+        for (const LXmlNode& child : node.children)
+            WriteElement(out, child, level >= 0 ? level + 1 : level);
+        out += indent;
+    }
+    out += "</" + node.name + ">\n";
+}
+
+class TreeBuilder {
+public:
+    XmlParseResult Parse(std::string_view document)
+    {
+        XML_Parser parser = m_parser.get();
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(
+            parser, [](void* self, const char* name, const char** attributes) { Self(self).Open(name, attributes); },
+            [](void* self, const char*) { Self(self).Close(); });
+        XML_SetCharacterDataHandler(parser, [](void* self, const char* text, int length) {
+            Self(self).m_open.back()->text.append(text, size_t(length));
+        });
+        XML_SetEntityDeclHandler(parser,
+                                 [](void* self, auto...) { Self(self).Refuse("entity declarations are not allowed"); });
+
+        const int length = int(std::min<size_t>(document.size(), INT_MAX));
+        if (XML_Parse(parser, document.data(), length, XML_TRUE) == XML_STATUS_OK)
+            return {.root = std::move(m_document.children.front())};
+
+        const char* reason = m_refusal ? m_refusal : XML_ErrorString(XML_GetErrorCode(parser));
+        return {.error = FormatString("Ln %d, Col %d: %s", XML_GetCurrentLineNumber(parser),
+                                      XML_GetCurrentColumnNumber(parser) + 1, reason)};
+    }
+
+private:
+    static TreeBuilder& Self(void* userData) { return *static_cast<TreeBuilder*>(userData); }
+
+    void Open(const char* name, const char** attributes)
+    {
+        LXmlNode& node = m_open.back()->AddChild(name);
+        for (; *attributes; attributes += 2)
+            node.attributes.emplace(attributes[0], WithRawBytes(attributes[1]));
+        m_open.push_back(&node);
+        if (m_open.size() > kMaxDepth)
+            Refuse("elements are nested too deeply");
+    }
+
+    void Close()
+    {
+        LXmlNode& node = *m_open.back();
+        node.text = WithRawBytes(node.children.empty() ? node.text : Trim(node.text));
+        m_open.pop_back();
+    }
+
+    void Refuse(const char* reason)
+    {
+        m_refusal = reason;
+        XML_StopParser(m_parser.get(), XML_FALSE);
+    }
+
+    CHandle<XML_ParserStruct, XML_ParserFree> m_parser{XML_ParserCreate(nullptr)};
+    LXmlNode m_document;
+    std::vector<LXmlNode*> m_open{&m_document};
+    const char* m_refusal = nullptr;
+};
+
+} // namespace
+
+XmlParseResult LXmlNode::Parse(std::string_view document)
+{
+    return TreeBuilder().Parse(document);
+}
+
+LXmlNode& LXmlNode::AddChild(std::string_view childName, std::string_view childText)
+{
+    return children.emplace_back(LXmlNode{.name = std::string(childName), .text = std::string(childText)});
+}
+
+const LXmlNode* LXmlNode::FindChild(std::string_view childName) const
+{
+    const auto child = std::ranges::find(children, childName, &LXmlNode::name);
+    return child == children.end() ? nullptr : &*child;
+}
+
+LXmlNode* LXmlNode::FindChild(std::string_view childName)
+{
+    return const_cast<LXmlNode*>(std::as_const(*this).FindChild(childName));
+}
+
+std::vector<const LXmlNode*> LXmlNode::Children(std::string_view childName) const
+{
+    std::vector<const LXmlNode*> found;
+    for (const LXmlNode& child : children) {
+        if (child.name == childName)
+            found.push_back(&child);
+    }
+    return found;
+}
+
+const std::string& LXmlNode::GetText() const
+{
+    return text.empty() && !children.empty() ? children.front().text : text;
+}
+
+std::string LXmlNode::GetChildText(std::string_view childName, std::string_view fallback) const
+{
+    const LXmlNode* child = FindChild(childName);
+    return child ? child->GetText() : std::string(fallback);
+}
+
+std::string LXmlNode::GetAttribute(std::string_view attribute, std::string_view fallback) const
+{
+    const auto found = attributes.find(attribute);
+    return found == attributes.end() ? std::string(fallback) : found->second;
+}
+
+void LXmlNode::SetAttribute(std::string_view attribute, std::string_view value)
+{
+    attributes[std::string(attribute)] = value;
+}
+
+std::string LXmlNode::Write(int level) const
+{
+    std::string out;
+    WriteElement(out, *this, level);
+    return out;
+}
+
+std::string LXmlNode::WriteDocument() const
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Write();
+}
+
+XmlParseResult ParseXmlFile(const std::string& path)
+{
+    const std::optional<LByteBuffer> bytes = ReadWholeFile(path);
+    return bytes ? LXmlNode::Parse(AsText(*bytes)) : XmlParseResult{.error = SystemErrorText(errno)};
+}
+
+} // namespace tolvane

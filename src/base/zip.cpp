@@ -1,0 +1,104 @@
+#include "base/zip.h"
+
+#include "base/c_handle.h"
+#include "base/file.h"
+#include "base/file_system.h"
+#include "base/path.h"
+
+#include <sys/stat.h>
+
+#include <zip.h>
+
+namespace tolvane {
+namespace {
+
+constexpr size_t kBlockBytes = 256 * 1024;
+
+struct Entry {
+    uint64_t index = 0;
+    std::string name;
+    uint64_t size = 0;
+    mode_t mode = 0; // 0 from systems that have none
+};
+
+Entry ReadEntry(zip_t* archive, uint64_t index)
+{
+    zip_stat_t status = {};
+    uint8_t system = 0;
+    uint32_t attributes = 0;
+    if (zip_stat_index(archive, index, 0, &status) != 0 ||
+        zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+        return {};
+    return {index, ReplaceAll(status.name, "\\", "/"), status.size, system == ZIP_OPSYS_UNIX ? attributes >> 16 : 0};
+}
+
+bool StaysInsideFolder(const Entry& entry)
+{
+    const bool isPlain = (entry.mode & S_IFMT) == 0 || S_ISREG(entry.mode) || S_ISDIR(entry.mode);
+    return isPlain && !entry.name.empty() && !entry.name.starts_with('/') &&
+           std::ranges::count(Split(entry.name, '/'), "..") == 0;
+}
+
+// Whoever may read the file may run it.
+void MakeExecutable(int descriptor)
+{
+    if (struct stat status = {}; fstat(descriptor, &status) == 0)
+        fchmod(descriptor, status.st_mode | (status.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2);
+}
+
+TaskResult Extract(LTaskContext& task, zip_t* archive, const Entry& entry, const std::string& folder)
+{
+    const std::string path = PathCombine(folder, entry.name);
+    if (!CreateFolderRecursive(GetFolderPath(path)))
+        return TaskResult::Failed;
+    if (entry.name.ends_with('/'))
+        return TaskResult::Done;
+
+    const CHandle<zip_file_t, zip_fclose> in(zip_fopen_index(archive, entry.index, 0));
+    if (!in || entry.size > GetFreeSpace(folder).value_or(UINT64_MAX))
+        return TaskResult::Failed;
+
+    FileWriter out(path, FileWriter::Mode::Replace);
+    LByteBuffer block(kBlockBytes);
+    while (const int64_t count = zip_fread(in.get(), block.data(), block.size())) {
+        if (count < 0 || !out.Write(ByteSpan(block).first(size_t(count))) || out.Tell() > entry.size)
+            return TaskResult::Failed;
+        if (task.IsCancelled())
+            return TaskResult::Cancelled;
+    }
+    if (entry.mode & S_IXUSR)
+        MakeExecutable(out.GetDescriptor());
+    return out.Close() ? TaskResult::Done : TaskResult::Failed;
+}
+
+TaskResult ReportFailure(LTaskContext& task, std::string_view name)
+{
+    return task.ErrorF("File could not be extracted from Zip file: \"%s\"", name);
+}
+
+} // namespace
+
+TaskResult ExtractZipTask(LTaskContext& task, const std::string& archivePath, const std::string& folder)
+{
+    const CHandle<zip_t, zip_discard> archive(zip_open(archivePath.c_str(), ZIP_RDONLY, nullptr));
+    if (!archive)
+        return ReportFailure(task, archivePath);
+
+    std::vector<Entry> entries;
+    for (int64_t index = 0; index < zip_get_num_entries(archive.get(), 0); ++index) {
+        entries.push_back(ReadEntry(archive.get(), uint64_t(index)));
+        if (!StaysInsideFolder(entries.back()))
+            return ReportFailure(task, entries.back().name);
+    }
+
+    for (const Entry& entry : entries) {
+        task.SetStatusText(entry.name, 1);
+        const TaskResult result = Extract(task, archive.get(), entry, folder);
+        if (result != TaskResult::Done)
+            return result == TaskResult::Failed ? ReportFailure(task, entry.name) : result;
+        task.SetProgress(double(entry.index + 1) / double(entries.size()));
+    }
+    return TaskResult::Done;
+}
+
+} // namespace tolvane
