@@ -1,0 +1,77 @@
+"""Times our programs against their peers, side by side in one run. Each bench/<topic>.py uses it; see tools/bench."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass
+from pathlib import Path
+
+BUILD = Path(__file__).resolve().parent.parent / "build" / "release"
+TOLVANE = BUILD / "bin" / "tolvane"
+
+
+@dataclass
+class Timing:
+    seconds: float
+    megabytes: float
+
+
+def driver(name):
+    """The program made from bench/<name>.cpp."""
+    return BUILD / "bench-bin" / name
+
+
+class Scratch(tempfile.TemporaryDirectory):
+    """`with Scratch() as folder:` gives a Path, which is also the HOME of every program that is run."""
+
+    def __enter__(self):
+        folder = Path(super().__enter__())
+        for variable in [name for name in os.environ if name.startswith("XDG_")]:
+            del os.environ[variable]
+        os.environ["HOME"] = str(folder)
+        return folder
+
+
+def run(*command):
+    """Runs a command that must succeed, and returns what it printed."""
+    done = subprocess.run(list(map(str, command)), stdin=subprocess.DEVNULL, capture_output=True, errors="replace")
+    if done.returncode:
+        sys.exit(f"{' '.join(map(str, command))} failed:\n{done.stderr}")
+    return done.stdout
+
+
+def measure(commands):
+    """Times one command (a list of arguments), or several in turn (a list of such lists)."""
+    total = Timing(0, 0)
+    for command in commands if isinstance(commands[0], list) else [commands]:
+        with tempfile.NamedTemporaryFile("r") as peak:
+            start = time.perf_counter()
+            run("/usr/bin/time", "--format=%M", f"--output={peak.name}", *command)
+            total.seconds += time.perf_counter() - start
+            total.megabytes = max(total.megabytes, int(peak.read()) / 1024)
+    return total
+
+
+def best_of(*contenders, rounds=3, before=lambda: None):
+    """The best Timing of each. They take turns, so that all meet the same load; `before` runs ahead of every turn."""
+    timings = [[] for _ in contenders]
+    for _ in range(rounds):
+        for commands, results in zip(contenders, timings):
+            before()
+            results.append(measure(commands))
+    return [min(results, key=lambda timing: timing.seconds) for results in timings]
+
+
+def report(title, figure, limit, detail=""):
+    """Prints one row of the table: the figure is meant to stay at or below the limit."""
+    verdict = "met" if figure <= limit else "MISSED"
+    print(f"| {title} | {figure:.2f} | {limit:g} | {verdict} | {detail} |", flush=True)
+
+
+def compare(title, ours, peer, limit, **options):
+    """Reports our time as a ratio to the peer's, and returns our Timing."""
+    mine, theirs = best_of(ours, peer, **options)
+    report(title, mine.seconds / theirs.seconds, limit,
+           f"{mine.seconds:.2f} s against {theirs.seconds:.2f} s, {mine.megabytes:.0f} MB")
+    return mine
