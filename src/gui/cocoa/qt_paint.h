@@ -27,4 +27,9 @@ QPixmap ToQPixmap(const LGuiImage& image, qreal devicePixelRatio, QSize size = {
 QIcon ToQIcon(const LGuiImage& image);
 LGuiImage FromQImage(QImage image);
 
+/// A BGRA buffer is not copied, and must outlive the result. Null when the buffer cannot be converted.
+QImage ViewAsQImage(const LImageBuffer& buffer);
+/// A BGRA buffer with straight alpha; invalid for a null image.
+LImageBuffer ToImageBuffer(const QImage& image);
+
 } // namespace tolvane

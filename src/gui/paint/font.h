@@ -4,6 +4,8 @@
 // Its size in *pixels* is the height of its character cell, which is also the pitch of its lines.
 #pragma once
 
+#include "image/buffer/rectangle.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,15 +14,8 @@ namespace tolvane {
 inline constexpr std::string_view kSystemFontFamily = "Liberation Sans";
 inline constexpr float kSystemFontPoints = 13;
 
-struct TextSize {
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const TextSize&) const = default;
-};
-
 /// The average character width and the line pitch of the system font.
-constexpr TextSize GetSystemFontCharacterSize()
+constexpr LSize GetSystemFontCharacterSize()
 {
     return {8, 17};
 }
@@ -93,7 +88,7 @@ public:
     void SetUnderline(bool underline) { m_underline = underline; }
 
     /// The size of the first `characters` characters (all when negative) on one line, line breaks left out.
-    TextSize MeasureTextBlock(std::string_view text, int characters = -1) const;
+    LSize MeasureTextBlock(std::string_view text, int characters = -1) const;
 
     bool operator==(const LGuiFont&) const = default;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui/paint/image_ids.h"
+#include "image/buffer/rectangle.h"
 
 #include <memory>
 #include <string>
@@ -14,14 +15,6 @@ namespace tolvane {
 class LImageBuffer;
 class LPaintContext;
 class Picture;
-
-struct PixelSize {
-    int width = 0;
-    int height = 0;
-
-    bool operator==(const PixelSize&) const = default;
-};
-
 struct LGuiImageSet;
 
 class LGuiImage {
@@ -47,18 +40,17 @@ public:
 
     bool IsEmpty() const { return !m_picture; }
     /// 0 by 0 when empty.
-    PixelSize GetSize() const;
+    LSize GetSize() const;
     const std::shared_ptr<const Picture>& GetPicture() const { return m_picture; }
 
     // An empty handle draws nothing.
     void DrawNatural(LPaintContext& context, int x, int y) const { DrawNaturalEx(context, x, y, 1); }
     void DrawNaturalEx(LPaintContext& context, int x, int y, float alpha) const;
-    void DrawScaled(LPaintContext& context, int x, int y, int width, int height) const;
-    void DrawInRect(LPaintContext& context, int x, int y, int width, int height, float alpha) const;
-    /// Draws that part of the picture which would lie in the rectangle if all of it were drawn at the origin.
-    void DrawPart(LPaintContext& context, int x, int y, int width, int height) const;
-    void DrawPartEx(LPaintContext& context, int x, int y, int width, int height, int sourceX, int sourceY,
-                    int sourceWidth, int sourceHeight) const;
+    void DrawScaled(LPaintContext& context, const LRectangle& target) const { DrawInRect(context, target, 1); }
+    void DrawInRect(LPaintContext& context, const LRectangle& target, float alpha) const;
+    /// Draws what would lie in `area` if the whole picture were drawn at the origin.
+    void DrawPart(LPaintContext& context, const LRectangle& area) const { DrawPartEx(context, area, area); }
+    void DrawPartEx(LPaintContext& context, const LRectangle& target, const LRectangle& source) const;
 
     bool operator==(const LGuiImage&) const = default;
 
@@ -77,8 +69,8 @@ struct LGuiImageSet {
     LGuiImage dimmed;   // darkened, for a pressed button
 };
 
-/// Fills a BGRA buffer with one of the program's pictures at its own size.
-bool LoadResourceImage(LImageBuffer& buffer, ImageId id);
+/// Makes `buffer` a BGRA image of one of the program's pictures, at its own size.
+bool RenderArt(LImageBuffer& buffer, ImageId id);
 /// The backdrop of a disc menu that has none of its own.
 bool LoadDefaultBackgroundImage(LImageBuffer& buffer);
 

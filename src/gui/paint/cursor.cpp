@@ -1,0 +1,44 @@
+#include "gui/paint/cursor.h"
+
+#include "gui/cocoa/qt_paint.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace tolvane {
+namespace {
+
+void ShowEverywhere(const QCursor& cursor)
+{
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(cursor);
+    else
+        QGuiApplication::setOverrideCursor(cursor);
+}
+
+} // namespace
+
+void SetArrowCursor()
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void LCursorCache::SetWaitCursor()
+{
+    ShowEverywhere(Qt::WaitCursor);
+}
+
+void LCursorCache::SetCursor(ImageId id, int hotX, int hotY)
+{
+    const LGuiImage image(id);
+    if (image.IsEmpty())
+        return;
+    if (hotX < 0 || hotY < 0) {
+        hotX = std::max(image.GetSize().width / 2 - 1, 0);
+        hotY = std::max(image.GetSize().height / 2 - 1, 0);
+    }
+    ShowEverywhere(QCursor(ToQPixmap(image, qGuiApp->devicePixelRatio()), hotX, hotY));
+}
+
+} // namespace tolvane
