@@ -13,6 +13,16 @@
 
 namespace tolvane {
 
+inline QRect ToQRect(const LRectangle& rect)
+{
+    return {rect.left, rect.top, rect.Width(), rect.Height()};
+}
+
+inline LRectangle FromQRect(const QRect& rect)
+{
+    return LRectangle::FromSize(rect.x(), rect.y(), rect.width(), rect.height());
+}
+
 QColor ToQColor(LGuiColorAlpha color);
 LGuiColor FromQColor(const QColor& color);
 

@@ -1,15 +1,14 @@
 // Drag and drop: files dropped on a window, and typed data dragged from one control to another.
 #pragma once
 
+#include "gui/core/view.h"
+
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-class QWidget;
 
 namespace tolvane {
 
@@ -34,11 +33,13 @@ using DropPayload = std::variant<DraggedFileList, std::vector<uint8_t>>;
 /// Follows a drag over a view and takes the drop. Positions are pixels in the window's client area.
 class LDropTarget {
 public:
-    explicit LDropTarget(DataTypeId acceptedType);
-    virtual ~LDropTarget();
+    explicit LDropTarget(DataTypeId acceptedType) : m_acceptedType(acceptedType) {}
+    LDropTarget(const LDropTarget&) = delete;
+    LDropTarget& operator=(const LDropTarget&) = delete;
+    virtual ~LDropTarget() { Detach(); }
 
     /// A view also gets the drags that the controls inside it refuse.
-    void AttachToView(LWindowBase& window, QWidget* view);
+    void AttachToView(LWindowBase& window, ViewHandle view);
     void Detach();
 
     DataTypeId GetDataType() const { return m_acceptedType; }
@@ -74,7 +75,7 @@ private:
 class LDragSource {
 public:
     /// Returns when the drag is over: true when the data was dropped on something that took it.
-    bool Drag(QWidget* view, DataTypeId type, std::span<const uint8_t> data);
+    bool Drag(ViewHandle view, DataTypeId type, std::span<const uint8_t> data);
     bool IsDragging() const { return m_dragging; }
     /// Calls off a drag in progress.
     void EndSession();

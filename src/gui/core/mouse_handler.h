@@ -1,9 +1,7 @@
 // Raw mouse input for owner-drawn controls and windows, and the capture that lets one of them follow the pointer.
 #pragma once
 
-#include <memory>
-
-class QWidget;
+#include "gui/core/view.h"
 
 namespace tolvane {
 
@@ -14,12 +12,14 @@ class MouseFilter;
 /// A handler may be destroyed in any of its own operations, and may outlive its view.
 class LMouseHandler {
 public:
-    LMouseHandler();
-    virtual ~LMouseHandler();
+    LMouseHandler() = default;
+    LMouseHandler(const LMouseHandler&) = delete;
+    LMouseHandler& operator=(const LMouseHandler&) = delete;
+    virtual ~LMouseHandler() { Detach(); }
 
     /// Receives the events of the window's content view, and those that its controls leave alone.
     void Attach(LWindowBase& window);
-    void AttachToView(QWidget* view);
+    void AttachToView(ViewHandle view);
     void Detach();
 
     /// Sends every button event and move of the program to this handler, until ReleaseMouseCapture is called,
@@ -50,5 +50,9 @@ void ReleaseMouseCapture();
 enum class MouseButton { Left = 1, Middle = 2, Right = 3 };
 
 bool IsMouseButtonDown(MouseButton button);
+
+LPoint GetMouseScreenPixel();
+/// The pointer's place and size in a view, or on the screen when there is no view.
+LRectangle GetMousePositionInView(ViewHandle view);
 
 } // namespace tolvane

@@ -1,6 +1,8 @@
 // Views as code outside the toolkit sees them: opaque handles, and their places in pixels from the top left.
 #pragma once
 
+#include "image/buffer/rectangle.h"
+
 class QWidget;
 
 namespace tolvane {
@@ -9,17 +11,8 @@ namespace tolvane {
 // Every function that takes one accepts null.
 using ViewHandle = QWidget*;
 
-struct PixelPoint {
-    int x = 0;
-    int y = 0;
-    bool operator==(const PixelPoint&) const = default;
-};
-
-struct PixelSize {
-    int width = 0;
-    int height = 0;
-    bool operator==(const PixelSize&) const = default;
-};
+using PixelPoint = LPoint;
+using PixelSize = LSize;
 
 struct PixelRect {
     int x = 0;

@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QWidget>
 
 namespace tolvane {
 namespace {
@@ -17,6 +18,13 @@ void ShowEverywhere(const QCursor& cursor)
 }
 
 } // namespace
+
+void SetViewCursor(ViewHandle view, CursorShape shape)
+{
+    constexpr Qt::CursorShape kShapes[] = {Qt::ArrowCursor, Qt::PointingHandCursor, Qt::IBeamCursor, Qt::SizeHorCursor};
+    if (view)
+        view->setCursor(kShapes[static_cast<int>(shape)]);
+}
 
 void SetArrowCursor()
 {

@@ -1,11 +1,14 @@
-// The shape of the pointer, for the whole program. A paint control sets its own with LPaintControl::SetCursorShape.
+// The shape of the pointer, over one view or for the whole program.
 #pragma once
 
+#include "gui/core/view.h"
 #include "gui/paint/image_ids.h"
 
 namespace tolvane {
 
 enum class CursorShape { Arrow, Hand, IBeam, ResizeHorizontal };
+
+void SetViewCursor(ViewHandle view, CursorShape shape);
 
 /// Gives the pointer back to the windows.
 void SetArrowCursor();

@@ -4,6 +4,7 @@
 // Its size in *pixels* is the height of its character cell, which is also the pitch of its lines.
 #pragma once
 
+#include "gui/core/metrics.h"
 #include "image/buffer/rectangle.h"
 
 #include <string>
@@ -11,13 +12,12 @@
 
 namespace tolvane {
 
-inline constexpr std::string_view kSystemFontFamily = "Liberation Sans";
-inline constexpr float kSystemFontPoints = 13;
+inline constexpr float kSystemFontPoints = kSystemFontPixels;
 
 /// The average character width and the line pitch of the system font.
 constexpr LSize GetSystemFontCharacterSize()
 {
-    return {8, 17};
+    return {kCharWidth, kCharHeight};
 }
 
 /// Pixels of character cell per point.

@@ -107,12 +107,12 @@ void LPaintContext::DrawTextInRect(std::string_view text, const LRectangle& rect
 
 void LPaintContext::DrawTextCentred(std::string_view text, const LRectangle& rect)
 {
-    DrawTextInRect(text, rect, {HorizontalAlign::Centre, VerticalAlign::Centre, true, TextTrim::Character});
+    DrawTextInRect(text, rect, {LTextAlignment::Centre, VerticalAlign::Centre, true, TextTrim::Character});
 }
 
 void LPaintContext::DrawTextLeft(std::string_view text, const LRectangle& rect)
 {
-    DrawTextInRect(text, rect, {HorizontalAlign::Left, VerticalAlign::Centre, true, TextTrim::Character});
+    DrawTextInRect(text, rect, {LTextAlignment::Left, VerticalAlign::Centre, true, TextTrim::Character});
 }
 
 LSize LPaintContext::MeasureText(std::string_view text, int wrapWidth) const

@@ -27,7 +27,7 @@ struct RoundedCorners {
 class LPaintContext {
 public:
     /// A context that measures text and draws nothing.
-    LPaintContext() = default;
+    explicit LPaintContext(LSize size = {}) { Bind(nullptr, size, LRectangle::FromSize(size)); }
     /// Paints `area` of a surface of that size.
     LPaintContext(QPainter& painter, LSize size, const LRectangle& area) { Bind(&painter, size, area); }
     LPaintContext(const LPaintContext&) = delete;

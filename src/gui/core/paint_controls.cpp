@@ -1,0 +1,41 @@
+#include "gui/core/paint_controls.h"
+
+#include "gui/cocoa/native_control.h"
+#include "gui/cocoa/paint_view.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+namespace tolvane {
+namespace {
+
+Qt::ScrollBarPolicy ScrollerPolicy(bool wanted)
+{
+    return wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+}
+
+} // namespace
+
+void LPaintControls::AddScrollPaintControl(int id, LPaintControlOptions options, const PixelRect& rect)
+{
+    if (!GetView())
+        return;
+    auto* view = new PaintView;
+    view->setAttribute(Qt::WA_TransparentForMouseEvents, options.ignoresMouse);
+    if (options.horizontalScroller || options.verticalScroller) {
+        auto* area = AddControl<QScrollArea>(*this, id, rect);
+        area->setHorizontalScrollBarPolicy(ScrollerPolicy(options.horizontalScroller));
+        area->setVerticalScrollBarPolicy(ScrollerPolicy(options.verticalScroller));
+        area->setWidget(view);
+        area->setFocusPolicy(Qt::NoFocus);
+        area->setFocusProxy(view);
+    } else {
+        AdoptControl(*this, id, view, rect);
+    }
+    WhenDestroyed([view = QPointer(view)] {
+        if (view)
+            view->DetachControl();
+    });
+}
+
+} // namespace tolvane
