@@ -1,8 +1,10 @@
 // A window with everything that can be done to it and to its controls.
 #pragma once
 
+#include "gui/controls/command_link_controls.h"
 #include "gui/core/control_measures.h"
 #include "gui/core/key.h"
+#include "gui/core/paint_controls.h"
 #include "gui/core/window_frame.h"
 #include "gui/core/window_services.h"
 
@@ -16,6 +18,8 @@ class LWindow
     : public LWindowFrame
     , public LControlMeasures
     , public LWindowServices
+    , public virtual LPaintControls
+    , public LCommandLinkControls
 {
     // clang-format on
 public:
