@@ -2,6 +2,7 @@
 
 #include "gui/cocoa/qt_conversions.h"
 #include "gui/cocoa/qt_paint.h"
+#include "gui/core/window.h"
 #include "gui/paint/paint_control.h"
 
 #include <QPaintEvent>
@@ -49,19 +50,30 @@ bool PaintView::event(QEvent* event)
         return QWidget::event(event);
 
     switch (event->type()) {
-    case QEvent::Paint: Paint(static_cast<QPaintEvent*>(event)->rect()); return true;
-    case QEvent::Resize: m_control->OnSize(); return true;
-    case QEvent::Show: m_control->OnVisibilityChanged(true); return true;
-    case QEvent::Hide: m_control->OnVisibilityChanged(false); return true;
+    case QEvent::Paint:
+        Paint(static_cast<QPaintEvent*>(event)->rect());
+        return true;
+    case QEvent::Resize:
+        m_control->OnSize();
+        return true;
+    case QEvent::Show:
+        m_control->OnVisibilityChanged(true);
+        return true;
+    case QEvent::Hide:
+        m_control->OnVisibilityChanged(false);
+        return true;
     case QEvent::FocusIn:
     case QEvent::FocusOut:
     case QEvent::WindowActivate:
-    case QEvent::WindowDeactivate: update(); break;
+    case QEvent::WindowDeactivate:
+        update();
+        break;
     case QEvent::ToolTip:
         if (ShowToolTip(static_cast<QHelpEvent*>(event)->globalPos()))
             return true;
         break;
-    default: break;
+    default:
+        break;
     }
     return QWidget::event(event);
 }
