@@ -106,7 +106,8 @@ void TextBlock::Draw(QPainter& painter, const LRectangle& rect, const LDrawTextF
     const double top = rect.top + AlignedOffset(format.vertical, rect.Height(), m_lines.size() * m_pitch);
     double baseline = top + std::round((m_pitch + m_metrics.ascent() - m_metrics.descent()) / 2);
     for (const QString& line : m_lines) {
-        const double left = rect.left + AlignedOffset(format.horizontal, rect.Width(), m_metrics.horizontalAdvance(line));
+        const double left =
+            rect.left + AlignedOffset(format.horizontal, rect.Width(), m_metrics.horizontalAdvance(line));
         painter.drawText(QPointF(left, baseline), line);
         if (outline.width > 0) {
             QPainterPath letters;

@@ -18,11 +18,11 @@ namespace {
 constexpr std::string_view kFileListMimeType = "text/uri-list";
 
 constexpr std::string_view kMediaExtensions[] = {
-    ".3g2", ".3gp",  ".3gpp", ".aac", ".act", ".aif",  ".aifc", ".aiff", ".amr",  ".ape", ".asf",  ".au",  ".aud",
-    ".aup", ".avi",  ".caf",  ".cda", ".dart", ".dct", ".ds2",  ".dss",  ".flac", ".flv", ".gsm",  ".m4a", ".m4r",
-    ".mid", ".midi", ".mkv",  ".mod", ".moh", ".mov",  ".mp1",  ".mp2",  ".mp3",  ".mp4", ".mpc",  ".mpeg", ".mpg",
-    ".mpga", ".oga", ".ogg",  ".opus", ".qcp", ".ra",  ".ram",  ".raw",  ".rcd",  ".rec", ".rf64", ".rm",  ".rmj",
-    ".shn", ".smf",  ".spx",  ".voc", ".vox", ".w64",  ".wav",  ".wma",  ".wmv",  ".wv"};
+    ".3g2",  ".3gp",  ".3gpp", ".aac",  ".act",  ".aif", ".aifc", ".aiff", ".amr",  ".ape", ".asf",  ".au",   ".aud",
+    ".aup",  ".avi",  ".caf",  ".cda",  ".dart", ".dct", ".ds2",  ".dss",  ".flac", ".flv", ".gsm",  ".m4a",  ".m4r",
+    ".mid",  ".midi", ".mkv",  ".mod",  ".moh",  ".mov", ".mp1",  ".mp2",  ".mp3",  ".mp4", ".mpc",  ".mpeg", ".mpg",
+    ".mpga", ".oga",  ".ogg",  ".opus", ".qcp",  ".ra",  ".ram",  ".raw",  ".rcd",  ".rec", ".rf64", ".rm",   ".rmj",
+    ".shn",  ".smf",  ".spx",  ".voc",  ".vox",  ".w64", ".wav",  ".wma",  ".wmv",  ".wv"};
 
 /// A type's id is its position here, counted from 1.
 std::vector<std::string>& RegisteredTypes()

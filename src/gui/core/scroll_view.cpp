@@ -120,7 +120,8 @@ LSize LScrollView::GetLargestViewportSize() const
 bool LScrollView::IsVerticalScrollerShown() const
 {
     const QScrollArea* area = m_link->area;
-    return area && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && area->verticalScrollBar()->maximum() > 0;
+    return area && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+           area->verticalScrollBar()->maximum() > 0;
 }
 
 bool LScrollView::IsHorizontalScrollerShown() const

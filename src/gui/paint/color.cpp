@@ -33,13 +33,20 @@ LGuiColor GetSystemColor(SystemColor role)
     const QPalette palette = QGuiApplication::palette();
     const auto active = [&](QPalette::ColorRole of) { return FromQColor(palette.color(QPalette::Active, of)); };
     switch (role) {
-    case SystemColor::Window: return active(QPalette::Window);
-    case SystemColor::WindowText: return active(QPalette::WindowText);
-    case SystemColor::Control: return active(QPalette::Base);
-    case SystemColor::ControlText: return active(QPalette::Text);
-    case SystemColor::DisabledText: return FromQColor(palette.color(QPalette::Disabled, QPalette::Text));
-    case SystemColor::Highlight: return active(QPalette::Highlight);
-    case SystemColor::HighlightedText: return active(QPalette::HighlightedText);
+    case SystemColor::Window:
+        return active(QPalette::Window);
+    case SystemColor::WindowText:
+        return active(QPalette::WindowText);
+    case SystemColor::Control:
+        return active(QPalette::Base);
+    case SystemColor::ControlText:
+        return active(QPalette::Text);
+    case SystemColor::DisabledText:
+        return FromQColor(palette.color(QPalette::Disabled, QPalette::Text));
+    case SystemColor::Highlight:
+        return active(QPalette::Highlight);
+    case SystemColor::HighlightedText:
+        return active(QPalette::HighlightedText);
     }
     return kBlack;
 }

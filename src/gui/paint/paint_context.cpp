@@ -146,7 +146,8 @@ void LPaintContext::FillEllipse(const LGuiBrush& brush, const LRectangle& rect)
     m_painter->fillPath(path, ToQColor(brush));
 }
 
-void LPaintContext::FillRoundedRect(const LGuiBrush& brush, const LRectangle& rect, float radius, RoundedCorners corners)
+void LPaintContext::FillRoundedRect(const LGuiBrush& brush, const LRectangle& rect, float radius,
+                                    RoundedCorners corners)
 {
     if (m_painter && !rect.IsEmpty())
         m_painter->fillPath(RoundedPath(ToQRect(rect), radius, corners), ToQColor(brush));

@@ -36,9 +36,8 @@ void LViewBackground::SetColor(LGuiColorAlpha color)
 
 void LViewBackground::SetGradient(LGuiColor from, LGuiColor to, GradientDirection direction)
 {
-    SetLook([=](LPaintContext& context, const LRectangle& area) {
-        FillAxialGradient(context, from, to, direction, area);
-    });
+    SetLook(
+        [=](LPaintContext& context, const LRectangle& area) { FillAxialGradient(context, from, to, direction, area); });
 }
 
 void LViewBackground::SetImage(const LGuiImage& image)
