@@ -27,7 +27,7 @@ bool IsCharacter(char32_t code)
 bool IsUnreservedInUrl(char c)
 {
     return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.' || c == '_' ||
-           c == '~';
+           c == '~' || c == '!';
 }
 
 bool IsHexByte(std::string_view text)

@@ -31,7 +31,7 @@ std::string Utf8ToLatin1(std::string_view text, char replacement = '?');
 // The content of a text file: UTF-16 when a byte-order mark says so, else UTF-8. The mark is dropped.
 std::string DecodeTextFile(ByteSpan bytes);
 
-// Everything but the unreserved characters of RFC 3986 becomes %XX.
+// Everything but letters, digits and "!-._~" becomes %XX.
 std::string UrlEncode(std::string_view text);
 
 // Also turns "+" into a blank.

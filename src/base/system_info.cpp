@@ -1,6 +1,7 @@
 #include "base/system_info.h"
 
 #include "base/file.h"
+#include "base/format.h"
 #include "base/text.h"
 
 #include <cstdlib>
@@ -64,6 +65,14 @@ int GetProcessorCount()
 std::string GetCpuBrandString()
 {
     return ProcValue("/proc/cpuinfo", "model name");
+}
+
+std::string GetSystemVersion()
+{
+    const std::string release = ReadTextFileUtf8("/proc/sys/kernel/osrelease").value_or("");
+    std::vector<std::string_view> numbers = Split(release, '.');
+    numbers.resize(3);
+    return FormatString("%u.%u.%u", ParseInt(numbers[0]), ParseInt(numbers[1]), ParseInt(numbers[2]));
 }
 
 std::string GetLanguageCode()

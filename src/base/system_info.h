@@ -19,6 +19,9 @@ int GetProcessorCount();
 
 std::string GetCpuBrandString();
 
+// The kernel's, as three numbers: "6.1.0".
+std::string GetSystemVersion();
+
 // The user's language as two lower-case letters; "en" when the locale names none.
 std::string GetLanguageCode();
 

@@ -1,0 +1,18 @@
+// Downloaded packages hold code, so each must be signed by the key in the setting "Servers"/"SigningKey" (the 32 bytes
+// of an Ed25519 public key, in Base64). "<package>.sig" holds the 64 bytes of a signature over the package's file
+// name, a line feed and its content: the name keeps a server from passing one signed package off as another.
+#pragma once
+
+#include "base/task_context.h"
+
+#include <string>
+
+namespace tolvane {
+
+// Fetches a package and its signature. The file is there afterwards only when they match; without a key nothing is
+// fetched.
+TaskResult DownloadSignedPackage(LTaskContext& task, const std::string& url, const std::string& path);
+
+bool VerifyPackage(std::string_view packageName, const std::string& path, ByteSpan signature);
+
+} // namespace tolvane

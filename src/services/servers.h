@@ -1,0 +1,27 @@
+// The hosts that the program may talk to: keys of the settings section "Servers", each "[scheme://]host[:port]".
+// None is set by default, and without a host there is no URL, so nothing is fetched, sent or opened.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+enum class Server {
+    Components,       // "Components": packages, version files and notices
+    FallbackDownload, // "FallbackDownload": packages, when the first has failed
+    Templates,        // "Templates": disc-menu templates
+    CrashReports,     // "CrashReports"
+    WebSite,          // "WebSite"
+    SecondWebSite,    // "SecondWebSite"
+    Help,             // "Help"
+    Forum,            // "Forum"
+};
+
+bool HasServer(Server server);
+
+// `path` begins with "/" and is encoded already. Empty when the host is not set, or names a scheme but http or https.
+std::optional<std::string> BuildServerUrl(Server server, std::string_view path);
+
+} // namespace tolvane

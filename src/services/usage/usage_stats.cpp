@@ -1,0 +1,54 @@
+#include "services/usage/usage_stats.h"
+
+#include "base/format.h"
+#include "base/settings.h"
+#include "base/system_info.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::string_view kStatsSection = "UsageStats";
+constexpr std::string_view kChoiceSection = "UsageStatsChoice";
+constexpr TextSetting kLastFailed{kStatsSection, "LastFailed"};
+constexpr TextSetting kLastFailedReason{kStatsSection, "LastFailedReason"};
+
+std::string MakeSampleParameter(std::string_view parameter, std::string_view section, const LStringList& names)
+{
+    if (names.empty())
+        return {};
+    const std::string& name = names[size_t(RandomInt()) % names.size()];
+    return FormatString("&%s=%U%%28%d%%29", parameter, name, GetSettingInt(section, name));
+}
+
+} // namespace
+
+void RecordUsageStat(std::string_view feature)
+{
+    SetSettingInt(kStatsSection, feature, int64_t{GetSettingInt(kStatsSection, feature)} + 1);
+}
+
+void RecordLastFailure(std::string_view what, std::string_view reason)
+{
+    kLastFailed.Set(what);
+    kLastFailedReason.Set(reason);
+}
+
+void SetUsageStatsChoice(std::string_view choice, int value)
+{
+    SetSettingInt(kChoiceSection, choice, value);
+}
+
+std::string MakeUsageStatsParameter()
+{
+    LStringList names = LSettingsKey(kStatsSection).GetValueNames();
+    std::erase(names, kLastFailed.name);
+    std::erase(names, kLastFailedReason.name);
+    return MakeSampleParameter("usagestats", kStatsSection, names);
+}
+
+std::string MakeUsageChoiceParameter()
+{
+    return MakeSampleParameter("usechoice", kChoiceSection, LSettingsKey(kChoiceSection).GetValueNames());
+}
+
+} // namespace tolvane
