@@ -1,8 +1,10 @@
 #include "burn/burn_error.h"
 
+#include "base/descriptor.h"
+#include "base/text.h"
+
 #include <algorithm>
 #include <array>
-#include <system_error>
 
 namespace tolvane {
 namespace {
@@ -18,8 +20,8 @@ constexpr auto kErrorTexts = std::to_array<ErrorText>({
     {BurnError::None, "No errors"},
     {BurnError::Cancelled, "User canceled the burn"},
     {BurnError::DiscNotEmpty, "The disc in the drive is not empty"},
-    {BurnError::SourceUnreadable, "A file of the compilation cannot be read"},
-    {BurnError::SourceChanged, "A file has changed since it was added to the compilation"},
+    {BurnError::SourceUnreadable, "A source file cannot be read"},
+    {BurnError::SourceChanged, "A source file has changed"},
     {BurnError::ImageWriteFailed, "The image file cannot be written"},
     {BurnError::ImageDiskFull, "There is not enough free space for the image file"},
     {BurnError::ImageUnreadable, "The image file cannot be read"},
@@ -62,7 +64,7 @@ constexpr auto kErrorTexts = std::to_array<ErrorText>({
 
 void BurnErrorCode::Set(BurnError code, std::string_view message)
 {
-    first = {code, std::string(message.substr(0, kMaxMessageBytes))};
+    first = {code, std::string(CutUtf8(message, kMaxMessageBytes))};
 }
 
 std::string_view GetBurnErrorMessage(BurnError code)
@@ -81,7 +83,19 @@ std::string FormatBurnErrorLine(const BurnErrorCodeData& entry)
 
 BurnErrorCode MakeFileError(BurnError code, std::string_view path, int systemError)
 {
-    return {code, std::string(path) + ": " + std::generic_category().message(systemError)};
+    return MakeFileError(code, path, SystemErrorText(systemError));
+}
+
+BurnErrorCode MakeFileError(BurnError code, std::string_view path, std::string_view reason)
+{
+    // A long path loses its beginning, so that the file's name and the reason still fit.
+    constexpr std::string_view kEllipsis = "...";
+    const std::string message = std::string(path) + ": " + std::string(reason);
+    if (message.size() <= kMaxMessageBytes)
+        return {code, message};
+    constexpr size_t kLongestCharacter = 4;
+    const size_t excess = message.size() + kEllipsis.size() - kMaxMessageBytes;
+    return {code, std::string(kEllipsis) + message.substr(CutUtf8(message, excess + kLongestCharacter).size())};
 }
 
 } // namespace tolvane

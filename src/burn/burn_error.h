@@ -83,7 +83,8 @@ std::string_view GetBurnErrorMessage(BurnError code);
 // The line that the user reads: the code's text, then the entry's message.
 std::string FormatBurnErrorLine(const BurnErrorCodeData& entry);
 
-// The message "<path>: <the system's text for the errno value>".
+// The message "<path>: <reason>".
+BurnErrorCode MakeFileError(BurnError code, std::string_view path, std::string_view reason);
 BurnErrorCode MakeFileError(BurnError code, std::string_view path, int systemError);
 
 } // namespace tolvane

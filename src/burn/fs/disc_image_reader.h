@@ -4,16 +4,9 @@
 #include "burn/fs/sector_source.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace tolvane {
-
-// Where a boot image lies. Its size need not be a whole number of sectors.
-struct BootImageLocation {
-    uint32_t firstSector = 0;
-    uint64_t size = 0; // bytes
-};
 
 class LDiscImageReader {
 public:
@@ -24,9 +17,6 @@ public:
 
     // The UDF label, else the identifier of the Joliet or the primary volume descriptor; empty when there is none.
     std::string GetVolumeLabel() const;
-
-    // The default El Torito boot image; nothing when the disc does not boot.
-    std::optional<BootImageLocation> FindBootImage() const;
 
 private:
     std::unique_ptr<SectorSource> m_file;

@@ -1,9 +1,9 @@
 #include "burn/fs/file_system.h"
 
+#include "base/date_time.h"
 #include "burn/fs/sector_source.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace tolvane {
 namespace {
@@ -34,7 +34,7 @@ std::string NumberedName(const LFileSystemNode& folder, const std::string& name)
 
 std::unique_ptr<LFileSystemNode> MakeRoot(std::string label)
 {
-    auto root = std::make_unique<LFileSystemNode>("", true, 0, std::time(nullptr));
+    auto root = std::make_unique<LFileSystemNode>("", true, 0, GetCurrentTime());
     root->SetName(std::move(label));
     return root;
 }

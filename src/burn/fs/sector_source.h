@@ -2,6 +2,7 @@
 // Whatever writes, verifies or inspects an image works on this.
 #pragma once
 
+#include "base/bytes.h"
 #include "burn/burn_error.h"
 
 #include <cstdint>
@@ -31,6 +32,9 @@ public:
     // Whether several threads may be in Read at once.
     virtual bool AllowsConcurrentReads() const { return false; }
 };
+
+// One sector; empty when it is not there or cannot be read. For parsers, to which the two are alike.
+LByteBuffer ReadSector(SectorSource& source, uint64_t sector);
 
 // A source, or null and the reason.
 struct OpenedSectorSource {

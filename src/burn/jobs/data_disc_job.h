@@ -1,6 +1,7 @@
 // The job that writes a compilation tree, or an existing image, to the selected recorder or to an image file.
 #pragma once
 
+#include "base/task_context.h"
 #include "burn/burn_error.h"
 #include "burn/compilation_type.h"
 #include "burn/fs/file_system.h"
@@ -8,9 +9,6 @@
 #include <string>
 
 namespace tolvane {
-
-class LTaskContext;
-enum class TaskResult;
 
 struct DataDiscBurnJob {
     // With an empty output path the job writes to the recorder; with any other it touches no drive.

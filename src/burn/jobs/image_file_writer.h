@@ -2,13 +2,12 @@
 // cancel nothing is left of it, and a file that was there before is untouched. The caller sets the status text.
 #pragma once
 
+#include "base/task_context.h"
 #include "burn/fs/sector_source.h"
 
 #include <string>
 
 namespace tolvane {
-
-class LTaskContext;
 
 BurnErrorCode WriteImageFile(LTaskContext& task, SectorSource& source, const std::string& path);
 

@@ -1,0 +1,116 @@
+#include "burn/fs/disc_names.h"
+
+#include "base/encoding.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace tolvane {
+namespace {
+
+constexpr char16_t kReplacement = u'_';
+constexpr size_t kLongestExtension = 12; // with its full stop; what is longer is just the end of the name
+
+char16_t ToDCharacter(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return char16_t(c - u'a' + u'A');
+    return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ? c : kReplacement;
+}
+
+char16_t ToDiscCharacter(char16_t c, NameRules rules)
+{
+    if (rules == NameRules::Iso9660)
+        return ToDCharacter(c);
+    if (rules == NameRules::Joliet)
+        return c < u' ' || std::u16string_view(u"*/:;?\\").find(c) != std::u16string_view::npos ? kReplacement : c;
+    return c == 0 || c == u'/' ? kReplacement : c;
+}
+
+// A name in allowed characters but of any length, split where a number can go in.
+struct SplitName {
+    std::u16string stem;
+    std::u16string extension; // with its full stop
+};
+
+SplitName SplitAtExtension(const ImageEntry& entry, NameRules rules)
+{
+    const std::string_view name = entry.name;
+    const size_t dot = name.rfind('.');
+    const bool hasExtension = !entry.isDirectory && dot != std::string_view::npos && dot > 0 && dot + 1 < name.size() &&
+                              name.size() - dot <= kLongestExtension;
+    if (hasExtension)
+        return {ToDiscCharacters(name.substr(0, dot), rules), u'.' + ToDiscCharacters(name.substr(dot + 1), rules)};
+    if (name.empty() || name == "." || name == "..")
+        return {{kReplacement}, {}};
+    return {ToDiscCharacters(name, rules), {}};
+}
+
+size_t LongestName(const SplitName& name, NameRules rules)
+{
+    if (rules == NameRules::Udf)
+        return IsLatin1(name.stem) && IsLatin1(name.extension) ? 254 : 127;
+    return rules == NameRules::Joliet ? 64 : 30;
+}
+
+std::u16string Compose(const SplitName& name, std::u16string_view suffix, NameRules rules)
+{
+    std::u16string result(CutUtf16(name.stem, LongestName(name, rules) - suffix.size() - name.extension.size()));
+    result.append(suffix).append(name.extension);
+    // Readers of Joliet drop a final full stop, which could make two names one.
+    if (rules == NameRules::Joliet && result.back() == u'.')
+        result.back() = kReplacement;
+    return result;
+}
+
+std::u16string NumberSuffix(size_t number, NameRules rules)
+{
+    return ToDiscCharacters("~" + std::to_string(number), rules);
+}
+
+} // namespace
+
+std::vector<std::u16string> MakeDiscNames(std::span<const ImageEntry> siblings, NameRules rules)
+{
+    std::vector<std::u16string> names(siblings.size());
+    std::unordered_set<std::u16string_view> taken(siblings.size());
+
+    // Names that fit as they are have the first claim.
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        names[i] = Compose(SplitAtExtension(siblings[i], rules), {}, rules);
+        if (names[i] != Utf8ToUtf16(siblings[i].name) || !taken.insert(names[i]).second)
+            changed.push_back(i);
+    }
+
+    // One count for the whole folder, so that thousands of similar names do not each try every number.
+    size_t number = 0;
+    for (const size_t i : changed) {
+        while (!taken.insert(names[i]).second)
+            names[i] = Compose(SplitAtExtension(siblings[i], rules), NumberSuffix(++number, rules), rules);
+    }
+    return names;
+}
+
+std::u16string ToDiscCharacters(std::string_view text, NameRules rules)
+{
+    std::u16string result = Utf8ToUtf16(text);
+    for (char16_t& c : result)
+        c = ToDiscCharacter(c, rules);
+    return result;
+}
+
+std::u16string_view CutUtf16(std::u16string_view text, size_t maxUnits)
+{
+    if (text.size() <= maxUnits)
+        return text;
+    const bool splitsPair = text[maxUnits] >= 0xDC00 && text[maxUnits] <= 0xDFFF;
+    return text.substr(0, maxUnits - (splitsPair ? 1 : 0));
+}
+
+bool IsLatin1(std::u16string_view text)
+{
+    return std::ranges::all_of(text, [](char16_t c) { return c <= 0xFF; });
+}
+
+} // namespace tolvane

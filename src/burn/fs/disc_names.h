@@ -1,0 +1,28 @@
+// Fits names to what a file system can hold, and keeps those of one folder distinct.
+#pragma once
+
+#include "burn/fs/image_tree.h"
+
+#include <string>
+
+namespace tolvane {
+
+enum class NameRules {
+    Iso9660, // 30 characters of A-Z, 0-9 and "_", with one full stop in a file's name and none in a folder's
+    Joliet,  // 64 UTF-16 units
+    Udf,     // 254 characters of ISO 8859-1, or 127 UTF-16 units
+};
+
+// One name for each entry. A name that fits is kept; one that has to change keeps its extension, and gets "~" and a
+// number ("_" in ISO 9660) where it would meet another.
+std::vector<std::u16string> MakeDiscNames(std::span<const ImageEntry> siblings, NameRules rules);
+
+// The text in the characters that the rules allow.
+std::u16string ToDiscCharacters(std::string_view text, NameRules rules);
+
+// At most that many units, and never half a surrogate pair.
+std::u16string_view CutUtf16(std::u16string_view text, size_t maxUnits);
+
+bool IsLatin1(std::u16string_view text);
+
+} // namespace tolvane

@@ -1,0 +1,119 @@
+#include "burn/jobs/image_file_writer.h"
+
+#include "base/file.h"
+#include "burn/fs/el_torito.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace tolvane {
+namespace {
+
+constexpr size_t kChunkSize = 1 << 20;
+// Enough to keep the output busy while small files are being opened.
+constexpr int kHelperThreads = 3;
+
+BurnErrorCode MakeWriteError(const std::string& path, int systemError)
+{
+    const bool full = systemError == ENOSPC || systemError == EDQUOT;
+    return MakeFileError(full ? BurnError::ImageDiskFull : BurnError::ImageWriteFailed, path, systemError);
+}
+
+bool IsAllZeros(ByteSpan bytes)
+{
+    return bytes.front() == 0 && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0;
+}
+
+// Each thread that takes part claims the next chunk, reads it and writes it at its place. The first error stops all.
+class ChunkCopier {
+public:
+    ChunkCopier(SectorSource& source, uint32_t firstSector, uint64_t size, const FileWriter& file)
+        : m_source(source), m_firstSector(firstSector), m_size(size), m_file(file)
+    {}
+
+    BurnErrorCode Run(LTaskContext& task)
+    {
+        std::vector<std::jthread> helpers;
+        for (int i = 0; i < kHelperThreads && m_source.AllowsConcurrentReads(); ++i) {
+            helpers.emplace_back([this] {
+                LByteBuffer buffer(kChunkSize);
+                while (CopyNextChunk(buffer)) {
+                }
+            });
+        }
+
+        LByteBuffer buffer(kChunkSize);
+        do {
+            task.SetProgress(double(std::min(m_next.load(), m_size)) / double(m_size));
+            if (task.IsCancelled())
+                Fail(BurnError::Cancelled);
+        } while (CopyNextChunk(buffer));
+        helpers.clear();
+        return m_error;
+    }
+
+private:
+    bool CopyNextChunk(MutableByteSpan buffer)
+    {
+        const uint64_t offset = m_next.fetch_add(kChunkSize);
+        if (offset >= m_size)
+            return false;
+        const ByteSpan chunk = buffer.first(std::min<uint64_t>(kChunkSize, m_size - offset));
+        const MutableByteSpan sectors = buffer.first(SectorsFor(chunk.size()) * kSectorSize);
+        if (BurnErrorCode error = m_source.Read(m_firstSector + uint32_t(offset / kSectorSize), sectors);
+            error.Failed())
+            Fail(std::move(error));
+        else if (!IsAllZeros(chunk) && !WriteAllAt(m_file.GetDescriptor(), offset, chunk)) // zeros become a hole
+            Fail(MakeWriteError(m_file.Path(), errno));
+        return true;
+    }
+
+    void Fail(BurnErrorCode error)
+    {
+        m_next = m_size;
+        const std::scoped_lock lock(m_errorMutex);
+        if (!m_error.Failed())
+            m_error = std::move(error);
+    }
+
+    SectorSource& m_source;
+    const uint32_t m_firstSector;
+    const uint64_t m_size;
+    const FileWriter& m_file;
+    std::atomic<uint64_t> m_next = 0;
+    std::mutex m_errorMutex;
+    BurnErrorCode m_error;
+};
+
+BurnErrorCode SaveBytes(LTaskContext& task, SectorSource& source, uint32_t firstSector, uint64_t size,
+                        const std::string& path)
+{
+    FileWriter file(path, FileWriter::Mode::Replace);
+    if (!file.Ok())
+        return MakeWriteError(path, file.Error());
+    if (BurnErrorCode error = ChunkCopier(source, firstSector, size, file).Run(task); error.Failed())
+        return error;
+    if (!file.Truncate(size) || !file.Close())
+        return MakeWriteError(path, file.Error());
+    task.SetProgress(1);
+    return {};
+}
+
+} // namespace
+
+BurnErrorCode WriteImageFile(LTaskContext& task, SectorSource& source, const std::string& path)
+{
+    return SaveBytes(task, source, 0, uint64_t{source.SectorCount()} * kSectorSize, path);
+}
+
+BurnErrorCode WriteBootImageFile(LTaskContext& task, SectorSource& disc, const std::string& path)
+{
+    const std::optional<BootImageLocation> image = FindBootImage(disc);
+    return image ? SaveBytes(task, disc, image->firstSector, image->size, path) : BurnError::NotBootable;
+}
+
+} // namespace tolvane

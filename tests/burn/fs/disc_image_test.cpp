@@ -1,0 +1,211 @@
+#include "base/file.h"
+#include "base/file_system.h"
+#include "burn/fs/disc_image_reader.h"
+#include "tests/burn/fs/image_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/tools.h"
+
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+namespace tolvane::test {
+namespace {
+
+using testing::Contains;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::Key;
+using enum CompilationType;
+
+// Files of awkward sizes, names and depths, and a folder whose records fill several sectors.
+LAbstractFileSystem MakeSampleTree()
+{
+    for (const size_t size : {0, 1, 2047, 2048, 2049, 3'000'000})
+        WriteTestFile(FormatString("tree/size %d.bin", size), NoiseBytes(size, uint32_t(size)));
+    for (const char* name : {"Grüße.txt", "日本語/音楽.mp3", "no extension", ".hidden", "a.b.c", "case", "CASE",
+                             "1/2/3/4/5/6/7/8/9/10/11/12/deep"})
+        WriteTestFile(std::string("tree/") + name, name);
+    for (int i = 0; i < 150; ++i)
+        WriteTestFile("tree/many/" + std::string(i % 61, 'n') + std::to_string(i), std::to_string(i));
+    CreateFolderRecursive(TestPath("tree/empty"));
+    RunTool({"find", "tree", "-exec", "touch", "-d", "2001-02-03 04:05:07 UTC", "{}", "+"});
+    RunTool({"touch", "-d", "1980-12-31 23:59:59 UTC", "tree/case", "tree/many"});
+    return ScanFolder("tree");
+}
+
+std::vector<std::string> SortedValues(const Snapshot& snapshot)
+{
+    std::vector<std::string> values;
+    for (const auto& item : snapshot)
+        values.push_back(item.second);
+    std::ranges::sort(values);
+    return values;
+}
+
+struct Format {
+    CompilationType type;
+    bool joliet;
+    const char* udfRevision;
+};
+
+class DiscFormats : public testing::TestWithParam<Format> {};
+
+TEST_P(DiscFormats, OtherReadersReturnEveryFileNameAndTime)
+{
+    const Format format = GetParam();
+    const std::string image = MakeImage(MakeSampleTree(), {format.type});
+    const Snapshot expected = TakeSnapshot(TestPath("tree"));
+
+    EXPECT_EQ(LDiscImageReader(image).GetVolumeLabel(), "Test Disc");
+    if (format.joliet) {
+        EXPECT_EQ(Extract(image, Reader::XorrisoJoliet), expected);
+        EXPECT_EQ(RunTool({"isoinfo", "-J", "-i", image, "-x", "/a.b.c"}), "a.b.c");
+    }
+    if (format.joliet || format.type == VideoDvd) {
+        EXPECT_EQ(SortedValues(Extract(image, Reader::XorrisoPrimary)), SortedValues(expected));
+        EXPECT_THAT(RunTool({"isovfy", image}), HasSubstr("No errors found"));
+    }
+    if (!format.udfRevision)
+        return;
+
+    EXPECT_EQ(Extract(image, Reader::SevenZipUdf), expected);
+    EXPECT_EQ(UdfImage(image).Read("/日本語/音楽.mp3"), "日本語/音楽.mp3");
+    const ProgramResult info = TryTool({"udfinfo", image});
+    EXPECT_EQ(info.errors, "");
+    for (const std::string& line : {std::string("udfrev=") + format.udfRevision, std::string("numfiles=164"),
+                                    std::string("numdirs=16"), std::string("integrity=closed")})
+        EXPECT_THAT(SplitLines(info.output), Contains(line));
+    EXPECT_LT(GetFileSize(image), 6'000'000u) << "the large file is stored more than once";
+}
+
+INSTANTIATE_TEST_SUITE_P(, DiscFormats,
+                         testing::Values(Format{DataCdIso, true, nullptr}, Format{DataDvdUdf, false, "1.02"},
+                                         Format{DataDvdHybrid, true, "1.02"}, Format{VideoDvd, false, "1.02"},
+                                         Format{VideoBluRay, false, "2.50"}, Format{DataBluRayHybrid, true, "2.50"}));
+
+TEST(DiscImage, TheKernelMountsEachFileSystem)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "tools/with-recorder needs root";
+    const LAbstractFileSystem tree = MakeSampleTree();
+    MakeImage(tree, {DataDvdHybrid}, "dvd.iso");
+    MakeImage(tree, {DataBluRayUdf}, "bluray.iso");
+    RunTool({SourcePath("tools/with-recorder"), "dvd.iso", "sh", "-ec", R"(
+        copy() { target=$1; shift; mount -o ro,iocharset=utf8 "$@" /mnt; cp -r --preserve=timestamps /mnt $target; umount /mnt; }
+        copy joliet -t iso9660 /dev/sr0
+        copy udf102 -t udf /dev/sr0
+        copy udf250 -t udf -o loop bluray.iso)"});
+    for (const char* copy : {"joliet", "udf102", "udf250"})
+        EXPECT_EQ(TakeSnapshot(TestPath(copy)), TakeSnapshot(TestPath("tree"))) << copy;
+}
+
+TEST(DiscImage, NamesThatDoNotFitBecomeUniqueAndKeepTheirExtension)
+{
+    const std::string stem(70, 'x');
+    const std::string fits = std::string(60, 'x') + ".txt";
+    const LStringList names = {stem + "1.txt",
+                               stem + "2.txt",
+                               fits,
+                               "a?b",
+                               "a*b",
+                               "a_b",
+                               "twin",
+                               "twin",
+                               "..",
+                               "end.",
+                               "end",
+                               "x/y",
+                               std::string(300, 'y'),
+                               std::string(200, 'z') + "語",
+                               "bad\xFF"};
+    LAbstractFileSystem tree;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string source = WriteTestFile(std::to_string(i), std::to_string(i));
+        tree.GetRoot().AddFile(source, 1, 0)->SetName(names[i]);
+    }
+    tree.GetRoot().AddFile(TestPath("0"), 1, 0); // the same source once more
+    const std::string image = MakeImage(tree, {DataCdHybrid});
+
+    for (const Reader reader : {Reader::XorrisoPrimary, Reader::XorrisoJoliet, Reader::SevenZipUdf})
+        EXPECT_EQ(Extract(image, reader).size(), names.size() + 1);
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-i", image, "-x", "/" + fits}), "2");
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-i", image, "-x", "/a_b"}), "5");
+    EXPECT_THAT(Extract(image, Reader::XorrisoJoliet), Contains(Key(testing::MatchesRegex("x{58}~[0-9]\\.txt"))));
+    EXPECT_THAT(Extract(image, Reader::SevenZipUdf), Contains(Key(stem + "1.txt")));
+    const std::string primary = RunTool({"isoinfo", "-f", "-i", image});
+    for (const std::string_view name : SplitLines(primary))
+        EXPECT_THAT(std::string(name), testing::MatchesRegex("/[A-Z0-9_]{1,30}\\.[A-Z0-9_]*;1"));
+}
+
+TEST(DiscImage, AFolderOfTwentyThousandSimilarNamesIsComplete)
+{
+    constexpr size_t kCount = 20'000;
+    const std::string source = WriteTestFile("source", "data");
+    const std::string stem(40, 'n');
+    LAbstractFileSystem tree;
+    for (size_t i = 0; i < kCount; ++i)
+        tree.GetRoot().AddFile(source, 4, 0)->SetName(stem + std::to_string(i));
+    const std::string image = MakeImage(tree, {DataBluRayHybrid});
+
+    for (const LStringList& command :
+         {LStringList{"isoinfo", "-f", "-i", image}, {"isoinfo", "-f", "-J", "-i", image}}) {
+        const std::string listing = RunTool(command);
+        const std::vector<std::string_view> names = SplitLines(listing);
+        EXPECT_EQ(std::set(names.begin(), names.end()).size(), kCount);
+    }
+    EXPECT_THAT(RunTool({"7z", "t", "-tudf", image}), ContainsRegex("Files: 20000\nSize: +80000\n"));
+    EXPECT_EQ(UdfImage(image).Read(stem + "9999"), "data");
+}
+
+TEST(DiscImage, AFileOfFiveGibibytesIsWholeInEveryFileSystem)
+{
+    // Marks lie across the places where one extent ends and the next begins.
+    constexpr int64_t kGiB = int64_t{1} << 30;
+    const std::vector<int64_t> marks = {0, kGiB - 65'540, kGiB - 2052, 4 * kGiB - 2052, 4 * kGiB + 100, 5 * kGiB};
+    const auto markAt = [](int64_t offset) { return FormatString("%016d", offset); };
+    WriteTestFile("tree/next", "after");
+    for (const int64_t offset : marks)
+        Overwrite(TestPath("tree/big"), offset, markAt(offset));
+
+    for (const CompilationType type : {DataDvdHybrid, DataBluRayHybrid}) {
+        const std::string image = MakeImage(ScanFolder("tree"), {type});
+        const UdfImage udf(image);
+        for (const int64_t offset : marks)
+            EXPECT_EQ(udf.Read("big", offset, 16), markAt(offset));
+        EXPECT_EQ(udf.Read("big", marks.back()), markAt(marks.back()));
+        EXPECT_EQ(udf.Read("next"), "after");
+
+        const std::string extents = RunTool({"xorriso", "-indev", image, "-find", "/big", "-exec", "report_sections"});
+        const uint32_t first = udf.FirstSector("big");
+        EXPECT_THAT(extents, ContainsRegex(FormatString(" %d , +2097151 , 4294965248 ,", first)));
+        EXPECT_THAT(extents, ContainsRegex(FormatString(" %d , +524290 , 1073743888 ,", first + 2'097'151)));
+    }
+}
+
+TEST(DiscImage, TheMirrorStandsInForDestroyedMetadata)
+{
+    WriteTestFile("tree/BDMV/STREAM/00000.m2ts", "first");
+    WriteTestFile("tree/BDMV/STREAM/00001.m2ts", "second");
+    const std::string image = MakeImage(ScanFolder("tree"), {VideoBluRay});
+    EXPECT_EQ(UdfImage(image).FirstSector("BDMV/STREAM/00001.m2ts") % 32, 0u);
+
+    const uint32_t firstData = UdfImage(image).FirstSector("BDMV/STREAM/00000.m2ts");
+    Overwrite(image, 257 * kSectorSize, std::string((firstData - 257) * kSectorSize, '\0'));
+    EXPECT_EQ(UdfImage(image).Read("BDMV/STREAM/00001.m2ts"), "second");
+}
+
+TEST(DiscImage, AnyRunOfSectorsReadsAsItDoesInTheWholeImage)
+{
+    LSilentTaskContext task;
+    const auto image = LayOutDiscImage(task, MakeSampleTree(), {DataBluRayHybrid}).source;
+    LByteBuffer whole(size_t{image->SectorCount()} * kSectorSize, 0xEE);
+    ASSERT_FALSE(image->Read(0, whole).Failed());
+    LByteBuffer run(3 * kSectorSize, 0xDD);
+    for (uint32_t sector = 0; sector + 3 <= image->SectorCount(); ++sector) {
+        ASSERT_FALSE(image->Read(sector, run).Failed());
+        ASSERT_TRUE(std::equal(run.begin(), run.end(), whole.begin() + sector * kSectorSize)) << sector;
+    }
+}
+
+} // namespace
+} // namespace tolvane::test
