@@ -1,0 +1,124 @@
+#include "base/file_system.h"
+#include "base/local_socket.h"
+#include "base/notify.h"
+#include "base/thread.h"
+#include "base/window_timers.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_task.h"
+#include "tests/support/tools.h"
+
+#include <gmock/gmock.h>
+
+#include <numeric>
+#include <sys/wait.h>
+
+namespace tolvane::test {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(Thread, AStopEndsItsWaitAndItCanRunAgain)
+{
+    const LSignalObject never;
+    WaitResult result = WaitResult::Ready;
+    LThread thread("TEST");
+    thread.Start([&](LThread& self) { result = self.WaitForSignal(never); });
+    thread.Stop();
+    EXPECT_EQ(result, WaitResult::Stopped);
+
+    thread.Start([&](LThread& self) { result = self.WaitForSignal(never, 1); });
+    EXPECT_TRUE(thread.FinishedSignal().Wait());
+    thread.Join();
+    EXPECT_EQ(result, WaitResult::TimedOut);
+}
+
+TEST(MainLoop, PostsKeepTheirOrderThroughANestedLoopAndEndWithTheirChannel)
+{
+    std::vector<int> expected(1000);
+    std::iota(expected.begin(), expected.end(), 0);
+    std::vector<int> received;
+    const auto allArrived = [&] { return received.size() >= expected.size(); };
+
+    MainThreadChannel channel;
+    channel.Post([&] { EXPECT_TRUE(WaitUntil(allArrived)); });
+    LThread worker("TEST");
+    worker.Start([&](LThread&) {
+        for (const int number : expected)
+            channel.Post([&received, number] { received.push_back(number); });
+    });
+    ASSERT_TRUE(WaitUntil(allArrived));
+    worker.Join();
+
+    channel.Post([&] { received.clear(); });
+    channel.Close();
+    DispatchMainLoop();
+    EXPECT_EQ(received, expected);
+}
+
+TEST(WindowTimers, FireOnceAndMayDestroyTheirOwner)
+{
+    std::vector<int> fired;
+    std::unique_ptr<LWindowTimers> timers;
+    timers = std::make_unique<LWindowTimers>([&](int id) {
+        if (id == 3)
+            timers.reset();
+        fired.push_back(id);
+    });
+    timers->SetTimer(3, 0);
+    timers->SetTimer(1, 0);
+    timers->SetTimer(2, 0);
+    timers->KillTimer(2);
+    timers->SetTimer(3, 1);
+    timers->SetTimer(4, 1);
+    ASSERT_TRUE(WaitUntil([&] { return !timers; }));
+    EXPECT_THAT(fired, ElementsAre(1, 3));
+}
+
+TEST(Process, ArgumentsAreNotInterpretedAndOutputNeverBlocks)
+{
+    EXPECT_EQ(RunTool({"printf", "%s", "$(x) '\" *"}), "$(x) '\" *");
+
+    const ProgramResult run =
+        TryTool({"sh", "-c", "head -c 300000 /dev/zero >&2; echo $NAME; exit 3"}, {{"NAME", "x"}});
+    EXPECT_EQ(std::tuple(run.result, run.exitCode, run.output, run.errors.size()),
+              std::tuple(TaskResult::Failed, 3, "x\n", 300'000U));
+    EXPECT_EQ(TryTool({"no-such-program"}).exitCode, -1);
+}
+
+TEST(Process, ACancelKillsAndReaps)
+{
+    RecordingTask task;
+    task.cancelled = true;
+    EXPECT_EQ(RunProgram(task, {"sleep", "1000"}).result, TaskResult::Cancelled);
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+TEST(LocalSocket, IsPrivateHasOneListenerAndTakesALongPath)
+{
+    const std::string folder = TestPath(std::string(150, 'x'));
+    CreateFolderRecursive(folder);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    WriteTestFile(GetPipePath("Test"), "left by a crash");
+    EXPECT_FALSE(ConnectPipe("Test"));
+
+    const LByteBuffer message = NoiseBytes(1'000'000);
+    std::atomic<bool> arrived = false;
+    {
+        const LPipeListener listener("Test", [&](LTaskContext& task, int socket) {
+            LByteBuffer received(message.size());
+            if (ReceiveAll(task, socket, received, kWaitForever) == TaskResult::Done)
+                arrived = received == message;
+        });
+        EXPECT_EQ(RunTool({"stat", "-c%a", GetPipePath("Test")}), "600\n");
+        EXPECT_FALSE(LPipeListener("Test", {}).IsListening());
+
+        LSilentTaskContext task;
+        const Descriptor silentPeer = ConnectPipe("Test");
+        EXPECT_EQ(SendAll(task, ConnectPipe("Test").Get(), message, kWaitForever), TaskResult::Done);
+        EXPECT_TRUE(WaitUntil([&] { return arrived.load(); }));
+    }
+    EXPECT_FALSE(FileExists(GetPipePath("Test")));
+}
+
+} // namespace
+} // namespace tolvane::test

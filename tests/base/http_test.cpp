@@ -1,0 +1,65 @@
+#include "base/http.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_task.h"
+#include "tests/support/tools.h"
+#include "tests/support/web_server.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane::test {
+namespace {
+
+using testing::HasSubstr;
+
+TEST(Http, FollowsRedirectsButNeverToAFile)
+{
+    WebServer server;
+    server.Serve("/page", {.body = "content"});
+    server.Serve("/moved", {.status = 302, .location = "/page"});
+    server.Serve("/local", {.status = 302, .location = "file://" + WriteTestFile("secret", "secret")});
+
+    RecordingTask task;
+    EXPECT_EQ(HttpGetToBuffer(task, server.Host() + "/moved", 100).body, "content");
+    EXPECT_EQ(HttpGetToBuffer(task, server.Host() + "/page", 3).result, TaskResult::Failed);
+    EXPECT_EQ(HttpGetToBuffer(task, server.Host() + "/local", 100).result, TaskResult::Failed);
+    EXPECT_EQ(HttpGetToBuffer(task, server.Host() + "/missing", 100).status, 404);
+}
+
+TEST(Http, PostsFormsAndFiles)
+{
+    WebServer server;
+    server.Serve("/post", {});
+    RecordingTask task;
+    EXPECT_EQ(HttpPostForm(task, server.Host() + "/post", "a=1&b=2").result, TaskResult::Done);
+    EXPECT_EQ(
+        HttpPostMultipartFile(task, server.Host() + "/post", WriteTestFile("a", "DUMP"), "a.log", "text/plain").result,
+        TaskResult::Done);
+
+    ASSERT_EQ(server.Requests().size(), 2U);
+    EXPECT_EQ(server.Requests()[0].body, "a=1&b=2");
+    EXPECT_THAT(server.Requests()[1].body,
+                HasSubstr("name=\"file\"; filename=\"a.log\"\r\nContent-Type: text/plain\r\n\r\nDUMP\r\n"));
+}
+
+TEST(Http, RefusesACertificateThatNobodyVouchesFor)
+{
+    RunTool({"openssl", "req", "-x509", "-newkey", "ed25519", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "key.pem",
+             "-out", "certificate.pem"});
+    auto server = ChildProcess::Start(
+        {"openssl", "s_server", "-www", "-accept", "127.0.0.1:0", "-key", "key.pem", "-cert", "certificate.pem"},
+        {.output = ChildProcess::Stream::Pipe, .folder = TestPath()});
+    ASSERT_TRUE(server);
+    std::string printed;
+    for (uint8_t byte = 0; !SkipPast(printed, "ACCEPT ").ends_with('\n'); printed += char(byte))
+        ASSERT_EQ(ReadAll(server->Output().Get(), {&byte, 1}), 1U);
+    const std::string url = FormatString("https://%s/", Trim(SkipPast(printed, "ACCEPT ")));
+
+    RunTool({"python3", "-c",
+             "import ssl, sys, urllib.request as u; u.urlopen(sys.argv[1], context=ssl._create_unverified_context())",
+             url});
+    RecordingTask task;
+    EXPECT_EQ(HttpGetToBuffer(task, url, 100'000).status, 0);
+}
+
+} // namespace
+} // namespace tolvane::test
