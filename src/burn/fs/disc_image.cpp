@@ -105,12 +105,14 @@ private:
     std::unique_ptr<SectorSource> Write()
     {
         const auto sectorCount = uint32_t(m_sectors.Next());
-        for (const Iso9660Builder& hierarchy : m_hierarchies)
-            hierarchy.Write(m_map, sectorCount, m_options.creationTime);
+        // Each builder goes as soon as it has written, which leaves its memory to the next.
+        for (; !m_hierarchies.empty(); m_hierarchies.pop_back())
+            m_hierarchies.back().Write(m_map, sectorCount, m_options.creationTime);
         if (m_boot)
             m_boot->Write(m_map);
         if (m_udf)
             m_udf->Write(m_map, sectorCount);
+        m_udf.reset();
         for (ImageEntry& entry : m_tree)
             m_map.PutFile(entry.firstSector, std::move(entry.source));
         return std::move(m_map).Finish(sectorCount);

@@ -3,6 +3,8 @@
 #include "base/encoding.h"
 
 #include <algorithm>
+#include <clocale>
+#include <cwctype>
 #include <unordered_set>
 
 namespace tolvane {
@@ -63,6 +65,17 @@ std::u16string Compose(const SplitName& name, std::u16string_view suffix, NameRu
     return result;
 }
 
+// Systems look Joliet names up without regard to case, and would open one file for two names that differ only in it.
+std::u16string LookupKey(std::u16string name, NameRules rules)
+{
+    static const locale_t kUnicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (rules == NameRules::Joliet) {
+        for (char16_t& c : name)
+            c = char16_t(kUnicode ? towupper_l(c, kUnicode) : std::towupper(c));
+    }
+    return name;
+}
+
 std::u16string NumberSuffix(size_t number, NameRules rules)
 {
     return ToDiscCharacters("~" + std::to_string(number), rules);
@@ -73,20 +86,21 @@ std::u16string NumberSuffix(size_t number, NameRules rules)
 std::vector<std::u16string> MakeDiscNames(std::span<const ImageEntry> siblings, NameRules rules)
 {
     std::vector<std::u16string> names(siblings.size());
-    std::unordered_set<std::u16string_view> taken(siblings.size());
+    std::unordered_set<std::u16string> taken(siblings.size());
+    const auto claim = [&](const std::u16string& name) { return taken.insert(LookupKey(name, rules)).second; };
 
     // Names that fit as they are have the first claim.
     std::vector<size_t> changed;
     for (size_t i = 0; i < siblings.size(); ++i) {
         names[i] = Compose(SplitAtExtension(siblings[i], rules), {}, rules);
-        if (names[i] != Utf8ToUtf16(siblings[i].name) || !taken.insert(names[i]).second)
+        if (names[i] != Utf8ToUtf16(siblings[i].name) || !claim(names[i]))
             changed.push_back(i);
     }
 
     // One count for the whole folder, so that thousands of similar names do not each try every number.
     size_t number = 0;
     for (const size_t i : changed) {
-        while (!taken.insert(names[i]).second)
+        while (!claim(names[i]))
             names[i] = Compose(SplitAtExtension(siblings[i], rules), NumberSuffix(++number, rules), rules);
     }
     return names;
@@ -111,6 +125,18 @@ std::u16string_view CutUtf16(std::u16string_view text, size_t maxUnits)
 bool IsLatin1(std::u16string_view text)
 {
     return std::ranges::all_of(text, [](char16_t c) { return c <= 0xFF; });
+}
+
+std::string PackUnits(std::u16string_view text, bool wide)
+{
+    std::string bytes(text.size() * (wide ? 2 : 1), '\0');
+    auto out = bytes.begin();
+    for (const char16_t unit : text) {
+        if (wide)
+            *out++ = char(unit >> 8);
+        *out++ = char(unit);
+    }
+    return bytes;
 }
 
 } // namespace tolvane

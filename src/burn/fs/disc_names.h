@@ -9,7 +9,7 @@ namespace tolvane {
 
 enum class NameRules {
     Iso9660, // 30 characters of A-Z, 0-9 and "_", with one full stop in a file's name and none in a folder's
-    Joliet,  // 64 UTF-16 units
+    Joliet,  // 64 UTF-16 units; case is kept, but does not tell two names apart
     Udf,     // 254 characters of ISO 8859-1, or 127 UTF-16 units
 };
 
@@ -24,5 +24,8 @@ std::u16string ToDiscCharacters(std::string_view text, NameRules rules);
 std::u16string_view CutUtf16(std::u16string_view text, size_t maxUnits);
 
 bool IsLatin1(std::u16string_view text);
+
+// Two bytes for each unit, the high one first; or only the low one.
+std::string PackUnits(std::u16string_view text, bool wide);
 
 } // namespace tolvane

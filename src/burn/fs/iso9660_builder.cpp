@@ -109,13 +109,14 @@ void Iso9660Builder::ListDirectory(uint32_t index)
                                    {std::string(kParent), folder.parent, m_directories[index].parent}};
     records.reserve(records.size() + names.size());
     for (const uint32_t child : order) {
-        Record record{Encode(names[child]), folder.firstChild + child};
-        if (m_tree[record.entry].isDirectory) {
+        const uint32_t entry = folder.firstChild + child;
+        std::u16string& name = names[child];
+        if (m_rules == NameRules::Iso9660 && !m_tree[entry].isDirectory) // 7.5.1: both separators and a version
+            name += name.find(u'.') == std::u16string::npos ? u".;1" : u";1";
+        Record record{Encode(name), entry};
+        if (m_tree[entry].isDirectory) {
             record.directory = uint32_t(m_directories.size());
             m_directories.push_back({.identifier = record.identifier, .entry = record.entry, .parent = index});
-        } else if (m_rules == NameRules::Iso9660) {
-            // 7.5.1: both separators and a version are always there.
-            record.identifier += record.identifier.find('.') == std::string::npos ? ".;1" : ";1";
         }
         records.push_back(std::move(record));
     }
@@ -124,13 +125,7 @@ void Iso9660Builder::ListDirectory(uint32_t index)
 
 std::string Iso9660Builder::Encode(std::u16string_view text) const
 {
-    std::string bytes;
-    for (const char16_t unit : text) {
-        if (m_rules == NameRules::Joliet)
-            bytes += char(unit >> 8);
-        bytes += char(unit);
-    }
-    return bytes;
+    return PackUnits(text, m_rules == NameRules::Joliet);
 }
 
 uint64_t Iso9660Builder::MeasureDirectory(const Directory& directory) const

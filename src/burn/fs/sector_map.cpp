@@ -36,11 +36,11 @@ public:
 private:
     static uint64_t Start(const Piece& piece) { return uint64_t{piece.sector} * kSectorSize; }
 
-    BurnErrorCode ReadPiece(const Piece& piece, uint64_t offset, MutableByteSpan out) const
+    static BurnErrorCode ReadPiece(const Piece& piece, uint64_t offset, MutableByteSpan out)
     {
-        if (piece.isFile)
-            return m_map.m_files[piece.index].Read(offset, out);
-        std::copy_n(m_map.m_bytes.data() + piece.index + offset, out.size(), out.data());
+        if (const auto* file = std::get_if<const SourceFile*>(&piece.content))
+            return (*file)->Read(offset, out);
+        std::copy_n(std::get<const LByteBuffer*>(piece.content)->data() + offset, out.size(), out.data());
         return {};
     }
 
@@ -50,16 +50,13 @@ private:
 
 void SectorMap::Put(uint32_t sector, ByteSpan bytes)
 {
-    m_pieces.push_back({sector, false, m_bytes.size(), bytes.size()});
-    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    m_pieces.push_back({sector, bytes.size(), &m_buffers.emplace_back(bytes.begin(), bytes.end())});
 }
 
 void SectorMap::PutFile(uint32_t sector, SourceFile file)
 {
-    if (file.Size() == 0)
-        return;
-    m_pieces.push_back({sector, true, m_files.size(), file.Size()});
-    m_files.push_back(std::move(file));
+    if (const uint64_t size = file.Size(); size > 0)
+        m_pieces.push_back({sector, size, &m_files.emplace_back(std::move(file))});
 }
 
 void SectorMap::Mirror(uint32_t from, uint32_t count, uint32_t to)

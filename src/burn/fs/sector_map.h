@@ -4,7 +4,9 @@
 #include "burn/fs/sector_source.h"
 #include "burn/fs/source_file.h"
 
+#include <deque>
 #include <limits>
+#include <variant>
 #include <vector>
 
 namespace tolvane {
@@ -27,6 +29,9 @@ class SectorMap {
 public:
     static constexpr uint64_t kMaxSectors = std::numeric_limits<uint32_t>::max();
 
+    SectorMap() = default;
+    SectorMap(SectorMap&&) = default;
+
     void Put(uint32_t sector, ByteSpan bytes);
     void PutFile(uint32_t sector, SourceFile file);
 
@@ -40,14 +45,13 @@ private:
 
     struct Piece {
         uint32_t sector;
-        bool isFile;
-        size_t index; // into m_files or m_bytes
         uint64_t size;
+        std::variant<const LByteBuffer*, const SourceFile*> content;
     };
 
     std::vector<Piece> m_pieces;
-    std::vector<SourceFile> m_files;
-    LByteBuffer m_bytes;
+    std::deque<LByteBuffer> m_buffers;
+    std::deque<SourceFile> m_files;
 };
 
 } // namespace tolvane

@@ -142,13 +142,7 @@ void DescriptorWriter::LongExtent(uint64_t size, uint32_t block, uint16_t partit
 std::string CompressName(std::u16string_view name)
 {
     const bool wide = !IsLatin1(name);
-    std::string bytes(1, wide ? kSixteenBitCharacters : kEightBitCharacters);
-    for (const char16_t unit : name) {
-        if (wide)
-            bytes += char(unit >> 8);
-        bytes += char(unit);
-    }
-    return bytes;
+    return (wide ? kSixteenBitCharacters : kEightBitCharacters) + PackUnits(name, wide);
 }
 
 std::optional<TagId> ReadTag(ByteReader& in)

@@ -22,7 +22,7 @@ LAbstractFileSystem MakeSampleTree()
 {
     for (const size_t size : {0, 1, 2047, 2048, 2049, 3'000'000})
         WriteTestFile(FormatString("tree/size %d.bin", size), NoiseBytes(size, uint32_t(size)));
-    for (const char* name : {"Grüße.txt", "日本語/音楽.mp3", "no extension", ".hidden", "a.b.c", "case", "CASE",
+    for (const char* name : {"Grüße.txt", "日本語/音楽.mp3", "no extension", ".hidden", "a.b.c", "case",
                              "1/2/3/4/5/6/7/8/9/10/11/12/deep"})
         WriteTestFile(std::string("tree/") + name, name);
     for (int i = 0; i < 150; ++i)
@@ -72,7 +72,7 @@ TEST_P(DiscFormats, OtherReadersReturnEveryFileNameAndTime)
     EXPECT_EQ(UdfImage(image).Read("/日本語/音楽.mp3"), "日本語/音楽.mp3");
     const ProgramResult info = TryTool({"udfinfo", image});
     EXPECT_EQ(info.errors, "");
-    for (const std::string& line : {std::string("udfrev=") + format.udfRevision, std::string("numfiles=164"),
+    for (const std::string& line : {std::string("udfrev=") + format.udfRevision, std::string("numfiles=163"),
                                     std::string("numdirs=16"), std::string("integrity=closed")})
         EXPECT_THAT(SplitLines(info.output), Contains(line));
     EXPECT_LT(GetFileSize(image), 6'000'000u) << "the large file is stored more than once";
@@ -115,6 +115,8 @@ TEST(DiscImage, NamesThatDoNotFitBecomeUniqueAndKeepTheirExtension)
                                "end.",
                                "end",
                                "x/y",
+                               "ÄPFEL",
+                               "äpfel",
                                std::string(300, 'y'),
                                std::string(200, 'z') + "語",
                                "bad\xFF"};
@@ -132,6 +134,7 @@ TEST(DiscImage, NamesThatDoNotFitBecomeUniqueAndKeepTheirExtension)
     EXPECT_EQ(RunTool({"isoinfo", "-J", "-i", image, "-x", "/a_b"}), "5");
     EXPECT_THAT(Extract(image, Reader::XorrisoJoliet), Contains(Key(testing::MatchesRegex("x{58}~[0-9]\\.txt"))));
     EXPECT_THAT(Extract(image, Reader::SevenZipUdf), Contains(Key(stem + "1.txt")));
+    EXPECT_THAT(Extract(image, Reader::XorrisoJoliet), Contains(Key(testing::StartsWith("äpfel~"))));
     const std::string primary = RunTool({"isoinfo", "-f", "-i", image});
     for (const std::string_view name : SplitLines(primary))
         EXPECT_THAT(std::string(name), testing::MatchesRegex("/[A-Z0-9_]{1,30}\\.[A-Z0-9_]*;1"));
