@@ -1,8 +1,8 @@
 // Conversion between pixel formats.
 //
 // The seven packed RGB formats, Yuyv422, Yuv420p and Yuvj420p all convert into each other, Nv12 only into Yuv420p,
-// and every format into itself. Colours follow BT.601, except between Bgra and the three-plane formats at 1280 x 720
-// pixels and more, where they follow BT.709.
+// and every format into itself. Colours follow BT.601. From 1280 x 720 pixels on they follow BT.709 on the roads
+// that video takes: from three planes to Bgra, Rgba or Rgb24, and from Bgra of even height to three planes.
 #pragma once
 
 #include "image/buffer/image_buffer.h"

@@ -19,7 +19,7 @@ public:
 
     // A copy has its own pixels. A move passes our own memory on, copies a borrowed frame, and empties the source.
     LImageBuffer(const LImageBuffer& other) { *this = other; }
-    LImageBuffer(LImageBuffer&& other) noexcept { MoveFrom(other); }
+    LImageBuffer(LImageBuffer&& other) noexcept { *this = std::move(other); }
     LImageBuffer& operator=(const LImageBuffer& other);
     LImageBuffer& operator=(LImageBuffer&& other) noexcept;
     ~LImageBuffer() = default;

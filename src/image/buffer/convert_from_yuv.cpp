@@ -1,0 +1,116 @@
+// YUV to packed RGB. Chroma is not interpolated: the pixels that share a sample all take it as it is.
+#include "image/buffer/converters.h"
+#include "image/buffer/pixel_traits.h"
+#include "image/buffer/vectorized.h"
+
+namespace tolvane::pixel {
+namespace {
+
+constexpr int kPrecision = 10;
+
+// In units of 2^-kPrecision.
+struct YuvToRgbMatrix {
+    int lumaOffset;
+    int luma;
+    int redFromV;
+    int greenFromU;
+    int greenFromV;
+    int blueFromU;
+};
+
+constexpr YuvToRgbMatrix k601{16, 1192, 1634, -401, -832, 2066};
+constexpr YuvToRgbMatrix k601Full{0, 1024, 1436, -352, -731, 1815};
+constexpr YuvToRgbMatrix k709{16, 1192, 1836, -218, -546, 2163};
+constexpr YuvToRgbMatrix k709Full{0, 1024, 1613, -192, -479, 1900};
+
+// What one chroma sample adds to the luma of its pixels.
+class ChromaTerms {
+public:
+    ChromaTerms(const YuvToRgbMatrix& matrix, int u, int v) : m_lumaWeight(matrix.luma)
+    {
+        const int bias = (1 << (kPrecision - 1)) - matrix.luma * matrix.lumaOffset;
+        m_red = bias + matrix.redFromV * (v - 128);
+        m_green = bias + matrix.greenFromU * (u - 128) + matrix.greenFromV * (v - 128);
+        m_blue = bias + matrix.blueFromU * (u - 128);
+    }
+
+    Argb operator()(int y) const
+    {
+        const int luma = m_lumaWeight * y;
+        return MakeRgb(ClampToByte((luma + m_red) >> kPrecision), ClampToByte((luma + m_green) >> kPrecision),
+                       ClampToByte((luma + m_blue) >> kPrecision));
+    }
+
+private:
+    int m_lumaWeight;
+    int m_red;
+    int m_green;
+    int m_blue;
+};
+
+// `kStep` is the distance between luma samples: 1 in planes, 2 in Yuyv422.
+template <typename To, size_t kStep>
+void ConvertYuvRow(const YuvToRgbMatrix matrix, uint8_t* __restrict to, const uint8_t* __restrict luma,
+                   const uint8_t* __restrict u, const uint8_t* __restrict v, size_t width)
+{
+    constexpr size_t kChromaStep = kStep == 1 ? 1 : 4;
+    const size_t pairs = width / 2;
+    for (size_t i = 0; i < pairs; ++i) {
+        const ChromaTerms color(matrix, u[i * kChromaStep], v[i * kChromaStep]);
+        To::Store(to + 2 * i * To::kBytes, color(luma[2 * i * kStep]));
+        To::Store(to + (2 * i + 1) * To::kBytes, color(luma[(2 * i + 1) * kStep]));
+    }
+    if (width % 2 != 0) {
+        const ChromaTerms color(matrix, u[pairs * kChromaStep], v[pairs * kChromaStep]);
+        To::Store(to + 2 * pairs * To::kBytes, color(luma[2 * pairs * kStep]));
+    }
+}
+
+const YuvToRgbMatrix& ChooseMatrix(const LImageBuffer& destination, const LImageBuffer& source)
+{
+    const ImagePixelFormat to = destination.GetPixelFormat();
+    const bool follows709 =
+        to == ImagePixelFormat::Bgra || to == ImagePixelFormat::Rgba || to == ImagePixelFormat::Rgb24;
+    const bool isFullRange = source.GetPixelFormat() == ImagePixelFormat::Yuvj420p;
+    if (follows709 && IsHighDefinition(source))
+        return isFullRange ? k709Full : k709;
+    return isFullRange ? k601Full : k601;
+}
+
+template <typename To>
+void ConvertFromYuv420(LImageBuffer& destination, const LImageBuffer& source)
+{
+    const YuvToRgbMatrix& matrix = ChooseMatrix(destination, source);
+    const ConstImagePlane u = source.GetPlane(1);
+    const ConstImagePlane v = source.GetPlane(2);
+    RunVectorized([&] {
+        for (int y = 0; y < source.GetHeight(); ++y)
+            ConvertYuvRow<To, 1>(matrix, destination.Row(y), source.Row(y), u.Row(y / 2), v.Row(y / 2),
+                                 source.GetWidth());
+    });
+}
+
+template <typename To>
+void ConvertFromYuyv(LImageBuffer& destination, const LImageBuffer& source)
+{
+    RunVectorized([&] {
+        for (int y = 0; y < source.GetHeight(); ++y) {
+            const uint8_t* const row = source.Row(y);
+            ConvertYuvRow<To, 2>(k601, destination.Row(y), row, row + 1, row + 3, source.GetWidth());
+        }
+    });
+}
+
+} // namespace
+
+void ConvertYuvToRgb(LImageBuffer& destination, const LImageBuffer& source)
+{
+    WithTraits(destination.GetPixelFormat(), [&]<typename To>(To) {
+        if (source.GetPixelFormat() == ImagePixelFormat::Yuyv422)
+            ConvertFromYuyv<To>(destination, source);
+        else
+            ConvertFromYuv420<To>(destination, source);
+    });
+}
+
+} // namespace tolvane::pixel

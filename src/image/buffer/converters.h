@@ -1,0 +1,24 @@
+// The families of converters behind ConvertImage. Both images are valid and of one size.
+#pragma once
+
+#include "image/buffer/image_buffer.h"
+
+namespace tolvane::pixel {
+
+// Between packed RGB and Yuyv422, Yuv420p or Yuvj420p.
+void ConvertYuvToRgb(LImageBuffer& destination, const LImageBuffer& source);
+void ConvertRgbToYuv(LImageBuffer& destination, const LImageBuffer& source);
+
+void ConvertYuv420ToYuyv(LImageBuffer& destination, const LImageBuffer& source);
+void ConvertYuyvToYuv420(LImageBuffer& destination, const LImageBuffer& source);
+void ConvertYuv420ToYuvj420(LImageBuffer& destination, const LImageBuffer& source);
+void ConvertYuvj420ToYuv420(LImageBuffer& destination, const LImageBuffer& source);
+void ConvertNv12ToYuv420(LImageBuffer& destination, const LImageBuffer& source);
+
+// Frames carry no colour description, so the size tells BT.709 from BT.601, as it does in players.
+inline bool IsHighDefinition(const LImageBuffer& image)
+{
+    return int64_t{image.GetWidth()} * image.GetHeight() >= 1280 * 720;
+}
+
+} // namespace tolvane::pixel
