@@ -16,7 +16,7 @@ constexpr uint32_t kTrailingSectors = 150;
 
 bool IsBootable(const DiscImageOptions& options)
 {
-    return !options.bootImagePath.empty() && options.type != CompilationType::VideoDvd;
+    return options.bootImagePath && options.type != CompilationType::VideoDvd;
 }
 
 DiscFileSystems ChooseFileSystems(const DiscImageOptions& options)
@@ -72,7 +72,7 @@ private:
             if (BurnErrorCode error = hierarchy.Allocate(m_sectors); error.Failed())
                 return error;
         }
-        return m_boot ? m_boot->Allocate(m_sectors, m_options.bootImagePath) : BurnErrorCode();
+        return m_boot ? m_boot->Allocate(m_sectors, *m_options.bootImagePath) : BurnErrorCode();
     }
 
     BurnErrorCode PlaceFiles()

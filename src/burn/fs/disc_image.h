@@ -7,13 +7,14 @@
 #include "burn/fs/file_system.h"
 #include "burn/fs/sector_source.h"
 
+#include <optional>
 #include <string>
 
 namespace tolvane {
 
 struct DiscImageOptions {
     CompilationType type = CompilationType::DataCdIso;
-    std::string bootImagePath; // empty: the disc does not boot
+    std::optional<std::string> bootImagePath; // makes a UDF type its hybrid; a video DVD never boots
     LDateTime creationTime = GetCurrentTime();
 };
 

@@ -96,7 +96,7 @@ TEST(ElTorito, ReportsAMissingBootImageAndADiscThatDoesNotBoot)
 {
     LSilentTaskContext task;
     const LAbstractFileSystem tree;
-    for (const std::string& path : {TestPath("missing"), WriteTestFile("empty", "")})
+    for (const std::string& path : {std::string(), TestPath("missing"), WriteTestFile("empty", "")})
         EXPECT_TRUE(LayOutDiscImage(task, tree, {.bootImagePath = path}).error.Is(BurnError::BootImageInvalid));
     const auto disc = LayOutDiscImage(task, tree, {}).source;
     EXPECT_TRUE(WriteBootImageFile(task, *disc, TestPath("boot")).Is(BurnError::NotBootable));

@@ -3,6 +3,7 @@
 #include "base/file_system.h"
 #include "burn/jobs/image_file_writer.h"
 #include "tests/support/files.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/tools.h"
 
 #include <fcntl.h>
@@ -19,24 +20,12 @@ UdfFile OpenUdfFile(udfread* reader, const std::string& path)
     return {udfread_file_open(reader, path.c_str()), udfread_file_close};
 }
 
-void AddContents(LFileSystemNode& folder, const std::string& path)
-{
-    for (const std::string& name : LDirectoryIterator(path)) {
-        const std::string child = path + '/' + name;
-        const FileInfo info = GetFileInfo(child).value();
-        if (info.kind == FileInfo::Kind::Folder)
-            AddContents(*folder.AddFolder(child, info.modified), child);
-        else
-            folder.AddFile(child, info.size, info.modified);
-    }
-}
-
 } // namespace
 
 LAbstractFileSystem ScanFolder(std::string_view folder)
 {
     LAbstractFileSystem tree("Test Disc");
-    AddContents(tree.GetRoot(), TestPath(folder));
+    AddFolderContents(tree.GetRoot(), TestPath(folder));
     return tree;
 }
 
