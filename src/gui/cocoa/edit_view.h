@@ -1,0 +1,46 @@
+// The text editor for one line or many, plain or rich.
+#pragma once
+
+#include "gui/core/text_controls.h"
+
+#include <QTextEdit>
+#include <QTimer>
+
+namespace tolvane {
+
+class LCocoaEditViewImpl : public QTextEdit {
+public:
+    explicit LCocoaEditViewImpl(const LEditFlags& flags);
+
+    void SetText(QString text);
+    // The user can make the text one character shorter than this, and can always shorten it.
+    void SetMaximumLength(size_t length) { m_maximumLength = length; }
+    void Select(int start, int length);
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    bool ConvertsInput() const;
+    QString Converted(QString text) const;
+    bool HasRoomFor(const QString& text);
+    void Insert(const QString& text);
+    void OpenLinkAt(const QPoint& point) const;
+    void TextChanged();
+
+    const LEditFlags m_flags;
+    size_t m_maximumLength;
+    QTimer m_singleClick; // runs until it is certain that no second click follows
+    bool m_doubleClicked = false;
+    bool m_reportingChange = false;
+};
+
+} // namespace tolvane

@@ -1,0 +1,149 @@
+#include "gui/cocoa/label.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QTextLayout>
+
+namespace tolvane {
+namespace {
+
+constexpr int kTallestSingleLine = 24;
+constexpr QColor kLinkColor(0, 0, 238);
+
+void BreakIntoLines(QTextLayout& layout, int width, Qt::Alignment alignment)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+    layout.endLayout();
+}
+
+} // namespace
+
+Qt::Alignment ToQt(LTextAlignment alignment)
+{
+    if (alignment == LTextAlignment::Centre)
+        return Qt::AlignHCenter;
+    return alignment == LTextAlignment::Right ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+void DrawLabelText(QPainter& painter, const QRect& rect, const QString& text, Qt::Alignment alignment)
+{
+    QTextLayout layout(QString(text).remove(u'\r').replace(u'\n', QChar::LineSeparator), painter.font());
+    BreakIntoLines(layout, rect.width(), alignment & Qt::AlignHorizontal_Mask);
+
+    const int size = painter.fontInfo().pixelSize();
+    const int spacing = LineSpacing(size);
+    const int pitch = size + spacing;
+    const bool centred = rect.height() <= std::max(kTallestSingleLine, pitch + spacing);
+    const int top = centred ? (rect.height() - size) / 2 : spacing;
+    // A line that would be cut in half is left out.
+    const int lines = std::min(layout.lineCount(), std::max(1, (rect.height() + spacing / 2) / pitch));
+    for (int index = 0; index < lines; ++index) {
+        const QTextLine line = layout.lineAt(index);
+        line.draw(&painter, QPointF(rect.x(), rect.y() + top + index * pitch + qRound((size - line.height()) / 2)));
+    }
+}
+
+LCocoaTextStaticImpl::LCocoaTextStaticImpl(const QString& text)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+}
+
+void LCocoaTextStaticImpl::SetTextColor(const QColor& color)
+{
+    m_textColor = color;
+    update();
+}
+
+void LCocoaTextStaticImpl::SetBackground(const QColor& color)
+{
+    m_background = color;
+    update();
+}
+
+QColor LCocoaTextStaticImpl::TextColor() const
+{
+    return m_textColor.isValid() ? m_textColor : palette().color(QPalette::WindowText);
+}
+
+void LCocoaTextStaticImpl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_background.isValid())
+        painter.fillRect(rect(), m_background);
+    painter.setPen(TextColor());
+    QStringList lines = text().split(u'\n');
+    for (QString& line : lines)
+        line = fontMetrics().elidedText(line, m_elision, width());
+    DrawLabelText(painter, rect(), lines.join(u'\n'), alignment());
+}
+
+LCocoaHyperLinkImpl::LCocoaHyperLinkImpl(const QString& text) : LCocoaTextStaticImpl(text)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    Underline();
+}
+
+QColor LCocoaHyperLinkImpl::TextColor() const
+{
+    return isEnabled() ? kLinkColor : palette().color(QPalette::WindowText);
+}
+
+void LCocoaHyperLinkImpl::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && !font().underline())
+        Underline();
+    LCocoaTextStaticImpl::changeEvent(event);
+}
+
+void LCocoaHyperLinkImpl::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return event->ignore();
+    LoseEditControlFocus(this);
+    Follow();
+}
+
+void LCocoaHyperLinkImpl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Space)
+        return event->ignore();
+    Follow();
+}
+
+void LCocoaHyperLinkImpl::paintEvent(QPaintEvent* event)
+{
+    LCocoaTextStaticImpl::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+void LCocoaHyperLinkImpl::Underline()
+{
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    setFont(underlined);
+}
+
+void LCocoaHyperLinkImpl::Follow()
+{
+    if (m_url.isEmpty())
+        SendCommand(this, ControlIdOf(this));
+    else
+        QDesktopServices::openUrl(m_url);
+}
+
+} // namespace tolvane

@@ -1,0 +1,58 @@
+// Static text and hyperlinks, drawn at the line pitch by which the layouts measure them.
+#pragma once
+
+#include "gui/cocoa/native_control.h"
+#include "gui/core/text_alignment.h"
+
+#include <QLabel>
+#include <QUrl>
+
+namespace tolvane {
+
+Qt::Alignment ToQt(LTextAlignment alignment);
+
+// Wraps the text in the painter's font and pen. A single line in a rectangle made for one is centred vertically.
+void DrawLabelText(QPainter& painter, const QRect& rect, const QString& text, Qt::Alignment alignment);
+
+class LCocoaTextStaticImpl : public QLabel, public NativeControl {
+public:
+    explicit LCocoaTextStaticImpl(const QString& text);
+
+    void SetElision(Qt::TextElideMode mode) { m_elision = mode; }
+    // A colour set here holds even while the label is disabled.
+    void SetTextColor(const QColor& color);
+    void SetBackground(const QColor& color); // invalid for none
+
+    QString Title() const override { return text(); }
+
+protected:
+    virtual QColor TextColor() const;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::TextElideMode m_elision = Qt::ElideNone;
+    QColor m_textColor;
+    QColor m_background;
+};
+
+class LCocoaHyperLinkImpl : public LCocoaTextStaticImpl {
+public:
+    explicit LCocoaHyperLinkImpl(const QString& text);
+
+    void SetUrl(const QString& url) { m_url = QUrl(url); }
+
+protected:
+    QColor TextColor() const override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Underline();
+    void Follow();
+
+    QUrl m_url;
+};
+
+} // namespace tolvane
