@@ -5,6 +5,16 @@
 #include "gui/core/control_measures.h"
 #include "gui/core/key.h"
 #include "gui/core/paint_controls.h"
+#include "gui/core/choice_controls.h"
+#include "gui/core/control_measures.h"
+#include "gui/core/key.h"
+#include "gui/core/list_view_controls.h"
+#include "gui/core/list_view_iterators.h"
+#include "gui/core/number_controls.h"
+#include "gui/core/static_controls.h"
+#include "gui/core/text_controls.h"
+#include "gui/core/tips.h"
+#include "gui/core/tree_view_controls.h"
 #include "gui/core/window_frame.h"
 #include "gui/core/window_services.h"
 
@@ -20,6 +30,13 @@ class LWindow
     , public LWindowServices
     , public virtual LPaintControls
     , public LCommandLinkControls
+    , public LWindowTips
+    , public LStaticControls
+    , public LTextControls
+    , public LNumberControls
+    , public LChoiceControls
+    , public LListViewControls
+    , public LTreeViewControls
 {
     // clang-format on
 public:
