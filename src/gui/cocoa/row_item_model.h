@@ -20,7 +20,7 @@ public:
     };
 
     const RowTree& Rows() const { return m_rows; }
-    Row* RowOf(const QModelIndex& index) const { return static_cast<Row*>(index.internalPointer()); }
+    static Row* RowOf(const QModelIndex& index) { return static_cast<Row*>(index.internalPointer()); }
     QModelIndex IndexOf(const Row& row, int column = 0) const;
 
     void SetColumns(std::vector<Column> columns); // also removes every row

@@ -1,0 +1,347 @@
+#include "gui/cocoa/list_view.h"
+
+#include "gui/cocoa/label.h"
+#include "gui/cocoa/list_header.h"
+#include "gui/cocoa/qt_paint.h"
+
+#include <QCollator>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace tolvane {
+namespace {
+
+constexpr QMargins kDefaultTextMargins(10, 20, 10, 0);
+constexpr double kBackgroundOpacity = 0.6;
+
+// Without case, and with numbers by their value.
+QCollator NaturalOrder()
+{
+    // The "C" locale would sort by code points.
+    QCollator collator(QLocale() == QLocale::c() ? QLocale(QLocale::English) : QLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
+} // namespace
+
+LCocoaListViewImpl::LCocoaListViewImpl(const LListFlags& flags) : m_flags(flags), m_header(new LCocoaListViewHeader)
+{
+    setHeader(m_header);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setSelectionMode(flags.singleSelection ? SingleSelection : ExtendedSelection);
+    setHorizontalScrollBarPolicy(flags.noHorizontalScroller ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (flags.sortableHeader)
+        MakeHeaderSortable();
+    connect(m_header, &QHeaderView::sortIndicatorChanged, this, &LCocoaListViewImpl::Sort);
+    connect(this, &QTreeView::clicked, this, &LCocoaListViewImpl::CellClicked);
+}
+
+void LCocoaListViewImpl::SetColumns(const std::vector<LVColDynamicGlobal>& columns, std::string_view section)
+{
+    std::vector<RowItemModel::Column> shown;
+    for (const LVColDynamicGlobal& column : columns)
+        shown.push_back({ToQt(column.title), ToQt(column.alignment), m_flags.editable && shown.empty()});
+    Quietly([&] { Model().SetColumns(std::move(shown)); });
+    m_header->SetColumns(columns, section, ColumnsWidth());
+    m_kinds.assign(columns.size(), LVColumnKind::Plain);
+    m_hasColumns = true;
+}
+
+void LCocoaListViewImpl::SetColumnKind(int column, LVColumnKind kind)
+{
+    if (column < 0 || column >= std::ssize(m_kinds))
+        return;
+    m_kinds[column] = kind;
+    Model().SetColumnEditable(column, kind == LVColumnKind::Editable || kind == LVColumnKind::ComboBox);
+    setEditTriggers(editTriggers() | DoubleClicked);
+    viewport()->update();
+}
+
+void LCocoaListViewImpl::StretchColumn(int count, int column, int minimumWidth)
+{
+    m_header->StretchColumn(count, column, minimumWidth, ColumnsWidth());
+}
+
+void LCocoaListViewImpl::ShowColumn(int column, bool show)
+{
+    setColumnHidden(column, !show);
+    m_header->Refit();
+}
+
+void LCocoaListViewImpl::MakeHeaderSortable()
+{
+    m_header->setSectionsClickable(true);
+    m_header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_header->setSortIndicatorShown(true);
+}
+
+void LCocoaListViewImpl::Sort(int column, Qt::SortOrder order)
+{
+    if (column < 0)
+        return;
+    EndRowEditing();
+    LListViewSorter* sorter = HasWindow() ? m_handlers.sorter : nullptr;
+    const QCollator collator = NaturalOrder();
+    const auto comesFirst = [&](const RowContent& a, const RowContent& b) {
+        const int result = sorter ? sorter->Compare(a.Text(column), a.data, b.Text(column), b.data)
+                                  : collator.compare(ToQt(a.Text(column)), ToQt(b.Text(column)));
+        return order == Qt::AscendingOrder ? result < 0 : result > 0;
+    };
+    Quietly([&] { Model().SortTopLevel(comesFirst); });
+}
+
+void LCocoaListViewImpl::Clear()
+{
+    m_handlers = {};
+    ResetDraggingSession();
+    for (const CommandKey key : {CommandKey::Selection, CommandKey::Change, CommandKey::DoubleClick})
+        SetCommandSlot(this, key, kNoCommand);
+    SetColumns({}, {});
+    m_hasColumns = false;
+}
+
+void LCocoaListViewImpl::SetDefaultText(const QString& text)
+{
+    m_defaultText = text;
+    viewport()->update();
+}
+
+void LCocoaListViewImpl::SetBackgroundImage(const LGuiImage& image)
+{
+    m_backgroundImage = image;
+    viewport()->update();
+}
+
+int LCocoaListViewImpl::AddRow(int position, RowContent content)
+{
+    if (!m_hasColumns || position < 0)
+        return -1;
+    position = std::min(position, RowCount());
+    content.texts.resize(std::min(content.texts.size(), m_kinds.size()));
+    InsertRow(Rows().Root(), position, std::move(content));
+    return position;
+}
+
+int LCocoaListViewImpl::FirstSelectedRow() const
+{
+    int first = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        first = first < 0 ? range.top() : std::min(first, range.top());
+    return first;
+}
+
+int LCocoaListViewImpl::SelectedCount() const
+{
+    int count = 0;
+    for (const auto& [top, bottom] : SelectedRuns())
+        count += bottom - top + 1;
+    return count;
+}
+
+std::vector<RowId> LCocoaListViewImpl::SelectedRows() const
+{
+    std::vector<RowId> rows;
+    for (const auto& [top, bottom] : SelectedRuns()) {
+        for (int row = top; row <= bottom; ++row)
+            rows.push_back(IdAt(row));
+    }
+    return rows;
+}
+
+// The first and last row of each. Qt may hold a run in several pieces, side by side.
+std::vector<std::pair<int, int>> LCocoaListViewImpl::SelectedRuns() const
+{
+    std::vector<std::pair<int, int>> pieces;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        pieces.emplace_back(range.top(), range.bottom());
+    std::sort(pieces.begin(), pieces.end());
+    std::vector<std::pair<int, int>> runs;
+    for (const auto& [top, bottom] : pieces) {
+        if (runs.empty() || top > runs.back().second)
+            runs.emplace_back(top, bottom);
+        runs.back().second = std::max(runs.back().second, bottom);
+    }
+    return runs;
+}
+
+QWidget* LCocoaListViewImpl::CreateCellEditor(const QModelIndex& cell, QWidget* parent)
+{
+    if (!HasWindow() || (m_handlers.labelEdit && !m_handlers.labelEdit->OnBeginLabelEdit(ControlIdOf(this))))
+        return nullptr;
+    if (KindOf(cell.column()) != LVColumnKind::ComboBox)
+        return LCocoaOutlineViewImpl::CreateCellEditor(cell, parent);
+
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    if (m_handlers.cells) {
+        for (const std::string& entry : m_handlers.cells->FillDropDown(ControlIdOf(this), cell.row(), cell.column()))
+            combo->addItem(ToQt(entry));
+    }
+    return combo;
+}
+
+void LCocoaListViewImpl::CellEditorOpened(const QModelIndex& cell)
+{
+    const std::string text = FromQt(cell.data().toString());
+    if (m_handlers.cells)
+        m_handlers.cells->OnCellEditBegin(ControlIdOf(this), cell.row(), cell.column());
+    CellTextTyped(cell, text);
+}
+
+void LCocoaListViewImpl::CellTextTyped(const QModelIndex& cell, const std::string& text)
+{
+    if (m_handlers.cells && HasWindow())
+        m_handlers.cells->OnCellTextChange(ControlIdOf(this), cell.row(), cell.column(), text);
+}
+
+void LCocoaListViewImpl::CellEdited(const QModelIndex& cell, const std::string& text)
+{
+    if (m_handlers.labelEdit)
+        m_handlers.labelEdit->OnEndLabelEdit(ControlIdOf(this), text);
+    if (m_handlers.cells && HasWindow())
+        m_handlers.cells->OnCellEditEnd(ControlIdOf(this), cell.row(), cell.column(), text);
+}
+
+bool LCocoaListViewImpl::HasDropDownArrow(int column) const
+{
+    return KindOf(column) == LVColumnKind::PullDown || KindOf(column) == LVColumnKind::ComboBox;
+}
+
+void LCocoaListViewImpl::CellClicked(const QModelIndex& cell)
+{
+    // With a modifier, the click was about the selection.
+    if (!HasWindow() || QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+        return;
+    const LVColumnKind kind = KindOf(cell.column());
+    if (kind == LVColumnKind::Clickable && m_handlers.cells)
+        m_handlers.cells->OnCellClick(cell.row(), cell.column());
+    else if (kind == LVColumnKind::PullDown && m_handlers.dropDown)
+        OpenPullDown(cell);
+    else if (kind == LVColumnKind::ComboBox)
+        EditCell(IdAt(cell.row()), cell.column());
+}
+
+void LCocoaListViewImpl::OpenPullDown(const QModelIndex& clicked)
+{
+    const QPersistentModelIndex cell = clicked;
+    const std::vector<std::string> entries =
+        m_handlers.dropDown->FillDropDown(ControlIdOf(this), cell.row(), cell.column());
+    if (entries.empty() || !cell.isValid())
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int entry = 0; entry < std::ssize(entries); ++entry) {
+        QAction* action =
+            menu->addAction(ToQtCaption(entries[entry]), this, [this, cell, entry, title = entries[entry]] {
+                if (!cell.isValid() || !m_handlers.dropDown || !HasWindow())
+                    return;
+                SetCellText(*RowAt(cell.row()), cell.column(), title);
+                m_handlers.dropDown->OnDropDownSelect(ControlIdOf(this), cell.row(), cell.column(), entry, title);
+            });
+        action->setCheckable(cell.data().toString() == ToQt(entries[entry]));
+        action->setChecked(true);
+    }
+    menu->popup(viewport()->mapToGlobal(visualRect(cell).bottomLeft()));
+}
+
+void LCocoaListViewImpl::DragStarted()
+{
+    m_handlers.drag->OnDragStart(ControlIdOf(this));
+}
+
+void LCocoaListViewImpl::DragMoved(const QPoint& point)
+{
+    if (m_handlers.drag)
+        m_handlers.drag->OnDragMove(ControlIdOf(this), InWindow(point).x(), InWindow(point).y());
+}
+
+void LCocoaListViewImpl::DragEnded(const QPoint& point, bool dropped)
+{
+    if (dropped && CanDragRows())
+        m_handlers.drag->OnDropRow(ControlIdOf(this), DropRowAt(point));
+    if (CanDragRows())
+        m_handlers.drag->OnDragEnd(ControlIdOf(this), InWindow(point).x(), InWindow(point).y());
+}
+
+void LCocoaListViewImpl::PaintDropMark(QPainter& painter, const QPoint& point) const
+{
+    const int row = DropRowAt(point);
+    const QRect neighbour = visualRect(model()->index(std::min(row, RowCount() - 1), m_header->logicalIndexAt(0)));
+    const int y = std::max(1, row < RowCount() ? neighbour.top() : neighbour.bottom() + 1);
+    painter.drawLine(0, y, viewport()->width(), y);
+}
+
+int LCocoaListViewImpl::DropRowAt(const QPoint& point) const
+{
+    // Over the header, the first row in view is meant.
+    const QModelIndex under = indexAt({0, std::max(0, point.y())});
+    return under.isValid() ? under.row() : RowCount();
+}
+
+QPoint LCocoaListViewImpl::InWindow(const QPoint& point) const
+{
+    return viewport()->mapTo(parentWidget(), point);
+}
+
+QItemSelectionModel::SelectionFlags LCocoaListViewImpl::selectionCommand(const QModelIndex& index,
+                                                                         const QEvent* event) const
+{
+    const QItemSelectionModel::SelectionFlags command = LCocoaOutlineViewImpl::selectionCommand(index, event);
+    const bool deselectsLast = command & (QItemSelectionModel::Toggle | QItemSelectionModel::Deselect) &&
+                               selectionModel()->isSelected(index) && SelectedCount() == 1;
+    return m_flags.selectionRequired && (!index.isValid() || deselectsLast) ? QItemSelectionModel::NoUpdate : command;
+}
+
+void LCocoaListViewImpl::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(viewport());
+        if (!m_backgroundImage.IsEmpty()) {
+            const QSize size(m_backgroundImage.GetSize().width, m_backgroundImage.GetSize().height);
+            painter.setOpacity(kBackgroundOpacity);
+            painter.drawPixmap(viewport()->width() - size.width(), viewport()->height() - size.height(),
+                               ToQPixmap(m_backgroundImage, devicePixelRatio()));
+            painter.setOpacity(1);
+        }
+        if (RowCount() == 0) {
+            QFont large = font();
+            large.setPixelSize(kSystemFontPixels + 1);
+            painter.setFont(large);
+            painter.setPen(palette().color(QPalette::PlaceholderText));
+            DrawLabelText(painter, viewport()->rect() - kDefaultTextMargins, m_defaultText, Qt::AlignHCenter);
+        }
+    }
+    LCocoaOutlineViewImpl::paintEvent(event);
+}
+
+void LCocoaListViewImpl::resizeEvent(QResizeEvent* event)
+{
+    m_header->FitTo(viewport()->width());
+    LCocoaOutlineViewImpl::resizeEvent(event);
+}
+
+void LCocoaListViewImpl::scrollContentsBy(int dx, int dy)
+{
+    LCocoaOutlineViewImpl::scrollContentsBy(dx, dy);
+    if (!m_backgroundImage.IsEmpty() || RowCount() == 0) // these stay where they are
+        viewport()->update();
+}
+
+LVColumnKind LCocoaListViewImpl::KindOf(int column) const
+{
+    return column >= 0 && column < std::ssize(m_kinds) ? m_kinds[column] : LVColumnKind::Plain;
+}
+
+// The viewport of a list that is not showing has not yet followed the list's size.
+int LCocoaListViewImpl::ColumnsWidth() const
+{
+    return isVisible() ? viewport()->width() : width() - 2 * frameWidth();
+}
+
+} // namespace tolvane

@@ -1,0 +1,65 @@
+#include "gui/cocoa/tree_view.h"
+
+#include "gui/cocoa/native_control.h"
+
+#include <QHeaderView>
+#include <QPainter>
+
+namespace tolvane {
+namespace {
+
+constexpr int kIndent = 16;
+constexpr int kNarrowestItem = 200;
+
+} // namespace
+
+LCocoaTreeViewImpl::LCocoaTreeViewImpl(const LTreeFlags& flags)
+{
+    Model().SetColumns({{.editable = flags.editable}});
+    if (flags.checkBoxes)
+        Model().EnableCheckBoxes([this] { RaiseCommand(this, CommandKey::Change); });
+    setHeaderHidden(true);
+    setIndentation(kIndent);
+    header()->setMinimumSectionSize(kNarrowestItem);
+    header()->setSectionResizeMode(QHeaderView::Stretch);
+}
+
+Row& LCocoaTreeViewImpl::AddItem(Row& parent, int position, RowContent content)
+{
+    Row& row = InsertRow(parent, position, std::move(content));
+    // Deep items keep their room, and the tree scrolls sideways to them.
+    int width = kNarrowestItem;
+    for (const Row* ancestor = &parent; ancestor->Parent(); ancestor = ancestor->Parent())
+        width += kIndent;
+    if (width > header()->minimumSectionSize())
+        header()->setMinimumSectionSize(width);
+    Reveal(row);
+    return row;
+}
+
+const Row* LCocoaTreeViewImpl::SelectedRow() const
+{
+    const QItemSelection selection = selectionModel()->selection();
+    return selection.isEmpty() ? nullptr : RowItemModel::RowOf(selection.first().topLeft());
+}
+
+void LCocoaTreeViewImpl::CellEdited(const QModelIndex& cell, const std::string& text)
+{
+    if (m_editHandler)
+        m_editHandler->OnEndLabelEdit(ControlIdOf(this), {RowItemModel::RowOf(cell)->Id()}, text);
+}
+
+void LCocoaTreeViewImpl::DragEnded(const QPoint& point, bool dropped)
+{
+    const Row* target = RowItemModel::RowOf(indexAt(point));
+    if (dropped && target && m_dragHandler)
+        m_dragHandler->OnDropItem(ControlIdOf(this), {target->Id()});
+}
+
+void LCocoaTreeViewImpl::PaintDropMark(QPainter& painter, const QPoint& point) const
+{
+    if (const QModelIndex target = indexAt(point); target.isValid())
+        painter.drawRect(visualRect(target).adjusted(1, 1, -1, -1));
+}
+
+} // namespace tolvane
