@@ -2,15 +2,13 @@
 #pragma once
 
 #include "gui/controls/command_link_controls.h"
-#include "gui/core/control_measures.h"
-#include "gui/core/key.h"
-#include "gui/core/paint_controls.h"
 #include "gui/core/choice_controls.h"
 #include "gui/core/control_measures.h"
 #include "gui/core/key.h"
 #include "gui/core/list_view_controls.h"
 #include "gui/core/list_view_iterators.h"
 #include "gui/core/number_controls.h"
+#include "gui/core/paint_controls.h"
 #include "gui/core/static_controls.h"
 #include "gui/core/text_controls.h"
 #include "gui/core/tips.h"
