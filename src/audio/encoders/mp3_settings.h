@@ -10,6 +10,10 @@ enum class Mp3ChannelMode { Stereo = 0, Joint = 1, Force = 2, Mono = 3, Auto = 4
 // In kbit/s, like all rates here.
 inline constexpr std::array kMp3BitRates = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 
+// Rates below the first exist only at low sample rates, and rates above the second only at high ones.
+inline constexpr int kLeastMpeg1BitRate = 32;
+inline constexpr int kMostMpeg2BitRate = 160;
+
 // Below this rate only mono is offered.
 inline constexpr int kMp3MinStereoBitRate = 24;
 

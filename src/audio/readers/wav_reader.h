@@ -10,7 +10,7 @@ namespace tolvane {
 // A file that another holder is still writing gives a growing source.
 LSoundSource OpenWavFile(const std::string& path);
 
-// Opens a WAVE file of any codec and deletes it with the last handle, also when the source is unusable.
+// Opens a WAVE file of any codec and deletes it with the last handle, or at once when it is unusable.
 LSoundSource OpenTempWavFile(const std::string& path);
 
 // The same for a source that is already open on the file.

@@ -3,6 +3,8 @@
 
 #include "base/text.h"
 
+#include <set>
+
 namespace tolvane {
 
 // The names that mean the same in every format. Others follow the same pattern.
@@ -34,6 +36,9 @@ public:
     void Set(std::string_view name, std::string_view value, std::string_view section = {});
     void SetIfEmpty(std::string_view name, std::string_view value);
 
+    // Takes every entry of the other, replacing ours of the same name.
+    void Overlay(const LSoundMetadata& other);
+
     const LStringMap& Tags() const { return m_tags; }
 
     // Ignores a marker that is there already, and one in frames of another rate than SetMarkerSampleRate's.
@@ -45,6 +50,10 @@ public:
 
 private:
     LStringMap m_tags;
+
+    // What the markers in m_tags hold, for looking up: their names with their times in milliseconds, and their ids.
+    std::set<std::pair<std::string, int64_t>> m_markerPlaces;
+    std::set<uint32_t> m_markerIds;
 };
 
 // By the extension: WAVE, MPEG audio and AIFF files. False for any other, and when no tags could be read.

@@ -1,0 +1,165 @@
+#include "audio/open_audio.h"
+
+#include "audio/effects/sound_tasks.h"
+#include "audio/readers/audacity_project.h"
+#include "audio/readers/dart_file.h"
+#include "audio/readers/decoder_programs.h"
+#include "audio/readers/dss_file.h"
+#include "audio/readers/ffmpeg_source.h"
+#include "audio/readers/flac_reader.h"
+#include "audio/readers/raw_reader.h"
+#include "audio/readers/voc_reader.h"
+#include "audio/readers/wav_reader.h"
+#include "audio/store/stored_audio.h"
+#include "audio/writers/wav_writer.h"
+#include "base/folders.h"
+#include "base/path.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+namespace tolvane {
+namespace {
+
+constexpr Setting<int> kSoundStreamIndex{"FFMPEGAUDIO", "SoundStreamIndex", -1};
+
+MediaSoundOpener mediaSoundOpener;
+
+// Creates the first Temp<n>.wav that does not exist; empty when the folder does not take it.
+std::string ClaimTemporaryWav(const std::string& folder)
+{
+    for (int number = 1; IsFolder(folder); ++number) {
+        const std::string path = PathCombine(folder, FormatString("Temp%d.wav", number));
+        if (Descriptor(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)))
+            return path;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+TaskResult DecodeMediaFile(LTaskContext& task, AudioDecodeRequest& request)
+{
+    const LSoundSource source = mediaSoundOpener(task, request.sourcePath, kSoundStreamIndex.Get());
+    if (!source.IsUsable())
+        return TaskResult::Failed;
+    return CopySoundWithByteProgress(
+        task, GetFileTitle(request.sourcePath), source,
+        CreateWavFileWriter(request.outputPath, source->GetSampleRate(), source->GetChannels()));
+}
+
+// Each step gives a source, which is unusable when the step does not apply, fails or is cancelled.
+class AudioOpener {
+public:
+    AudioOpener(LTaskContext& task, const std::string& path, const std::string& temporaryFolder)
+        : m_task(task), m_path(path), m_extension(StrToLower(GetFileExtension(path))),
+          m_temporaryFolder(temporaryFolder)
+    {}
+
+    LSoundSource TryOwnReader() const
+    {
+        if (m_extension == ".wav")
+            return OpenWavFile(m_path);
+        if (m_extension == ".flac")
+            return OpenFlacFile(m_path);
+        if (m_extension == ".au")
+            return OpenAudacityBlockFile(m_path);
+        if (m_extension == ".aup")
+            return ReadAudacityProject(m_task, m_path);
+        if (m_extension == ".aud")
+            return OpenStoredAudioFile(m_path);
+        if (m_extension == ".vox")
+            return OpenRawSoundFile(m_path, ReadRawAudioOptions(kVoxAudioSection));
+        if (m_extension == ".raw" || m_extension == ".snd")
+            return OpenRawSoundFile(m_path, ReadRawAudioOptions(kRawAudioSection));
+        if (m_extension == ".qcp")
+            return DecodeToTemporaryFile(DecodeQcpFile);
+        if (m_extension == ".voc") {
+            const LSoundSource source = OpenVocFile(m_path);
+            return source->GetState() == SoundState::UnsupportedCodec ? DecodeToTemporaryFile(DecodeRcaVocFile)
+                                                                      : source;
+        }
+        return {};
+    }
+
+    LSoundSource TryFFmpeg() const
+    {
+        return IsForFFmpeg() ? CreateExtAudioFileSource(m_task, m_path, kSoundStreamIndex.Get()) : LSoundSource();
+    }
+
+    LSoundSource TryDictationDecoder() const
+    {
+        if (m_extension == ".dart")
+            return DecodeToTemporaryFile(ConvertDartFileToWav);
+        if (m_extension == ".amr")
+            return DecodeToTemporaryFile(DecodeAmrFile);
+        if (m_extension == ".ds2")
+            return DecodeToTemporaryFile(DecodeDssFile);
+        if (m_extension == ".dct" || m_extension == ".moh") // their layouts are not published
+            return LSoundSource::MakeNull(SoundState::UnsupportedCodec);
+        return {};
+    }
+
+    LSoundSource TryMediaReader() const
+    {
+        return mediaSoundOpener && IsForFFmpeg() ? DecodeToTemporaryFile(DecodeMediaFile) : LSoundSource();
+    }
+
+private:
+    bool IsForFFmpeg() const { return m_extension != ".trlx"; }
+
+    LSoundSource DecodeToTemporaryFile(TaskResult (*decode)(LTaskContext&, AudioDecodeRequest&)) const
+    {
+        AudioDecodeRequest request{m_path, ClaimTemporaryWav(m_temporaryFolder)};
+        if (request.outputPath.empty())
+            request.outputPath = ClaimTemporaryWav(GetCachesFolder());
+        if (request.outputPath.empty())
+            return LSoundSource::MakeNull(SoundState::CannotOpen);
+
+        LSoundSource source = LSoundSource::MakeNull(SoundState::UnsupportedCodec);
+        if (decode(m_task, request) != TaskResult::Done)
+            return DeleteFileWithSource(source, request.outputPath);
+        if (request.sampleRate == 0)
+            source = OpenTempWavFile(request.outputPath);
+        else
+            source =
+                DeleteFileWithSource(OpenRawSoundFile(request.outputPath, {request.sampleRate}), request.outputPath);
+        return source.IsUsable() && source->GetLength() == 0 ? LSoundSource::MakeNull(SoundState::Corrupt) : source;
+    }
+
+    LTaskContext& m_task;
+    std::string m_path;
+    std::string m_extension;
+    std::string m_temporaryFolder;
+};
+
+} // namespace
+
+TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTaskContext& task,
+                            const std::string& temporaryFolder)
+{
+    source = LSoundSource::MakeNull(SoundState::CannotOpen);
+    if (!IsRegularFile(path)) // reading a pipe or a device could wait for ever
+        return TaskResult::Failed;
+
+    const AudioOpener opener(task, path, temporaryFolder);
+    source.Reset();
+    for (const auto step : {&AudioOpener::TryOwnReader, &AudioOpener::TryFFmpeg, &AudioOpener::TryDictationDecoder,
+                            &AudioOpener::TryMediaReader}) {
+        const LSoundSource tried = (opener.*step)();
+        if (tried->GetState() != SoundState::NothingOpened)
+            source = tried;
+        if (source.IsUsable())
+            return TaskResult::Done;
+        if (task.IsCancelled())
+            return TaskResult::Cancelled;
+    }
+    return TaskResult::Failed;
+}
+
+void SetMediaSoundOpener(MediaSoundOpener opener)
+{
+    mediaSoundOpener = std::move(opener);
+}
+
+} // namespace tolvane

@@ -1,0 +1,221 @@
+#include "audio/readers/audacity_project.h"
+
+#include "audio/effects/sound_effects.h"
+#include "audio/effects/stereo_join.h"
+#include "audio/readers/ffmpeg_source.h"
+#include "audio/readers/pcm_file_source.h"
+#include "audio/store/stored_audio.h"
+#include "base/path.h"
+#include "base/xml.h"
+
+#include <cmath>
+
+namespace tolvane {
+namespace {
+
+// Keeps the arithmetic on numbers from the file far from overflowing.
+constexpr int64_t kMaxFrames = int64_t{1} << 40;
+constexpr double kMaxRate = 1e7;
+constexpr size_t kMaxTracks = 256;
+
+// A stretch of a track, and where its samples are.
+struct Block {
+    int64_t start = 0;
+    int64_t frames = 0;
+    std::string path;     // empty for silence
+    bool isAlias = false; // the path is a whole recording, not a block file
+    int64_t fileStart = 0;
+    int channel = 0;
+};
+
+struct Track {
+    int sampleRate = 0;
+    float gain = 1;
+    std::vector<Block> blocks;
+
+    double Seconds() const
+    {
+        int64_t end = 0;
+        for (const Block& block : blocks)
+            end = std::max(end, block.start + block.frames);
+        return static_cast<double>(end) / sampleRate;
+    }
+};
+
+int64_t FrameAttribute(const LXmlNode& node, std::string_view name)
+{
+    return std::clamp<int64_t>(ParseNumber(node.GetAttribute(name)), 0, kMaxFrames);
+}
+
+double RealAttribute(const LXmlNode& node, std::string_view name, double fallback, double limit)
+{
+    const double value = StringToDouble(ReplaceAll(node.GetAttribute(name), ",", ".")).value_or(fallback);
+    return std::abs(value) <= limit ? value : fallback;
+}
+
+// "e0102abc.au" lies in e01/d02; old projects keep all their files in the one folder.
+std::string FindBlockFile(const std::string& dataFolder, const std::string& name)
+{
+    if (!IsPlainFileName(name) || name.size() < 5)
+        return dataFolder; // which fails to open as a block
+    const std::string nested = PathCombine(dataFolder, name.substr(0, 3) + "/d" + name.substr(3, 2) + "/" + name);
+    return FileExists(nested) ? nested : PathCombine(dataFolder, name);
+}
+
+Block ReadBlock(const LXmlNode& node, int64_t start, const std::string& dataFolder)
+{
+    if (node.name == "silentblockfile")
+        return {start, FrameAttribute(node, "len")};
+    if (!node.HasAttribute("aliasfile"))
+        return {start, FrameAttribute(node, "len"), FindBlockFile(dataFolder, node.GetAttribute("filename"))};
+    return {.start = start,
+            .frames = FrameAttribute(node, "aliaslen"),
+            .path = ResolveRelativePath(dataFolder, node.GetAttribute("aliasfile")),
+            .isAlias = true,
+            .fileStart = FrameAttribute(node, "aliasstart"),
+            .channel = ParseInt(node.GetAttribute("aliaschannel"))};
+}
+
+void ReadClip(const LXmlNode& clip, const std::string& dataFolder, Track& track)
+{
+    const LXmlNode* sequence = clip.FindChild("sequence");
+    if (!sequence)
+        return;
+    const int64_t offset = std::llround(RealAttribute(clip, "offset", 0, kMaxFrames / kMaxRate) * track.sampleRate);
+    for (const LXmlNode* block : sequence->Children("waveblock")) {
+        if (!block->children.empty())
+            track.blocks.push_back(
+                ReadBlock(block->children.front(), offset + FrameAttribute(*block, "start"), dataFolder));
+    }
+}
+
+std::vector<Track> ReadTracks(const LXmlNode& project, const std::string& dataFolder)
+{
+    std::vector<Track> tracks;
+    for (const LXmlNode* node : project.Children("wavetrack")) {
+        Track track{.sampleRate = static_cast<int>(RealAttribute(*node, "rate", kCdSampleRate, kMaxRate)),
+                    .gain = static_cast<float>(RealAttribute(*node, "gain", 1, 1000))};
+        ReadClip(*node, dataFolder, track); // before there were clips, the track held the sequence
+        for (const LXmlNode* clip : node->Children("waveclip"))
+            ReadClip(*clip, dataFolder, track);
+        if (node->GetAttribute("mute") != "1" && track.sampleRate > 0 && !track.blocks.empty())
+            tracks.push_back(std::move(track));
+    }
+    return tracks;
+}
+
+// The project names its folder, but a pair that was renamed together is found too.
+std::string FindDataFolder(const LXmlNode& project, const std::string& path)
+{
+    const std::string name = project.GetAttribute("projname");
+    const std::string named = PathCombine(GetFolderPath(path), name);
+    return IsPlainFileName(name) && IsFolder(named) ? named : ChangeFileExtension(path, "_data");
+}
+
+class TrackSource final : public LDecodingSource {
+public:
+    TrackSource(LTaskContext& task, const Track& track, int64_t length)
+        : LDecodingSource(track.sampleRate, 1, kFloatAmplitude), m_task(task), m_blocks(track.blocks), m_length(length)
+    {}
+
+    int64_t GetLength() const override { return m_length; }
+
+private:
+    int64_t Decode(int64_t first, float* out, int64_t frames) override
+    {
+        for (const Block& block : m_blocks) {
+            if (block.start > first)
+                frames = std::min(frames, block.start - first);
+            else if (first < block.start + block.frames && !block.path.empty())
+                return ReadFrom(block, first - block.start, out, frames);
+        }
+        std::fill_n(out, frames, 0.0f);
+        return frames;
+    }
+
+    int64_t ReadFrom(const Block& block, int64_t first, float* out, int64_t frames)
+    {
+        if (m_openPath != block.path) {
+            m_openPath = block.path;
+            m_open = block.isAlias ? CreateExtAudioFileSource(m_task, block.path) : OpenAudacityBlockFile(block.path);
+        }
+        const int channels = m_open->GetChannels();
+        frames = std::min(frames, block.frames - first);
+        m_samples.resize(frames * channels);
+        m_open->Seek(block.fileStart + first);
+        m_open->Read(m_samples.data(), frames);
+        if (!m_open.IsUsable() || block.channel < 0 || block.channel >= channels) {
+            SetState(SoundState::Corrupt);
+            return 0;
+        }
+        for (int64_t frame = 0; frame < frames; ++frame)
+            out[frame] = m_samples[frame * channels + block.channel];
+        return frames;
+    }
+
+    LTaskContext& m_task;
+    std::vector<Block> m_blocks;
+    int64_t m_length;
+    std::string m_openPath;
+    LSoundSource m_open;
+    std::vector<float> m_samples;
+};
+
+// A join is as long as its left side, so every track is made as long as the longest.
+LSoundSource JoinTracks(LTaskContext& task, const std::vector<Track>& tracks)
+{
+    double seconds = 0;
+    for (const Track& track : tracks)
+        seconds = std::max(seconds, track.Seconds());
+
+    std::optional<LSoundSource> joined;
+    for (const Track& track : tracks) {
+        const int64_t length = std::llround(std::min<double>(seconds * track.sampleRate, kMaxFrames));
+        const LSoundSource side =
+            LAmplifyEffect::Apply(LSoundSource::Make<TrackSource>(task, track, length), track.gain);
+        joined = joined ? LSoundSource::Make<StereoJoinSource>(*joined, side) : side;
+    }
+    return joined.value_or(LSoundSource());
+}
+
+} // namespace
+
+LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path)
+{
+    const std::optional<LXmlNode> project = ParseXmlFile(path).root;
+    if (!project || (project->name != "project" && project->name != "audacityproject"))
+        return LSoundSource::MakeNull(FileExists(path) ? SoundState::Corrupt : SoundState::CannotOpen);
+
+    const std::vector<Track> tracks = ReadTracks(*project, FindDataFolder(*project, path));
+    const LAudioFileId id;
+    if (tracks.size() > kMaxTracks || ProcessAudioToNewId(task, JoinTracks(task, tracks), id) != TaskResult::Done)
+        return LSoundSource::MakeNull(SoundState::Corrupt);
+    return OpenStoredAudio(id);
+}
+
+LSoundSource OpenAudacityBlockFile(const std::string& path)
+{
+    constexpr size_t kHeaderBytes = 24;
+    constexpr std::pair<uint32_t, PcmFormat> kEncodings[] = {
+        {3, PcmFormat::S16Le}, {4, PcmFormat::S24Le}, {6, PcmFormat::Float32Le}};
+
+    LBufferedFileReader file(path);
+    const LByteBuffer header = file.ReadBytes(kHeaderBytes);
+    ByteReader in(header);
+    const bool isBlockFile = in.Text(4) == "dns.";
+    const PcmExtent data{.offset = in.U32Le()};
+    in.Skip(4); // the size, left open
+    const uint32_t encoding = in.U32Le();
+    const int sampleRate = in.I32Le();
+    const int channels = in.I32Le();
+    if (!isBlockFile || !in.Ok())
+        return LSoundSource::MakeNull(file.IsOpen() ? SoundState::Corrupt : SoundState::CannotOpen);
+
+    for (const auto& [number, format] : kEncodings) {
+        if (number == encoding)
+            return LSoundSource::Make<LPcmFileSource>(std::move(file), format, sampleRate, channels, std::vector{data});
+    }
+    return LSoundSource::MakeNull(SoundState::UnsupportedCodec);
+}
+
+} // namespace tolvane

@@ -1,0 +1,152 @@
+#include "audio/readers/ffmpeg_packet_decoder.h"
+
+#include "audio/sources/sample_conversion.h"
+#include "base/bytes.h"
+
+namespace tolvane {
+namespace {
+
+// This is the score of a file that has nothing but its extension, or one stray sync word, to speak for it.
+constexpr int kGuessedProbeScore = 1;
+
+std::optional<PcmFormat> ToPcmFormat(int format)
+{
+    switch (av_get_packed_sample_fmt(static_cast<AVSampleFormat>(format))) {
+    case AV_SAMPLE_FMT_U8:
+        return PcmFormat::U8;
+    case AV_SAMPLE_FMT_S16:
+        return PcmFormat::S16Le;
+    case AV_SAMPLE_FMT_S32:
+        return PcmFormat::S32Le;
+    case AV_SAMPLE_FMT_FLT:
+        return PcmFormat::Float32Le;
+    case AV_SAMPLE_FMT_DBL:
+        return PcmFormat::Float64Le;
+    default:
+        return std::nullopt;
+    }
+}
+
+int ChooseStream(AVFormatContext& input, int wanted)
+{
+    const int index = av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, wanted, -1, nullptr, 0);
+    return index >= 0 ? index : av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+}
+
+} // namespace
+
+std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& path, int streamIndex)
+{
+    InputFormatPtr input = OpenLocalInput(path);
+    if (!input || input->probe_score <= kGuessedProbeScore)
+        return std::nullopt;
+    const int index = ChooseStream(*input, streamIndex);
+    if (index < 0)
+        return std::nullopt;
+    for (AVStream* stream : std::span(input->streams, input->nb_streams))
+        stream->discard = stream->index == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+
+    const AVStream& stream = *input->streams[index];
+    CodecContext codec = CodecContext::Decoder(stream);
+    if (!codec.OpenUncounted() || stream.codecpar->sample_rate <= 0 || stream.codecpar->ch_layout.nb_channels <= 0)
+        return std::nullopt;
+    return FFmpegPacketDecoder(std::move(input), stream, std::move(codec));
+}
+
+FFmpegPacketDecoder::FFmpegPacketDecoder(InputFormatPtr input, const AVStream& stream, CodecContext codec)
+    : m_input(std::move(input)), m_stream(&stream), m_codec(std::move(codec)),
+      m_sampleRate(stream.codecpar->sample_rate), m_channels(stream.codecpar->ch_layout.nb_channels)
+{}
+
+bool FFmpegPacketDecoder::DeliversFloats() const
+{
+    const std::optional<PcmFormat> format = ToPcmFormat(m_codec->sample_fmt);
+    return !format || format == PcmFormat::Float32Le || format == PcmFormat::Float64Le;
+}
+
+bool FFmpegPacketDecoder::NextPacket()
+{
+    if (m_ended)
+        return false;
+    do {
+        av_packet_unref(m_packet.get());
+        m_ended = av_read_frame(m_input.get(), m_packet.get()) < 0;
+    } while (!m_ended && (m_packet->stream_index != m_stream->index || m_packet->size == 0));
+
+    m_readError = m_ended && m_input->pb && m_input->pb->error < 0 && m_input->pb->error != AVERROR_EOF;
+    m_predictedFrames = 0;
+    if (!m_ended && CanPredictFrames())
+        Predict();
+    ++m_packetsRead;
+    return true;
+}
+
+bool FFmpegPacketDecoder::CanPredictFrames() const
+{
+    const AVCodecID codec = m_stream->codecpar->codec_id;
+    return codec == AV_CODEC_ID_MP3 || codec == AV_CODEC_ID_MP2 || codec == AV_CODEC_ID_AAC ||
+           codec == AV_CODEC_ID_AC3 || codec == AV_CODEC_ID_GSM || av_get_exact_bits_per_sample(codec) > 0;
+}
+
+// Takes away what libavcodec will: the encoder's delay at the start and its padding at the end.
+void FFmpegPacketDecoder::Predict()
+{
+    size_t size = 0;
+    const uint8_t* data = av_packet_get_side_data(m_packet.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+    int64_t padding = 0;
+    if (data) {
+        ByteReader trim({data, size});
+        m_framesToSkip = trim.U32Le();
+        padding = trim.U32Le();
+    }
+
+    const int64_t coded = av_get_audio_frame_duration2(m_stream->codecpar, m_packet->size);
+    const int64_t skipped = std::min(m_framesToSkip, coded);
+    m_framesToSkip -= skipped;
+    m_predictedFrames = (m_packet->flags & AV_PKT_FLAG_DISCARD) ? 0 : coded - skipped;
+    if (padding <= m_predictedFrames)
+        m_predictedFrames -= padding;
+
+    // MP4 marks the padding by a short last packet instead, which libavcodec does not act on.
+    const bool timedInFrames = av_cmp_q(m_stream->time_base, {1, m_sampleRate}) == 0;
+    m_trailingPadding = 0;
+    if (timedInFrames && m_packet->duration > 0)
+        m_trailingPadding = std::max<int64_t>(0, m_predictedFrames - m_packet->duration);
+}
+
+void FFmpegPacketDecoder::DecodePacket(std::vector<float>& samples)
+{
+    samples.clear();
+    if (avcodec_send_packet(m_codec.Get(), m_ended ? nullptr : m_packet.get()) < 0)
+        return;
+    while (avcodec_receive_frame(m_codec.Get(), m_frame.get()) >= 0)
+        AppendFrame(samples);
+}
+
+void FFmpegPacketDecoder::AppendFrame(std::vector<float>& samples)
+{
+    const std::optional<PcmFormat> format = ToPcmFormat(m_frame->format);
+    const size_t channels = m_frame->ch_layout.nb_channels;
+    const size_t frames = m_frame->nb_samples;
+    if (!format || channels == 0)
+        return;
+
+    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(m_frame->format));
+    const size_t planes = planar ? channels : 1;
+    const size_t planeSamples = frames * channels / planes;
+    m_plane.resize(frames * channels);
+    for (size_t plane = 0; plane < planes; ++plane)
+        PcmToFloatSamples(*format, m_plane.data() + plane * planeSamples, m_frame->extended_data[plane], planeSamples);
+
+    // A stream may change its channel count on the way, as joined MP3 files do.
+    const size_t start = samples.size();
+    samples.resize(start + frames * m_channels);
+    for (int channel = 0; channel < m_channels; ++channel) {
+        const float* in = m_plane.data() + channel % channels * (planar ? frames : 1);
+        const size_t stride = planar ? 1 : channels;
+        for (size_t frame = 0; frame < frames; ++frame)
+            samples[start + frame * m_channels + channel] = in[frame * stride];
+    }
+}
+
+} // namespace tolvane

@@ -1,0 +1,59 @@
+// Steps through the packets of one sound stream of a file, and decodes those that are asked for.
+#pragma once
+
+#include "codec/ffmpeg.h"
+
+#include <optional>
+#include <vector>
+
+namespace tolvane {
+
+class FFmpegPacketDecoder {
+public:
+    // Before the first packet. Empty when the file has no sound that can be decoded.
+    static std::optional<FFmpegPacketDecoder> Open(const std::string& path, int streamIndex);
+
+    int SampleRate() const { return m_sampleRate; }
+    int Channels() const { return m_channels; }
+    bool DeliversFloats() const;
+
+    // Moves to the next packet. After the last comes an empty one, which decodes to what the decoder held back.
+    bool NextPacket();
+    int64_t PacketsRead() const { return m_packetsRead; }
+    bool HadReadError() const { return m_readError; }
+
+    // The frames that the packet should decode to, for the codecs whose packets tell.
+    bool CanPredictFrames() const;
+    int64_t PredictedFrames() const { return m_predictedFrames; }
+
+    // The frames at the end of the latest real packet that the container says are not part of the sound.
+    int64_t TrailingPadding() const { return m_trailingPadding; }
+
+    // Replaces the samples by the packet's, interleaved; by none when it is damaged.
+    void DecodePacket(std::vector<float>& samples);
+
+    // Before decoding on after packets were left out.
+    void ForgetHistory() { avcodec_flush_buffers(m_codec.Get()); }
+
+private:
+    FFmpegPacketDecoder(InputFormatPtr input, const AVStream& stream, CodecContext codec);
+    void Predict();
+    void AppendFrame(std::vector<float>& samples);
+
+    InputFormatPtr m_input;
+    const AVStream* m_stream;
+    CodecContext m_codec;
+    int m_sampleRate;
+    int m_channels;
+    PacketPtr m_packet = MakePacket();
+    FramePtr m_frame = MakeFrame();
+    std::vector<float> m_plane;
+    int64_t m_packetsRead = 0;
+    int64_t m_predictedFrames = 0;
+    int64_t m_framesToSkip = 0;
+    int64_t m_trailingPadding = 0;
+    bool m_ended = false;
+    bool m_readError = false;
+};
+
+} // namespace tolvane

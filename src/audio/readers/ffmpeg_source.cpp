@@ -1,0 +1,153 @@
+#include "audio/readers/ffmpeg_source.h"
+
+#include "audio/readers/ffmpeg_packet_decoder.h"
+
+#include <algorithm>
+
+// The times and the seeks of containers are only approximate, so neither is used. Opening counts the frames of every
+// packet; a seek steps over packets, from the start if need be, and decodes only the last second or two.
+
+namespace tolvane {
+namespace {
+
+// This many packets must decode to the predicted lengths before the others are counted without decoding them.
+constexpr int64_t kTrialPackets = 16;
+constexpr int64_t kPacketsPerCancelCheck = 256;
+
+struct Checkpoint {
+    int64_t packet = 0; // the number of packets before it
+    int64_t frame = 0;  // the number of frames that they give
+};
+
+struct StreamIndex {
+    std::vector<Checkpoint> checkpoints = {{}}; // about one for each second
+    int64_t length = 0;
+    bool predicted = false;
+};
+
+std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder)
+{
+    StreamIndex index{.predicted = decoder.CanPredictFrames()};
+    std::vector<float> samples;
+    while (decoder.NextPacket()) {
+        if (decoder.PacketsRead() % kPacketsPerCancelCheck == 0 && task.IsCancelled())
+            return std::nullopt;
+
+        int64_t frames = decoder.PredictedFrames();
+        if (!index.predicted || decoder.PacketsRead() <= kTrialPackets) {
+            decoder.DecodePacket(samples);
+            frames = std::ssize(samples) / decoder.Channels();
+            index.predicted = index.predicted && frames == decoder.PredictedFrames();
+        }
+        index.length += frames;
+        if (index.length - index.checkpoints.back().frame >= decoder.SampleRate())
+            index.checkpoints.push_back({decoder.PacketsRead(), index.length});
+    }
+    if (index.predicted)
+        index.length -= decoder.TrailingPadding();
+    if (decoder.HadReadError() || index.length <= 0)
+        return std::nullopt;
+    return index;
+}
+
+class LExtAudioFileSource final : public LDecodingSource {
+public:
+    LExtAudioFileSource(std::string path, int streamIndex, const FFmpegPacketDecoder& scanned, StreamIndex index)
+        : LDecodingSource(scanned.SampleRate(), scanned.Channels(),
+                          scanned.DeliversFloats() ? kFloatAmplitude : kIntegerAmplitude),
+          m_path(std::move(path)), m_streamIndex(streamIndex), m_index(std::move(index))
+    {}
+
+    int64_t GetLength() const override { return m_index.length; }
+
+private:
+    int64_t HeldEnd() const { return m_heldFirst + std::ssize(m_held) / GetChannels(); }
+
+    int64_t Decode(int64_t first, float* out, int64_t frames) override
+    {
+        if (!MoveTo(first)) {
+            SetState(SoundState::CannotOpen); // it is not the file that was measured
+            return 0;
+        }
+        frames = std::min(frames, HeldEnd() - first);
+        std::copy_n(m_held.begin() + (first - m_heldFirst) * GetChannels(), frames * GetChannels(), out);
+        return frames;
+    }
+
+    bool MoveTo(int64_t frame)
+    {
+        if ((!m_decoder || frame < m_heldFirst) && !Rewind())
+            return false;
+        if (frame > HeldEnd() && !SkipTowards(frame))
+            return false;
+        while (frame >= HeldEnd()) {
+            if (!DecodeNextPacket())
+                return false;
+        }
+        return true;
+    }
+
+    bool Rewind()
+    {
+        m_held.clear();
+        m_heldFirst = 0;
+        m_decoder = FFmpegPacketDecoder::Open(m_path, m_streamIndex);
+        return m_decoder && m_decoder->Channels() == GetChannels();
+    }
+
+    // Ends at the last checkpoint before the frame, with the decoder run in from the one before that.
+    bool SkipTowards(int64_t frame)
+    {
+        const auto& points = m_index.checkpoints;
+        const auto target =
+            std::partition_point(points.begin(), points.end(), [&](Checkpoint point) { return point.frame <= frame; }) -
+            1;
+        if (target == points.begin() || target[-1].packet <= m_decoder->PacketsRead())
+            return true;
+
+        m_decoder->ForgetHistory();
+        while (m_decoder->PacketsRead() < target->packet) {
+            if (!m_decoder->NextPacket())
+                return false;
+            if (m_decoder->PacketsRead() > target[-1].packet)
+                m_decoder->DecodePacket(m_held);
+        }
+        m_held.clear();
+        m_heldFirst = target->frame;
+        return true;
+    }
+
+    bool DecodeNextPacket()
+    {
+        if (!m_decoder->NextPacket())
+            return false;
+        m_heldFirst = HeldEnd();
+        m_decoder->DecodePacket(m_held);
+        if (m_index.predicted) // a damaged packet becomes silence of its length
+            m_held.resize(m_decoder->PredictedFrames() * GetChannels());
+        return true;
+    }
+
+    std::string m_path;
+    int m_streamIndex;
+    StreamIndex m_index;
+    // Opened by the first read, so that a long list of waiting tracks holds no descriptors and no decoders.
+    std::optional<FFmpegPacketDecoder> m_decoder;
+    std::vector<float> m_held; // the latest packet's samples
+    int64_t m_heldFirst = 0;
+};
+
+} // namespace
+
+LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& path, int streamIndex)
+{
+    std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(path, streamIndex);
+    if (!decoder)
+        return LSoundSource::MakeNull(SoundState::NothingOpened);
+    std::optional<StreamIndex> index = BuildIndex(task, *decoder);
+    if (!index)
+        return LSoundSource::MakeNull(SoundState::UnknownFormat);
+    return LSoundSource::Make<LExtAudioFileSource>(path, streamIndex, *decoder, std::move(*index));
+}
+
+} // namespace tolvane

@@ -1,0 +1,15 @@
+// The reader for every format that has none of ours: MP3, AIFF, AU, GSM, Ogg, WMA, MP4 and whatever else FFmpeg knows.
+#pragma once
+
+#include "audio/sources/sound_source.h"
+#include "base/task_context.h"
+
+#include <string>
+
+namespace tolvane {
+
+// The length and the seeks are exact to the frame, because opening goes through the whole file once; a cancel ends
+// that with an unusable source. A `streamIndex` that names no sound stream leaves the choice to FFmpeg.
+LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& path, int streamIndex = -1);
+
+} // namespace tolvane

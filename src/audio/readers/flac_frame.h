@@ -1,0 +1,51 @@
+// Decodes the frames of a FLAC stream (RFC 9639) from memory.
+#pragma once
+
+#include "base/bytes.h"
+
+#include <optional>
+
+namespace tolvane::flac {
+
+struct StreamInfo {
+    uint32_t maxBlockSize = 0;
+    uint32_t maxFrameBytes = 0; // 0 when unknown
+    int sampleRate = 0;
+    int channels = 0;
+    int bitsPerSample = 0;
+    int64_t totalSamples = 0; // 0 when unknown
+};
+
+enum class Stereo { Independent, LeftSide, SideRight, MidSide };
+
+struct FrameHeader {
+    int64_t firstSample = 0;
+    int blockSize = 0;
+    Stereo stereo = Stereo::Independent;
+    int bitsPerSample = 0;
+};
+
+class FrameDecoder {
+public:
+    enum class Result { Decoded, Damaged, NeedsMoreBytes };
+
+    explicit FrameDecoder(const StreamInfo& info) : m_info(info) {}
+
+    // Decodes the frame that the bytes start with. The accessors describe it until the next call.
+    Result Decode(ByteSpan bytes);
+
+    const FrameHeader& Header() const { return m_header; }
+    size_t FrameBytes() const { return m_frameBytes; }
+
+    // Interleaves a part of the frame.
+    void ToFloat(int first, int count, float* out) const;
+
+private:
+    StreamInfo m_info;
+    FrameHeader m_header;
+    size_t m_frameBytes = 0;
+    std::vector<int32_t> m_samples;     // one channel after the other
+    std::vector<int64_t> m_wideSamples; // for 32-bit streams, whose side channel has 33
+};
+
+} // namespace tolvane::flac

@@ -1,0 +1,219 @@
+#include "audio/readers/flac_reader.h"
+
+#include "audio/readers/flac_frame.h"
+#include "audio/tags/id3_reader.h"
+#include "base/bits.h"
+#include "base/file.h"
+
+namespace tolvane {
+namespace {
+
+using flac::FrameDecoder;
+
+constexpr size_t kBlockHeaderBytes = 4;
+constexpr size_t kStreamInfoBytes = 34;
+constexpr size_t kReadBytes = 128 * 1024;
+constexpr size_t kUsualFrameBytes = 32 * 1024;
+constexpr size_t kMaxFrameBytes = 16 * 1024 * 1024;
+
+// A seek narrows its search down to this and decodes the rest.
+constexpr uint64_t kSeekPrecisionBytes = 32 * 1024;
+constexpr int64_t kFramesWorthSeeking = 65536;
+
+// RFC 9639 8.2.
+flac::StreamInfo ParseStreamInfo(ByteSpan bytes)
+{
+    BitReader in(bytes);
+    flac::StreamInfo info;
+    in.Skip(16); // minimum block size
+    info.maxBlockSize = in.Bits(16);
+    in.Skip(24); // minimum frame size
+    info.maxFrameBytes = in.Bits(24);
+    info.sampleRate = static_cast<int>(in.Bits(20));
+    info.channels = static_cast<int>(in.Bits(3)) + 1;
+    info.bitsPerSample = static_cast<int>(in.Bits(5)) + 1;
+    info.totalSamples = int64_t{in.Bits(4)} << 32;
+    info.totalSamples |= in.Bits(32);
+    return info;
+}
+
+// RFC 9639 8.1. Leaves the file at the first frame.
+std::optional<flac::StreamInfo> ReadMetadata(LBufferedFileReader& file)
+{
+    constexpr uint8_t kLastBlock = 0x80;
+    constexpr uint8_t kStreamInfoType = 0;
+
+    if (AsText(file.ReadBytesAt(SkipId3v2Tags(file), 4)) != "fLaC")
+        return std::nullopt;
+
+    std::optional<flac::StreamInfo> info;
+    for (uint8_t kind = 0; !(kind & kLastBlock);) {
+        const LByteBuffer header = file.ReadBytes(kBlockHeaderBytes);
+        ByteReader in(header);
+        kind = in.U8();
+        const uint32_t size = in.U24Be();
+        const bool isStreamInfo = (kind & ~kLastBlock) == kStreamInfoType;
+        if (!in.Ok() || isStreamInfo == info.has_value()) // it comes first, and only once
+            return std::nullopt;
+        if (isStreamInfo)
+            info = ParseStreamInfo(file.ReadBytes(kStreamInfoBytes));
+        else
+            file.Skip(size);
+    }
+    return file.Tell() <= file.Size() ? info : std::nullopt;
+}
+
+class LFlacSoundSource final : public LDecodingSource {
+public:
+    LFlacSoundSource(LBufferedFileReader file, const flac::StreamInfo& info)
+        : LDecodingSource(info.sampleRate, info.channels, kIntegerAmplitude), m_file(std::move(file)), m_decoder(info),
+          m_start(m_file.Tell()), m_end(m_file.Size()),
+          m_frameGuess(info.maxFrameBytes != 0 ? info.maxFrameBytes : kUsualFrameBytes), m_length(info.totalSamples)
+    {
+        // A piece cut out of a stream does not begin with sample 0.
+        const std::optional<Frame> first = FindFrame(m_start);
+        if (first && first->offset == m_start)
+            m_numberingStart = first->first;
+        if (!first && m_length > 0)
+            SetState(SoundState::Corrupt);
+        if (first && m_length == 0)
+            m_length = FindLength();
+        m_frame = {.next = m_start};
+    }
+
+    int64_t GetLength() const override { return m_length; }
+
+private:
+    struct Frame {
+        uint64_t offset = 0;
+        uint64_t next = 0; // the offset after it
+        int64_t first = 0;
+        int64_t end = 0;
+    };
+
+    int64_t Decode(int64_t first, float* out, int64_t frames) override
+    {
+        if (first < m_silentFrom || first > m_frame.end + kFramesWorthSeeking)
+            SeekBefore(first);
+        while (first >= m_frame.end) {
+            if (!NextFrame())
+                return 0;
+        }
+        if (first < m_frame.first) {
+            frames = std::min(frames, m_frame.first - first);
+            std::fill_n(out, frames * GetChannels(), 0.0f);
+        } else {
+            frames = std::min(frames, m_frame.end - first);
+            m_decoder.ToFloat(static_cast<int>(first - m_frame.first), static_cast<int>(frames), out);
+        }
+        return frames;
+    }
+
+    bool NextFrame()
+    {
+        m_silentFrom = m_frame.end;
+        const std::optional<Frame> frame = FindFrame(m_frame.next);
+        if (!frame) {
+            m_frame = {.next = m_end, .first = m_frame.end, .end = m_frame.end};
+            return false;
+        }
+        m_frame = *frame;
+        return true;
+    }
+
+    // Bisects the file for a frame that starts at or shortly before the sample.
+    void SeekBefore(int64_t sample)
+    {
+        Frame low{.offset = m_start};
+        for (uint64_t high = m_end; high > low.offset + kSeekPrecisionBytes;) {
+            const uint64_t middle = low.offset + (high - low.offset) / 2;
+            const std::optional<Frame> frame = FindFrame(middle);
+            if (frame && frame->first <= sample)
+                low = *frame;
+            else
+                high = middle;
+        }
+        m_frame = {.next = low.offset, .first = low.first, .end = low.first};
+        m_silentFrom = low.first;
+    }
+
+    int64_t FindLength()
+    {
+        SeekBefore(INT64_MAX);
+        while (NextFrame()) {
+        }
+        m_silentFrom = 0;
+        return std::max<int64_t>(m_frame.end, 0);
+    }
+
+    // Decodes the first sound frame at or after the offset.
+    std::optional<Frame> FindFrame(uint64_t offset)
+    {
+        while (offset < m_end) {
+            if (DecodeFrameAt(offset)) {
+                const int64_t first = m_decoder.Header().firstSample - m_numberingStart;
+                return Frame{offset, offset + m_decoder.FrameBytes(), first, first + m_decoder.Header().blockSize};
+            }
+            const ByteSpan rest = BytesAt(offset + 1, 1);
+            if (rest.empty())
+                break;
+            offset += 1 + (std::find(rest.begin(), rest.end(), 0xFF) - rest.begin());
+        }
+        return std::nullopt;
+    }
+
+    bool DecodeFrameAt(uint64_t offset)
+    {
+        for (size_t wanted = m_frameGuess;;) {
+            const ByteSpan bytes = BytesAt(offset, wanted);
+            const FrameDecoder::Result result = m_decoder.Decode(bytes);
+            if (result != FrameDecoder::Result::NeedsMoreBytes || bytes.size() < wanted || wanted >= kMaxFrameBytes)
+                return result == FrameDecoder::Result::Decoded;
+            wanted = 2 * bytes.size();
+        }
+    }
+
+    // At least `count` bytes, unless the file ends first.
+    ByteSpan BytesAt(uint64_t offset, size_t count)
+    {
+        const uint64_t left = m_end - std::min(offset, m_end);
+        if (offset < m_bufferOffset || offset + std::min<uint64_t>(count, left) > m_bufferOffset + m_buffer.size() ||
+            offset > m_bufferOffset + m_buffer.size()) {
+            m_buffer.resize(std::min<uint64_t>(count + kReadBytes, left));
+            m_bufferOffset = offset;
+            m_file.Seek(offset);
+            if (!m_file.ReadExactly(m_buffer)) {
+                SetState(SoundState::CannotOpen);
+                m_buffer.clear();
+            }
+        }
+        return ByteSpan(m_buffer).subspan(offset - m_bufferOffset);
+    }
+
+    LBufferedFileReader m_file;
+    FrameDecoder m_decoder;
+    uint64_t m_start;
+    uint64_t m_end;
+    size_t m_frameGuess;
+    int64_t m_length;
+    int64_t m_numberingStart = 0;
+    Frame m_frame;            // the one in the decoder
+    int64_t m_silentFrom = 0; // from here up to m_frame, frames were lost
+    LByteBuffer m_buffer;
+    uint64_t m_bufferOffset = 0;
+};
+
+} // namespace
+
+LSoundSource OpenFlacFile(const std::string& path)
+{
+    LBufferedFileReader file(path);
+    if (!file.IsOpen())
+        return LSoundSource::MakeNull(SoundState::CannotOpen);
+    const std::optional<flac::StreamInfo> info = ReadMetadata(file);
+    if (!info)
+        return LSoundSource::MakeNull(SoundState::Corrupt);
+    return LSoundSource::Make<LFlacSoundSource>(std::move(file), *info);
+}
+
+} // namespace tolvane

@@ -1,0 +1,45 @@
+#include "audio/readers/pcm_file_source.h"
+
+namespace tolvane {
+
+LPcmFileSource::LPcmFileSource(LBufferedFileReader file, PcmFormat format, int sampleRate, int channels,
+                               std::vector<PcmExtent> extents)
+    : LDecodingSource(sampleRate, channels, MaxAmplitudeOf(format)), m_file(std::move(file)), m_format(format),
+      m_frameBytes(BytesPerSample(format) * GetChannels()), m_extents(std::move(extents)), m_length(FramesInFile())
+{
+    if (!m_file.IsOpen())
+        SetState(SoundState::CannotOpen);
+}
+
+int64_t LPcmFileSource::FramesInFile() const
+{
+    const uint64_t fileSize = m_file.Size();
+    uint64_t bytes = 0;
+    for (const PcmExtent& extent : m_extents)
+        bytes += std::min(extent.size, fileSize - std::min(fileSize, extent.offset));
+    return static_cast<int64_t>(bytes / m_frameBytes);
+}
+
+int64_t LPcmFileSource::Decode(int64_t first, float* out, int64_t frames)
+{
+    m_bytes.resize(frames * m_frameBytes);
+    MutableByteSpan wanted = m_bytes;
+    uint64_t skip = first * m_frameBytes;
+    for (const PcmExtent& extent : m_extents) {
+        const uint64_t skipped = std::min(skip, extent.size);
+        const size_t count = std::min<uint64_t>(wanted.size(), extent.size - skipped);
+        skip -= skipped;
+        if (count == 0)
+            continue;
+        m_file.Seek(extent.offset + skipped);
+        if (!m_file.ReadExactly(wanted.first(count))) {
+            SetState(SoundState::CannotOpen);
+            return 0;
+        }
+        wanted = wanted.subspan(count);
+    }
+    PcmToFloatSamples(m_format, out, m_bytes.data(), frames * GetChannels());
+    return frames;
+}
+
+} // namespace tolvane

@@ -1,0 +1,33 @@
+// The chunk structure of RIFF WAVE files, for the sound reader and the tag reader.
+#pragma once
+
+#include "base/file.h"
+
+#include <vector>
+
+namespace tolvane {
+
+struct RiffChunk {
+    std::string id;
+    uint64_t offset = 0;     // of its data
+    uint64_t size = 0;       // cut to what the file holds
+    uint32_t statedSize = 0; // as in its header
+};
+
+// The chunks of every WAVE form in the file, in order; none when it is no such file. The size of a form is not
+// believed, since it is wrong in streamed files and cannot be right above 4 GB.
+std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file);
+
+struct WaveFormat {
+    uint16_t tag = 0; // of the sub-format, where the format is WAVE_FORMAT_EXTENSIBLE
+    int channels = 0;
+    int sampleRate = 0;
+    int blockAlign = 0;
+    int bitsPerSample = 0;
+};
+
+// Reads a WAVEFORMATEX record.
+std::optional<WaveFormat> ParseWaveFormat(ByteSpan bytes);
+std::optional<WaveFormat> ReadWaveFormat(LBufferedFileReader& file, const std::vector<RiffChunk>& chunks);
+
+} // namespace tolvane

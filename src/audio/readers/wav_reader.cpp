@@ -1,0 +1,126 @@
+#include "audio/readers/wav_reader.h"
+
+#include "audio/readers/ffmpeg_source.h"
+#include "audio/readers/pcm_file_source.h"
+#include "audio/readers/riff.h"
+#include "audio/writers/wav_layout.h"
+#include "base/file_system.h"
+
+namespace tolvane {
+namespace {
+
+constexpr uint16_t kFloatTag = 3;
+constexpr uint16_t kALawTag = 6;
+constexpr uint16_t kULawTag = 7;
+
+// Writers that cannot know the length state a size from here up, or 0.
+constexpr uint32_t kLeastOpenSize = 0xFFFFFF01;
+
+// How far a file of ours that is still being written is followed: a terabyte.
+constexpr int kMaxFurtherChunks = 256;
+
+std::optional<PcmFormat> ChoosePcmFormat(const WaveFormat& format)
+{
+    constexpr PcmFormat kIntegers[] = {PcmFormat::U8, PcmFormat::S16Le, PcmFormat::S24Le, PcmFormat::S32Le};
+    // Some writers keep 24 bits in four bytes, which only the block alignment tells.
+    const int bytes = std::max((format.bitsPerSample + 7) / 8,
+                               format.blockAlign == 4 * format.channels && format.bitsPerSample > 16 ? 4 : 1);
+    if (format.tag == wav::kIntegerPcmTag && bytes <= 4)
+        return kIntegers[bytes - 1];
+    if (format.tag == kFloatTag && (bytes == 4 || bytes == 8))
+        return bytes == 4 ? PcmFormat::Float32Le : PcmFormat::Float64Le;
+    if (format.tag == kALawTag || format.tag == kULawTag)
+        return format.tag == kALawTag ? PcmFormat::ALaw : PcmFormat::ULaw;
+    return std::nullopt;
+}
+
+bool IsOpenEnded(const RiffChunk& data, const std::vector<RiffChunk>& chunks)
+{
+    if (data.statedSize != 0)
+        return data.statedSize >= kLeastOpenSize && data.statedSize != wav::kFirstChunkBytes;
+    // A sound that really is empty may be followed by other chunks, which then fit the file.
+    return &data == &chunks.back() || chunks.back().size != chunks.back().statedSize;
+}
+
+std::vector<PcmExtent> OpenEndedExtents(const RiffChunk& data)
+{
+    if (data.statedSize != wav::kOpenChunkBytes)
+        return {{data.offset}};
+    std::vector<PcmExtent> extents = {{data.offset, wav::kFirstChunkBytes}};
+    for (int i = 0; i < kMaxFurtherChunks; ++i) {
+        const PcmExtent last = extents.back();
+        extents.push_back({last.offset + last.size + wav::kChunkHeaderBytes, wav::kFurtherChunkBytes});
+    }
+    return extents;
+}
+
+// The length follows the file, which grows for as long as its writer holds a lock on it.
+class LOpenEndedWavSource final : public LPcmFileSource {
+public:
+    LOpenEndedWavSource(std::string path, LBufferedFileReader file, PcmFormat pcm, const WaveFormat& format,
+                        const RiffChunk& data)
+        : LPcmFileSource(std::move(file), pcm, format.sampleRate, format.channels, OpenEndedExtents(data)),
+          m_path(std::move(path))
+    {}
+
+    int64_t GetLength() const override { return FramesInFile(); }
+    bool IsGrowing() const override { return IsFileLocked(m_path); }
+
+private:
+    std::string m_path;
+};
+
+class LTempWavSource final : public LSoundFilter {
+public:
+    LTempWavSource(const LSoundSource& inner, std::string path) : LSoundFilter(inner), m_path(std::move(path)) {}
+    ~LTempWavSource() override { DeleteFile(m_path); }
+
+private:
+    std::string m_path;
+};
+
+} // namespace
+
+LSoundSource OpenWavFile(const std::string& path)
+{
+    LBufferedFileReader file(path);
+    if (!file.IsOpen())
+        return LSoundSource::MakeNull(SoundState::CannotOpen);
+
+    const std::vector<RiffChunk> chunks = ListWaveChunks(file);
+    const std::optional<WaveFormat> format = ReadWaveFormat(file, chunks);
+    auto data = std::find_if(chunks.begin(), chunks.end(), [](const RiffChunk& chunk) { return chunk.id == "data"; });
+    if (!format || data == chunks.end())
+        return LSoundSource::MakeNull(SoundState::Corrupt);
+    const std::optional<PcmFormat> pcm = ChoosePcmFormat(*format);
+    if (!pcm)
+        return LSoundSource::MakeNull(SoundState::UnsupportedCodec);
+
+    if (IsOpenEnded(*data, chunks))
+        return LSoundSource::Make<LOpenEndedWavSource>(path, std::move(file), *pcm, *format, *data);
+
+    std::vector<PcmExtent> extents;
+    for (; data != chunks.end() && data->id == "data"; ++data)
+        extents.push_back({data->offset, data->size});
+    return LSoundSource::Make<LPcmFileSource>(std::move(file), *pcm, format->sampleRate, format->channels, extents);
+}
+
+LSoundSource OpenTempWavFile(const std::string& path)
+{
+    LSoundSource source = OpenWavFile(path);
+    if (source->GetState() == SoundState::UnsupportedCodec) {
+        LSilentTaskContext task;
+        source = CreateExtAudioFileSource(task, path);
+    }
+    return DeleteFileWithSource(source, path);
+}
+
+LSoundSource DeleteFileWithSource(const LSoundSource& source, const std::string& path)
+{
+    if (source.IsUsable())
+        return LSoundSource::Make<LTempWavSource>(source, path);
+    DeleteFile(path);
+    return source;
+}
+
+} // namespace tolvane

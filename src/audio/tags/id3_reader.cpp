@@ -1,0 +1,306 @@
+#include "audio/tags/id3_reader.h"
+
+#include "audio/tags/id3_genres.h"
+#include "base/date_time.h"
+#include "base/encoding.h"
+#include "base/format.h"
+
+namespace tolvane {
+namespace {
+
+constexpr size_t kTagHeaderBytes = 10;
+constexpr size_t kId3v1Bytes = 128;
+constexpr size_t kLanguageBytes = 3;
+constexpr size_t kDateLength = 10;
+
+constexpr struct FrameName {
+    std::string_view id;
+    std::string_view version22Id;
+    std::string_view tag; // for the frames that are nothing but its text
+} kFrameNames[] = {
+    {"TIT2", "TT2", kTagTitle},
+    {"TPE1", "TP1", kTagArtist},
+    {"TPE2", "TP2", "ALBUMARTIST"},
+    {"TALB", "TAL", kTagAlbum},
+    {"TRCK", "TRK", kTagTrackNumber},
+    {"TPOS", "", "DISKNUMBER"},
+    {"TLEN", "TLE", "LENGTH"},
+    {"TBPM", "TBP", "BPM"},
+    {"TCOM", "TCM", "COMPOSER"},
+    {"TIT1", "TT1", "CATEGORY"},
+    {"TPUB", "TPB", "PRODUCER"},
+    {"TCOP", "TCR", "COPYRIGHT"},
+    {"TSSE", "TSS", "ENCODER"},
+    {"TENC", "TEN", "ENCODEDBY"},
+    {"TSRC", "", "ISRC"},
+    {"TDEN", "", "ENCODINGTIME"},
+    {"TMED", "", "MEDIA"},
+    {"TCON", "TCO"},
+    {"TYER", "TYE"},
+    {"TDAT", "TDA"},
+    {"TIME", "TIM"},
+    {"PCNT", "CNT"},
+    {"POPM", "POP"},
+    {"COMM", "COM"},
+    {"WXXX", "WXX"},
+};
+
+const FrameName* FindFrameName(std::string_view id)
+{
+    for (const FrameName& row : kFrameNames) {
+        if (row.id == id || row.version22Id == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+enum class TextEncoding : uint8_t { Latin1, Utf16WithMark, Utf16BigEndian, Utf8 };
+
+// The bytes up to a terminator of that width, which is taken too, or up to the end.
+ByteSpan ReadTerminated(ByteReader& in, size_t width)
+{
+    const ByteSpan rest = in.Rest();
+    size_t length = 0;
+    while (in.Remaining() >= width && in.BigEndian(width) != 0)
+        length += width;
+    if (in.Remaining() < width)
+        in.Skip(in.Remaining());
+    return rest.first(length);
+}
+
+std::string ReadText(ByteReader& in, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Latin1)
+        return Latin1ToUtf8(AsText(ReadTerminated(in, 1)));
+    if (encoding == TextEncoding::Utf8)
+        return std::string(AsText(ReadTerminated(in, 1)));
+
+    const ByteSpan text = ReadTerminated(in, 2);
+    if (encoding == TextEncoding::Utf16BigEndian)
+        return Utf16ToUtf8(text, std::endian::big);
+    if (AsText(text).starts_with("\xFE\xFF"))
+        return Utf16ToUtf8(text.subspan(2), std::endian::big);
+    return Utf16ToUtf8(text.subspan(AsText(text).starts_with("\xFF\xFE") ? 2 : 0), std::endian::little);
+}
+
+void MergeId3Year(LSoundMetadata& metadata, std::string_view year)
+{
+    const std::string date = metadata.Get(kTagDate);
+    const bool hasDay = date.size() > 4 && ParseDateTime(date, "00:00:00").value_or(0) > 0;
+    metadata.Set(kTagDate, CutUtf8(std::string(year) + (hasDay ? date.substr(4) : "-01-01"), kDateLength));
+}
+
+void SetGenre(LSoundMetadata& metadata, std::string text)
+{
+    if (text.starts_with('(') && !text.starts_with("((")) {
+        const int64_t number = ParseNumber(std::string_view(text).substr(1));
+        if (number >= 0 && number < std::ssize(kId3GenreNames))
+            return metadata.Set(kTagGenre, kId3GenreNames[number]);
+    }
+    text.erase(std::unique(text.begin(), text.end(), [](char a, char b) { return a == '(' && b == '('; }), text.end());
+    if (!text.empty())
+        metadata.Set(kTagGenre, text);
+}
+
+void SetTextFrame(LSoundMetadata& metadata, std::string_view id, const std::string& text)
+{
+    if (id == "TCON") {
+        SetGenre(metadata, text);
+    } else if (id == "TYER") {
+        if (!text.empty())
+            MergeId3Year(metadata, CutUtf8(text, 4));
+    } else if (id == "TDAT") { // DDMM
+        const std::string date = metadata.Get(kTagDate);
+        const std::string_view year = date.empty() ? "0000" : CutUtf8(date, 4);
+        if (text.size() == 4)
+            metadata.Set(kTagDate, FormatString("%s-%s-%s", year, text.substr(2), text.substr(0, 2)));
+    } else if (id == "TIME") { // HHMM
+        if (text.size() == 4)
+            metadata.Set(kTagTime, FormatString("%s:%s:00", text.substr(0, 2), text.substr(2)));
+    } else if (id == "TDRC") { // yyyy-MM-ddTHH:mm:ss
+        metadata.SetIfEmpty(kTagDate, text.substr(0, kDateLength));
+        if (text.size() > kDateLength + 1)
+            metadata.SetIfEmpty(kTagTime, text.substr(kDateLength + 1, 8));
+        metadata.Set(id, text, kId3Section);
+    } else if (const FrameName* name = FindFrameName(id)) {
+        metadata.Set(name->tag, text);
+    } else {
+        metadata.Set(id, text, kId3Section);
+    }
+}
+
+void ReadComment(LSoundMetadata& metadata, ByteReader& in, TextEncoding encoding)
+{
+    in.Skip(kLanguageBytes);
+    const std::string description = ReadText(in, encoding);
+    if (in.AtEnd())
+        return;
+    const int64_t number = ParseNumber(metadata.Get("comment_count", kId3Section)) + 1;
+    metadata.Set("comment_count", IntToString(number), kId3Section);
+    metadata.Set(FormatString("comment_%d_desc", number), description, kId3Section);
+    metadata.Set(FormatString("comment_%d_text", number), ReadText(in, encoding), kId3Section);
+}
+
+void ReadLyrics(LSoundMetadata& metadata, ByteReader& in, TextEncoding encoding)
+{
+    in.Skip(kLanguageBytes);
+    ReadText(in, encoding); // description
+    if (!in.AtEnd())
+        metadata.Set("LYRICS", ReadText(in, encoding));
+}
+
+void ReadUrl(LSoundMetadata& metadata, ByteReader& in, TextEncoding encoding)
+{
+    ReadText(in, encoding); // description
+    if (!in.AtEnd())
+        metadata.Set("URL", ReadText(in, TextEncoding::Latin1));
+}
+
+// Our own frame: pairs of a name and a time in milliseconds.
+void ReadCuePoints(LSoundMetadata& metadata, ByteReader& in, TextEncoding encoding)
+{
+    for (std::string name = ReadText(in, encoding); !in.AtEnd(); name = ReadText(in, encoding)) {
+        const int64_t position = ParseNumber(ReadText(in, encoding));
+        metadata.AddMarker({metadata.GetFreeMarkerId(), name, position, position});
+    }
+}
+
+void ReadNumberFrame(LSoundMetadata& metadata, std::string_view id, ByteReader& in)
+{
+    const bool isRating = id == "POPM";
+    if (isRating)
+        ReadTerminated(in, 1); // e-mail address
+    const int32_t number = isRating ? in.U8() : in.I32Be();
+    if (in.Ok())
+        metadata.Set(isRating ? "RATING" : "PLAYCOUNT", IntToString(number));
+}
+
+void ReadFrame(LSoundMetadata& metadata, std::string_view id, ByteSpan content)
+{
+    ByteReader in(content);
+    if (id == "POPM" || id == "PCNT")
+        return ReadNumberFrame(metadata, id, in);
+
+    const auto encoding = static_cast<TextEncoding>(in.U8());
+    if (encoding > TextEncoding::Utf8 || in.AtEnd())
+        return;
+    if (id == "COMM")
+        ReadComment(metadata, in, encoding);
+    else if (id == "USLT")
+        ReadLyrics(metadata, in, encoding);
+    else if (id == "WXXX")
+        ReadUrl(metadata, in, encoding);
+    else if (id == "QCUE")
+        ReadCuePoints(metadata, in, encoding);
+    else if (id.starts_with('T') && id != "TXXX")
+        SetTextFrame(metadata, id, ReadText(in, encoding));
+}
+
+uint32_t ReadSyncSafe(ByteReader& in)
+{
+    uint32_t value = 0;
+    for (const uint8_t byte : in.Bytes(4))
+        value = (value << 7) + byte;
+    return value;
+}
+
+struct TagHeader {
+    int version = 0;
+    uint64_t end = 0;
+};
+
+std::optional<TagHeader> ReadTagHeader(LBufferedFileReader& file, uint64_t offset)
+{
+    const LByteBuffer bytes = file.ReadBytesAt(offset, kTagHeaderBytes);
+    ByteReader in(bytes);
+    const bool isTag = in.Text(3) == "ID3";
+    const int version = in.U8();
+    in.Skip(2); // revision and flags
+    const TagHeader header{version, offset + kTagHeaderBytes + ReadSyncSafe(in)};
+    return isTag && in.Ok() ? std::optional(header) : std::nullopt;
+}
+
+struct Id3v2FrameHeader {
+    std::string id;
+    uint64_t offset = 0; // of the content
+    uint32_t size = 0;
+};
+
+std::optional<Id3v2FrameHeader> ReadFrameHeader(LBufferedFileReader& file, uint64_t offset, int version)
+{
+    const LByteBuffer bytes = file.ReadBytesAt(offset, version == 2 ? 6 : 10);
+    ByteReader in(bytes);
+    std::string_view id = in.Text(version == 2 ? 3 : 4);
+    const uint32_t size = version == 2 ? in.U24Be() : version == 3 ? in.U32Be() : ReadSyncSafe(in);
+    const bool isId = std::all_of(id.begin(), id.end(), [](char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z'); });
+    if (!in.Ok() || !isId || size >= file.Size())
+        return std::nullopt;
+    if (const FrameName* name = FindFrameName(id))
+        id = name->id;
+    return Id3v2FrameHeader{std::string(id), offset + bytes.size(), size};
+}
+
+} // namespace
+
+bool ReadMp3FileTags(LSoundMetadata& metadata, const std::string& path)
+{
+    LBufferedFileReader file(path);
+    const bool hasVersion2 = ReadId3v2Tags(metadata, file, 0);
+    return ReadId3v1Tags(metadata, file) || hasVersion2;
+}
+
+bool ReadId3v2Tags(LSoundMetadata& metadata, LBufferedFileReader& file, uint64_t offset)
+{
+    const std::optional<TagHeader> tag = ReadTagHeader(file, offset);
+    if (!tag || tag->version < 2 || tag->version > 4)
+        return false;
+
+    for (offset += kTagHeaderBytes; offset < tag->end;) {
+        const std::optional<Id3v2FrameHeader> frame = ReadFrameHeader(file, offset, tag->version);
+        if (!frame)
+            break;
+        if (frame->id != "APIC" && frame->id != "PIC") // pictures are large, and of no use here
+            ReadFrame(metadata, frame->id, file.ReadBytesAt(frame->offset, frame->size));
+        offset = frame->offset + frame->size;
+    }
+    return true;
+}
+
+bool ReadId3v1Tags(LSoundMetadata& metadata, LBufferedFileReader& file)
+{
+    if (file.Size() < kId3v1Bytes)
+        return false;
+    const LByteBuffer bytes = file.ReadBytesAt(file.Size() - kId3v1Bytes, kId3v1Bytes);
+    ByteReader in(bytes);
+    if (bytes.size() != kId3v1Bytes || in.Text(3) != "TAG")
+        return false;
+
+    const auto readField = [&](std::string_view tag, size_t width) {
+        metadata.SetIfEmpty(tag, CutUtf8(Windows1252ToUtf8(in.ZeroPaddedText(width)), width));
+    };
+    readField(kTagTitle, 30);
+    readField(kTagArtist, 30);
+    readField(kTagAlbum, 30);
+    const std::string year = Windows1252ToUtf8(in.ZeroPaddedText(4));
+    if (!year.empty() && metadata.Get(kTagDate).empty())
+        MergeId3Year(metadata, year);
+    readField(kTagComment, 29);
+
+    const bool commentEndsEarly = bytes[in.Position() - 1] == 0; // version 1.1 makes room for the track that way
+    const uint8_t track = in.U8();
+    if (commentEndsEarly && track != 0)
+        metadata.SetIfEmpty(kTagTrackNumber, IntToString(track));
+    if (const uint8_t genre = in.U8(); genre < std::size(kId3GenreNames))
+        metadata.SetIfEmpty(kTagGenre, kId3GenreNames[genre]);
+    return true;
+}
+
+uint64_t SkipId3v2Tags(LBufferedFileReader& file)
+{
+    uint64_t offset = 0;
+    while (const std::optional<TagHeader> tag = ReadTagHeader(file, offset))
+        offset = tag->end;
+    return offset;
+}
+
+} // namespace tolvane
