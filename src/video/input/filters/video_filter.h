@@ -1,0 +1,51 @@
+// The bases of the sources that work on another source.
+#pragma once
+
+#include "video/input/video_source.h"
+
+namespace tolvane {
+
+// Starts with the inner source's format, and hands on to it whatever is not overridden.
+class LVideoFilter : public LVideoSourceBase {
+public:
+    explicit LVideoFilter(const LVideoSource& inner) : LVideoSourceBase(inner.GetFormat()), m_inner(inner) {}
+
+    VideoError GetError() const override;
+    bool GetFrame(LTaskContext& task, LVideoFrame& frame, int timeoutMs) override;
+    bool Seek(int64_t time) override { return m_inner.Seek(time); }
+    int64_t GetLength() const override { return m_inner.GetLength(); }
+    bool HasLookahead() const override { return m_inner->HasLookahead(); }
+    std::optional<int64_t> PeekFrameTime(LTaskContext& task, int timeoutMs) override;
+
+    const LVideoSource& GetInner() const { return m_inner; }
+
+protected:
+    // The inner source's next frame; one without an image counts as none.
+    bool PullFrame(LTaskContext& task, LVideoFrame& frame, int timeoutMs);
+
+private:
+    LVideoSource m_inner;
+};
+
+// Makes each picture from one picture of the inner source, at the same time.
+class LVideoPictureFilter : public LVideoFilter {
+public:
+    using LVideoFilter::LVideoFilter;
+
+    bool GetFrame(LTaskContext& task, LVideoFrame& frame, int timeoutMs) final;
+
+protected:
+    // Such a picture is passed on without a copy.
+    virtual bool IsAlreadyRight(const LImageBuffer& picture) const = 0;
+
+    // `output` may hold an earlier picture, whose memory is worth reusing.
+    virtual VideoError Process(LImageBuffer& input, LImageBuffer& output) = 0;
+
+    // Makes `image` ready to be written, with the filter's pixel aspect and rows aligned for vector code.
+    bool Prepare(LImageBuffer& image, ImagePixelFormat pixelFormat, LSize size) const;
+
+private:
+    LVideoFrame m_input;
+};
+
+} // namespace tolvane

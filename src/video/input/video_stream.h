@@ -1,0 +1,64 @@
+// What video sources and video writers have in common: the description of the stream and an error code.
+#pragma once
+
+#include "image/buffer/image_format.h"
+
+#include <cstdint>
+
+namespace tolvane {
+
+inline constexpr double kDefaultFrameRate = 30.0;
+inline constexpr int64_t kUnknownVideoLength = INT32_MAX;
+
+enum class VideoError : uint8_t {
+    None = 0,
+    NoSource = 1,
+    Unusable = 2, // the source, the writer, its file or its compressor
+    ZeroSize = 6,
+    CannotDecode = 7, // or convert
+    OutOfMemory = 8,
+    ComponentMissing = 9,
+    Protected = 10,
+    UnsupportedCodec = 104, // plus the Mp4VideoCodec of the track
+};
+
+struct LVideoStreamFormat {
+    LImageFormat image;
+    double frameRate = kDefaultFrameRate;
+    double realFrameRate = kDefaultFrameRate; // the lowest rate on whose ticks all frames lie
+};
+
+class LVideoStreamBase {
+public:
+    LVideoStreamBase(const LVideoStreamBase&) = delete;
+    LVideoStreamBase& operator=(const LVideoStreamBase&) = delete;
+    virtual ~LVideoStreamBase() = default;
+
+    // An error is never cleared.
+    virtual VideoError GetError() const { return m_error; }
+    bool IsFailed() const { return GetError() != VideoError::None; }
+
+    const LVideoStreamFormat& GetFormat() const { return m_format; }
+    const LImageFormat& GetImageFormat() const { return m_format.image; }
+    double GetFrameRate() const { return m_format.frameRate; }
+    void SetFormat(const LVideoStreamFormat& format) { m_format = format; }
+
+protected:
+    explicit LVideoStreamBase(const LVideoStreamFormat& format = {}) : m_format(format) {}
+
+    // Also empties the format. Gives false, so that an operation can end with `return SetError(...)`.
+    bool SetError(VideoError error)
+    {
+        m_error = error;
+        m_format.image.Invalidate();
+        m_format.frameRate = kDefaultFrameRate;
+        return false;
+    }
+
+    LVideoStreamFormat m_format;
+
+private:
+    VideoError m_error = VideoError::None;
+};
+
+} // namespace tolvane
