@@ -1,0 +1,205 @@
+#include "video/input/clip_sequence.h"
+
+#include "audio/effects/sound_effects.h"
+#include "audio/sources/sound_time.h"
+#include "video/input/filters/filter_chain.h"
+#include "video/input/filters/geometry_filters.h"
+
+#include <deque>
+
+namespace tolvane {
+namespace {
+
+// The sound of the clips, each laid on the title's time line from its own start to that of the next.
+class LClipSequenceSoundSource final : public LSoundSourceBase {
+public:
+    LClipSequenceSoundSource(int sampleRate, int channels)
+        : LSoundSourceBase(sampleRate > 0 ? sampleRate : kCdSampleRate, channels, kFloatAmplitude)
+    {}
+
+    void AddClip(LSoundSource sound, int64_t startMs)
+    {
+        ConvertSoundFormat(GetSampleRate(), GetChannels(), sound);
+        m_clips.push_back({sound, MillisecondsToFrames(startMs, GetSampleRate())});
+    }
+
+    void SetLength(int64_t lengthMs) { m_length = MillisecondsToFrames(lengthMs, GetSampleRate()); }
+    void StopGrowing() { m_growing = false; }
+
+    int64_t GetPosition() const override { return m_position; }
+    int64_t GetLength() const override { return std::max(m_length, m_position); }
+    void Seek(int64_t) override {}
+    bool IsGrowing() const override { return m_growing; }
+
+private:
+    struct Clip {
+        LSoundSource sound;
+        int64_t start;
+    };
+
+    void ReadBlock(float* out, int64_t frames) override
+    {
+        while (frames > 0) {
+            while (m_clips.size() > 1 && m_clips[1].start <= m_position)
+                m_clips.pop_front();
+            const int64_t count = m_clips.size() > 1 ? std::min(frames, m_clips[1].start - m_position) : frames;
+            if (!m_clips.empty() && m_clips.front().sound.IsUsable())
+                m_clips.front().sound->Read(out, count);
+            else
+                std::fill_n(out, count * GetChannels(), 0.0f);
+            out += count * GetChannels();
+            frames -= count;
+            m_position += count;
+        }
+    }
+
+    std::deque<Clip> m_clips;
+    int64_t m_position = 0;
+    int64_t m_length = 0;
+    bool m_growing = true;
+};
+
+// Only the clip that is playing is kept open.
+class LVideoClipSequence final : public LVideoSourceBase {
+public:
+    LVideoClipSequence(std::vector<LClipSequenceItem> items, std::shared_ptr<LClipSequenceSoundSource> sound,
+                       ClipStartObserver observer)
+        : m_items(std::move(items)), m_sound(std::move(sound)), m_observer(std::move(observer))
+    {}
+
+    // Finds the common format and the length, and starts the first clip.
+    bool OpenClips(LTaskContext& task)
+    {
+        if (m_items.empty())
+            return SetError(VideoError::NoSource);
+        for (LClipSequenceItem& item : m_items) {
+            if (task.IsCancelled())
+                return SetError(VideoError::NoSource);
+            const MediaSources clip = OpenClipSources(task, item);
+            if (clip.video.IsFailed())
+                return SetError(clip.video.GetError());
+            const LImageFormat& picture = clip.video.GetImageFormat();
+            if (picture.width > m_format.image.width || picture.height > m_format.image.height)
+                m_format = clip.video.GetFormat();
+            m_waitingLengths.push_back(clip.video.GetLength());
+            if (&item == &m_items.front())
+                item.sources = clip;
+        }
+        return StartClip(task, 0);
+    }
+
+    bool GetFrame(LTaskContext& task, LVideoFrame& frame, int timeoutMs) override
+    {
+        while (m_sound->IsGrowing() && !IsFailed()) {
+            if (m_video.GetFrame(task, frame, timeoutMs)) {
+                m_lastFrameTime = frame.GetTime();
+                frame.SetTime(m_start + m_lastFrameTime);
+                ExtendSound();
+                return true;
+            }
+            if (m_video.IsFailed())
+                return SetError(m_video.GetError());
+            if (task.IsCancelled())
+                return false;
+            MoveToNextClip(task);
+        }
+        return false;
+    }
+
+    bool Seek(int64_t) override { return false; }
+
+    int64_t GetLength() const override
+    {
+        if (!m_sound->IsGrowing())
+            return m_start;
+        int64_t length = m_start + std::max(m_video.GetLength(), m_lastFrameTime + 1);
+        for (const int64_t waiting : m_waitingLengths)
+            length += waiting;
+        return std::min(length, kUnknownVideoLength);
+    }
+
+private:
+    static MediaSources OpenClipSources(LTaskContext& task, const LClipSequenceItem& item)
+    {
+        MediaSources clip = item.sources.video.IsValid() ? item.sources : OpenMediaFile(task, item.path);
+        if (!clip.video.GetImageFormat().IsSquarePixel())
+            clip.video = AddSquarePixelScaling(clip.video);
+        return clip;
+    }
+
+    bool StartClip(LTaskContext& task, int64_t start)
+    {
+        LClipSequenceItem& item = m_items[m_items.size() - m_waitingLengths.size()];
+        m_waitingLengths.pop_front();
+        m_video.Reset(); // so that the next decoder can have its threads
+        const MediaSources clip = OpenClipSources(task, item);
+        item.sources = {};
+        m_video = BuildVideoFilterChain(clip.video, m_format.image);
+        if (m_video.IsFailed())
+            return SetError(m_video.GetError());
+
+        m_start = start;
+        m_lastFrameTime = 0;
+        m_sound->AddClip(clip.audio, start);
+        ExtendSound();
+        if (m_observer)
+            m_observer(start);
+        return true;
+    }
+
+    void MoveToNextClip(LTaskContext& task)
+    {
+        // Sound that was read on the word of a header which promised too much cannot be taken back.
+        const int64_t soundRead = DivideRoundingUp(m_sound->GetPosition() * 1000, m_sound->GetSampleRate());
+        const int64_t end = std::max(m_start + GetFinishedClipLength(), soundRead);
+        if (!m_waitingLengths.empty()) {
+            StartClip(task, end);
+            return;
+        }
+        m_start = end;
+        m_video.Reset();
+        m_sound->SetLength(end);
+        m_sound->StopGrowing();
+    }
+
+    int64_t GetFinishedClipLength() const
+    {
+        const int64_t length = m_video.GetLength();
+        if (length != kUnknownVideoLength && length > m_lastFrameTime)
+            return length;
+        return m_lastFrameTime + GetFrameTime(1, m_video.GetFrameRate());
+    }
+
+    // The sound may run ahead of the frames, but not into the last second that the clip declares: a header often
+    // overstates the length a little.
+    void ExtendSound()
+    {
+        constexpr int64_t kDoubtfulMs = 1000;
+        const int64_t length = m_video.GetLength();
+        const int64_t trusted = length != kUnknownVideoLength ? length - kDoubtfulMs : 0;
+        m_sound->SetLength(m_start + std::max(m_lastFrameTime, trusted));
+    }
+
+    std::vector<LClipSequenceItem> m_items;
+    std::deque<int64_t> m_waitingLengths; // of the clips that have not started
+    std::shared_ptr<LClipSequenceSoundSource> m_sound;
+    ClipStartObserver m_observer;
+
+    LVideoSource m_video;
+    int64_t m_start = 0;         // of the clip that is playing; after the last one, the end of the title
+    int64_t m_lastFrameTime = 0; // within that clip
+};
+
+} // namespace
+
+MediaSources CreateClipSequence(LTaskContext& task, std::vector<LClipSequenceItem> items, int sampleRate, int channels,
+                                ClipStartObserver observer)
+{
+    const auto sound = std::make_shared<LClipSequenceSoundSource>(sampleRate, channels);
+    const auto video = std::make_shared<LVideoClipSequence>(std::move(items), sound, std::move(observer));
+    if (!video->OpenClips(task))
+        return {LVideoSource(video->GetError()), {}};
+    return {LVideoSource(video), LSoundSource(sound)};
+}
+
+} // namespace tolvane

@@ -1,0 +1,47 @@
+// The packets of one stream of a file, through FFmpeg's demultiplexers.
+//
+// The video and the sound of a file each have an input of their own. So neither has to queue the other's packets,
+// whichever is read faster or ends sooner, and they can be used from different threads.
+#pragma once
+
+#include "video/input/reader/time_line.h"
+
+namespace tolvane {
+
+class MediaInput {
+public:
+    // Null when FFmpeg cannot read the file.
+    static std::unique_ptr<MediaInput> Open(const std::string& path);
+
+    MediaInput(std::string path, InputFormatPtr file);
+
+    // A seek may replace these two.
+    AVFormatContext& GetFile() const { return *m_file; }
+    AVStream& GetStream() const { return *m_file->streams[m_streamIndex]; }
+
+    const TimeLine& GetTimeLine() const { return m_timeLine; }
+
+    // Once, before reading.
+    void SelectStream(int index);
+
+    // The stream's next packet that has data, placed on the time line. False at the end and on a read error.
+    bool ReadPacket(AVPacket& packet);
+
+    // Makes the next packet a key frame that is not shown after the time, or else the stream's first packet.
+    bool SeekBefore(int64_t timeUs);
+
+    // Whether reading on from one time reaches the other at least as soon as a seek would.
+    bool IsReachedByReading(int64_t fromUs, int64_t toUs) const;
+
+private:
+    bool TrySeek(int64_t positionUs, int64_t latestUs);
+    bool Rewind();
+
+    std::string m_path;
+    InputFormatPtr m_file;
+    TimeLine m_timeLine;
+    int m_streamIndex = -1;
+    PacketPtr m_pending = MakePacket(); // the key frame that a seek has found
+};
+
+} // namespace tolvane

@@ -1,0 +1,210 @@
+#include "video/input/reader/reader_video_source.h"
+
+#include "services/usage/usage_stats.h"
+#include "video/input/decoders/picture_converter.h"
+#include "video/input/reader/deinterlace.h"
+#include "video/input/reader/stream_info.h"
+
+#include <chrono>
+
+namespace tolvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class LMediaReaderVideoSource final : public LVideoSourceBase {
+public:
+    LMediaReaderVideoSource(std::unique_ptr<MediaInput> input, CodecContext decoder)
+        : m_input(std::move(input)), m_decoder(std::move(decoder))
+    {}
+
+    bool PrepareVideo()
+    {
+        AVFormatContext& file = m_input->GetFile();
+        AVStream& stream = m_input->GetStream();
+        m_format.frameRate = GetStreamFrameRate(file, stream);
+        m_format.realFrameRate = GetStreamRealFrameRate(stream);
+        m_length = std::min(GetStreamEndMs(file, stream).value_or(kUnknownVideoLength), kUnknownVideoLength);
+
+        LSilentTaskContext task;
+        if (DecodeAhead(task) != Outcome::Picture)
+            return false;
+        const AVFrame& first = *m_ahead->pixels;
+        if (first.format == AV_PIX_FMT_YUV420P10LE)
+            SetUsageStatsChoice("FMTP10LE", 1);
+
+        const AVRational aspect = av_guess_sample_aspect_ratio(&file, &stream, m_ahead->pixels.get());
+        m_format.image = PictureConverter::ChooseFormat(first);
+        m_format.image.SetPixelAspect({aspect.num, aspect.den});
+        m_converter.emplace(m_format.image);
+        m_deinterlace = first.interlaced_frame;
+        return m_format.image.IsValid();
+    }
+
+    bool GetFrame(LTaskContext& task, LVideoFrame& frame, int timeoutMs) override
+    {
+        if (IsFailed())
+            return false;
+        if (m_seekTarget) {
+            if (!DecodeUpToSeekTarget(task))
+                return false;
+            const int64_t target = *std::exchange(m_seekTarget, std::nullopt);
+            if (m_showing)
+                return Deliver(frame, target);
+        }
+
+        const bool mayRepeat = timeoutMs >= 0 && m_showing;
+        switch (DecodeAhead(task, mayRepeat ? Clock::now() + std::chrono::milliseconds(timeoutMs) : kNever)) {
+        case Outcome::Picture:
+            m_showing = std::exchange(m_ahead, std::nullopt);
+            return Deliver(frame, m_showing->time);
+        case Outcome::TimedOut:
+            return Deliver(frame, m_deliveredTime);
+        default:
+            return false;
+        }
+    }
+
+    bool Seek(int64_t time) override
+    {
+        time = std::clamp<int64_t>(time, 0, kUnknownVideoLength);
+        const int64_t position = m_showing ? m_showing->time : m_entryTime;
+        if (!m_input->IsReachedByReading(position * 1000, time * 1000)) {
+            if (!m_input->SeekBefore(time * 1000))
+                return false;
+            avcodec_flush_buffers(m_decoder.Get());
+            m_showing = m_ahead = std::nullopt;
+            m_entryTime = time;
+            m_newestTime = m_endUs = 0;
+            m_draining = m_ended = false;
+        }
+        m_seekTarget = time;
+        return true;
+    }
+
+    int64_t GetLength() const override { return m_length; }
+
+private:
+    struct Picture {
+        std::shared_ptr<AVFrame> pixels;
+        int64_t time;
+    };
+
+    enum class Outcome { Picture, Ended, Cancelled, TimedOut };
+
+    static constexpr Clock::time_point kNever = Clock::time_point::max();
+
+    bool DecodeUpToSeekTarget(LTaskContext& task)
+    {
+        Outcome outcome;
+        while ((outcome = DecodeAhead(task)) == Outcome::Picture && m_ahead->time <= *m_seekTarget) {
+            m_showing = std::exchange(m_ahead, std::nullopt);
+            if (task.IsCancelled())
+                return false;
+        }
+        return outcome != Outcome::Cancelled;
+    }
+
+    // Fills m_ahead. Packets that cannot be decoded are skipped.
+    Outcome DecodeAhead(LTaskContext& task, Clock::time_point deadline = kNever)
+    {
+        constexpr int kStepsBetweenChecks = 32;
+        for (int steps = 1; !m_ahead; ++steps) {
+            if (m_ended)
+                return Outcome::Ended;
+            if (steps % kStepsBetweenChecks == 0 && task.IsCancelled())
+                return Outcome::Cancelled;
+            if (steps % kStepsBetweenChecks == 0 && Clock::now() >= deadline)
+                return Outcome::TimedOut;
+
+            FramePtr picture = MakeFrame();
+            const int result = avcodec_receive_frame(m_decoder.Get(), picture.get());
+            if (result >= 0)
+                Accept(std::move(picture));
+            else if (!m_draining)
+                FeedDecoder();
+            else if (result == AVERROR_EOF || result == AVERROR(EAGAIN))
+                Finish();
+        }
+        return Outcome::Picture;
+    }
+
+    void FeedDecoder()
+    {
+        m_draining = !m_input->ReadPacket(*m_packet);
+        avcodec_send_packet(m_decoder.Get(), m_draining ? nullptr : m_packet.get());
+    }
+
+    // A picture that would step back in time is dropped.
+    void Accept(FramePtr picture)
+    {
+        const AVRational timeBase = m_input->GetStream().time_base;
+        const int64_t stamp = picture->best_effort_timestamp;
+        const int64_t timeUs = stamp != AV_NOPTS_VALUE ? ToMicroseconds(stamp, timeBase) : m_endUs;
+        const int64_t time = ToMillisecondsRoundingUp(timeUs);
+        if (time < m_newestTime)
+            return;
+
+        const int64_t durationUs = picture->pkt_duration > 0 ? ToMicroseconds(picture->pkt_duration, timeBase)
+                                                             : int64_t(kSecondUs / GetFrameRate());
+        m_newestTime = time;
+        m_endUs = timeUs + durationUs;
+        if (time >= m_length)
+            m_length = ToMillisecondsRoundingUp(m_endUs);
+        m_ahead = Picture{std::move(picture), time};
+    }
+
+    // The length is now known. A last picture stays for as long as much sound follows it, as in a slide show.
+    void Finish()
+    {
+        m_ended = true;
+        if (m_endUs == 0)
+            return;
+        const int64_t fileEndUs = m_input->GetTimeLine().GetLatestEndUs();
+        const int64_t end = ToMillisecondsRoundingUp(fileEndUs > m_endUs + kSecondUs ? fileEndUs : m_endUs);
+        m_length = std::max(std::min(m_length, end), m_newestTime + 1);
+    }
+
+    bool Deliver(LVideoFrame& frame, int64_t time)
+    {
+        std::shared_ptr<const AVFrame> pixels = m_showing->pixels;
+        if (FramePtr progressive = m_deinterlace ? Deinterlace(*pixels) : nullptr)
+            pixels = std::move(progressive);
+        if (!m_converter->Convert(pixels, frame.GetImage()))
+            return SetError(VideoError::CannotDecode);
+        frame.SetTime(time);
+        frame.SetFlags(0);
+        m_deliveredTime = time;
+        return true;
+    }
+
+    std::unique_ptr<MediaInput> m_input;
+    CodecContext m_decoder;
+    PacketPtr m_packet = MakePacket();
+    std::optional<PictureConverter> m_converter;
+    bool m_deinterlace = false;
+    int64_t m_length = 0;
+
+    std::optional<Picture> m_showing; // the last picture that was delivered or passed over
+    std::optional<Picture> m_ahead;   // the one after it, once it is decoded
+    std::optional<int64_t> m_seekTarget;
+    int64_t m_entryTime = 0; // where the input was last sought to
+    int64_t m_deliveredTime = 0;
+    int64_t m_newestTime = 0; // of the last picture that was decoded
+    int64_t m_endUs = 0;      // of the same picture
+    bool m_draining = false;
+    bool m_ended = false;
+};
+
+} // namespace
+
+LVideoSource CreateReaderVideoSource(std::unique_ptr<MediaInput> input)
+{
+    CodecContext decoder = CodecContext::Decoder(input->GetStream());
+    if (!OpenVideoDecoder(decoder))
+        return {};
+    const auto source = std::make_shared<LMediaReaderVideoSource>(std::move(input), std::move(decoder));
+    return source->PrepareVideo() ? LVideoSource(source) : LVideoSource();
+}
+
+} // namespace tolvane

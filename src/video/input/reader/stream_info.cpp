@@ -1,0 +1,116 @@
+#include "video/input/reader/stream_info.h"
+
+#include "video/input/video_stream.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/display.h>
+}
+
+namespace tolvane {
+namespace {
+
+bool IsSet(AVRational value)
+{
+    return value.num > 0 && value.den > 0;
+}
+
+bool HasOwnDuration(const AVStream& stream)
+{
+    return stream.duration > 0 && IsSet(stream.time_base);
+}
+
+} // namespace
+
+int64_t ToMicroseconds(int64_t ticks, AVRational timeBase)
+{
+    constexpr int64_t kLimit = int64_t(1) << 52;
+    return std::clamp(av_rescale_q_rnd(ticks, timeBase, {1, kSecondUs}, AV_ROUND_DOWN), -kLimit, kLimit);
+}
+
+int64_t FromMicroseconds(int64_t microseconds, AVRational timeBase)
+{
+    return av_rescale_q(microseconds, {1, kSecondUs}, timeBase);
+}
+
+int64_t ToMillisecondsRoundingUp(int64_t microseconds)
+{
+    return av_rescale_rnd(microseconds, 1, 1000, AV_ROUND_UP);
+}
+
+bool IsContainer(const AVFormatContext& file, std::string_view name)
+{
+    return std::string_view(file.iformat->name).find(name) != std::string_view::npos;
+}
+
+int FindBestVideoStream(AVFormatContext& file)
+{
+    return std::max(av_find_best_stream(&file, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0), -1);
+}
+
+int FindMovingPictureStream(AVFormatContext& file)
+{
+    const int index = FindBestVideoStream(file);
+    return index >= 0 && (file.streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC) ? -1 : index;
+}
+
+int FindAudioStream(AVFormatContext& file, int choice)
+{
+    if (choice < 0)
+        return std::max(av_find_best_stream(&file, AVMEDIA_TYPE_AUDIO, -1, FindBestVideoStream(file), nullptr, 0), -1);
+
+    std::vector<int> candidates;
+    for (const AVStream* stream : std::span(file.streams, file.nb_streams)) {
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+            continue;
+        if (stream->id == choice)
+            return stream->index;
+        candidates.push_back(stream->index);
+    }
+    if (candidates.empty())
+        return -1;
+    return size_t(choice) < candidates.size() ? candidates[choice] : candidates.front();
+}
+
+double GetStreamFrameRate(const AVFormatContext& file, const AVStream& stream)
+{
+    // An AVI stream ticks once for each frame.
+    if (std::string_view(file.iformat->name) == "avi" && IsSet(stream.time_base))
+        return av_q2d(av_inv_q(stream.time_base));
+    return IsSet(stream.avg_frame_rate) ? av_q2d(stream.avg_frame_rate) : GetStreamRealFrameRate(stream);
+}
+
+double GetStreamRealFrameRate(const AVStream& stream)
+{
+    return IsSet(stream.r_frame_rate) ? av_q2d(stream.r_frame_rate) : kDefaultFrameRate;
+}
+
+std::optional<int64_t> GetStreamDurationMs(const AVFormatContext& file, const AVStream& stream)
+{
+    if (HasOwnDuration(stream))
+        return ToMillisecondsRoundingUp(ToMicroseconds(stream.duration, stream.time_base));
+    return file.duration > 0 ? std::optional(file.duration / 1000) : std::nullopt;
+}
+
+std::optional<int64_t> GetStreamEndMs(const AVFormatContext& file, const AVStream& stream)
+{
+    if (!HasOwnDuration(stream) || stream.start_time == AV_NOPTS_VALUE || file.start_time == AV_NOPTS_VALUE)
+        return GetStreamDurationMs(file, stream);
+    const int64_t origin = FromMicroseconds(file.start_time, stream.time_base);
+    const int64_t delay = std::max<int64_t>(av_sat_sub64(stream.start_time, origin), 0);
+    return ToMillisecondsRoundingUp(ToMicroseconds(av_sat_add64(delay, stream.duration), stream.time_base));
+}
+
+int GetStreamRotation(const AVStream& stream)
+{
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!matrix || size < 9 * sizeof(int32_t))
+        return 0;
+    const double anticlockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    return std::isfinite(anticlockwise) ? int(360 - std::lround(anticlockwise)) % 360 : 0;
+}
+
+} // namespace tolvane

@@ -1,0 +1,37 @@
+// What FFmpeg knows about the streams of a file, in the terms of the video sources.
+#pragma once
+
+#include "codec/ffmpeg.h"
+
+#include <optional>
+
+namespace tolvane {
+
+inline constexpr int64_t kSecondUs = 1'000'000;
+
+// Saturates far inside the range of the type, so that the times of a damaged file can still be added up.
+int64_t ToMicroseconds(int64_t ticks, AVRational timeBase);
+int64_t FromMicroseconds(int64_t microseconds, AVRational timeBase);
+int64_t ToMillisecondsRoundingUp(int64_t microseconds);
+
+// Whether the name of the file's demultiplexer contains the text.
+bool IsContainer(const AVFormatContext& file, std::string_view name);
+
+// These give a stream index, or -1.
+int FindBestVideoStream(AVFormatContext& file);
+int FindMovingPictureStream(AVFormatContext& file);     // cover art does not count
+int FindAudioStream(AVFormatContext& file, int choice); // an id, else a position; -1 for the best
+
+double GetStreamFrameRate(const AVFormatContext& file, const AVStream& stream);
+double GetStreamRealFrameRate(const AVStream& stream);
+
+// The stream's own duration, else the file's.
+std::optional<int64_t> GetStreamDurationMs(const AVFormatContext& file, const AVStream& stream);
+
+// Where the stream ends on the file's time line: later than its duration when it starts late.
+std::optional<int64_t> GetStreamEndMs(const AVFormatContext& file, const AVStream& stream);
+
+// Clockwise, from the display matrix.
+int GetStreamRotation(const AVStream& stream);
+
+} // namespace tolvane
