@@ -1,12 +1,14 @@
 // The command ids that the toolkit itself sends or understands, and the occasions on which a control raises one.
 #pragma once
 
+#include "base/bytes.h"
+
 namespace tolvane {
 
 // A command id made of four characters, the first in the highest byte.
 consteval int CommandId(const char (&code)[5])
 {
-    return code[0] << 24 | code[1] << 16 | code[2] << 8 | code[3];
+    return static_cast<int>(FourCc(code));
 }
 
 constexpr int kNoCommand = -1;

@@ -80,6 +80,10 @@ struct Accelerator {
 };
 using AcceleratorTable = std::span<const Accelerator>;
 
+// The command that the table gives the key, or -1. Delete does what Backspace does, and Backspace with and without
+// Command stand in for each other, unless the table tells them apart.
+int FindAcceleratorCommand(AcceleratorTable table, LKey key);
+
 // The first key that the table gives the command; no key if there is none.
 LKey FindAcceleratorKey(AcceleratorTable table, int command);
 

@@ -4,10 +4,9 @@
 #include "gui/core/key.h"
 #include "gui/core/view.h"
 
-#include <memory>
-
 namespace tolvane {
 
+class KeyFilter;
 class LWindow;
 class LWindowBase;
 
@@ -31,7 +30,9 @@ public:
     virtual bool OnKeyUp(LKey) { return false; } // without the modifiers, unless the key is one
 
 private:
-    std::shared_ptr<LKeyHandler*> m_attachment;
+    friend class KeyFilter;
+
+    KeyFilter* m_filter = nullptr; // belongs to the view
 };
 
 // Sends the window the command that the table, or else the built-in shortcuts, give the key.

@@ -22,8 +22,6 @@ enum class Placement { AsGiven = 0, CenterOnParent = 1, CenterOnScreen = 2 };
 
 class LWindowFrame : public virtual LWindowBase {
 public:
-    ~LWindowFrame() override;
-
     // Events.
 
     virtual void OnRestore() {}
@@ -107,7 +105,7 @@ public:
     void SetResizableHandler(LResizable* handler);
 
     // Has the resize handler lay the window out again.
-    void RelayoutControls();
+    virtual void RelayoutControls();
     bool IsLayoutIdle() const { return m_layoutIdle; }
 
     // Keeps position, usable client size and "Maximized" in a section of the settings.
@@ -121,7 +119,8 @@ protected:
     // Makes this an embedded window. `container` is the outermost widget that belongs to it: the view itself, or the
     // scroll area around it.
     void AttachEmbeddedView(LWindow& parent, ContentView* view, ViewHandle container);
-    ViewHandle GetContainer() const;
+    ViewHandle GetContainer() const { return m_container; }
+    bool HasResizableHandler() const { return m_resizable != nullptr; }
 
 private:
     friend class NativeWindow;

@@ -35,7 +35,10 @@ private:
     class DiskArrivalWatcher;
     DiskArrivalWatcher& GetDiskWatcher();
 
+    // Both are adopted children of the window.
     std::weak_ptr<DiskArrivalWatcher> m_diskWatcher;
+    std::weak_ptr<void> m_sleepWatcher;
+    int m_sleepCommand = kNoCommand;
 };
 
 } // namespace tolvane

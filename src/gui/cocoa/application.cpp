@@ -1,0 +1,88 @@
+#include "gui/cocoa/application.h"
+
+#include "gui/cocoa/key_events.h"
+#include "gui/cocoa/menu_bar.h"
+#include "gui/core/metrics.h"
+
+#include <QStyleFactory>
+#include <QThread>
+#include <QWidget>
+
+#include <clocale>
+
+namespace tolvane {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // QApplication has just applied the user's locale, but our files and command lines need a decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+
+    setApplicationName(QStringLiteral("Tolvane"));
+    setDesktopFileName(QStringLiteral("com.qorsoftware.tolvane"));
+    setQuitOnLastWindowClosed(false);
+    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QFont font(QString::fromLatin1(kSystemFontFamily));
+    font.setPixelSize(kSystemFontPixels);
+    setFont(font);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    if (!IsMainThread())
+        return QApplication::notify(receiver, event);
+
+    m_receivers.emplace_back(receiver);
+    bool handled = false;
+
+    // A key reaches the QWindow once, before any widget.
+    if (receiver->isWindowType() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        RecordCurrentKey(key);
+        handled = event->type() == QEvent::KeyPress && DispatchMenuShortcut(receiver, key);
+    }
+    if (!handled)
+        handled = QApplication::notify(receiver, event);
+
+    m_receivers.pop_back();
+    if (!m_doomed.empty())
+        DeleteIdleWidgets();
+    return handled;
+}
+
+void Application::DeleteWhenIdle(QWidget* widget)
+{
+    auto* self = static_cast<Application*>(instance());
+    widget->hide();
+    self->m_doomed.emplace_back(widget);
+    self->DeleteIdleWidgets();
+}
+
+bool Application::IsMainThread()
+{
+    return instance() && QThread::currentThread() == instance()->thread();
+}
+
+bool Application::IsHandlingEventFor(const QWidget* widget) const
+{
+    for (const QPointer<QObject>& receiver : m_receivers) {
+        for (const QObject* object = receiver; object; object = object->parent()) {
+            if (object == widget || object == static_cast<const void*>(widget->windowHandle()))
+                return true;
+        }
+    }
+    return false;
+}
+
+void Application::DeleteIdleWidgets()
+{
+    std::erase_if(m_doomed, [this](const QPointer<QWidget>& widget) {
+        if (widget && IsHandlingEventFor(widget))
+            return false;
+        if (widget)
+            widget->deleteLater();
+        return true;
+    });
+}
+
+} // namespace tolvane

@@ -1,0 +1,142 @@
+#include "gui/cocoa/native_control.h"
+
+#include "gui/cocoa/content_view.h"
+#include "gui/cocoa/native_window.h"
+
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTextLayout>
+
+namespace tolvane {
+namespace {
+
+constexpr const char* kIdProperty = "controlId";
+
+QByteArray SlotProperty(CommandKey key)
+{
+    return "command" + QByteArray::number(static_cast<int>(key));
+}
+
+int IntProperty(const QWidget* widget, const char* name)
+{
+    const QVariant value = widget ? widget->property(name) : QVariant();
+    return value.isValid() ? value.toInt() : -1;
+}
+
+int CountLines(const QFont& font, QString text, int width)
+{
+    QTextLayout layout(text.remove(u'\r').replace(u'\n', QChar::LineSeparator), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(width);
+    layout.endLayout();
+    return layout.lineCount();
+}
+
+} // namespace
+
+void AdoptControl(LWindowBase& window, int id, QWidget* control, const PixelRect& rect)
+{
+    if (control->parentWidget() != window.GetView())
+        control->setParent(window.GetView());
+    RegisterControl(window, id, control);
+    auto* native = dynamic_cast<NativeControl*>(control);
+    if (!native || !native->Place(ToQt(rect)))
+        control->setGeometry(ToQt(rect));
+    control->show();
+}
+
+void RegisterControl(LWindowBase& window, int id, QWidget* part)
+{
+    part->setProperty(kIdProperty, id);
+    if (ContentView* view = window.GetContentView())
+        view->Register(id, part);
+}
+
+int ControlIdOf(const QWidget* control)
+{
+    return IntProperty(control, kIdProperty);
+}
+
+LWindowBase* WindowOf(const QWidget* widget)
+{
+    const ContentView* view = ContentView::Around(widget);
+    return view ? view->Window().Get() : nullptr;
+}
+
+void SetCommandSlot(QWidget* control, CommandKey key, int command)
+{
+    if (control)
+        control->setProperty(SlotProperty(key), command);
+}
+
+int GetCommandSlot(const QWidget* control, CommandKey key)
+{
+    return IntProperty(control, SlotProperty(key));
+}
+
+bool RaiseCommand(const QWidget* control, CommandKey key, intptr_t extra)
+{
+    return SendCommand(control, GetCommandSlot(control, key), extra);
+}
+
+bool SendCommand(const QWidget* sender, int command, intptr_t extra)
+{
+    LWindowBase* window = WindowOf(sender);
+    return window && window->SendCommandToSelf(command, extra);
+}
+
+void PostCommand(const QWidget* sender, int command, intptr_t extra)
+{
+    if (const LWindowBase* window = WindowOf(sender); window && command >= 0)
+        window->PostCommandToSelf(command, extra);
+}
+
+void LoseEditControlFocus(const QWidget* widget)
+{
+    const QWidget* focus = widget ? widget->window()->focusWidget() : nullptr;
+    if (ContentView* view = ContentView::Around(focus); view && IsTextEditor(focus))
+        view->setFocus();
+}
+
+bool IsTextEditor(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return IsTextEditor(combo->lineEdit());
+    return widget && widget->inherits("QAbstractSpinBox");
+}
+
+void MakeDefaultButton(QWidget* button)
+{
+    if (NativeWindow* window = NativeWindow::Around(button))
+        window->SetDefaultButton(button);
+}
+
+void MakeCancelButton(QWidget* button)
+{
+    if (NativeWindow* window = NativeWindow::Around(button))
+        window->SetCancelButton(button);
+}
+
+int MeasureWrappedText(const QFont& font, const QString& text, int width)
+{
+    if (text.isEmpty())
+        return 0;
+    const int size = QFontInfo(font).pixelSize();
+    const int lines = CountLines(font, text, width);
+    return lines * size + (lines + 1) * LineSpacing(size);
+}
+
+} // namespace tolvane

@@ -1,0 +1,43 @@
+// A question or a notice with up to three buttons.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+class LWindowBase;
+
+enum class AlertStyle { Warning = 0, Informational = 1, Critical = 2 };
+
+struct LMessageBox {
+    // The owner may be null.
+    LMessageBox(const LWindowBase* ownerWindow, std::string_view body, std::string_view headline)
+        : owner(ownerWindow), text(body), caption(headline)
+    {}
+
+    // Returns the button that was pressed: 1, 2 or 3. Return presses the first. Escape and the close box press the
+    // only one, or the one that backs out ("Cancel", "No", "Close" and their like), and otherwise do nothing.
+    int Run();
+
+    // True for the first button.
+    static bool AskFirstButton(const LWindowBase* owner, std::string_view text, std::string_view caption,
+                               std::string_view first, std::string_view second);
+
+    // True unless the first button was pressed. Note the order of the titles.
+    static bool AskSecondButton(const LWindowBase* owner, std::string_view text, std::string_view caption,
+                                std::string_view second, std::string_view first);
+
+    const LWindowBase* owner;
+    std::string text;
+    std::string caption;
+    std::array<std::string, 3> buttons{"OK"}; // an empty title is no button
+    AlertStyle style = AlertStyle::Informational;
+    int escapeButton = 0; // names the button that backs out where its title does not tell
+
+    std::string suppressionTitle; // if not empty, a check box
+    bool suppressed = false;      // its state, before and after
+};
+
+} // namespace tolvane
