@@ -1,0 +1,121 @@
+// Works a window as a user would, with input events that take the same road as the desktop's.
+//
+// Whatever opens a modal window returns only when that has closed, so say beforehand what is to happen to it:
+//
+//     Driver user(window);
+//     Script script;
+//     script.AnswerMessageBox("Erase this disc?", "Erase");
+//     script.InDialog("Burn", [](Driver& dialog) { dialog.Click(kCommandOk); });
+//     user.Click(kEraseButton);
+//     script.Wait();
+#pragma once
+
+#include "gui/core/dialog_window.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+// Handles events until the condition holds. False after a time that only a failing test reaches.
+[[nodiscard]] bool Eventually(const std::function<bool()>& condition);
+
+// An open window that notes its commands.
+class TestWindow : public LDialogWindow {
+public:
+    explicit TestWindow(int width = 640, int height = 480);
+
+    void OnCommand(int command, intptr_t extra) override;
+    void UpdateControls() override { ++updates; }
+
+    // The commands since the last call, after those that were posted have arrived.
+    std::vector<int> TakeCommands();
+
+    std::function<void(int command)> onCommand; // may delete the window
+    int updates = 0;
+
+private:
+    std::vector<int> m_commands;
+};
+
+class Driver {
+public:
+    explicit Driver(LWindowBase& window);
+
+    LWindow& Window() const;
+
+    // The window's own control, or else the visible one of a window embedded in it. Fails the test if there is none.
+    ViewHandle Find(int id) const;
+
+    // For reading a control's state: the window, perhaps an embedded one, that has it.
+    LWindow& OwnerOf(int id) const;
+
+    // Points are in the control's pixels. Without one, the click goes to the control's middle, or to its check mark.
+    void Click(int id);
+    void Click(int id, PixelPoint point, uint32_t modifiers = 0);
+    void DoubleClick(int id, PixelPoint point);
+    void RightClick(int id, PixelPoint point);
+    void Drag(int id, PixelPoint from, PixelPoint to);
+
+    void Focus(int id);
+    void Type(std::string_view text);         // into whatever has the keyboard
+    void Type(int id, std::string_view text); // in place of the control's text
+    void PressKey(LKey key);
+
+    // Chooses from the menu bar, such as {"File", "Open..."}. Fails the test if the item is missing or disabled.
+    void ChooseMenuItem(const std::vector<std::string>& path);
+    void ClickCloseBox();
+    void DropFiles(const std::vector<std::string>& paths);
+
+    // Every text that the window shows in labels and buttons, a line each.
+    std::string VisibleText() const;
+    void SaveScreenshot(const std::string& path) const;
+
+private:
+    ViewHandle Activate() const;
+
+    WindowRef m_window;
+};
+
+// What to do with the modal windows and menus that are about to open, in their order. Steps that never ran fail the
+// test, and so does a message box or file panel that no step expects; it is then dismissed, so that nothing hangs.
+class Script {
+public:
+    Script();
+    ~Script();
+
+    // `text` is any part of the caption or the body.
+    void AnswerMessageBox(std::string_view text, std::string_view button, bool tickCheckBox = false);
+
+    // No paths: Cancel. Several must share a folder.
+    void AnswerFilePanel(std::vector<std::string> paths);
+    void ChoosePopupItem(std::string_view title);
+
+    // Runs once a modal window whose title contains `title` is in front. Later steps go on while it runs.
+    void InDialog(std::string_view title, std::function<void(Driver&)> action);
+
+    // Runs once the condition holds.
+    void When(std::function<bool()> condition, std::function<void()> action);
+
+    // Handles events until every step has run.
+    void Wait();
+
+private:
+    struct Step {
+        std::string description;
+        std::function<bool()> isDue;
+        std::function<void()> run;
+    };
+
+    void Poll();
+    void GiveUp();
+
+    std::deque<Step> m_steps;
+    uint64_t m_timer = 0;
+    int m_idlePolls = 0;
+};
+
+} // namespace tolvane
