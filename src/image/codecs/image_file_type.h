@@ -44,6 +44,7 @@ enum class ImageFileType : int32_t {
 enum class ImageAccess : int32_t { Read = 2, Write = 3 };
 
 ImageFileType GetImageTypeFromExtension(std::string_view path);
+bool IsCameraRawType(ImageFileType type);
 
 // Every known type counts as readable, that is as a still image, although SVG files fail to load.
 bool IsImageTypeSupported(ImageFileType type, ImageAccess access);

@@ -1,0 +1,182 @@
+#include "image/codecs/image_file.h"
+
+#include "base/file.h"
+#include "base/file_system.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "base/system_info.h"
+#include "image/buffer/convert.h"
+#include "image/codecs/image_codec.h"
+
+namespace tolvane {
+namespace {
+
+using Type = ImageFileType;
+
+constexpr size_t kShownNameLength = 40;
+constexpr double kReadingShare = 0.1; // of a load's progress
+
+struct Codec {
+    Type type;
+    TaskResult (*decode)(LTaskContext&, ImageDecodeRecord&);
+    TaskResult (*encode)(LTaskContext&, const ImageEncodeRecord&);
+    std::string_view resourceExtension;
+};
+
+constexpr Codec kCodecs[] = {
+    {Type::Bmp, DecodeBmp, EncodeBmp, "bmp"},
+    {Type::Heif, DecodeHeif, EncodeHeif},
+    {Type::Ico, DecodeIco, EncodeIco},
+    {Type::Jpeg, DecodeJpeg, EncodeJpeg, "jpg"},
+    {Type::Pcx, DecodePcx, EncodePcx},
+    {Type::Png, DecodePng, EncodePng, "png"},
+    {Type::Pnm, DecodePnm, EncodePnm},
+    {Type::Pbm, DecodePnm, EncodePnm},
+    {Type::Pgm, DecodePnm, EncodePnm},
+    {Type::Ppm, DecodePnm, EncodePnm},
+    {Type::Psd, DecodePsd, EncodePsd},
+    {Type::SunRaster, DecodeRas, EncodeRas},
+    {Type::Svg, nullptr, EncodeSvg},
+    {Type::Tga, DecodeTga, EncodeTga},
+    {Type::Tiff, DecodeTiff, EncodeTiff, "tiff"},
+    {Type::Wbmp, DecodeWbmp, EncodeWbmp},
+};
+
+Codec FindCodec(Type type)
+{
+    for (const Codec& codec : kCodecs) {
+        if (codec.type == type)
+            return codec;
+    }
+    return {type, IsCameraRawType(type) ? DecodeRaw : nullptr, nullptr};
+}
+
+TaskResult DecodeImageStream(LTaskContext& task, Type type, ImageDecodeRecord& record)
+{
+    if (task.IsCancelled())
+        return TaskResult::Cancelled;
+    const auto decode = FindCodec(type).decode;
+    const TaskResult result = decode ? decode(task, record) : TaskResult::Failed;
+    if (result != TaskResult::Done)
+        record.sourceBitDepth = 0;
+    return result == TaskResult::Failed ? task.ErrorF("The image could not be loaded.") : result;
+}
+
+TaskResult EncodeImageStream(LTaskContext& task, Type type, const ImageEncodeRecord& record)
+{
+    const auto encode = FindCodec(type).encode;
+    if (!encode || !record.source.IsValid())
+        return TaskResult::Failed;
+
+    TaskResult result = TaskResult::Failed;
+    if (IsPackedRgbFormat(record.source.GetPixelFormat()))
+        result = encode(task, record);
+    else if (const LImageBuffer colors = ConvertImageTo(record.source, ImagePixelFormat::Bgra); colors.IsValid())
+        result = encode(task, {colors, record.options, record.output});
+    return result == TaskResult::Failed ? task.ErrorF("The image could not be saved") : result;
+}
+
+TaskResult CheckType(LTaskContext& task, Type type, const ImageTypeFilter& filter, ImageAccess access)
+{
+    if (type == Type::Unknown)
+        return task.ErrorF("The file type is not recognized.");
+    if (filter && !filter(type, access))
+        return task.ErrorF("The file format is not supported.");
+    return TaskResult::Done;
+}
+
+// The shared lock keeps out a program that is still writing the file.
+std::optional<LByteBuffer> ReadLocked(const std::string& path, int lockTimeoutMs)
+{
+    LBufferedFileReader file(path);
+    if (!file.IsOpen() || !LockFileWithRetry(file.GetDescriptor(), LockKind::Shared, lockTimeoutMs) ||
+        !CanAllocate(file.Size()))
+        return {};
+    LByteBuffer bytes = file.ReadBytes(file.Size());
+    if (file.Error() != 0)
+        return {};
+    return bytes;
+}
+
+} // namespace
+
+TaskResult LoadImageFromFile(LTaskContext& task, LImageBuffer& image, ImageLoadRequest& request)
+{
+    request.sourceBitDepth = 0;
+    if (task.IsCancelled())
+        return TaskResult::Cancelled;
+    task.SetStatusText(FormatString("Loading %s", ShortenWithEllipsis(GetFileName(request.path), kShownNameLength)));
+    if (!FileExists(request.path))
+        return task.ErrorF("The file could not be found.");
+    const Type type = GetImageTypeFromExtension(request.path);
+    if (CheckType(task, type, request.filter, ImageAccess::Read) != TaskResult::Done)
+        return TaskResult::Failed;
+
+    const std::optional<LByteBuffer> bytes = ReadLocked(request.path, request.lockTimeoutMs);
+    if (!bytes)
+        return task.ErrorF("The file could not be opened.");
+    task.SetProgress(kReadingShare);
+
+    LSubTaskContext decoding(task, kReadingShare, 1 - kReadingShare);
+    ImageDecodeRecord record{ByteReader(*bytes), image};
+    const TaskResult result = DecodeImageStream(decoding, type, record);
+    request.sourceBitDepth = record.sourceBitDepth;
+    return result;
+}
+
+TaskResult SaveImageToFile(LTaskContext& task, const LImageBuffer& image, const ImageSaveRequest& request)
+{
+    task.SetStatusText(FormatString("Saving %s", GetFileName(request.path)));
+    const Type type = GetImageTypeFromExtension(request.path);
+    if (CheckType(task, type, request.filter, ImageAccess::Write) != TaskResult::Done)
+        return TaskResult::Failed;
+
+    LSubTaskContext encoding(task, 0, 1);
+    ByteWriter bytes;
+    if (const TaskResult result = EncodeImageStream(encoding, type, {image, request.options, bytes});
+        result != TaskResult::Done)
+        return result;
+    return WriteWholeFile(request.path, bytes.Data()) ? TaskResult::Done : task.ErrorF("File could not be written.");
+}
+
+int LoadImageFile(LImageBuffer& image, const std::string& path, int lockTimeoutMs)
+{
+    LSilentTaskContext task;
+    ImageLoadRequest request{path, lockTimeoutMs};
+    LoadImageFromFile(task, image, request);
+    return request.sourceBitDepth;
+}
+
+int DecodeImageMemory(LImageBuffer& image, std::span<const uint8_t> data, ImageFileType type)
+{
+    LSilentTaskContext task;
+    ImageDecodeRecord record{ByteReader(data), image};
+    DecodeImageStream(task, type, record);
+    return record.sourceBitDepth;
+}
+
+int LoadResourceImage(LImageBuffer& image, int resourceId, ImageFileType type)
+{
+    const std::string_view extension = FindCodec(type).resourceExtension;
+    if (extension.empty())
+        return 0;
+    const std::string path =
+        FormatString("%s/resources/%s/%d.%s", GetResourcesFolder(), extension, resourceId, extension);
+    return LoadImageFile(image, path, 0);
+}
+
+bool SaveImageFile(const LImageBuffer& image, const std::string& path, const ImageEncodeOptions& options)
+{
+    LSilentTaskContext task;
+    return SaveImageToFile(task, image, {path, options}) == TaskResult::Done;
+}
+
+std::vector<uint8_t> EncodeImageToMemory(const LImageBuffer& image, ImageFileType type,
+                                         const ImageEncodeOptions& options)
+{
+    LSilentTaskContext task;
+    ByteWriter bytes;
+    return EncodeImageStream(task, type, {image, options, bytes}) == TaskResult::Done ? bytes.Take() : LByteBuffer{};
+}
+
+} // namespace tolvane

@@ -1,0 +1,112 @@
+// JPEG, PNG, TIFF and HEIF, through the system's libraries.
+#include "image/buffer/alpha.h"
+#include "image/buffer/convert.h"
+#include "image/codecs/image_codec.h"
+#include "platform/still_image/still_image.h"
+
+namespace tolvane {
+namespace {
+
+constexpr int kBestQuality = 100;
+
+uint32_t ToPixelsPerMetre(int dpi)
+{
+    constexpr double kInchesPerMetre = 39.3701;
+    return static_cast<uint32_t>(dpi * kInchesPerMetre + 0.5);
+}
+
+TaskResult EncodeImageIO(const ImageEncodeRecord& record, StillImageKind kind, int quality = kBestQuality)
+{
+    const ImageEncodeOptions& options = record.options;
+    const bool flatten = !options.keepAlpha && (kind == StillImageKind::Png || kind == StillImageKind::Tiff);
+    const bool isUsableAsItIs = !flatten && record.source.GetPixelFormat() == ImagePixelFormat::Bgra;
+    LImageBuffer converted;
+    if (flatten)
+        FlattenAlpha(record.source, converted, options.alphaBackground);
+    else if (!isUsableAsItIs)
+        converted = ConvertImageTo(record.source, ImagePixelFormat::Bgra);
+    const LImageBuffer& image = isUsableAsItIs ? record.source : converted;
+    if (!image.IsValid())
+        return TaskResult::Failed;
+
+    const LByteBuffer file = WriteStillImage({
+        .kind = kind,
+        .pixels = {image.GetData(), image.GetStride(), image.GetWidth(), image.GetHeight()},
+        .hasAlpha = !flatten && HasAlphaChannel(record.source.GetPixelFormat()),
+        .quality = std::clamp(quality, 0, kBestQuality),
+        .pixelsPerMetre = image.GetFormat().resolutionX,
+    });
+    record.output.Bytes(file);
+    return file.empty() ? TaskResult::Failed : TaskResult::Done;
+}
+
+} // namespace
+
+TaskResult DecodeImageIO(LTaskContext& task, ImageDecodeRecord& record, bool expectCameraRaw)
+{
+    if (task.IsCancelled())
+        return TaskResult::Cancelled;
+    LImageBuffer& image = record.output;
+    const auto allocate = [&](int width, int height) {
+        image.Allocate({ImagePixelFormat::Bgra, width, height});
+        return BgraRows<uint8_t>{image.GetWritableData(), image.GetStride(), width, height};
+    };
+    const std::optional<StillImageInfo> info = ReadStillImage(task, {record.input.Rest(), expectCameraRaw, allocate});
+    if (task.IsCancelled())
+        return TaskResult::Cancelled;
+    if (!info)
+        return TaskResult::Failed;
+    image.SetResolution(ToPixelsPerMetre(info->dpiX), ToPixelsPerMetre(info->dpiY));
+    record.sourceBitDepth = info->bitsPerPixel;
+    return TaskResult::Done;
+}
+
+TaskResult DecodeHeif(LTaskContext& task, ImageDecodeRecord& record)
+{
+    return DecodeImageIO(task, record);
+}
+
+TaskResult DecodeJpeg(LTaskContext& task, ImageDecodeRecord& record)
+{
+    ShowDecoding(task, "JPEG");
+    return DecodeImageIO(task, record);
+}
+
+TaskResult DecodePng(LTaskContext& task, ImageDecodeRecord& record)
+{
+    ShowDecoding(task, "PNG");
+    return DecodeImageIO(task, record);
+}
+
+TaskResult DecodeTiff(LTaskContext& task, ImageDecodeRecord& record)
+{
+    ShowDecoding(task, "TIFF");
+    return DecodeImageIO(task, record);
+}
+
+TaskResult EncodeHeif(LTaskContext& task, const ImageEncodeRecord& record)
+{
+    task.SetStatusText("Encoding HEIF");
+    const LImageQuality quality = record.options.heifQuality;
+    return EncodeImageIO(record, StillImageKind::Heif, quality.best ? kBestQuality : quality.quality);
+}
+
+TaskResult EncodeJpeg(LTaskContext& task, const ImageEncodeRecord& record)
+{
+    ShowEncoding(task, "JPEG");
+    return EncodeImageIO(record, StillImageKind::Jpeg, record.options.jpegQuality);
+}
+
+TaskResult EncodePng(LTaskContext& task, const ImageEncodeRecord& record)
+{
+    ShowEncoding(task, "PNG");
+    return EncodeImageIO(record, StillImageKind::Png);
+}
+
+TaskResult EncodeTiff(LTaskContext& task, const ImageEncodeRecord& record)
+{
+    ShowEncoding(task, "TIFF");
+    return EncodeImageIO(record, StillImageKind::Tiff);
+}
+
+} // namespace tolvane

@@ -1,0 +1,23 @@
+// One reader, and where there is one a writer, for each library behind still_image.h.
+#pragma once
+
+#include "platform/still_image/still_image.h"
+
+namespace tolvane::still_image {
+
+std::optional<StillImageInfo> ReadWithQt(const StillImageReadRequest& request, const char* format);
+LByteBuffer WriteWithQt(const StillImageWriteRequest& request);
+
+bool IsHeif(ByteSpan file);
+std::optional<StillImageInfo> ReadHeif(const StillImageReadRequest& request);
+LByteBuffer WriteHeif(const StillImageWriteRequest& request);
+
+std::optional<StillImageInfo> ReadCameraRaw(LTaskContext& task, const StillImageReadRequest& request);
+
+// Whether a file of this size can hold such a picture, and we can. Asked before a library allocates for a header.
+bool IsPlausibleSize(int64_t width, int64_t height, ByteSpan file);
+
+// From three or four bytes a pixel, red first, to B, G, R, A; and, as red and blue just change places, back.
+void SwapRedAndBlue(uint8_t* to, size_t toBytes, const uint8_t* from, size_t fromBytes, int width);
+
+} // namespace tolvane::still_image
