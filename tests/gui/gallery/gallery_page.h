@@ -15,11 +15,13 @@
 
 namespace tolvane {
 
-// The window is resizable and 720 by 520, unless OnInit says otherwise. It reports "ready", "command N" and "closed".
+// The window is resizable and 720 by 520, unless OnInit says otherwise.
+// It reports "ready", "active", "command N" and "closed".
 class GalleryPage : public LResizableDialog {
 public:
     void OnCommand(int command, intptr_t extra) override;
     void OnWindowReady() override { Report("ready"); }
+    void OnActivate() override { Report("active"); }
 
     // Writes a line to the standard output.
     static void Report(std::string_view line);

@@ -1,0 +1,147 @@
+#include "tests/gui/support/desktop.h"
+
+#include "tests/support/files.h"
+#include "tests/support/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace tolvane {
+namespace {
+
+constexpr int kPatienceMs = 60'000;
+
+std::optional<std::string> ReadLineFrom(const Descriptor& pipe)
+{
+    std::string line;
+    for (char character; LPollSet(pipe.Get()).Wait(kPatienceMs) && read(pipe.Get(), &character, 1) == 1;) {
+        if (character == '\n')
+            return line;
+        line += character;
+    }
+    return {};
+}
+
+int NumberAfter(const std::string& text, std::string_view label)
+{
+    const size_t at = text.find(label);
+    return at == text.npos ? 0 : std::atoi(text.c_str() + at + label.size());
+}
+
+} // namespace
+
+std::optional<std::string> GalleryRun::ReadLine()
+{
+    const std::optional<std::string> line = ReadLineFrom(m_process.Output());
+    if (line)
+        m_lines.push_back(*line);
+    return line;
+}
+
+std::optional<std::string> GalleryRun::WaitFor(std::string_view start)
+{
+    std::optional<std::string> line = ReadLine();
+    while (line && !line->starts_with(start))
+        line = ReadLine();
+    return line;
+}
+
+Desktop::Desktop()
+{
+    // The server picks a free display and prints its number once it takes connections.
+    m_server =
+        ChildProcess::Start({"Xvfb", "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"},
+                            {.output = ChildProcess::Stream::Pipe});
+    const std::optional<std::string> number = m_server ? ReadLineFrom(m_server->Output()) : std::nullopt;
+    EXPECT_TRUE(number) << "Xvfb did not start";
+    m_display = ":" + number.value_or("none");
+
+    m_windowManager = ChildProcess::Start({"openbox", "--sm-disable", "--startup", "echo started"},
+                                          {.output = ChildProcess::Stream::Pipe, .environment = Environment()});
+    EXPECT_TRUE(m_windowManager && ReadLineFrom(m_windowManager->Output())) << "openbox did not start";
+}
+
+Desktop::~Desktop()
+{
+    m_windowManager.reset();
+    if (!m_server)
+        return;
+    // Asked nicely, so that it takes its socket with it.
+    LSilentTaskContext task;
+    m_server->SendSignal(SIGTERM);
+    m_server->Wait(task, kPatienceMs);
+}
+
+LStringMap Desktop::Environment() const
+{
+    return {{"DISPLAY", m_display}, {"QT_QPA_PLATFORM", "xcb"}};
+}
+
+GalleryRun Desktop::Start(const LStringList& arguments, const LStringMap& environment) const
+{
+    ChildProcess::Options options{
+        .output = ChildProcess::Stream::Pipe, .errors = ChildProcess::Stream::Inherit, .environment = environment};
+    options.environment.merge(Environment());
+    return GalleryRun(ChildProcess::Start(arguments, options).value());
+}
+
+GalleryRun Desktop::StartGallery(const std::string& page) const
+{
+    GalleryRun run = Start({test::BuildPath("test-bin/gallery"), page});
+    EXPECT_TRUE(run.WaitFor("active"));
+    return run;
+}
+
+std::string Desktop::Xdotool(const LStringList& arguments) const
+{
+    LStringList command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const ProgramResult result = test::TryTool(command, Environment());
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return result.output;
+}
+
+bool Desktop::WaitForActiveWindow(const std::string& title) const
+{
+    return test::WaitUntil([&] {
+        return test::TryTool({"xdotool", "getactivewindow", "getwindowname"}, Environment()).output == title + '\n';
+    });
+}
+
+PixelRect Desktop::ActiveWindowRect() const
+{
+    // xdotool counts the window's frame twice.
+    const std::string id = std::to_string(std::atol(Xdotool({"getactivewindow"}).c_str()));
+    const std::string info = test::TryTool({"xwininfo", "-id", id}, Environment()).output;
+    return {NumberAfter(info, "Absolute upper-left X:"), NumberAfter(info, "Absolute upper-left Y:"),
+            NumberAfter(info, "Width:"), NumberAfter(info, "Height:")};
+}
+
+void Desktop::Click(PixelPoint point, int button) const
+{
+    Xdotool({"mousemove", std::to_string(point.x), std::to_string(point.y), "click", std::to_string(button)});
+}
+
+void Desktop::Drag(PixelPoint from, PixelPoint to) const
+{
+    // At a hand's pace: source and target exchange messages on the way, and a drop before they agree is refused.
+    constexpr int kSteps = 12;
+    LStringList gesture;
+    for (int step = 0; step <= kSteps; ++step) {
+        gesture.insert(gesture.end(), {"mousemove", std::to_string(from.x + (to.x - from.x) * step / kSteps),
+                                       std::to_string(from.y + (to.y - from.y) * step / kSteps), "sleep", "0.05"});
+        if (step == 0)
+            gesture.insert(gesture.end(), {"mousedown", "1"});
+    }
+    gesture.insert(gesture.end(), {"sleep", "0.2", "mouseup", "1"});
+    Xdotool(gesture);
+}
+
+void Desktop::SaveScreenshot(const std::string& path) const
+{
+    EXPECT_EQ(test::TryTool({"import", "-window", "root", path}, Environment()).exitCode, 0);
+}
+
+} // namespace tolvane

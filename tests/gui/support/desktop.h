@@ -1,0 +1,63 @@
+// A real X display with a window manager, for tests that need real input events.
+//
+//     Desktop desktop;
+//     GalleryRun page = desktop.StartGallery("dialogs"); // returns once the page has the keyboard
+//     desktop.Xdotool({"key", "Return"});
+//     ASSERT_TRUE(page.WaitFor("closed"));
+#pragma once
+
+#include "base/process.h"
+#include "gui/core/view.h"
+
+namespace tolvane {
+
+// A program on the desktop, and the lines that it prints.
+class GalleryRun {
+public:
+    explicit GalleryRun(ChildProcess process) : m_process(std::move(process)) {}
+
+    // Reads up to the next line that begins with the text, and returns that line. Nothing if the output ends first.
+    [[nodiscard]] std::optional<std::string> WaitFor(std::string_view start);
+
+    // Every line read so far.
+    const LStringList& Lines() const { return m_lines; }
+
+private:
+    std::optional<std::string> ReadLine();
+
+    ChildProcess m_process;
+    LStringList m_lines;
+};
+
+class Desktop {
+public:
+    Desktop();
+    ~Desktop();
+
+    GalleryRun Start(const LStringList& arguments, const LStringMap& environment = {}) const;
+    GalleryRun StartGallery(const std::string& page) const;
+
+    // Returns what it printed.
+    std::string Xdotool(const LStringList& arguments) const;
+
+    // Whether a window of exactly this title came to have the keyboard.
+    [[nodiscard]] bool WaitForActiveWindow(const std::string& title) const;
+
+    // On the screen: the client area of the active window, with its menu bar if it has one.
+    PixelRect ActiveWindowRect() const;
+
+    // Points are on the screen.
+    void Click(PixelPoint point, int button = 1) const;
+    void Drag(PixelPoint from, PixelPoint to) const;
+
+    void SaveScreenshot(const std::string& path) const;
+
+private:
+    LStringMap Environment() const;
+
+    std::optional<ChildProcess> m_server;
+    std::optional<ChildProcess> m_windowManager;
+    std::string m_display;
+};
+
+} // namespace tolvane
