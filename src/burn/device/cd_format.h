@@ -1,0 +1,19 @@
+// The fixed measures of a CD (IEC 60908, ECMA-130), in sectors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tolvane::cd {
+
+inline constexpr size_t kAudioSectorSize = 2352;
+inline constexpr int kFramesPerSector = 588;
+inline constexpr int kMaxTracks = 99;
+
+inline constexpr int32_t kSectorsPerSecond = 75;
+inline constexpr int32_t kPregap = 2 * kSectorsPerSecond; // the time 00:00:00 lies this far before sector 0
+inline constexpr int32_t kShortestTrack = 4 * kSectorsPerSecond;
+inline constexpr int32_t kRunOut = 2;          // unreadable link sectors after a track that was written on its own
+inline constexpr int32_t kSessionGap = 11'400; // the lead-out, lead-in and pregap between the first two sessions
+
+} // namespace tolvane::cd

@@ -1,0 +1,20 @@
+// The layout of a whole CD, which a drive must have before it writes Session-At-Once (MMC-5 6.33).
+#pragma once
+
+#include "base/bytes.h"
+
+namespace tolvane {
+
+// In sectors. The first track's pause is the pregap that lies before sector 0.
+struct CueTrack {
+    uint32_t pause = 0;
+    uint32_t length = 0;
+};
+
+enum class CueContent { Audio, AudioWithCdText, Data };
+
+// The host then writes every pause and every track; the drive makes the lead-out, and the lead-in unless it has
+// CD-TEXT.
+LByteBuffer MakeCueSheet(std::span<const CueTrack> tracks, CueContent content);
+
+} // namespace tolvane

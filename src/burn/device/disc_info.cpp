@@ -1,0 +1,96 @@
+#include "burn/device/disc_info.h"
+
+#include "burn/device/drive_state.h"
+#include "burn/device/drive_thread.h"
+
+namespace tolvane {
+namespace {
+
+CdTextEntry FindEntry(const std::vector<CdText>& texts, int track, uint8_t language)
+{
+    const auto text = std::ranges::find(texts, language, &CdText::language);
+    if (text == texts.end() || track < 0 || size_t(track) >= text->entries.size())
+        return {};
+    return text->entries[track];
+}
+
+BurnErrorCode ReadDiscInfo(LTaskContext& task, DiscInfo& info)
+{
+    DriveConnection drive(task);
+    if (BurnErrorCode error = drive.Open(info.driveIndex, DriveAccess::Shared); error.Failed())
+        return error;
+    DriveState state;
+    if (BurnErrorCode error = ReadDriveState(drive, state); error.Failed())
+        return error.Is(BurnError::NoDisc) || error.Is(BurnError::DiscUnreadable) ? BurnErrorCode() : error;
+
+    info.mediaType = state.mediaType;
+    info.trackCount = int(state.tracks.size());
+    info.hasDataTrack = std::ranges::any_of(state.tracks, &mmc::TrackInformation::data);
+    info.hasAudioTrack = !std::ranges::all_of(state.tracks, &mmc::TrackInformation::data);
+    info.copyProtected = state.copyProtected;
+    info.blank = state.blank;
+    if (info.hasAudioTrack)
+        info.cdText = DecodeCdText(mmc::ReadCdTextPacks(drive));
+    if (const std::optional<OpticalDrive> device = CopyBurnerDeviceByIndex(info.driveIndex))
+        info.volumePath = GetMountedVolumePath(*device);
+    return {};
+}
+
+} // namespace
+
+BurnErrorCode GetSelectedDriveMediaSpace(LTaskContext& task, MediaSpace& space)
+{
+    space = {};
+    DriveConnection drive(task);
+    if (BurnErrorCode error = drive.Open(LDiskBurnSettings::LoadDefault().drive, DriveAccess::Shared); error.Failed())
+        return error.Is(BurnError::NoDriveSelected) ? error : BurnError::DriveGone;
+    DriveState state;
+    if (BurnErrorCode error = ReadDriveState(drive, state); error.Failed())
+        return error.Is(BurnError::DriveNotReady) ? BurnError::DiscUnreadable : error;
+    space = {state.mediaType, state.capacity, state.used};
+    return state.blank || state.takesMoreAudio ? BurnError::None : BurnError::AlreadyBurned;
+}
+
+std::vector<uint8_t> DiscInfo::GetCdTextLanguages() const
+{
+    std::vector<uint8_t> languages;
+    for (const CdText& text : cdText)
+        languages.push_back(text.language);
+    return languages;
+}
+
+std::string DiscInfo::GetCdTextAlbumTitle(uint8_t language) const
+{
+    return GetCdTextTrackTitle(0, language);
+}
+
+std::string DiscInfo::GetCdTextAlbumPerformer(uint8_t language) const
+{
+    return GetCdTextTrackPerformer(0, language);
+}
+
+std::string DiscInfo::GetCdTextTrackTitle(int track, uint8_t language) const
+{
+    return FindEntry(cdText, track, language).title;
+}
+
+std::string DiscInfo::GetCdTextTrackPerformer(int track, uint8_t language) const
+{
+    return FindEntry(cdText, track, language).performer;
+}
+
+std::string DiscInfo::GetCdTextGenre() const
+{
+    return cdText.empty() ? std::string() : cdText.front().genre;
+}
+
+TaskResult GetDiscTrackInfo(LTaskContext& task, DiscInfo& info)
+{
+    info.Clear(info.driveIndex);
+    if (info.driveIndex == kImageFileDrive)
+        return TaskResult::Done;
+    task.SetStatusText("Getting track information");
+    return ToTaskResult(RunOnDriveThread(task, [&info](LTaskContext& query) { return ReadDiscInfo(query, info); }));
+}
+
+} // namespace tolvane

@@ -1,0 +1,31 @@
+// The data disc in a drive as one image.
+#pragma once
+
+#include "burn/device/drive_state.h"
+#include "burn/fs/sector_source.h"
+
+namespace tolvane {
+
+// Sectors keep their addresses, and those outside the data tracks read as zeros. The volume descriptors are those of
+// the last session, which is the one that a computer shows. Padding after the file system is left out, and so is
+// whatever an overwritable disc still holds beyond it.
+class DiscSectors final : public SectorSource {
+public:
+    // Reads a few sectors. The connection must outlive this object.
+    DiscSectors(DriveConnection& drive, const DriveState& state);
+
+    uint32_t SectorCount() const override { return m_tracks.empty() ? 0 : m_tracks.back().End(); }
+    BurnErrorCode Read(uint32_t firstSector, std::span<uint8_t> out) override;
+
+private:
+    void AddDataTracks(const DriveState& state);
+    void AdoptLastSession();
+    void DropRunOut(mmc::TrackInformation& track, uint32_t volumeEnd);
+    void DropPadding(uint32_t volumeEnd);
+
+    DriveConnection& m_drive;
+    std::vector<mmc::TrackInformation> m_tracks;
+    LByteBuffer m_descriptors; // empty when there is one session only
+};
+
+} // namespace tolvane

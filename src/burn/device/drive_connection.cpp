@@ -1,0 +1,153 @@
+#include "burn/device/drive_connection.h"
+
+#include "base/date_time.h"
+#include "burn/device/burn_settings.h"
+#include "burn/device/burner_list.h"
+
+#include <array>
+
+namespace tolvane {
+namespace {
+
+constexpr int kMinuteMs = 60'000;
+
+// Desktop services open a drive for a moment whenever a disc arrives.
+constexpr int kOpenPatienceMs = 3000;
+constexpr int kOpenPollMs = 100;
+
+constexpr int kMostUnitAttentions = 16;
+constexpr int kLongestPollMs = 250;
+constexpr int kLongestWritePollMs = 16; // a full buffer drains within a few tenths of a second
+
+// MMC-5 annex F.
+constexpr uint8_t kAscNotReady = 0x04;
+constexpr uint8_t kAscMediumMayHaveChanged = 0x28;
+constexpr uint8_t kAscNoMedium = 0x3A;
+
+bool IsSpinningUp(const ScsiSense& sense)
+{
+    return sense.key == SenseKey::NotReady && sense.asc == kAscNotReady && sense.ascq <= 0x01;
+}
+
+// Format, operation or long write in progress.
+bool IsWorking(const ScsiSense& sense)
+{
+    return sense.key == SenseKey::NotReady && sense.asc == kAscNotReady &&
+           (sense.ascq == 0x04 || sense.ascq == 0x07 || sense.ascq == 0x08);
+}
+
+int TimeoutMs(DriveRequest::Pace pace)
+{
+    switch (pace) {
+    case DriveRequest::Pace::Quick:
+        return kMinuteMs;
+    case DriveRequest::Pace::Medium:
+        return 10 * kMinuteMs;
+    case DriveRequest::Pace::Long:
+        break;
+    }
+    return 6 * 60 * kMinuteMs;
+}
+
+BurnError CodeOf(DriveOpenError error)
+{
+    if (error == DriveOpenError::InUse)
+        return BurnError::DriveInUse;
+    return error == DriveOpenError::NotPermitted ? BurnError::DriveAccessDenied : BurnError::DriveGone;
+}
+
+} // namespace
+
+BurnErrorCode DriveConnection::Open(int driveIndex, DriveAccess access)
+{
+    if (driveIndex == kImageFileDrive)
+        return BurnError::NoDriveSelected;
+    const std::optional<OpticalDrive> drive = CopyBurnerDeviceByIndex(driveIndex);
+    return drive ? Open(*drive, access) : BurnError::DriveGone;
+}
+
+BurnErrorCode DriveConnection::Open(const OpticalDrive& drive, DriveAccess access)
+{
+    const Deadline deadline(kOpenPatienceMs);
+    OpenedDrive opened = OpenOpticalDrive(drive, access);
+    while (opened.error == DriveOpenError::InUse && !deadline.HasPassed()) {
+        if (!Pause(kOpenPollMs))
+            return BurnError::Cancelled;
+        opened = OpenOpticalDrive(drive, access);
+    }
+    m_transport = std::move(opened.transport);
+    return m_transport ? BurnErrorCode() : BurnErrorCode(CodeOf(opened.error), drive.name);
+}
+
+bool DriveConnection::Send(const DriveRequest& request)
+{
+    return Send(request, {});
+}
+
+bool DriveConnection::Send(const DriveRequest& request, const std::function<void(double)>& onProgress)
+{
+    m_commandName = request.name;
+    m_interrupted = false;
+    const int longestPollMs = request.toDrive.empty() ? kLongestPollMs : kLongestWritePollMs;
+    const int64_t start = GetTimeMilliseconds();
+    int attentions = 0;
+    for (int pollMs = 1;; pollMs = std::min(2 * pollMs, longestPollMs)) {
+        m_result = m_transport->Execute({request.cdb, request.toDrive, request.fromDrive, TimeoutMs(request.pace)});
+        if (m_result)
+            return true;
+        if (m_result.sense.key == SenseKey::UnitAttention) {
+            m_sawDiscChange = m_sawDiscChange || m_result.sense.asc == kAscMediumMayHaveChanged;
+            if (++attentions > kMostUnitAttentions)
+                return false;
+            continue;
+        }
+        if (GetTimeMilliseconds() - start >= PatienceMs(request))
+            return false;
+        if (const std::optional<double> progress = onProgress ? AskProgress() : std::nullopt)
+            onProgress(*progress);
+        m_interrupted = !Pause(pollMs);
+        if (m_interrupted)
+            return false;
+    }
+}
+
+int DriveConnection::PatienceMs(const DriveRequest& request) const
+{
+    const bool passing = m_result.status == ScsiStatus::Busy || IsSpinningUp(Sense()) || IsWorking(Sense());
+    return passing ? TimeoutMs(request.pace) : 0;
+}
+
+bool DriveConnection::Pause(int milliseconds)
+{
+    LSilentTaskContext unstoppable;
+    return !(m_commitments > 0 ? unstoppable : m_task).WaitForStop(milliseconds);
+}
+
+std::optional<double> DriveConnection::AskProgress()
+{
+    std::array<uint8_t, 18> sense{};
+    const std::array<uint8_t, 6> requestSense = {0x03, 0, 0, 0, sense.size(), 0};
+    if (!m_transport->Execute({requestSense, {}, sense, kMinuteMs}))
+        return std::nullopt;
+    return ParseSenseProgress(sense);
+}
+
+BurnErrorCode DriveConnection::Failure(BurnError code, std::string_view detail) const
+{
+    if (m_interrupted)
+        return BurnError::Cancelled;
+    if (m_result.status == ScsiStatus::DeviceGone)
+        return BurnError::DriveGone;
+
+    BurnErrorCode error(code, detail.empty() ? FormatString("%s failed", m_commandName) : std::string(detail));
+    if (Sense().key == SenseKey::NotReady && Sense().asc == kAscNoMedium)
+        error.Set(BurnError::NoDisc);
+    else if (IsSpinningUp(Sense()) || IsWorking(Sense()) || m_result.status == ScsiStatus::Busy)
+        error.Set(BurnError::DriveNotReady);
+    error.first.senseKey = uint8_t(Sense().key);
+    error.first.asc = Sense().asc;
+    error.first.ascq = Sense().ascq;
+    return error;
+}
+
+} // namespace tolvane

@@ -1,0 +1,80 @@
+// An open drive. It sends commands the way drives need them sent: again and again while the drive is busy.
+#pragma once
+
+#include "base/bytes.h"
+#include "base/task_context.h"
+#include "burn/burn_error.h"
+#include "platform/optical_drives.h"
+
+#include <functional>
+
+namespace tolvane {
+
+struct DriveRequest {
+    enum class Pace {
+        Quick,  // an answer is due in seconds
+        Medium, // the drive may first have to calibrate, write a lead-in or change layers
+        Long,   // finalising, blanking and formatting
+    };
+
+    std::string_view name;
+    LByteBuffer cdb;
+    ByteSpan toDrive;
+    MutableByteSpan fromDrive;
+    Pace pace = Pace::Quick;
+};
+
+class DriveConnection {
+public:
+    // A cancel of the task ends every wait for the drive, except under a Commitment.
+    explicit DriveConnection(LTaskContext& task) : m_task(task) {}
+
+    BurnErrorCode Open(int driveIndex, DriveAccess access);
+    BurnErrorCode Open(const OpticalDrive& drive, DriveAccess access);
+
+    // Waits through "becoming ready", "in progress" and unit attentions, each for a limited time.
+    bool Send(const DriveRequest& request);
+
+    // The same, calling back with the fraction that the drive reports while it is busy.
+    bool Send(const DriveRequest& request, const std::function<void(double)>& onProgress);
+
+    // Of the last command.
+    size_t Transferred() const { return m_result.transferred; }
+    const ScsiSense& Sense() const { return m_result.sense; }
+    bool WasRefused() const { return m_result.sense.key == SenseKey::IllegalRequest; }
+
+    // The last command's failure, with its sense data. The code gives way to a better one when the task was
+    // cancelled, the drive or the disc is gone, or the drive never became ready.
+    BurnErrorCode Failure(BurnError code, std::string_view detail = {}) const;
+
+    // Whether the drive has said that the disc may be another one.
+    bool SawDiscChange() const { return m_sawDiscChange; }
+    void ForgetDiscChange() { m_sawDiscChange = false; }
+
+    // For what must not be left half done.
+    class Commitment {
+    public:
+        explicit Commitment(DriveConnection& drive) : m_drive(drive) { ++m_drive.m_commitments; }
+        ~Commitment() { --m_drive.m_commitments; }
+        Commitment(const Commitment&) = delete;
+        Commitment& operator=(const Commitment&) = delete;
+
+    private:
+        DriveConnection& m_drive;
+    };
+
+private:
+    int PatienceMs(const DriveRequest& request) const;
+    bool Pause(int milliseconds);
+    std::optional<double> AskProgress();
+
+    LTaskContext& m_task;
+    std::unique_ptr<ScsiTransport> m_transport;
+    ScsiResult m_result;
+    std::string_view m_commandName;
+    int m_commitments = 0;
+    bool m_interrupted = false;
+    bool m_sawDiscChange = false;
+};
+
+} // namespace tolvane

@@ -1,0 +1,170 @@
+#include "burn/device/drive_state.h"
+
+#include "burn/device/disc_sectors.h"
+#include "burn/device/media_profiles.h"
+
+namespace tolvane {
+namespace {
+
+using DiscStatus = mmc::DiscInformation::Status;
+
+constexpr uint16_t kRestrictedOverwriteProfile = 0x13;
+constexpr uint32_t kDvdRwCapacity = 2'298'496;
+
+// MMC-5 6.4.3.3.
+constexpr uint8_t kFullFormat = 0x00;
+constexpr uint8_t kDvdPlusRwFormat = 0x26;
+
+// Holds the boot sector, super block or volume descriptors of any file system.
+constexpr uint32_t kSignatureSectors = 64;
+
+std::optional<mmc::FormatDescriptor> FindFormat(const mmc::FormatCapacities& capacities, uint8_t type)
+{
+    const auto found = std::ranges::find(capacities.formats, type, &mmc::FormatDescriptor::type);
+    return found != capacities.formats.end() ? std::optional(*found) : std::nullopt;
+}
+
+BurnErrorCode ExamineOverwritable(DriveConnection& drive, const mmc::DiscInformation& information, DriveState& state)
+{
+    const std::optional<mmc::FormatCapacities> capacities = mmc::ReadFormatCapacities(drive);
+    if (!capacities)
+        return drive.Failure(BurnError::DiscUnreadable);
+    const bool plusRw = GetRecordingMethod(state.mediaType) == RecordingMethod::DvdPlusRw;
+    state.capacity = capacities->sectors;
+    if (plusRw ? !information.backgroundFormatStarted : !capacities->formatted) {
+        const uint8_t type = plusRw ? kDvdPlusRwFormat : kFullFormat;
+        state.neededFormat = FindFormat(*capacities, type).value_or(mmc::FormatDescriptor{capacities->sectors, type});
+        state.capacity = state.neededFormat->sectors;
+        state.blank = true;
+        return {};
+    }
+
+    // Sectors that were never written read as zeros, or not at all.
+    LByteBuffer start(size_t{std::min(kSignatureSectors, state.capacity)} * kSectorSize);
+    if (mmc::ReadData(drive, 0, start))
+        state.blank = AsText(start).find_first_not_of('\0') == std::string_view::npos;
+    else
+        state.blank = drive.Sense().key == SenseKey::BlankCheck;
+    if (!state.blank) {
+        state.tracks = {{.data = true, .size = state.capacity}};
+        state.used = DiscSectors(drive, state).SectorCount();
+    }
+    return {};
+}
+
+// The table of contents exists once a session is closed. The tracks of an open one must be asked for one by one.
+BurnErrorCode ReadTracks(DriveConnection& drive, const mmc::DiscInformation& information, DriveState& state)
+{
+    const bool sessionClosed = information.status != DiscStatus::Incomplete || information.sessionCount > 1;
+    if (auto toc = state.IsCd() && sessionClosed ? mmc::ReadToc(drive) : std::nullopt) {
+        state.tracks = std::move(*toc);
+        return {};
+    }
+    for (int number = 1; number <= information.lastTrack; ++number) {
+        std::optional<mmc::TrackInformation> track = mmc::ReadTrackInformation(drive, number);
+        if (!track && drive.WasRefused())
+            break;
+        if (!track)
+            return drive.Failure(BurnError::DiscUnreadable);
+        if (track->nextWritable)
+            track->size = *track->nextWritable - std::min(*track->nextWritable, track->start);
+        track->data = track->data || !state.IsCd();
+        if (!track->blank && track->size > 0)
+            state.tracks.push_back(*track);
+    }
+    if (state.tracks.empty() && information.status != DiscStatus::Incomplete) {
+        const std::optional<uint32_t> sectors = mmc::ReadCapacity(drive);
+        if (!sectors)
+            return drive.Failure(BurnError::DiscUnreadable);
+        state.tracks = {{.data = true, .size = *sectors}};
+    }
+    return {};
+}
+
+BurnErrorCode ReadFreeSpace(DriveConnection& drive, const mmc::DiscInformation& information, DriveState& state)
+{
+    std::optional<mmc::TrackInformation> open = mmc::ReadTrackInformation(drive, information.lastTrack);
+    if (!open && drive.WasRefused())
+        open = mmc::ReadTrackInformation(drive, mmc::kInvisibleTrack);
+    if (!open)
+        return drive.Failure(BurnError::DiscUnreadable);
+    state.capacity = (state.blank ? 0 : open->nextWritable.value_or(state.used)) + open->freeSectors;
+    state.takesMoreAudio = state.IsCd() && !state.tracks.empty() && information.sessionCount == 1 && open->blank &&
+                           open->nextWritable && std::ranges::none_of(state.tracks, &mmc::TrackInformation::data);
+    return {};
+}
+
+// What the disc holds in all, which its tracks do not tell once it is closed.
+void ReadWholeCapacity(DriveConnection& drive, DriveState& state)
+{
+    if (GetRecordingMethod(state.mediaType) == RecordingMethod::Cd) {
+        if (const std::optional<mmc::Atip> atip = mmc::ReadAtip(drive)) {
+            state.capacity = atip->lastLeadOutStart;
+            state.leadInStart = atip->leadInStart;
+        }
+    } else if (state.mediaType == MediaType::DvdRw && !state.blank) {
+        const auto format = FindFormat(mmc::ReadFormatCapacities(drive).value_or(mmc::FormatCapacities()), kFullFormat);
+        state.capacity = format ? format->sectors : kDvdRwCapacity;
+    }
+    state.capacity = std::max(state.capacity, state.used);
+}
+
+BurnErrorCode ExamineSequential(DriveConnection& drive, const mmc::DiscInformation& information, DriveState& state)
+{
+    if (!state.blank) {
+        if (BurnErrorCode error = ReadTracks(drive, information, state); error.Failed())
+            return error;
+        state.used = state.tracks.empty() ? 0 : state.tracks.back().End();
+    }
+    if (state.blank || information.status == DiscStatus::Incomplete) {
+        if (BurnErrorCode error = ReadFreeSpace(drive, information, state); error.Failed())
+            return error;
+    }
+    ReadWholeCapacity(drive, state);
+    return {};
+}
+
+BurnErrorCode ExamineDisc(DriveConnection& drive, const mmc::Configuration& configuration, DriveState& state)
+{
+    // A drive that only reads need not know this command.
+    std::optional<mmc::DiscInformation> information = mmc::ReadDiscInformation(drive);
+    if (!information && drive.WasRefused() && !state.capabilities.CanWrite(state.mediaType))
+        information.emplace();
+    if (!information)
+        return drive.Failure(BurnError::DiscUnreadable);
+    if (IsOverwritable(state.mediaType))
+        return ExamineOverwritable(drive, *information, state);
+
+    // A DVD-RW that is formatted for overwriting must be blanked before it takes a Disc-At-Once recording.
+    state.blank =
+        information->status == DiscStatus::Empty && configuration.currentProfile != kRestrictedOverwriteProfile;
+    state.copyProtected = (state.mediaType == MediaType::DvdRom && mmc::HasDvdCopyProtection(drive)) ||
+                          (state.mediaType == MediaType::BdRom && configuration.IsCurrent(mmc::Feature::Aacs));
+    return ExamineSequential(drive, *information, state);
+}
+
+} // namespace
+
+BurnErrorCode ReadDriveState(DriveConnection& drive, DriveState& state)
+{
+    state = {};
+    // The current profile is only known once the disc has spun up.
+    BurnErrorCode notReady = mmc::TestUnitReady(drive) ? BurnErrorCode() : drive.Failure(BurnError::DiscUnreadable);
+    const std::optional<mmc::Configuration> configuration = mmc::GetConfiguration(drive);
+    if (configuration)
+        state.capabilities = GetDriveCapabilities(*configuration);
+    if (notReady.Failed())
+        return notReady;
+    if (!configuration && !drive.WasRefused())
+        return drive.Failure(BurnError::DiscUnreadable);
+
+    // Drives from before GET CONFIGURATION read CDs only.
+    const std::optional<MediaType> type =
+        configuration ? GetMediaTypeOfProfile(configuration->currentProfile) : MediaType::CdRom;
+    if (!type)
+        return BurnError::DiscUnreadable;
+    state.mediaType = *type;
+    return ExamineDisc(drive, configuration.value_or(mmc::Configuration()), state);
+}
+
+} // namespace tolvane

@@ -1,0 +1,83 @@
+#include "burn/device/drive_thread.h"
+
+#include "base/thread.h"
+
+#include <optional>
+
+namespace tolvane {
+namespace {
+
+constexpr int kRelayIntervalMs = 20;
+
+// The work's task context: it waits and cancels as its thread does, and keeps its reports until they are fetched.
+class RelayContext final : public LForwardingTaskContext {
+public:
+    using LForwardingTaskContext::LForwardingTaskContext;
+
+    void ReportError(std::string_view text) override
+    {
+        Post([text = std::string(text)](LTaskContext& task) { task.ReportError(text); });
+    }
+
+    void SetStatusText(std::string_view text, int line) override
+    {
+        Post([text = std::string(text), line](LTaskContext& task) { task.SetStatusText(text, line); });
+    }
+
+    void SetProgress(double fraction) override
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_progress = fraction;
+    }
+
+    void StartIndeterminateProgress() override { Post(&LTaskContext::StartIndeterminateProgress); }
+    void StopIndeterminateProgress() override { Post(&LTaskContext::StopIndeterminateProgress); }
+
+    void Deliver(LTaskContext& task)
+    {
+        std::unique_lock lock(m_mutex);
+        const std::vector<Report> reports = std::exchange(m_reports, {});
+        const std::optional<double> progress = std::exchange(m_progress, std::nullopt);
+        lock.unlock();
+        for (const Report& report : reports)
+            report(task);
+        if (progress)
+            task.SetProgress(*progress);
+    }
+
+private:
+    using Report = std::function<void(LTaskContext&)>;
+
+    void Post(Report report)
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_reports.push_back(std::move(report));
+    }
+
+    std::mutex m_mutex;
+    std::vector<Report> m_reports;
+    std::optional<double> m_progress;
+};
+
+} // namespace
+
+BurnErrorCode RunOnDriveThread(LTaskContext& task, const std::function<BurnErrorCode(LTaskContext&)>& work)
+{
+    if (task.IsCancelled())
+        return BurnError::Cancelled;
+
+    BurnErrorCode outcome;
+    LThread thread("DRIVE");
+    RelayContext relay(thread);
+    thread.Start([&](LThread&) { outcome = work(relay); });
+    while (!thread.FinishedSignal().Wait(kRelayIntervalMs)) {
+        relay.Deliver(task);
+        if (task.IsCancelled())
+            thread.RequestStop();
+    }
+    thread.Join();
+    relay.Deliver(task);
+    return outcome;
+}
+
+} // namespace tolvane

@@ -1,0 +1,102 @@
+// The MMC commands that ask or read. They give nothing when the command fails; the connection then tells why.
+#pragma once
+
+#include "burn/device/drive_connection.h"
+
+#include <map>
+#include <optional>
+
+namespace tolvane::mmc {
+
+enum class Feature : uint16_t {
+    ProfileList = 0x0000,
+    RandomWritable = 0x0020,
+    DvdPlusRw = 0x002A,
+    DvdPlusR = 0x002B,
+    CdTrackAtOnce = 0x002D,
+    CdMastering = 0x002E,
+    DvdRWrite = 0x002F,
+    DvdPlusRwDl = 0x003A,
+    DvdPlusRDl = 0x003B,
+    BdWrite = 0x0041,
+    Aacs = 0x010D,
+};
+
+struct Configuration {
+    struct FeatureState {
+        bool current = false;
+        uint8_t flags = 0; // the first byte of the feature's own data
+    };
+
+    bool Has(Feature feature, uint8_t flags = 0) const;
+    bool IsCurrent(Feature feature) const;
+
+    uint16_t currentProfile = 0;
+    std::vector<uint16_t> profiles;
+    std::map<Feature, FeatureState> features;
+};
+
+struct DiscInformation {
+    enum class Status { Empty, Incomplete, Complete, RandomAccess };
+
+    Status status = Status::Complete;
+    int sessionCount = 0;
+    int lastTrack = 0; // on a disc that can be added to, the one that is still to be written
+    bool backgroundFormatStarted = false;
+};
+
+struct TrackInformation {
+    bool data = false;
+    bool blank = false;
+    uint32_t start = 0;
+    uint32_t size = 0;
+    std::optional<uint32_t> nextWritable;
+    uint32_t freeSectors = 0;
+
+    uint32_t End() const { return start + size; }
+};
+
+// Pressed into the groove of a recordable CD.
+struct Atip {
+    int32_t leadInStart = 0;
+    uint32_t lastLeadOutStart = 0;
+};
+
+struct FormatDescriptor {
+    uint32_t sectors = 0;
+    uint8_t type = 0;
+    uint32_t parameter = 0;
+};
+
+struct FormatCapacities {
+    bool formatted = false;
+    uint32_t sectors = 0;
+    std::vector<FormatDescriptor> formats;
+};
+
+inline constexpr int kInvisibleTrack = 0xFF;
+
+bool TestUnitReady(DriveConnection& drive);
+std::optional<Configuration> GetConfiguration(DriveConnection& drive);
+std::optional<DiscInformation> ReadDiscInformation(DriveConnection& drive);
+std::optional<TrackInformation> ReadTrackInformation(DriveConnection& drive, int track);
+std::optional<FormatCapacities> ReadFormatCapacities(DriveConnection& drive);
+std::optional<uint32_t> ReadCapacity(DriveConnection& drive);
+std::optional<Atip> ReadAtip(DriveConnection& drive);
+
+// Each track runs to the start of the next.
+std::optional<std::vector<TrackInformation>> ReadToc(DriveConnection& drive);
+
+// For these, a drive that refuses has nothing to tell.
+LByteBuffer ReadCdTextPacks(DriveConnection& drive);
+std::vector<int> GetWriteSpeeds(DriveConnection& drive); // in kB/s, fastest first
+bool HasDvdCopyProtection(DriveConnection& drive);
+
+// A whole mode page, with its code and length.
+std::optional<LByteBuffer> ReadModePage(DriveConnection& drive, uint8_t page);
+
+// Any number of sectors.
+bool ReadData(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out);
+bool ReadAudio(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out);
+
+} // namespace tolvane::mmc

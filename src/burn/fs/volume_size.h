@@ -1,0 +1,13 @@
+// How much of a disc its file systems take.
+#pragma once
+
+#include "burn/fs/sector_source.h"
+
+#include <optional>
+
+namespace tolvane {
+
+// In sectors; nothing when there is neither ISO 9660 nor UDF. A damaged volume may claim more than the source has.
+std::optional<uint32_t> FindVolumeSize(SectorSource& source);
+
+} // namespace tolvane

@@ -1,0 +1,274 @@
+#include "burn/jobs/audio_cd_job.h"
+
+#include "audio/effects/sound_effects.h"
+#include "audio/effects/sound_tasks.h"
+#include "audio/open_audio.h"
+#include "audio/sources/sample_conversion.h"
+#include "base/date_time.h"
+#include "base/system_info.h"
+#include "burn/device/cd_format.h"
+#include "burn/device/cd_text.h"
+#include "burn/device/drive_thread.h"
+#include "burn/jobs/recording.h"
+
+#include <bit>
+#include <cmath>
+
+namespace tolvane {
+namespace {
+
+using mmc::TrackKind;
+using mmc::WriteType;
+
+constexpr size_t kLeadInSectorSize = 96;
+constexpr double kLongestPauseSeconds = 99;
+
+int64_t LengthInFrames(const LAudioCDTrack& track)
+{
+    return track.lengthOverride > 0 ? track.lengthOverride : track.source->GetLength();
+}
+
+// Silence completes the last sector, and a track that is shorter than a CD allows.
+uint32_t LengthInSectors(const LAudioCDTrack& track)
+{
+    const int64_t sectors = (LengthInFrames(track) + cd::kFramesPerSector - 1) / cd::kFramesPerSector;
+    return uint32_t(std::clamp<int64_t>(sectors, cd::kShortestTrack, INT32_MAX));
+}
+
+BurnErrorCode Unreadable(const LAudioCDTrack& track)
+{
+    return {BurnError::SourceUnreadable, track.path.empty() ? track.title : track.path};
+}
+
+BurnErrorCode ReadTrack(const LAudioCDTrack& track, uint32_t firstSector, MutableByteSpan sectors)
+{
+    static_assert(std::endian::native == std::endian::little, "a drive takes its samples low byte first");
+    const int64_t first = int64_t{firstSector} * cd::kFramesPerSector;
+    const auto room = int64_t(sectors.size() / cd::kAudioSectorSize * cd::kFramesPerSector);
+    const int64_t frames = std::clamp<int64_t>(LengthInFrames(track) - first, 0, room);
+    if (first == 0)
+        track.source->Seek(0);
+    std::vector<float> sound(frames * kCdChannels);
+    track.source->Read(sound.data(), frames);
+    if (!track.source.IsUsable())
+        return Unreadable(track);
+
+    std::vector<int16_t> samples(sound.size());
+    FloatToInt16Samples(samples.data(), sound.data(), sound.size());
+    std::ranges::copy(BytesOf<int16_t>(samples), sectors.begin());
+    return {};
+}
+
+// The packs are repeated from the start of the lead-in to its end.
+BurnErrorCode WriteCdText(DriveConnection& drive, int32_t leadInStart, ByteSpan packs)
+{
+    const LByteBuffer round = SpreadOverSubChannels(packs);
+    LByteBuffer leadIn(size_t(-cd::kPregap - leadInStart) * kLeadInSectorSize);
+    for (size_t i = 0; i < leadIn.size(); ++i)
+        leadIn[i] = round[i % round.size()];
+    if (!mmc::Write(drive, leadInStart, leadIn, kLeadInSectorSize))
+        return drive.Failure(BurnError::WriteFailed, "in the lead-in");
+    return {};
+}
+
+class AudioCdBurner {
+public:
+    AudioCdBurner(LTaskContext& task, const AudioCDBurnJob& job, std::vector<LAudioCDTrack> tracks)
+        : m_task(task), m_job(job), m_settings(job.settings), m_tracks(std::move(tracks)), m_drive(task, job.settings)
+    {}
+
+    BurnErrorCode Burn()
+    {
+        for (const auto step : {&AudioCdBurner::CheckDisc, &AudioCdBurner::OpenTracks, &AudioCdBurner::LayOut,
+                                &AudioCdBurner::Normalize, &AudioCdBurner::Record}) {
+            if (BurnErrorCode error = (this->*step)(); error.Failed())
+                return error;
+        }
+        if (m_settings.loadEject)
+            m_drive.Eject();
+        return m_outcome;
+    }
+
+private:
+    BurnErrorCode CheckDisc()
+    {
+        if (BurnErrorCode error = m_drive.Claim(); error.Failed())
+            return error;
+        const DriveState& state = m_drive.State();
+        m_appending = state.takesMoreAudio && !(IsRewritableMedia(state.mediaType) && m_settings.eraseRewritable);
+        m_atOnce = m_settings.sessionAtOnce && m_settings.finalize && !m_appending;
+        m_tracksBefore = m_appending ? state.tracks.size() : 0;
+        if (BurnErrorCode error = CheckDiscForBurning(m_drive, CompilationType::AudioCd, m_appending); error.Failed())
+            return error;
+        if (m_atOnce && !state.capabilities.sessionAtOnce)
+            return {BurnError::WriteModeRefused, "Session-At-Once"};
+        return m_tracksBefore + m_tracks.size() > cd::kMaxTracks ? BurnError::TooManyTracks : BurnError::None;
+    }
+
+    BurnErrorCode OpenTracks()
+    {
+        m_task.SetStatusText("Calculating Duration");
+        for (LAudioCDTrack& track : m_tracks) {
+            if (!track.source.IsUsable())
+                OpenAudioForBurn(track.source, track.path, m_task);
+            ConvertSoundFormat(kCdSampleRate, kCdChannels, track.source);
+            if (m_task.IsCancelled())
+                return BurnError::Cancelled;
+            if (!track.source.IsUsable())
+                return Unreadable(track);
+        }
+        return {};
+    }
+
+    BurnErrorCode LayOut()
+    {
+        // Between tracks that are written on their own, the drive puts link sectors and a pause of two seconds.
+        const double seconds = std::clamp(m_settings.audioPause, 0.0, kLongestPauseSeconds);
+        const auto pause =
+            uint32_t(m_atOnce ? std::lround(seconds * cd::kSectorsPerSecond) : cd::kRunOut + cd::kPregap);
+        uint64_t end = m_appending ? m_drive.State().used + pause : 0;
+        for (const LAudioCDTrack& track : m_tracks) {
+            end += (m_layout.empty() ? 0 : pause) + LengthInSectors(track);
+            m_layout.push_back({m_layout.empty() ? cd::kPregap : pause, LengthInSectors(track)});
+        }
+        return CheckSpace(m_drive, end + (m_atOnce ? 0 : cd::kRunOut));
+    }
+
+    BurnErrorCode Normalize()
+    {
+        const int level = kNormalizeLevelSetting.Get();
+        for (LAudioCDTrack& track : m_tracks) {
+            const TaskResult result = level > 0 ? NormalizeSoundSource(m_task, level, track.source) : TaskResult::Done;
+            if (result != TaskResult::Done)
+                return result == TaskResult::Cancelled ? BurnError::Cancelled : Unreadable(track);
+        }
+        m_task.SetStatusText("", 1);
+        return {};
+    }
+
+    BurnErrorCode Record()
+    {
+        std::vector<SectorRun> runs;
+        for (size_t i = 0; i < m_tracks.size(); ++i) {
+            if (m_atOnce)
+                runs.push_back({m_layout[i].pause, cd::kAudioSectorSize});
+            runs.push_back({m_layout[i].length, cd::kAudioSectorSize, std::bind_front(ReadTrack, m_tracks[i])});
+        }
+        Recording recording(m_drive, std::move(runs));
+        if (BurnErrorCode error = recording.Prepare(m_appending); error.Failed())
+            return error;
+        const WriteType type = m_atOnce ? WriteType::SessionAtOnce : WriteType::TrackAtOnce;
+        if (BurnErrorCode error = recording.SetWriteMode(type, TrackKind::CdAudio); error.Failed())
+            return error;
+        if (BurnErrorCode error = m_atOnce ? WriteLeadIn(recording) : BurnErrorCode(); error.Failed())
+            return error;
+
+        for (size_t i = 0; i < m_tracks.size(); ++i) {
+            const int number = int(m_tracksBefore + i + 1);
+            m_task.SetStatusText(FormatString("Burning Track %d", number));
+            BurnErrorCode error = m_atOnce ? WriteInSession(recording, m_layout[i])
+                                           : WriteOnItsOwn(recording, number, m_layout[i].length);
+            if (error.Failed())
+                return error;
+        }
+        if (!m_settings.finalize)
+            return {};
+        m_task.SetStatusText("Finalizing this disc");
+        return m_atOnce ? recording.Flush() : recording.CloseSession(mmc::CloseFunction::Session);
+    }
+
+    BurnErrorCode WriteLeadIn(Recording& recording)
+    {
+        m_task.SetStatusText("Writing Lead-In");
+        if (const LByteBuffer packs = m_settings.cdText ? EncodeCdText(CollectCdText()) : LByteBuffer();
+            !packs.empty()) {
+            if (const std::optional<int32_t> leadInStart = m_drive.State().leadInStart) {
+                const BurnErrorCode error = recording.SendCueSheet(m_layout, CueContent::AudioWithCdText);
+                if (!IsRefusal(error))
+                    return error.Failed() ? error : WriteCdText(m_drive.Connection(), *leadInStart, packs);
+            }
+            m_outcome.further.push_back({BurnError::CdTextNotWritten});
+        }
+        return recording.SendCueSheet(m_layout, CueContent::Audio);
+    }
+
+    CdText CollectCdText() const
+    {
+        CdText text{GetCdTextLanguage(GetLanguageCode()), {}, {{m_job.albumTitle, m_job.albumPerformer}}};
+        for (const LAudioCDTrack& track : m_tracks) {
+            text.entries.push_back({track.title, track.performer});
+            if (text.genre.empty())
+                text.genre = track.genre;
+        }
+        return text;
+    }
+
+    static BurnErrorCode WriteInSession(Recording& recording, const CueTrack& track)
+    {
+        const BurnErrorCode error = track.pause > 0 ? recording.WriteRun() : BurnErrorCode();
+        return error.Failed() ? error : recording.WriteRun();
+    }
+
+    BurnErrorCode WriteOnItsOwn(Recording& recording, int number, uint32_t length)
+    {
+        DriveConnection& drive = m_drive.Connection();
+        const std::optional<mmc::TrackInformation> open = mmc::ReadTrackInformation(drive, mmc::kInvisibleTrack);
+        if (!open)
+            return drive.Failure(BurnError::WriteFailed);
+        if (!open->nextWritable)
+            return BurnError::DiscTooSmall;
+        recording.SetAddress(int32_t(*open->nextWritable));
+        // A drive that does not reserve tracks writes them all the same.
+        if (BurnErrorCode error = recording.ReserveTrack(length); error.Failed() && !IsRefusal(error))
+            return error;
+        if (BurnErrorCode error = recording.WriteRun(); error.Failed())
+            return error;
+        const BurnErrorCode error = recording.Flush();
+        return error.Failed() ? error : recording.CloseTrack(number);
+    }
+
+    LTaskContext& m_task;
+    const AudioCDBurnJob& m_job;
+    const LDiskBurnSettings& m_settings;
+    std::vector<LAudioCDTrack> m_tracks;
+    std::vector<CueTrack> m_layout;
+    ClaimedDrive m_drive;
+    bool m_appending = false;
+    bool m_atOnce = false;
+    size_t m_tracksBefore = 0;
+    BurnErrorCode m_outcome; // collects the errors that do not end the burn
+};
+
+std::vector<LAudioCDTrack> CollectTracks(const LAbstractFileSystem& tree)
+{
+    // Skipped numbers can put a track "100" on a disc, and that comes after "99".
+    std::multimap<int, const LFileSystemNode*> nodes;
+    for (const auto& node : tree.GetRoot().Children())
+        nodes.emplace(ParseInt(node->Name()), node.get());
+
+    std::vector<LAudioCDTrack> tracks;
+    for (const auto& [number, node] : nodes) {
+        const auto* track = std::any_cast<LAudioCDTrack>(&node->SourceObject());
+        tracks.push_back(track ? *track : LAudioCDTrack{.path = node->SourcePath()});
+    }
+    return tracks;
+}
+
+} // namespace
+
+void AddAudioCDTrack(LAbstractFileSystem& tree, int number, LAudioCDTrack track)
+{
+    tree.GetRoot().AddChild(
+        std::make_unique<LFileSystemNode>(FormatString("%.2d", number), false, 0, GetCurrentTime(), std::move(track)));
+}
+
+TaskResult BurnAudioCD(LTaskContext& task, AudioCDBurnJob& job)
+{
+    std::vector<LAudioCDTrack> tracks = CollectTracks(job.fileSystem);
+    job.error = RunOnDriveThread(task, [&](LTaskContext& work) {
+        return tracks.empty() ? BurnError::NoTracks : AudioCdBurner(work, job, std::move(tracks)).Burn();
+    });
+    return ToTaskResult(job.error);
+}
+
+} // namespace tolvane

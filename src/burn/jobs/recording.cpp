@@ -1,0 +1,161 @@
+#include "burn/jobs/recording.h"
+
+#include "burn/device/cd_format.h"
+#include "burn/fs/sector_source.h"
+#include "burn/jobs/disc_eraser.h"
+
+namespace tolvane {
+namespace {
+
+// Times on a CD end at 99:59:74.
+constexpr uint64_t kLastCdSector = 100 * 60 * cd::kSectorsPerSecond - cd::kPregap - 1;
+
+// Drives round the speeds that they report down by a few kB/s.
+constexpr int kSpeedTolerance = 30;
+
+double TotalBytes(const std::vector<SectorRun>& runs)
+{
+    double bytes = 0;
+    for (const SectorRun& run : runs)
+        bytes += double(run.count) * double(run.sectorSize);
+    return bytes;
+}
+
+// The fastest of the drive's speeds that is shown as no more than the wanted multiple, or else its slowest.
+int ChooseSpeed(const std::vector<int>& speeds, double multiple, int unit)
+{
+    if (speeds.empty())
+        return int(std::min(multiple * unit, double{INT32_MAX}));
+    const auto slowEnough = [&](int speed) {
+        const int shown = (speed + kSpeedTolerance) / unit;
+        return shown <= multiple;
+    };
+    const auto found = std::ranges::find_if(speeds, slowEnough);
+    return found != speeds.end() ? *found : speeds.back();
+}
+
+} // namespace
+
+BurnErrorCode CheckDiscForBurning(const ClaimedDrive& drive, CompilationType type, bool appending)
+{
+    const DriveState& state = drive.State();
+    const std::string_view media = GetMediaTypeName(state.mediaType);
+    // Many drives call any finalised disc a pressed one.
+    if (!IsWritableMedia(state.mediaType))
+        return {BurnError::DiscNotEmpty, media};
+    if (!IsMediaCompatible(state.mediaType, type))
+        return {BurnError::WrongDisc,
+                FormatString("%s cannot be written on a %s", GetCompilationTypeName(type), media)};
+    if (!state.capabilities.CanWrite(state.mediaType))
+        return {BurnError::DriveCannotWrite, media};
+    if (!state.blank && !appending && !(IsRewritableMedia(state.mediaType) && drive.Settings().eraseRewritable))
+        return {BurnError::DiscNotEmpty, media};
+    return {};
+}
+
+BurnErrorCode CheckSpace(const ClaimedDrive& drive, uint64_t endSector)
+{
+    const DriveState& state = drive.State();
+    if (endSector <= (drive.Settings().overburn && state.IsCd() ? kLastCdSector : state.capacity))
+        return {};
+    return {BurnError::DiscTooSmall, FormatString("%u sectors are needed, the disc has %u", endSector, state.capacity)};
+}
+
+Recording::Recording(ClaimedDrive& drive, std::vector<SectorRun> runs, double progressScale)
+    : m_claim(drive), m_drive(drive.Connection()), m_progressPerByte(progressScale / TotalBytes(runs)),
+      m_readAhead(std::move(runs))
+{}
+
+Recording::~Recording()
+{
+    if (m_underWay) {
+        m_claim.Task().SetStatusText("Waiting for the drive to stop");
+        mmc::SynchronizeCache(m_drive);
+    }
+}
+
+BurnErrorCode Recording::Prepare(bool appending)
+{
+    if (BurnErrorCode error = m_readAhead.WaitUntilFull(m_claim.Task()); error.Failed())
+        return error;
+    if (BurnErrorCode error = appending ? BurnErrorCode() : MakeDiscWritable(m_claim); error.Failed())
+        return error;
+    SetSpeed();
+    m_claim.Task().SetProgress(0);
+    return m_claim.Task().IsCancelled() ? BurnError::Cancelled : BurnError::None;
+}
+
+// A drive that refuses keeps the speed that it thinks best.
+void Recording::SetSpeed()
+{
+    const DriveState& state = m_claim.State();
+    const std::vector<int> speeds = mmc::GetWriteSpeeds(m_drive);
+    std::optional<int> speed;
+    if (const double multiple = m_claim.Settings().speed; multiple > 0)
+        speed = ChooseSpeed(speeds, multiple, GetSpeedUnit(GetMediaTypeClass(state.mediaType)));
+    else if (!speeds.empty() && !state.IsCd())
+        speed = speeds.front();
+    if (state.IsCd() || !speed || !mmc::SetStreaming(m_drive, *speed, state.capacity))
+        mmc::SetCdSpeed(m_drive, speed);
+}
+
+BurnErrorCode Recording::SetWriteMode(mmc::WriteType type, mmc::TrackKind track)
+{
+    if (!mmc::SetWriteParameters(m_drive, {type, track, m_claim.Settings().bufferUnderRun}))
+        return m_drive.Failure(BurnError::WriteModeRefused);
+    return {};
+}
+
+BurnErrorCode Recording::SendCueSheet(std::span<const CueTrack> tracks, CueContent content)
+{
+    if (!mmc::SendCueSheet(m_drive, MakeCueSheet(tracks, content)))
+        return m_drive.Failure(m_drive.WasRefused() ? BurnError::WriteModeRefused : BurnError::WriteFailed);
+    m_underWay = true;
+    m_address = -cd::kPregap;
+    return {};
+}
+
+BurnErrorCode Recording::ReserveTrack(uint32_t sectors)
+{
+    if (!mmc::ReserveTrack(m_drive, sectors))
+        return m_drive.Failure(BurnError::WriteFailed);
+    m_underWay = true;
+    return {};
+}
+
+BurnErrorCode Recording::WriteRun()
+{
+    ReadAhead::Chunk chunk;
+    while (!chunk.endsRun) {
+        if (BurnErrorCode error = m_readAhead.Next(m_claim.Task(), chunk); error.Failed())
+            return error;
+        m_underWay = true;
+        if (!mmc::Write(m_drive, m_address, chunk.bytes, chunk.sectorSize))
+            return m_drive.Failure(BurnError::WriteFailed, FormatString("near sector %d", m_address));
+        m_address += int32_t(chunk.bytes.size() / chunk.sectorSize);
+        m_progress += double(chunk.bytes.size()) * m_progressPerByte;
+        m_claim.Task().SetProgress(std::min(m_progress, 1.0));
+    }
+    return {};
+}
+
+BurnErrorCode Recording::Flush()
+{
+    m_underWay = false;
+    return mmc::SynchronizeCache(m_drive) ? BurnErrorCode() : m_drive.Failure(BurnError::WriteFailed);
+}
+
+BurnErrorCode Recording::CloseTrack(int number)
+{
+    // On a CD the flush has ended the track already, and some drives then object to closing it.
+    if (mmc::Close(m_drive, mmc::CloseFunction::Track, number) || (m_claim.State().IsCd() && m_drive.WasRefused()))
+        return {};
+    return m_drive.Failure(BurnError::FinalizeFailed);
+}
+
+BurnErrorCode Recording::CloseSession(mmc::CloseFunction function)
+{
+    return mmc::Close(m_drive, function) ? BurnErrorCode() : m_drive.Failure(BurnError::FinalizeFailed);
+}
+
+} // namespace tolvane
