@@ -67,6 +67,13 @@ void BurnErrorCode::Set(BurnError code, std::string_view message)
     first = {code, std::string(CutUtf8(message, kMaxMessageBytes))};
 }
 
+TaskResult ToTaskResult(const BurnErrorCode& outcome)
+{
+    if (outcome.Is(BurnError::Cancelled) || outcome.Is(BurnError::VerificationCancelled))
+        return TaskResult::Cancelled;
+    return outcome.Failed() ? TaskResult::Failed : TaskResult::Done;
+}
+
 std::string_view GetBurnErrorMessage(BurnError code)
 {
     const auto* row = std::ranges::find(kErrorTexts, code, &ErrorText::code);

@@ -1,6 +1,8 @@
 // The outcome of a burn-engine operation: what went wrong, to which file or command, and the drive's sense data.
 #pragma once
 
+#include "base/task_context.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -76,6 +78,9 @@ struct BurnErrorCode {
     BurnErrorCodeData first;
     std::vector<BurnErrorCodeData> further;
 };
+
+// Either kind of cancel is Cancelled.
+TaskResult ToTaskResult(const BurnErrorCode& outcome);
 
 // "Unknown error" for a number that has no text.
 std::string_view GetBurnErrorMessage(BurnError code);

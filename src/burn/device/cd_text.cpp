@@ -1,8 +1,8 @@
 #include "burn/device/cd_text.h"
 
 #include "base/encoding.h"
+#include "burn/crc16.h"
 #include "burn/device/cd_format.h"
-#include "burn/fs/udf_fields.h"
 
 #include <array>
 
@@ -34,7 +34,7 @@ constexpr Language kLanguages[] = {{"ca", 0x03}, {"da", 0x07}, {"de", 0x08}, {"e
 
 uint16_t CheckSum(ByteSpan pack)
 {
-    return uint16_t(~udf::Crc(pack.first(kCheckedSize)));
+    return uint16_t(~Crc16V41(pack.first(kCheckedSize)));
 }
 
 class PackWriter {

@@ -2,6 +2,7 @@
 
 #include "base/encoding.h"
 #include "base/product.h"
+#include "burn/crc16.h"
 #include "burn/fs/disc_names.h"
 
 #include <array>
@@ -22,24 +23,6 @@ constexpr char kSixteenBitCharacters = 16;
 // The years 1 to 9999.
 constexpr LDateTime kEarliestTime = -62'135'596'800;
 constexpr LDateTime kLatestTime = 253'402'300'799;
-
-// ITU-T V.41, as ECMA-167 3/7.2.6 asks.
-uint16_t Crc16(ByteSpan bytes)
-{
-    static constexpr auto kTable = [] {
-        std::array<uint16_t, 256> table{};
-        for (size_t i = 0; i < table.size(); ++i) {
-            table[i] = uint16_t(i << 8);
-            for (int bit = 0; bit < 8; ++bit)
-                table[i] = uint16_t(table[i] << 1 ^ (table[i] & 0x8000 ? 0x1021 : 0));
-        }
-        return table;
-    }();
-    uint16_t crc = 0;
-    for (const uint8_t byte : bytes)
-        crc = uint16_t(crc << 8 ^ kTable[crc >> 8 ^ byte]);
-    return crc;
-}
 
 uint8_t TagChecksum(ByteSpan tag)
 {
@@ -62,7 +45,7 @@ void DescriptorWriter::Begin(TagId id, uint32_t location)
 void DescriptorWriter::End()
 {
     const ByteSpan body = Data().subspan(m_start + kTagSize);
-    PatchU16Le(m_start + kCrcOffset, Crc16(body));
+    PatchU16Le(m_start + kCrcOffset, Crc16V41(body));
     PatchU16Le(m_start + kCrcLengthOffset, body.size());
     PatchU8(m_start + kChecksumOffset, TagChecksum(Data().subspan(m_start, kTagSize)));
 }

@@ -1,0 +1,50 @@
+#include "burn/jobs/data_disc_job.h"
+
+#include "base/thread.h"
+#include "burn/device/burn_settings.h"
+#include "burn/fs/disc_image.h"
+#include "burn/jobs/image_burner.h"
+#include "burn/jobs/image_file_writer.h"
+
+namespace tolvane {
+namespace {
+
+// On a thread of its own, so that the task stays live while sources on a slow disk are examined.
+OpenedSectorSource GenerateImage(LTaskContext& task, const DataDiscBurnJob& job, const LDiskBurnSettings& settings)
+{
+    DiscImageOptions options{.type = job.type};
+    if (settings.bootable)
+        options.bootImagePath = settings.bootableSectors;
+
+    task.SetStatusText("Generating file system");
+    OpenedSectorSource image;
+    LThread generator("image generator");
+    generator.Start([&](LThread& thread) { image = LayOutDiscImage(thread, job.fileSystem, options); });
+    if (task.WaitForSignal(generator.FinishedSignal()) != WaitResult::Ready)
+        return {.error = BurnError::Cancelled};
+    generator.Join();
+    return image;
+}
+
+BurnErrorCode Write(LTaskContext& task, const DataDiscBurnJob& job)
+{
+    const LDiskBurnSettings settings = LDiskBurnSettings::LoadDefault();
+    const OpenedSectorSource image =
+        job.sourceIso.empty() ? GenerateImage(task, job, settings) : OpenImageFile(job.sourceIso);
+    if (!image.source)
+        return image.error;
+    if (job.outputPath.empty())
+        return BurnImageToDrive(task, *image.source, job.type, settings);
+    task.SetStatusText("Writing image file");
+    return WriteImageFile(task, *image.source, job.outputPath);
+}
+
+} // namespace
+
+TaskResult WriteDataDisc(LTaskContext& task, DataDiscBurnJob& job)
+{
+    job.error = Write(task, job);
+    return ToTaskResult(job.error);
+}
+
+} // namespace tolvane
