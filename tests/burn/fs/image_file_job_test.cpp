@@ -1,0 +1,115 @@
+#include "base/file_system.h"
+#include "burn/device/burn_settings.h"
+#include "burn/fs/el_torito.h"
+#include "burn/jobs/data_disc_job.h"
+#include "tests/burn/fs/image_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_task.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// Lets a test act between the layout and the first write.
+class InterferingTask : public RecordingTask {
+public:
+    void SetStatusText(std::string_view text, int /*line*/) override
+    {
+        if (text == "Writing image file" && beforeWriting)
+            beforeWriting();
+    }
+
+    std::function<void()> beforeWriting;
+};
+
+class ImageFileJob : public testing::Test {
+protected:
+    void ExpectFailure(TaskResult result, BurnError code, const std::string& file)
+    {
+        EXPECT_EQ(WriteDataDisc(task, job), result);
+        EXPECT_EQ(job.error.first.code, code);
+        EXPECT_THAT(job.error.first.message, HasSubstr(file));
+        EXPECT_THAT(ListTree(TestPath("out")), ElementsAre("disc.iso"));
+        EXPECT_TRUE(ReadText(output) == "earlier image");
+    }
+
+    const std::string source = WriteTestFile("tree/source", NoiseBytes(3'000'000));
+    const std::string output = WriteTestFile("out/disc.iso", "earlier image");
+    const LAbstractFileSystem tree = ScanFolder("tree");
+    DataDiscBurnJob job{tree, output, CompilationType::DataCdUdf};
+    InterferingTask task;
+};
+
+TEST_F(ImageFileJob, ReplacesTheImageAndBootsWhenTheSettingsSaySo)
+{
+    LDiskBurnSettings settings{.bootableSectors = WriteTestFile("boot", "code")};
+    for (const bool bootable : {false, true}) {
+        settings.bootable = bootable;
+        settings.Save();
+        ASSERT_EQ(WriteDataDisc(task, job), TaskResult::Done);
+        EXPECT_EQ(task.progress, 1);
+        EXPECT_EQ(FindBootImage(*OpenImageFile(output).source).has_value(), bootable);
+    }
+    EXPECT_EQ(Extract(output, Reader::XorrisoJoliet), TakeSnapshot(TestPath("tree")));
+}
+
+TEST_F(ImageFileJob, CopiesAnImageAndFillsUpItsLastSector)
+{
+    job.SetSourceIso(TestPath("missing.iso"));
+    ExpectFailure(TaskResult::Failed, BurnError::ImageUnreadable, "missing.iso");
+
+    job.SetSourceIso(source);
+    ASSERT_EQ(WriteDataDisc(task, job), TaskResult::Done);
+    LByteBuffer expected = ReadBytes(source);
+    expected.resize(SectorsFor(expected.size()) * kSectorSize);
+    EXPECT_TRUE(ReadBytes(output) == expected);
+}
+
+TEST_F(ImageFileJob, RecordsAllOfASourceThatHasGrownSinceItWasAdded)
+{
+    Overwrite(source, 4'000'000, "more");
+    ASSERT_EQ(WriteDataDisc(task, job), TaskResult::Done);
+    EXPECT_EQ(UdfImage(output).Read("source", 4'000'000), "more");
+}
+
+TEST_F(ImageFileJob, NamesASourceThatIsLostBeforeOrDuringTheJob)
+{
+    const std::vector<std::pair<std::function<void()>, BurnError>> mishaps = {
+        {[&] { DeleteFile(source); }, BurnError::SourceUnreadable},
+        {[&] { WriteTestFile("tree/source", "short"); }, BurnError::SourceChanged},
+        {[&] { DeleteFile(source) && CreateFolderRecursive(source); }, BurnError::SourceUnreadable},
+    };
+    for (const auto& [mishap, code] : mishaps) {
+        DeleteFolderTree(source);
+        WriteTestFile("tree/source", NoiseBytes(3'000'000));
+        task.beforeWriting = mishap;
+        ExpectFailure(TaskResult::Failed, code, source);
+
+        task.beforeWriting = [] { ADD_FAILURE() << "the layout should have noticed"; };
+        ExpectFailure(TaskResult::Failed, code, source);
+    }
+}
+
+TEST_F(ImageFileJob, ReportsAnImageThatCannotBeWritten)
+{
+    const FileSizeLimit limit(1'500'000);
+    ExpectFailure(TaskResult::Failed, BurnError::ImageWriteFailed, output);
+
+    // The message cannot hold all of this path.
+    job.outputPath = TestPath(std::string(250, 'a') + '/' + std::string(250, 'b') + "/name.iso");
+    ExpectFailure(TaskResult::Failed, BurnError::ImageWriteFailed, "/name.iso: ");
+}
+
+TEST_F(ImageFileJob, CanBeCancelledInEitherStep)
+{
+    task.beforeWriting = [&] { task.cancelled = true; };
+    ExpectFailure(TaskResult::Cancelled, BurnError::Cancelled, "");
+    ExpectFailure(TaskResult::Cancelled, BurnError::Cancelled, ""); // now from the start
+}
+
+} // namespace
+} // namespace tolvane::test
