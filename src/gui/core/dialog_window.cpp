@@ -84,4 +84,9 @@ void LDialogWindow::RelayoutControls()
     }
 }
 
+void LOkDialog::OnInit()
+{
+    SetButtonText(kCommandOk, m_okText);
+}
+
 } // namespace tolvane
