@@ -132,14 +132,8 @@ ViewHandle Driver::Activate() const
 
 void Driver::Click(int id)
 {
-    const QWidget* control = Find(id);
-    if (!control)
-        return;
-    const auto isMark = [](const QObject* object) {
-        return object->inherits("QCheckBox") || object->inherits("QRadioButton");
-    };
-    const bool hasMark = isMark(control) || std::ranges::any_of(control->children(), isMark);
-    Click(id, {hasMark ? kCharWidth : control->width() / 2, control->height() / 2});
+    if (const QWidget* control = Find(id))
+        Click(id, {control->width() / 2, control->height() / 2});
 }
 
 void Driver::Click(int id, PixelPoint point, uint32_t modifiers)

@@ -53,7 +53,7 @@ public:
     // For reading a control's state: the window, perhaps an embedded one, that has it.
     LWindow& OwnerOf(int id) const;
 
-    // Points are in the control's pixels. Without one, the click goes to the control's middle, or to its check mark.
+    // Points are in the control's pixels. Without one, the click goes to the control's middle.
     void Click(int id);
     void Click(int id, PixelPoint point, uint32_t modifiers = 0);
     void DoubleClick(int id, PixelPoint point);

@@ -1,0 +1,177 @@
+#include "base/settings.h"
+#include "gui/core/embedded_window.h"
+#include "gui/core/main_menu.h"
+#include "gui/core/message_box.h"
+#include "gui/core/optional_message_dialog.h"
+#include "tests/gui/support/driver.h"
+
+#include <gmock/gmock.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+
+namespace tolvane {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr int kField = 100;
+
+void AddForm(LDialogWindow& window, int, int, bool withButtons)
+{
+    window.AddTextInputDefault(kField);
+    window.GetLayout().BuildDialogFrame().AddControlRow(kField, {.minWidth = 300, .minHeight = 200, .weightX = 100});
+    if (withButtons)
+        window.AddOkCancelButtons();
+}
+
+const LDialogGenData kForm{.title = "Form [*]", .createControls = AddForm};
+
+TEST(Dialog, FromATemplateIsAsLargeAsItsLayoutAndButtonsNeed)
+{
+    LDialogWindow dialog;
+    Script script;
+    script.InDialog("Form [*]", [&](Driver& user) {
+        EXPECT_EQ(dialog.GetControlRect(kField), (PixelRect{16, 16, 300, 200}));
+        EXPECT_EQ(dialog.GetControlRect(kCommandOk).Right(), 316);
+        EXPECT_GE(dialog.GetControlRect(kCommandOk).y, 232);
+        EXPECT_LT(dialog.GetControlRect(kCommandCancel).Right(), dialog.GetControlRect(kCommandOk).x);
+        EXPECT_FALSE(IsMainMenuEnabled());
+        user.Click(kCommandOk);
+    });
+    EXPECT_TRUE(dialog.DoModalFromTemplate(nullptr, kForm));
+    EXPECT_TRUE(IsMainMenuEnabled());
+    EXPECT_FALSE(dialog.IsWindow() || dialog.GetLayout().HasRows());
+
+    script.InDialog("Form", [](Driver& user) { user.PressKey(kKeyEscape); });
+    EXPECT_FALSE(dialog.DoModalFromTemplate(nullptr, kForm));
+}
+
+TEST(Dialog, EndedInOnInitRunsNoLoop)
+{
+    struct : LDialogWindow {
+        void OnInit() override { EndDialog(kCommandOk); }
+    } dialog;
+    EXPECT_FALSE(dialog.DoModalWithCharSize(nullptr, 20, 5));
+}
+
+TEST(EmbeddedWindow, HasItsOwnIdsEndsItsDialogAndGoesWithIt)
+{
+    struct : LEmbeddedWindow {
+        void OnDestroy() override { typed = GetItemText(kField); }
+        std::string typed;
+    } page;
+    LDialogWindow dialog;
+    Script script;
+    script.InDialog("", [&](Driver& user) {
+        page.CreateWithLayout(dialog, kForm);
+        EXPECT_FALSE(dialog.GetControlHandle(kField) || page.GetControlHandle(kCommandOk));
+        user.Type(kField, "abc");
+        page.EndDialog(kCommandOk);
+    });
+    EXPECT_TRUE(dialog.DoModalWithSize(nullptr, 200, 200));
+    EXPECT_EQ(page.typed, "abc");
+    EXPECT_FALSE(page.GetView());
+}
+
+TEST(EmbeddedWindow, MakesRoomForAScrollBarOnlyWhileItNeedsOne)
+{
+    TestWindow window;
+    LEmbeddedWindow page(false, true);
+    page.CreateWithLayout(window, kForm);
+
+    page.SetPosition({0, 0, 500, 100});
+    EXPECT_EQ(page.GetClientSize().height, 232);
+    EXPECT_LT(page.GetControlSize(kField).width, 468);
+
+    page.SetPosition({0, 0, 500, 400});
+    EXPECT_EQ(page.GetClientSize(), (PixelSize{500, 400}));
+    EXPECT_EQ(page.GetControlSize(kField).width, 468);
+
+    page.SendCommandToSelf(kCommandHelp);
+    EXPECT_THAT(window.TakeCommands(), ElementsAre(kCommandHelp));
+}
+
+TEST(Placement, StaysInReachWhateverWasSaved)
+{
+    TestWindow window;
+    const PixelRect area = window.GetWorkArea();
+    window.RestorePlacement("Window", {300, 200}, {100, 100});
+    EXPECT_EQ(window.GetPosition(), (PixelPoint{200, 200}));
+
+    SetSettings("Window", {{"X", "2147483647"}, {"Y", "-5000"}, {"Width", "99999"}, {"Height", "-1"}});
+    window.RestorePlacement("Window", {300, 200}, {100, 150});
+    EXPECT_EQ(window.GetPosition(), (PixelPoint{area.x, area.y}));
+    EXPECT_EQ(window.GetSize(), (PixelSize{area.width, 150}));
+}
+
+TEST(MessageBox, AnswersWithTheButtonsNumberAndTheCheckBox)
+{
+    LMessageBox box(nullptr, "Save it?", "Unsaved");
+    box.buttons = {"Save", "Cancel", "R&D"};
+    box.suppressionTitle = "Do not ask again";
+    Script script;
+    for (const int number : {1, 2, 3}) {
+        script.AnswerMessageBox("Save it?", box.buttons[number - 1], number == 3);
+        EXPECT_EQ(box.Run(), number);
+        EXPECT_EQ(box.suppressed, number == 3);
+    }
+    script.AnswerMessageBox("Really?", "Keep");
+    EXPECT_TRUE(LMessageBox::AskSecondButton(nullptr, "Really?", "", "Keep", "Delete"));
+}
+
+TEST(MessageBox, ShowsMarkupLiterallyAndEscapeOnlyEverBacksOut)
+{
+    struct Case {
+        std::array<std::string, 3> buttons;
+        int answer; // to Escape, and then to Return if the box is still open
+    };
+    for (const Case& each : {Case{{"OK"}, 1}, Case{{"Erase", "No", "Cancel"}, 3}, Case{{"Keep", "Delete"}, 1}}) {
+        LMessageBox box(nullptr, "<b>a&b", "<i>c&d");
+        box.buttons = each.buttons;
+        Script script;
+        script.When([] { return QApplication::activeModalWidget(); },
+                    [] {
+                        QWidget* alert = QApplication::activeModalWidget();
+                        for (const QLabel* label : alert->findChildren<QLabel*>())
+                            EXPECT_TRUE(label->textFormat() == Qt::PlainText && !label->buddy());
+                        QTest::keyClick(alert, Qt::Key_Escape);
+                        if (alert->isVisible() && !QTest::qWaitFor([&] { return !alert->isVisible(); }, 500))
+                            QTest::keyClick(alert, Qt::Key_Return);
+                    });
+        EXPECT_EQ(box.Run(), each.answer) << each.buttons[0];
+    }
+}
+
+TEST(OptionalMessageDialog, ReturnsTheChosenActionAndTheCheckBox)
+{
+    LOptionalMessageDialog dialog(nullptr, "Choose", "<b>a&b", "Detail",
+                                  {{7, "First", "Note"}, {9, "Second"}, {0}, {5, "Unseen"}}, 9);
+    dialog.showCheckBox = true;
+    Script script;
+    script.InDialog("Choose", [&](Driver& user) {
+        EXPECT_THAT(user.VisibleText(), HasSubstr("<b>a&b"));
+        EXPECT_FALSE(dialog.GetControlHandle(LOptionalMessageDialog::kFirstAction + 2));
+        user.Click(LOptionalMessageDialog::kCheckBox);
+        user.Click(LOptionalMessageDialog::kFirstAction);
+    });
+    EXPECT_EQ(dialog.DoModal(), 7);
+    EXPECT_FALSE(dialog.checkState);
+
+    script.InDialog("Choose", [](Driver& user) { user.PressKey(kKeyEscape); });
+    EXPECT_EQ(dialog.DoModal(), -1);
+
+    dialog.DisableCancel();
+    script.InDialog("Choose", [](Driver& user) {
+        user.PressKey(kKeyEscape);
+        user.ClickCloseBox();
+        user.PressKey(kKeyReturn);
+    });
+    EXPECT_EQ(dialog.DoModal(), 9);
+}
+
+} // namespace
+} // namespace tolvane

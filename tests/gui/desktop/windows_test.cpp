@@ -1,0 +1,77 @@
+#include "tests/gui/support/desktop.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane {
+namespace {
+
+class OnADesktop : public testing::Test {
+protected:
+    // The close box of the window manager's title bar.
+    void ClickCloseBox() const
+    {
+        const PixelRect window = desktop.ActiveWindowRect();
+        desktop.Click({window.Right() - 8, window.y - 10});
+    }
+
+    Desktop desktop;
+};
+
+TEST_F(OnADesktop, ADialogCanRefuseEveryCancelAndReturnCommitsItsEdit)
+{
+    GalleryRun page = desktop.StartGallery("windows");
+    desktop.Xdotool({"key", "F2"});
+    ASSERT_TRUE(page.WaitFor("form active"));
+
+    desktop.Xdotool({"key", "Escape"});
+    ASSERT_TRUE(page.WaitFor("refused"));
+    ClickCloseBox();
+    ASSERT_TRUE(page.WaitFor("refused"));
+
+    desktop.Xdotool({"type", "Holiday"});
+    desktop.Xdotool({"key", "Return"});
+    EXPECT_EQ(page.WaitFor("accepted"), "accepted Holiday");
+    EXPECT_TRUE(page.WaitFor("form 1"));
+}
+
+TEST_F(OnADesktop, CtrlXCutsInATextFieldAndIsACommandElsewhere)
+{
+    GalleryRun page = desktop.StartGallery("windows");
+    desktop.Xdotool({"key", "a", "b", "ctrl+a", "ctrl+x", "c", "ctrl+v", "Tab", "ctrl+x", "ctrl+w"});
+    EXPECT_EQ(page.WaitFor("name"), "name cab");
+    EXPECT_THAT(page.Lines(), testing::Contains("command 1").Times(1));
+}
+
+TEST_F(OnADesktop, APlacementComesBackTheSameThreeTimesRunning)
+{
+    PixelRect placed;
+    for (int start = 0; start <= 3; ++start) {
+        GalleryRun page = desktop.StartGallery("windows");
+        if (start == 0) {
+            desktop.Xdotool(
+                {"getactivewindow", "windowsize", "--sync", "613", "377", "windowmove", "--sync", "321", "123"});
+            placed = desktop.ActiveWindowRect();
+            ASSERT_EQ(placed.width, 613);
+        }
+        EXPECT_EQ(desktop.ActiveWindowRect(), placed) << "start " << start;
+        ClickCloseBox();
+        ASSERT_TRUE(page.WaitFor("closed"));
+    }
+}
+
+TEST_F(OnADesktop, AProgressWindowBlocksItsParentAndCancels)
+{
+    GalleryRun page = desktop.StartGallery("windows");
+    const PixelRect parent = desktop.ActiveWindowRect();
+    desktop.Xdotool({"key", "F5"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Burning"));
+    const PixelRect progress = desktop.ActiveWindowRect();
+
+    desktop.Click({parent.x + 20, parent.y + 45}); // the toolbar's "Form"
+    desktop.Click({progress.Right() - 60, progress.Bottom() - 26});
+    EXPECT_EQ(page.WaitFor("job"), "job 1");
+    EXPECT_THAT(page.Lines(), testing::Not(testing::Contains("form active")));
+}
+
+} // namespace
+} // namespace tolvane
