@@ -180,7 +180,9 @@ void LImageBuffer::MoveFrom(LImageBuffer& source)
 
 void LImageBuffer::Swap(LImageBuffer& other)
 {
-    std::swap(*this, other);
+    // Not through moves, which would copy a borrowed frame.
+    std::swap(m_format, other.m_format);
+    std::swap(m_store, other.m_store);
 }
 
 ImagePlane LImageBuffer::FindPlane(int plane) const
