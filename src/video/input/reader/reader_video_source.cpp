@@ -162,7 +162,8 @@ private:
             return;
         const int64_t fileEndUs = m_input->GetTimeLine().GetLatestEndUs();
         const int64_t end = ToMillisecondsRoundingUp(fileEndUs > m_endUs + kSecondUs ? fileEndUs : m_endUs);
-        m_length = std::max(std::min(m_length, end), m_newestTime + 1);
+        const int64_t shortestEnd = m_newestTime + std::max<int64_t>(GetFrameTime(1, GetFrameRate()), 1);
+        m_length = std::max(std::min(std::max(m_length, shortestEnd), end), m_newestTime + 1);
     }
 
     bool Deliver(LVideoFrame& frame, int64_t time)
