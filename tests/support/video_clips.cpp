@@ -1,0 +1,106 @@
+#include "tests/support/video_clips.h"
+
+#include "image/buffer/convert.h"
+#include "tests/support/files.h"
+#include "tests/support/tools.h"
+
+#include <cmath>
+
+namespace tolvane::test {
+namespace {
+
+std::string Encode(std::string_view name, const ClipRecipe& recipe, const std::string& video, const std::string& sound)
+{
+    std::string inputs = "-f lavfi -i " + video;
+    if (recipe.withSound)
+        inputs += " -f lavfi -i " + sound;
+    RunFFmpeg(FormatString("%s %s %s", inputs, recipe.options, name));
+    return TestPath(name);
+}
+
+std::string PictureOptions(const ClipRecipe& recipe)
+{
+    return FormatString("s=%s:r=%s:d=%g", recipe.size, recipe.rate, recipe.seconds);
+}
+
+} // namespace
+
+std::string RunFFmpeg(std::string_view arguments)
+{
+    LStringList command = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
+    for (const std::string_view argument : Split(arguments, ' '))
+        if (!argument.empty())
+            command.emplace_back(argument);
+    return RunTool(command);
+}
+
+std::string MakeClip(std::string_view name, const ClipRecipe& recipe)
+{
+    return Encode(name, recipe, "testsrc2=" + PictureOptions(recipe),
+                  FormatString("sine=f=440:r=48000:d=%g", recipe.seconds));
+}
+
+std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe)
+{
+    const std::string during = FormatString("between(t,%g,%g)", flashSecond - 0.0001, flashSecond + 0.2);
+    return Encode(name, recipe,
+                  FormatString("color=black:%s,drawbox=c=white:t=fill:enable='%s'", PictureOptions(recipe), during),
+                  FormatString("aevalsrc='0.8*sin(2*PI*1000*t)*%s':s=48000:d=%g", during, recipe.seconds));
+}
+
+std::vector<int64_t> ReadFrameTimes(const LVideoSource& video)
+{
+    LSilentTaskContext task;
+    std::vector<int64_t> times;
+    for (LVideoFrame frame; video.GetFrame(task, frame);)
+        times.push_back(frame.GetTime());
+    return times;
+}
+
+std::vector<float> ReadSoundToEnd(const LSoundSource& sound)
+{
+    std::vector<float> samples;
+    for (int64_t frames; (frames = sound->GetLength() - sound->GetPosition()) > 0;) {
+        const size_t start = samples.size();
+        samples.resize(start + frames * sound->GetChannels());
+        sound->Read(&samples[start], frames);
+    }
+    return samples;
+}
+
+int64_t FindFlash(const LVideoSource& video)
+{
+    LSilentTaskContext task;
+    for (LVideoFrame frame; video.GetFrame(task, frame);)
+        if (GreenOf(ColorAt(frame, frame.GetImage().GetWidth() / 2, frame.GetImage().GetHeight() / 2)) > 128)
+            return frame.GetTime();
+    return -1;
+}
+
+int64_t FindBeep(const LSoundSource& sound)
+{
+    const int64_t start = sound->GetPosition();
+    const std::vector<float> samples = ReadSoundToEnd(sound);
+    const auto loud = std::find_if(samples.begin(), samples.end(), [](float each) { return std::abs(each) > 0.3f; });
+    if (loud == samples.end())
+        return -1;
+    return (start + (loud - samples.begin()) / sound->GetChannels()) * 1000 / sound->GetSampleRate();
+}
+
+Argb ColorAt(const LVideoFrame& frame, int x, int y)
+{
+    return ConvertImageTo(frame.GetImage(), ImagePixelFormat::Bgra).GetPixel(x, y);
+}
+
+LByteBuffer RawPixels(const LImageBuffer& image)
+{
+    ByteWriter out;
+    for (int index = 0; index < image.GetFormat().GetPlaneCount(); ++index) {
+        const ConstImagePlane plane = image.GetPlane(index);
+        for (int y = 0; y < plane.rows; ++y)
+            out.Bytes(plane.RowSpan(y));
+    }
+    return out.Take();
+}
+
+} // namespace tolvane::test

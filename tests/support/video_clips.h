@@ -1,0 +1,39 @@
+// Video files for tests, made by the ffmpeg command in the test's scratch folder, and ways to look into sources.
+#pragma once
+
+#include "audio/sources/sound_source.h"
+#include "base/text.h"
+#include "video/input/video_source.h"
+
+namespace tolvane::test {
+
+// Runs ffmpeg quietly in the scratch folder and returns what it printed. The arguments are split at blanks.
+std::string RunFFmpeg(std::string_view arguments);
+
+struct ClipRecipe {
+    double seconds = 1;
+    std::string size = "160x120";
+    std::string rate = "25";
+    bool withSound = true;
+    std::string options = "-c:v libx264 -preset veryfast"; // of the output; its name chooses the container
+};
+
+// These return the path. A moving test pattern, with a tone at 48 kHz.
+std::string MakeClip(std::string_view name, const ClipRecipe& recipe = {});
+// Black and silent, except for a white flash and a beep that start together and last 0.2 s.
+std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe = {});
+
+// All of these read the source on from where it is.
+std::vector<int64_t> ReadFrameTimes(const LVideoSource& video);
+std::vector<float> ReadSoundToEnd(const LSoundSource& sound);
+// In milliseconds; -1 when there is none.
+int64_t FindFlash(const LVideoSource& video);
+int64_t FindBeep(const LSoundSource& sound);
+
+// The colour of a pixel of a frame in any format.
+Argb ColorAt(const LVideoFrame& frame, int x, int y);
+
+// The planes one after the other, without padding, as ffmpeg writes raw video.
+LByteBuffer RawPixels(const LImageBuffer& image);
+
+} // namespace tolvane::test

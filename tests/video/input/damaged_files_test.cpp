@@ -1,0 +1,82 @@
+#include "base/settings.h"
+#include "tests/support/files.h"
+#include "tests/support/video_clips.h"
+#include "video/input/filters/filter_chain.h"
+#include "video/input/open_media.h"
+#include "video/input/video_index.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace tolvane::test {
+namespace {
+
+constexpr int kRounds = 40;
+
+// Cut short, or with bits flipped: mostly near the two ends, where the headers and indexes are.
+LByteBuffer Damage(LByteBuffer bytes, int round)
+{
+    std::mt19937 random(round);
+    if (round % 4 == 0) {
+        bytes.resize(random() % bytes.size());
+        return bytes;
+    }
+    const size_t span = round % 4 == 1 ? bytes.size() : std::min<size_t>(bytes.size(), 1500);
+    for (int flips = round % 4 == 1 ? 60 : 6; flips > 0; --flips) {
+        const size_t offset = random() % span;
+        bytes[round % 4 == 2 ? offset : bytes.size() - 1 - offset] ^= 1 << random() % 8;
+    }
+    return bytes;
+}
+
+// Returns the number of frames.
+size_t Exercise(const std::string& path, ReaderOrder order)
+{
+    LSilentTaskContext task;
+    const MediaSources media = OpenMediaFile(task, path, order);
+    const LVideoSource video = BuildVideoFilterChain(media.video, {ImagePixelFormat::Yuv420p, 48, 48});
+    const std::vector<int64_t> times = ReadFrameTimes(video);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    if (video.Seek(200))
+        ReadFrameTimes(video);
+
+    std::vector<float> samples(20'000 * media.audio->GetChannels());
+    for (const int64_t start : {0, 30'000, 100}) {
+        media.audio->Seek(start);
+        media.audio->Read(samples.data(), 20'000);
+    }
+    return times.size();
+}
+
+class DamagedFiles : public testing::TestWithParam<std::pair<std::string, std::string>> {};
+
+TEST_P(DamagedFiles, NeitherCrashNorHang)
+{
+    SetSetting("Conversions", "UseLibavcodec", "1");
+    const auto& [name, options] = GetParam();
+    const LByteBuffer whole = ReadBytes(MakeClip(name, {.seconds = 0.4, .size = "64x48", .options = options}));
+
+    size_t frames = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string path = WriteTestFile(name, Damage(whole, round));
+        frames += Exercise(path, ReaderOrder::OwnFirst);
+        LSilentTaskContext task;
+        VideoIndex index;
+        IndexVideoFile(task, path, index);
+    }
+    EXPECT_GT(frames, size_t(kRounds)) << "most of a damaged file should still play";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, DamagedFiles,
+    testing::Values(std::pair("prores.mov",
+                              "-c:v prores_ks -pix_fmt yuva444p10le -flags +ildct -c:a pcm_s24le -ar 8000"),
+                    std::pair("h264.mp4", "-c:v libx264 -g 4"),
+                    std::pair("fragments.mp4", "-c:v libx264 -g 4 -movflags frag_keyframe+empty_moov"),
+                    std::pair("h264.mkv", "-c:v libx264 -g 4"), std::pair("mpeg2.ts", "-flags +ildct -g 4"),
+                    std::pair("mjpeg.avi", "-c:v mjpeg"), std::pair("flash.swf", "-c:v flv -ar 22050")),
+    [](const auto& each) { return ReplaceAll(each.param.first, ".", "_"); });
+
+} // namespace
+} // namespace tolvane::test

@@ -1,0 +1,256 @@
+#include "base/settings.h"
+#include "tests/support/files.h"
+#include "tests/support/tools.h"
+#include "tests/support/video_clips.h"
+#include "video/input/codec_config.h"
+#include "video/input/decoders/prores_decoder.h"
+#include "video/input/mp4/mp4_reader.h"
+#include "video/input/open_media.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace tolvane::test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr Mp4TrackSelector kVideo{Mp4TrackKind::Video};
+constexpr Mp4TrackSelector kSound{Mp4TrackKind::Sound};
+
+std::string Box(std::string_view type, std::string_view payload)
+{
+    ByteWriter out;
+    out.U32Be(8 + payload.size());
+    out.Text(type);
+    out.Text(payload);
+    return std::string(AsText(out.Data()));
+}
+
+double Psnr(ByteSpan a, ByteSpan b)
+{
+    double squares = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        squares += std::pow(a[i] - b[i], 2);
+    return 10 * std::log10(255.0 * 255 * double(a.size()) / squares);
+}
+
+// FFmpeg decodes to planes. BT.709 is applied here, because its scaler would stretch the chroma of an odd width.
+LByteBuffer DecodeToBgraWithFFmpeg(const std::string& name, LSize size, bool is444)
+{
+    RunFFmpeg(FormatString("-i %s -pix_fmt yuva%dp10le -f rawvideo planes.raw", name, is444 ? 444 : 422));
+    const LByteBuffer planes = ReadBytes(TestPath("planes.raw"));
+    const int chromaWidth = is444 ? size.width : (size.width + 1) / 2;
+    const auto sample = [](ByteSpan plane, int index) { return double(plane[2 * index] | plane[2 * index + 1] << 8); };
+
+    ByteWriter out;
+    for (ByteReader in(planes); !in.AtEnd();) {
+        const ByteSpan ys = in.Bytes(2 * size.width * size.height), cbs = in.Bytes(2 * chromaWidth * size.height);
+        const ByteSpan crs = in.Bytes(cbs.size()), alphas = in.Bytes(ys.size());
+        for (int i = 0; i < size.width * size.height; ++i) {
+            const int chroma = is444 ? i : i / size.width * chromaWidth + i % size.width / 2;
+            const double y = (sample(ys, i) - 64) / 876;
+            const double cb = (sample(cbs, chroma) - 512) / 896, cr = (sample(crs, chroma) - 512) / 896;
+            for (const double level :
+                 {y + 1.8556 * cb, y - 0.1873 * cb - 0.4681 * cr, y + 1.5748 * cr, sample(alphas, i) / 1023})
+                out.U8(std::lround(255 * std::clamp(level, 0.0, 1.0)));
+        }
+    }
+    return out.Take();
+}
+
+TEST(Mp4Reader, GivesThePacketsThatFFprobeLists)
+{
+    for (const char* options : {"-c:v libx264 -g 12", "-c:v mpeg4 -bf 2 -movflags faststart -f mov"}) {
+        SCOPED_TRACE(options);
+        const std::string path = MakeClip("clip.mp4", {.seconds = 2, .rate = "30000/1001", .options = options});
+        const std::string file = ReadText(path);
+        const std::string listing = RunTool({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                                             "packet=pts,dts,size,pos,flags", "-of", "csv=p=0", path});
+        LMp4Reader reader(path, kVideo);
+        EXPECT_NEAR(reader.GetFrameRate(), 29.97, 0.001);
+
+        LMediaPacket packet;
+        std::optional<int64_t> editShift;
+        for (const std::string_view line : SplitLines(listing)) {
+            const auto fields = Split(line, ',');
+            ASSERT_TRUE(reader.ReadPacket(packet));
+            editShift = editShift.value_or(packet.pts - ParseNumber(fields[0]));
+            EXPECT_EQ(packet.pts - *editShift, ParseNumber(fields[0]));
+            EXPECT_EQ(packet.dts - *editShift, ParseNumber(fields[1]));
+            EXPECT_TRUE(AsText(packet.data) == file.substr(ParseNumber(fields[3]), ParseNumber(fields[2])));
+            EXPECT_EQ(packet.IsKeyFrame(), fields[4].starts_with("K"));
+        }
+        EXPECT_TRUE(editShift);
+        EXPECT_FALSE(reader.ReadPacket(packet));
+    }
+}
+
+TEST(Mp4Reader, DescribesAndSelectsTracks)
+{
+    MakeClip("flat.mov", {.options = "-map 0 -map 1 -map 1 -map 1 -c:v libx264 -vf setsar=4/3 -c:a:0 aac -ac:a:0 2 "
+                                     "-c:a:1 pcm_s16le -c:a:2 ac3"});
+    RunFFmpeg("-i flat.mov -map 0 -c copy -metadata:s:v rotate=270 clip.mov");
+    const std::string path = TestPath("clip.mov");
+
+    const LMp4Reader video(path, kVideo);
+    EXPECT_EQ(video.GetVideo().codec, Mp4VideoCodec::H264);
+    EXPECT_EQ(video.GetVideo().pixelAspect, (LRational{4, 3}));
+    EXPECT_EQ(video.GetRotation(), 90); // the command counts anticlockwise
+    EXPECT_NEAR(video.GetDuration(), 1000, 30);
+
+    const LMp4Reader first(path, kSound);
+    EXPECT_EQ(first.GetAudio().codec, Mp4AudioCodec::Aac);
+    EXPECT_THAT(first.GetCodecConfig().first(2), ElementsAre(0x11, 0x90));
+    EXPECT_EQ(LMp4Reader(path, {Mp4TrackKind::Sound, 3}).GetAudio().codec, Mp4AudioCodec::Pcm);
+    EXPECT_TRUE(LMp4Reader(path, {Mp4TrackKind::Sound, 4}).HasNoTrack());
+
+    EXPECT_EQ(LMp4Reader(MakeClip("a.mp4", {.options = "-vn -c:a mp2"}), kSound).GetAudio().codec,
+              Mp4AudioCodec::MpegLayer1Or2);
+    EXPECT_EQ(LMp4Reader(MakeClip("b.mp4", {.options = "-vn -c:a libmp3lame"}), kSound).GetAudio().codec,
+              Mp4AudioCodec::Mp3);
+}
+
+TEST(Mp4Reader, CountsTheSamplesOfAFragmentedFileWhichIsThenRefused)
+{
+    const std::string path = MakeClip("clip.mov", {.options = "-c:v prores_ks -movflags frag_keyframe+empty_moov"});
+    const LMp4Reader reader(path, kVideo);
+    EXPECT_TRUE(reader.IsFragmented());
+    EXPECT_EQ(reader.GetSampleCount(), 25u);
+    EXPECT_NEAR(reader.GetDuration(), 1000, 30);
+    EXPECT_TRUE(OpenMp4VideoSource(path).IsFailed());
+}
+
+TEST(Mp4Reader, UnpacksCompactSampleSizes)
+{
+    const auto sizesWithFieldOf = [](char bits) {
+        const std::string stz2 = std::string(7, 0) + bits + std::string("\0\0\0\5\x12\x34\x50", 7);
+        const std::string trak =
+            Box("mdia", Box("hdlr", std::string(8, 0) + "vide") + Box("minf", Box("stbl", Box("stz2", stz2))));
+        return mp4::ParseTrack(AsBytes(trak)).tables.sizes;
+    };
+    EXPECT_THAT(sizesWithFieldOf(4), ElementsAre(1, 2, 3, 4, 5));
+    EXPECT_THAT(sizesWithFieldOf(2), ElementsAre());
+    EXPECT_THAT(sizesWithFieldOf(8), ElementsAre()); // too few bytes
+}
+
+TEST(Mp4Sound, DecodesEveryUncompressedFormatLikeFFmpeg)
+{
+    for (const char* codec : {"u8", "s8", "s16le", "s16be", "s24le", "s24be", "s32le", "s32be", "f32le", "f32be",
+                              "f64le", "f64be", "mulaw", "alaw", "s24le -ar 96000", "f32be -ar 96000"}) {
+        SCOPED_TRACE(codec);
+        const std::string path =
+            MakeClip("clip.mov", {.seconds = 0.2, .options = FormatString("-c:v mjpeg -ac 2 -c:a pcm_%s", codec)});
+        RunFFmpeg("-i clip.mov -f f32le reference.raw");
+        const LByteBuffer raw = ReadBytes(TestPath("reference.raw"));
+        std::vector<float> expected(raw.size() / sizeof(float));
+        std::memcpy(expected.data(), raw.data(), raw.size());
+
+        const LSoundSource sound = OpenMp4AudioTrack(path);
+        EXPECT_THAT(ReadSoundToEnd(sound), testing::Pointwise(testing::FloatNear(0.002), expected));
+        sound->Seek(5001);
+        expected.erase(expected.begin(), expected.begin() + 2 * 5001);
+        EXPECT_THAT(ReadSoundToEnd(sound), testing::Pointwise(testing::FloatNear(0.002), expected));
+    }
+}
+
+TEST(Mp4Video, UsesLibavcodecOnlyWhenAskedAndSeeksToTheFrame)
+{
+    const std::string path = MakeClip("clip.mp4", {.seconds = 3, .withSound = false, .options = "-c:v libx264 -g 20"});
+    EXPECT_EQ(int(OpenMp4VideoSource(path).GetError()), 105);
+    SetSetting("Conversions", "UseLibavcodec", "1");
+    EXPECT_TRUE(OpenMp4VideoSource(MakeClip("deep.mp4", {.options = "-c:v libx264 -pix_fmt yuv420p10le"})).IsFailed());
+
+    LSilentTaskContext task;
+    const LVideoSource ours = OpenMp4VideoSource(path);
+    const LVideoSource reference = OpenVideoSourceFromComponent(path);
+    std::vector<LVideoFrame> frames;
+    for (LVideoFrame frame, expected; reference.GetFrame(task, expected); frames.push_back(std::move(frame))) {
+        ASSERT_TRUE(ours.GetFrame(task, frame));
+        ASSERT_TRUE(RawPixels(frame.GetImage()) == RawPixels(expected.GetImage()));
+    }
+    ASSERT_EQ(frames.size(), 75u);
+    EXPECT_GT(ours.GetLength(), frames.back().GetTime());
+
+    for (const size_t index : {50, 2, 6, 7, 19, 20, 73}) {
+        ASSERT_TRUE(ours.Seek(frames[index].GetTime() + 15));
+        for (const size_t next : {index, index + 1}) {
+            LVideoFrame frame;
+            ASSERT_TRUE(ours.GetFrame(task, frame));
+            EXPECT_EQ(frame.GetTime(), frames[next].GetTime());
+            EXPECT_TRUE(RawPixels(frame.GetImage()) == RawPixels(frames[next].GetImage())) << next;
+        }
+    }
+}
+
+TEST(ProRes, MatchesTheDecoderOfFFmpeg)
+{
+    const std::string alpha = "-profile:v 4444 -pix_fmt yuva444p10le ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"208x120", "-c:v prores_ks -profile:v hq -pix_fmt yuv422p10le"},
+        {"208x120", "-c:v prores -profile:v 0 -pix_fmt yuv422p10le"},
+        {"201x75", "-c:v prores_ks -pix_fmt yuv422p10le -mbs_per_slice 4"},
+        {"208x120", "-c:v prores_ks -pix_fmt yuv422p10le -flags +ildct -top 1"},
+        {"208x118", "-c:v prores_ks -pix_fmt yuv422p10le -flags +ildct -top 0"},
+        {"208x120", "-c:v prores_ks " + alpha + "-alpha_bits 16"},
+        {"201x75", "-c:v prores_ks " + alpha + "-alpha_bits 8"},
+    };
+    for (const auto& [size, options] : cases) {
+        SCOPED_TRACE(size + " " + options);
+        RunFFmpeg("-f lavfi -i testsrc2=d=0.08,scale=" + size +
+                  ",format=yuva444p,noise=c0s=20:c0f=t,"
+                  "geq=lum='lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':a='if(lt(X,50),255,mod(X*3+Y*Y,256))' " +
+                  options + " clip.mov");
+
+        LMp4Reader reader(TestPath("clip.mov"), kVideo);
+        LProResDecoder decoder;
+        ByteWriter ours;
+        LVideoFrame frame;
+        for (LMediaPacket packet; reader.ReadPacket(packet); ours.Bytes(RawPixels(frame.GetImage())))
+            ASSERT_TRUE(decoder.SendPacket(packet) && decoder.ReceiveFrame(frame));
+        EXPECT_EQ(frame.GetTime(), 40);
+
+        const bool is444 = options.find("4444") != std::string::npos;
+        const LByteBuffer reference = DecodeToBgraWithFFmpeg("clip.mov", frame.GetImage().GetSize(), is444);
+        ASSERT_EQ(ours.Size(), reference.size());
+        EXPECT_GT(Psnr(ours.Data(), reference), 50);
+    }
+}
+
+TEST(CodecConfig, MakesStreamsThatFFmpegDecodesLikeTheFile)
+{
+    const std::tuple<CodecId, const char*, const char*> cases[] = {
+        {CodecId::H264, "-c:v libx264 -g 10", "stream.h264"},
+        {CodecId::Hevc, "-c:v libx265 -preset ultrafast -x265-params log-level=none", "stream.hevc"},
+        {CodecId::Aac, "-vn -ac 2 -use_editlist 0", "stream.aac"},
+    };
+    for (const auto& [codec, options, name] : cases) {
+        const bool isSound = codec == CodecId::Aac;
+        LMp4Reader reader(MakeClip("clip.mp4", {.withSound = isSound, .options = options}), isSound ? kSound : kVideo);
+        const std::optional<AnnexBConfig> config = ConvertExtradataToAnnexB(codec, reader.GetCodecConfig());
+        ASSERT_TRUE(config);
+        ByteWriter stream;
+        for (LMediaPacket packet, out; reader.ReadPacket(packet); stream.Bytes(out.data))
+            ASSERT_TRUE(isSound ? AddAdtsHeader(packet, reader.GetCodecConfig(), out)
+                                : ConvertPacketToAnnexB(packet, *config, out));
+        WriteTestFile(name, stream.Data());
+        EXPECT_EQ(RunFFmpeg(FormatString("-i %s -vsync passthrough -f md5 -", name)),
+                  RunFFmpeg("-i clip.mp4 -vsync passthrough -f md5 -"))
+            << name;
+        EXPECT_EQ(ConvertExtradataToAnnexB(codec, reader.GetCodecConfig().first(5)).has_value(), isSound);
+    }
+}
+
+TEST(CodecConfig, ReplacesStartCodesByLengths)
+{
+    const LByteBuffer stream = {9, 0, 0, 0, 1, 0x65, 0xAA, 0, 0, 1, 0, 0, 1, 0x41, 0xBB, 0, 0};
+    ByteWriter out;
+    AnnexBToLengthPrefixed(stream, out);
+    EXPECT_THAT(out.Take(), ElementsAre(0, 0, 0, 2, 0x65, 0xAA, 0, 0, 0, 2, 0x41, 0xBB));
+    EXPECT_EQ(AnnexBToLengthPrefixedSize(stream), 12u);
+}
+
+} // namespace
+} // namespace tolvane::test
