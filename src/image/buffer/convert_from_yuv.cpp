@@ -48,21 +48,31 @@ private:
     int m_blue;
 };
 
-// `kStep` is the distance between luma samples: 1 in planes, 2 in Yuyv422.
-template <typename To, size_t kStep>
-void ConvertYuvRow(const YuvToRgbMatrix matrix, uint8_t* __restrict to, const uint8_t* __restrict luma,
-                   const uint8_t* __restrict u, const uint8_t* __restrict v, size_t width)
+// Converts one row, or two that share their chroma. `kStep` lies between luma samples: 1 in planes, 2 in Yuyv422.
+template <typename To, size_t kStep, bool kTwoRows>
+void ConvertYuvRows(const YuvToRgbMatrix matrix, uint8_t* __restrict to, uint8_t* __restrict toBelow,
+                    const uint8_t* luma, const uint8_t* lumaBelow, const uint8_t* u, const uint8_t* v, size_t width)
 {
     constexpr size_t kChromaStep = kStep == 1 ? 1 : 4;
+    // Both samples come in one word, which spares the vector code a shuffle.
+    using LumaPair = std::conditional_t<kStep == 1, uint16_t, uint32_t>;
+    const auto storePair = [](uint8_t* pixels, const uint8_t* samples, const ChromaTerms& color) {
+        const uint32_t pair = LoadWord<LumaPair>(samples);
+        To::Store(pixels, color(pair & 0xFF));
+        To::Store(pixels + To::kBytes, color(pair >> 8 * kStep & 0xFF));
+    };
     const size_t pairs = width / 2;
     for (size_t i = 0; i < pairs; ++i) {
         const ChromaTerms color(matrix, u[i * kChromaStep], v[i * kChromaStep]);
-        To::Store(to + 2 * i * To::kBytes, color(luma[2 * i * kStep]));
-        To::Store(to + (2 * i + 1) * To::kBytes, color(luma[(2 * i + 1) * kStep]));
+        storePair(to + 2 * i * To::kBytes, luma + 2 * i * kStep, color);
+        if constexpr (kTwoRows)
+            storePair(toBelow + 2 * i * To::kBytes, lumaBelow + 2 * i * kStep, color);
     }
     if (width % 2 != 0) {
         const ChromaTerms color(matrix, u[pairs * kChromaStep], v[pairs * kChromaStep]);
         To::Store(to + 2 * pairs * To::kBytes, color(luma[2 * pairs * kStep]));
+        if constexpr (kTwoRows)
+            To::Store(toBelow + 2 * pairs * To::kBytes, color(lumaBelow[2 * pairs * kStep]));
     }
 }
 
@@ -84,9 +94,15 @@ void ConvertFromYuv420(LImageBuffer& destination, const LImageBuffer& source)
     const ConstImagePlane u = source.GetPlane(1);
     const ConstImagePlane v = source.GetPlane(2);
     RunVectorized([&] {
-        for (int y = 0; y < source.GetHeight(); ++y)
-            ConvertYuvRow<To, 1>(matrix, destination.Row(y), source.Row(y), u.Row(y / 2), v.Row(y / 2),
-                                 source.GetWidth());
+        int y = 0;
+        for (; y + 1 < source.GetHeight(); y += 2) {
+            ConvertYuvRows<To, 1, true>(matrix, destination.Row(y), destination.Row(y + 1), source.Row(y),
+                                        source.Row(y + 1), u.Row(y / 2), v.Row(y / 2), source.GetWidth());
+        }
+        if (y < source.GetHeight()) {
+            ConvertYuvRows<To, 1, false>(matrix, destination.Row(y), nullptr, source.Row(y), nullptr, u.Row(y / 2),
+                                         v.Row(y / 2), source.GetWidth());
+        }
     });
 }
 
@@ -96,7 +112,8 @@ void ConvertFromYuyv(LImageBuffer& destination, const LImageBuffer& source)
     RunVectorized([&] {
         for (int y = 0; y < source.GetHeight(); ++y) {
             const uint8_t* const row = source.Row(y);
-            ConvertYuvRow<To, 2>(k601, destination.Row(y), row, row + 1, row + 3, source.GetWidth());
+            ConvertYuvRows<To, 2, false>(k601, destination.Row(y), nullptr, row, nullptr, row + 1, row + 3,
+                                         source.GetWidth());
         }
     });
 }

@@ -140,7 +140,6 @@ bool ScaleImageSmooth(LImageBuffer& destination, const LImageBuffer& source)
         return destination.CopyPixels(source);
     if (IsPackedRgbFormat(source.GetPixelFormat()))
         return ScalePackedSmooth(destination, source);
-    // swscale refuses extreme ratios.
     if (!pixel::ScaleImageSwscale(destination, source))
         pixel::ScaleImageNearest(destination, source);
     return true;

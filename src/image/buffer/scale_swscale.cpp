@@ -9,6 +9,8 @@ namespace {
 
 // A filter chain and a preview beside it scale several ways on one thread.
 constexpr size_t kContextsPerThread = 4;
+// Planes smaller than its filters get wrong samples from swscale.
+constexpr int kShortestSide = 8;
 
 struct ScalerKey {
     AVPixelFormat format;
@@ -44,6 +46,9 @@ SwsContext* FindScaler(const ScalerKey& key)
 
 bool ScaleImageSwscale(LImageBuffer& destination, const LImageBuffer& source)
 {
+    if (std::min({destination.GetWidth(), destination.GetHeight(), source.GetWidth(), source.GetHeight()}) <
+        kShortestSide)
+        return false;
     // The range makes no difference to scaling, and swscale warns about the full-range format.
     const ImagePixelFormat format =
         IsYuv420Format(source.GetPixelFormat()) ? ImagePixelFormat::Yuv420p : source.GetPixelFormat();

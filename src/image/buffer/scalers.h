@@ -14,7 +14,7 @@ bool ScaleImageLinear(LImageBuffer& destination, const LImageBuffer& source);
 // A bicubic filter that widens when it shrinks, over each of the four bytes of Bgra or Rgba.
 void ScaleImageBicubic(LImageBuffer& destination, const LImageBuffer& source);
 
-// For the YUV formats.
+// For the YUV formats. False for sides of a few pixels and for extreme ratios.
 bool ScaleImageSwscale(LImageBuffer& destination, const LImageBuffer& source);
 
 } // namespace tolvane::pixel

@@ -8,6 +8,9 @@
 namespace tolvane::still_image {
 namespace {
 
+// Sensor data hardly compresses, and developing what a damaged header claims would take minutes.
+constexpr size_t kMostPhotositesPerByte = 64;
+
 // The stages are single bits in the order in which they run. Any result but 0 stops the development.
 int ReportStage(void* context, LibRaw_progress stage, int /*iteration*/, int /*expected*/)
 {
@@ -25,6 +28,9 @@ std::optional<StillImageInfo> ReadCameraRaw(LTaskContext& task, const StillImage
     // LibRaw only reads the buffer.
     if (!raw || libraw_open_buffer(raw.get(), const_cast<uint8_t*>(request.file.data()), request.file.size()) != 0 ||
         !IsPlausibleSize(raw->sizes.raw_width, raw->sizes.raw_height, request.file))
+        return {};
+
+    if (size_t{raw->sizes.raw_width} * raw->sizes.raw_height > request.file.size() * kMostPhotositesPerByte)
         return {};
 
     raw->params.use_camera_wb = 1;

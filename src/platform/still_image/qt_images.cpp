@@ -28,6 +28,34 @@ int BitsPerPixel(const QImage& image)
     return isPadded ? image.depth() / 4 * 3 : image.depth();
 }
 
+// libtiff multiplies straight alpha into the colours, which loses them where it is low. Alpha that is marked
+// "unspecified" it leaves alone, and Qt takes that as straight. TIFF 6.0, sections 2 and 8.
+void HideStraightAlphaFromLibtiff(QByteArray& bytes, ByteSpan tiff)
+{
+    constexpr uint64_t kVersion = 42;
+    constexpr uint64_t kSamplesPerPixel = 277;
+    constexpr uint64_t kExtraSamples = 338;
+    constexpr uint64_t kStraightAlpha = 2;
+    ByteReader in(tiff);
+    const bool isBigEndian = in.Text(2) == "MM";
+    const auto read = [&](size_t size) { return isBigEndian ? in.BigEndian(size) : in.LittleEndian(size); };
+    if (read(2) != kVersion)
+        return;
+    in.Seek(read(4));
+    uint64_t samples = 0;
+    for (uint64_t fields = read(2); fields > 0 && in.Ok(); --fields) {
+        const uint64_t tag = read(2);
+        in.Skip(6); // type, count
+        const size_t valueAt = in.Position();
+        const uint64_t value = read(2);
+        in.Skip(2);
+        if (tag == kSamplesPerPixel)
+            samples = value;
+        else if (tag == kExtraSamples && value == kStraightAlpha && samples == 4)
+            std::fill_n(bytes.data() + valueAt, 2, 0); // in a copy
+    }
+}
+
 // JFIF 1.02: the unit 0 with densities of 1 says "square pixels of no known size".
 void ClearJfifDensity(LByteBuffer& jpeg)
 {
@@ -46,6 +74,8 @@ std::optional<StillImageInfo> ReadWithQt(const StillImageReadRequest& request, c
     std::call_once(limitIsSet, QImageReader::setAllocationLimit, kAllocationLimitMiB);
 
     QByteArray bytes = QByteArray::fromRawData(AsText(request.file).data(), qsizetype(request.file.size()));
+    if (std::string_view(format) == "tiff")
+        HideStraightAlphaFromLibtiff(bytes, request.file);
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device, format);

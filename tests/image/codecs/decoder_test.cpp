@@ -1,0 +1,140 @@
+// Files that other programs rarely write, and damaged ones.
+#include "image/codecs/image_file.h"
+#include "tests/image/pictures.h"
+
+namespace tolvane::test {
+namespace {
+
+using Type = ImageFileType;
+
+constexpr Argb kRed = 0xFFFF0000;
+constexpr Argb kBlue = 0xFF0000FF;
+
+LByteBuffer Joined(ByteWriter header, const LByteBuffer& data)
+{
+    header.Bytes(data);
+    return header.Take();
+}
+
+LByteBuffer Text(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+// With a palette of red and blue.
+LByteBuffer Bmp(int width, int height, int bits, int compression, const LByteBuffer& data)
+{
+    ByteWriter out;
+    out.Text("BM");
+    for (const int field : {0, 0, 62, 40, width, height, bits << 16 | 1, compression, 0, 0, 0, 2, 0, 0xFF0000, 0xFF})
+        out.U32Le(field);
+    return Joined(out, data);
+}
+
+LByteBuffer Sun(uint32_t width, uint32_t height, uint32_t depth, uint32_t type, const LByteBuffer& data)
+{
+    ByteWriter out;
+    for (const uint32_t field : {0x59A66A95U, width, height, depth, 0U, type, 0U, 0U})
+        out.U32Be(field);
+    return Joined(out, data);
+}
+
+// Two by two pixels. With a first index, it has a map of red and blue.
+LByteBuffer Tga(uint8_t type, uint8_t bits, uint8_t descriptor, uint8_t firstIndex, const LByteBuffer& data)
+{
+    const uint8_t mapped = firstIndex != 0;
+    ByteWriter out(
+        {0, mapped, type, firstIndex, 0, uint8_t(2 * mapped), 0, 24, 0, 0, 0, 0, 2, 0, 2, 0, bits, descriptor});
+    if (mapped)
+        out.Bytes(LByteBuffer{0, 0, 255, 255, 0, 0});
+    return Joined(out, data);
+}
+
+// One row of two pixels, a bit each.
+LByteBuffer Pcx(const LByteBuffer& data)
+{
+    ByteWriter out({10, 5, 1, 1, 0, 0, 0, 0, 1});
+    out.PadTo(65);
+    out.U8(1);
+    out.U16Le(1);
+    out.PadTo(128);
+    return Joined(out, data);
+}
+
+TEST(ImageDecoders, ReadOrRefuseUnusualFiles)
+{
+    const struct {
+        const char* what;
+        Type type;
+        LByteBuffer file;
+        Colors expected; // none for a refusal
+    } cases[] = {
+        {"RLE4 run and literal",
+         Type::Bmp,
+         Bmp(5, 1, 4, 2, {2, 0x01, 0, 3, 0x11, 0x00, 0, 1}),
+         {kRed, kBlue, kBlue, kBlue, kRed}},
+        {"RLE delta", Type::Bmp, Bmp(2, 1, 8, 1, {1, 0, 0, 2, 1, 0, 0, 1})},
+        {"RLE short line", Type::Bmp, Bmp(2, 1, 8, 1, {1, 0, 0, 0, 0, 1})},
+        {"RLE without an end", Type::Bmp, Bmp(2, 1, 8, 1, {2, 0, 0, 0})},
+        {"top-down", Type::Bmp, Bmp(1, -2, 8, 0, {0, 0, 0, 0, 1, 0, 0, 0}), {kRed, kBlue}},
+        {"index outside the palette", Type::Bmp, Bmp(1, 1, 8, 0, {2, 0, 0, 0})},
+        {"5-5-5", Type::Bmp, Bmp(1, 1, 16, 0, {16, 0x7C, 0, 0}), {0xFFFF0084}},
+        {"unused alpha", Type::Bmp, Bmp(1, 1, 32, 0, {255, 0, 0, 0}), {kBlue}},
+        {"32 bits, filler first", Type::SunRaster, Sun(1, 1, 32, 1, {0, 1, 2, 3}), {0xFF030201}},
+        {"runs across rows",
+         Type::SunRaster,
+         Sun(2, 2, 8, 2, {0x80, 0, 0x80, 2, 1}),
+         {0xFF808080, 0xFF010101, 0xFF010101, 0xFF010101}},
+        {"row length wraps", Type::SunRaster, Sun(0x08000001, 1, 32, 1, {0, 1, 2, 3})},
+        {"first map index", Type::Tga, Tga(1, 8, 0, 5, {5, 5, 6, 5}), {kBlue, kRed, kRed, kRed}},
+        {"index before the map", Type::Tga, Tga(1, 8, 0, 5, {5, 5, 4, 5})},
+        {"packet past the end",
+         Type::Tga,
+         Tga(10, 16, 0x30, 0, {0, 0x1F, 0, 0xFF, 0, 0x7C}),
+         {kRed, kBlue, kRed, kRed}},
+        {"four alpha bits", Type::Tga, Tga(2, 32, 4, 0, LByteBuffer(16))},
+        {"empty run", Type::Pcx, Pcx({0xC0, 0, 0x80}), {kOpaqueWhite, kOpaqueBlack}},
+        {"run past the end", Type::Pcx, Pcx({0xC2, 0})},
+        {"comments, no blanks", Type::Pnm, Text("P1#x\n2 1 01#"), {kOpaqueWhite, kOpaqueBlack}},
+        {"few levels", Type::Pnm, Text("P2 1 1 15 7"), {0xFF777777}},
+        {"no levels", Type::Pnm, Text("P2 1 1 0 0")},
+        {"width wraps", Type::Pnm, Text("P5 4294967297 1 255 x")},
+        {"comment for a separator", Type::Pnm, Text("P5 1 1 255#\nx")},
+        {"width wraps", Type::Wbmp, {0, 0, 0x90, 0x80, 0x80, 0x80, 1, 1, 0}},
+    };
+    for (const auto& [what, type, file, expected] : cases) {
+        LImageBuffer image;
+        const bool loaded = DecodeImageMemory(image, file, type) != 0;
+        EXPECT_EQ(loaded ? ColorsOf(image) : Colors(), expected) << what;
+    }
+}
+
+TEST(ImageDecoders, SurviveTruncationAndDamage)
+{
+    constexpr size_t kHuge = size_t{1} << 27;
+    const LImageBuffer picture = NoiseImage(ImagePixelFormat::Bgra, 17, 16);
+    for (const Type type : {Type::Bmp, Type::Ico, Type::Pcx, Type::Pnm, Type::Psd, Type::SunRaster, Type::Tga,
+                            Type::Wbmp, Type::Png, Type::Jpeg, Type::Tiff, Type::Heif}) {
+        SCOPED_TRACE(int(type));
+        const LByteBuffer file = EncodeImageToMemory(picture, type, {.icoEntries = kIco16x4});
+        ASSERT_FALSE(file.empty());
+        const bool mayLoadInPart = type == Type::Jpeg || type == Type::Tiff || type == Type::Heif;
+        for (size_t size = 0; size < file.size(); size += 1 + size / 16) {
+            LImageBuffer image;
+            const LByteBuffer start(file.begin(), file.begin() + size);
+            EXPECT_TRUE(DecodeImageMemory(image, start, type) == 0 || mayLoadInPart) << size;
+        }
+        for (size_t at = 0; at < std::min<size_t>(file.size(), 200); ++at) {
+            for (const uint8_t value : {0x00, 0x7F, 0xFF}) {
+                LByteBuffer damaged = file;
+                damaged[at] = value;
+                LImageBuffer image;
+                DecodeImageMemory(image, damaged, type);
+                EXPECT_LT(image.GetFormat().GetRequiredSize64(), kHuge) << at;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tolvane::test
