@@ -1,0 +1,208 @@
+#include "gui/controls/file_panels.h"
+
+#include "base/file_system.h"
+#include "base/folders.h"
+#include "base/format.h"
+#include "base/path.h"
+#include "gui/cocoa/qt_conversions.h"
+#include "gui/core/message_box.h"
+#include "gui/core/window.h"
+
+#include <QFileDialog>
+#include <QPointer>
+
+namespace tolvane {
+namespace {
+
+constexpr QSize kPanelSize(760, 480);
+
+/// Qt's own dialog on every desktop: the others match file types by letter case, and cannot offer files and folders
+/// together.
+class Panel : public QFileDialog {
+public:
+    Panel(LWindow* owner, const std::string& title, const std::string& folder, const std::string& prompt)
+        : QFileDialog(owner && owner->GetView() ? owner->GetView()->window() : nullptr, ToQt(title))
+    {
+        setOptions(DontUseNativeDialog | HideNameFilterDetails | DontConfirmOverwrite);
+        resize(kPanelSize);
+        if (IsFolder(folder))
+            setDirectory(ToQt(folder));
+        if (!prompt.empty())
+            setLabelText(Accept, ToQtCaption(prompt));
+    }
+
+    void OfferTypes(const ParsedFileTypes& types, int group, const char* label)
+    {
+        if (types.typeCount == 0)
+            return;
+        for (const auto& [description, extensions] : types.groups) {
+            const std::string patterns = extensions.empty() ? "*" : "*." + Join(extensions, " *.");
+            m_typeFilters.append(ToQt(description + " (" + patterns + ")"));
+        }
+        setNameFilters(m_typeFilters);
+        selectNameFilter(m_typeFilters.value(group - 1, m_typeFilters.front()));
+        setLabelText(FileType, label);
+    }
+
+    /// Counted from 1; 0 when no types are offered.
+    int SelectedGroup() const { return static_cast<int>(m_typeFilters.indexOf(selectedNameFilter())) + 1; }
+
+    void AllowFoldersAmongFiles() { m_foldersAmongFiles = true; }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        const auto exists = [](const QString& path) { return FileExists(FromQt(path)); };
+        if (m_foldersAmongFiles && !chosen.isEmpty() && std::all_of(chosen.begin(), chosen.end(), exists))
+            done(Accepted); // the base class would open a folder
+        else if (acceptMode() == AcceptOpen || chosen.isEmpty() || MayWrite(FromQt(chosen.front())))
+            QFileDialog::accept();
+    }
+
+private:
+    static bool MayWrite(const std::string& path)
+    {
+        if (!IsRegularFile(path))
+            return true;
+        const std::string question =
+            FormatString("\"%s\" already exists. Do you want to replace it?", GetFileName(path));
+        LMessageBox box(nullptr, question, "Confirm Replace");
+        box.style = AlertStyle::Warning;
+        box.buttons = {"Cancel", "Replace"};
+        return box.Run() == 2;
+    }
+
+    QStringList m_typeFilters;
+    bool m_foldersAmongFiles = false;
+};
+
+struct Choice {
+    std::vector<std::string> paths; // none when cancelled
+    int group = 0;
+};
+
+/// Runs the panel and deletes it, unless its owner has taken it along in the meantime.
+Choice Run(const QPointer<Panel>& panel)
+{
+    const bool confirmed = panel->exec() == QDialog::Accepted;
+    if (!panel)
+        return {};
+    Choice choice{.group = panel->SelectedGroup()};
+    for (const QString& path : confirmed ? panel->selectedFiles() : QStringList())
+        choice.paths.push_back(FromQt(path));
+    delete panel;
+    return choice;
+}
+
+std::optional<std::string> FirstOf(const std::vector<std::string>& paths)
+{
+    return paths.empty() ? std::nullopt : std::optional(paths.front());
+}
+
+enum class Opening { OneFile, Files, FilesOrFolders };
+
+std::vector<std::string> RunOpenPanel(LWindow* owner, FilePanel& request, Opening opening)
+{
+    auto* panel = new Panel(owner, request.title, request.folder, request.prompt);
+    panel->setFileMode(opening == Opening::OneFile ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
+    if (opening == Opening::FilesOrFolders)
+        panel->AllowFoldersAmongFiles();
+    const ParsedFileTypes types = ParseFileTypeFilter(request.filter, request.defaultExtension);
+    panel->OfferTypes(types, request.group > 0 ? request.group : types.defaultGroup, "Enable:");
+
+    const Choice choice = Run(panel);
+    if (!choice.paths.empty()) {
+        request.folder = GetFolderPath(choice.paths.front());
+        request.group = choice.group > 0 ? choice.group : request.group;
+    }
+    return choice.paths;
+}
+
+std::string ProposedName(std::string_view path, std::string_view defaultExtension)
+{
+    const std::string title = GetFileTitle(path);
+    const std::string_view extension = WithoutLeadingDot(defaultExtension);
+    return (title.empty() ? "Untitled" : title) + (extension.empty() ? "" : "." + std::string(extension));
+}
+
+/// The buttons of the questions about an extension.
+enum class Verdict { Repeat = 1, Cancel = 2, Keep = 3 };
+
+Verdict CheckExtension(const LWindow* owner, const std::string& path, const std::string& wanted, int typeCount)
+{
+    const auto ask = [owner](const std::string& text, const char* title, const std::string& keepCaption) {
+        LMessageBox box(owner, text, title);
+        box.buttons = {"Repeat Selection", "Cancel", keepCaption};
+        return static_cast<Verdict>(box.Run());
+    };
+
+    const std::string extension = GetFileExtension(path);
+    if (wanted.empty())
+        return Verdict::Keep;
+    if (extension.empty())
+        return ask(
+            "You provided a file without an extension. Would you like to repeat the selection so you could add one?",
+            "Selection Has No File Extension", "Proceed Without An Extension");
+    if (typeCount > 1 || EqualsNoCase(WithoutLeadingDot(extension), WithoutLeadingDot(wanted)))
+        return Verdict::Keep;
+    return ask(FormatString("You provided a file with \"%s\" extension while the default is \"%s\". "
+                            "Would you like to repeat the selection?",
+                            extension, wanted),
+               "Selection Has Different File Extension", "Use " + extension);
+}
+
+} // namespace
+
+std::optional<std::string> ShowOpenFileDialog(LWindow* owner, FilePanel& panel)
+{
+    return FirstOf(RunOpenPanel(owner, panel, Opening::OneFile));
+}
+
+std::vector<std::string> ShowOpenFilesDialog(LWindow* owner, FilePanel& panel)
+{
+    return RunOpenPanel(owner, panel, Opening::Files);
+}
+
+std::vector<std::string> ShowOpenFilesOrFoldersDialog(LWindow* owner, FilePanel& panel)
+{
+    return RunOpenPanel(owner, panel, Opening::FilesOrFolders);
+}
+
+std::optional<std::string> ShowSaveFileDialog(LWindow* owner, FilePanel& request, std::string_view path)
+{
+    const ParsedFileTypes types = ParseFileTypeFilter(request.filter, request.defaultExtension);
+    const std::string folder = IsFolder(GetFolderPath(path)) ? GetFolderPath(path) : request.folder;
+    for (;;) {
+        auto* panel = new Panel(owner, request.title, folder, request.prompt);
+        panel->setAcceptMode(QFileDialog::AcceptSave);
+        panel->OfferTypes(types, types.defaultGroup, "Format:");
+        panel->selectFile(ToQt(ProposedName(path, request.defaultExtension)));
+
+        const Choice choice = Run(panel);
+        request.group = choice.group;
+        if (choice.paths.empty())
+            return std::nullopt;
+        const std::string& chosen = choice.paths.front();
+        const Verdict verdict = CheckExtension(owner, chosen, request.defaultExtension, types.typeCount);
+        if (verdict == Verdict::Keep) {
+            request.folder = GetFolderPath(chosen);
+            return chosen;
+        }
+        if (verdict != Verdict::Repeat)
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> ShowChooseFolderDialog(LWindow* owner, const FolderPanel& request)
+{
+    std::string start = IsFolder(request.initialFolder) ? request.initialFolder : request.folder;
+    if (!IsFolder(start))
+        start = GetDocumentsFolder();
+    auto* panel = new Panel(owner, request.title, start, request.prompt);
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    panel->setOption(QFileDialog::ReadOnly, !request.canCreateFolders);
+    return FirstOf(Run(panel).paths);
+}
+
+} // namespace tolvane
