@@ -18,7 +18,8 @@ Item::Role RoleOf(ToolBarItem::Kind kind)
 Item BuildItem(const ToolBarItem& row, AcceleratorTable accelerators)
 {
     return {
-        .kind = {RoleOf(row.kind), row.IsCheck() || row.IsRadio(), row.IsRadio(), row.IsSplit(), row.IsDropDown()},
+        .kind = {RoleOf(row.kind), row.IsCheck() || row.IsSelectable(), row.IsSelectable(), row.IsSplit(),
+                 row.IsWholeDropDown()},
         .command = row.command,
         .caption = std::string(row.label),
         .toolTip = std::string(row.toolTip),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gui/controls/command_link_controls.h"
+#include "gui/controls/icon_gallery_controls.h"
 #include "gui/core/choice_controls.h"
 #include "gui/core/control_measures.h"
 #include "gui/core/key.h"
@@ -28,6 +29,7 @@ class LWindow
     , public LWindowServices
     , public virtual LPaintControls
     , public LCommandLinkControls
+    , public LIconGalleryControls
     , public LWindowTips
     , public LStaticControls
     , public LTextControls

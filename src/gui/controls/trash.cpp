@@ -1,0 +1,60 @@
+#include "gui/controls/trash.h"
+
+#include "base/file_system.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "gui/core/progress_window.h"
+#include "gui/paint/cursor.h"
+
+#include <filesystem>
+
+namespace tolvane {
+namespace {
+
+/// Every name in the folder, whatever it is. Nothing when the folder is there but cannot be read.
+std::optional<LStringList> ListAll(const std::string& folder)
+{
+    LStringList names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        names.push_back(entry->path().filename());
+    if (error && error != std::errc::no_such_file_or_directory)
+        return std::nullopt;
+    return names;
+}
+
+// The freedesktop.org Trash specification: files/NAME is what was thrown away and info/NAME.trashinfo tells where it
+// came from. The record goes last, so that whatever cannot be deleted can still be put back.
+TaskResult DeleteTrashContents(LTaskContext& task)
+{
+    const std::string trash = PathCombine(GetAppSupportFolder(), "Trash");
+    const std::string files = PathCombine(trash, "files");
+    const std::optional<LStringList> names = ListAll(files);
+    bool emptied = names.has_value();
+    for (const std::string& name : names.value_or(LStringList())) {
+        if (task.IsCancelled())
+            return TaskResult::Cancelled;
+        if (DeleteFolderTree(PathCombine(files, name)))
+            DeleteFile(PathCombine(PathCombine(trash, "info"), name, ".trashinfo"));
+        else
+            emptied = false;
+    }
+    DeleteFile(PathCombine(trash, "directorysizes"));
+    return emptied ? TaskResult::Done : TaskResult::Failed;
+}
+
+} // namespace
+
+bool EmptyTrash(LWindow* owner)
+{
+    const TaskResult result = LProgressWindow("Emptying Trash").RunModal(owner, [](LTaskContext& task) {
+        task.SetStatusText("Emptying the Trash folder...");
+        task.StartIndeterminateProgress();
+        LCursorCache::SetWaitCursor();
+        return DeleteTrashContents(task);
+    });
+    SetArrowCursor();
+    return result == TaskResult::Done;
+}
+
+} // namespace tolvane
