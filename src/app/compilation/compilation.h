@@ -1,0 +1,145 @@
+// What the user is about to burn: tracks, video titles or a folder tree, according to the disc type. This is the
+// only holder of that state; the main window's views follow it as its observer. For the main thread only.
+#pragma once
+
+#include "app/compilation/disc_types.h"
+#include "base/file_system.h"
+#include "burn/audio_cd_track.h"
+#include "burn/fs/file_system.h"
+
+#include <vector>
+
+namespace tolvane {
+
+class LChapterList;
+
+// A row of an audio CD or an MP3 disc.
+struct TrackItem {
+    std::string name;
+    std::string path; // the file that the user added; on an MP3 disc the track's own path is the converted file
+    int64_t durationMs = 0;
+    uint64_t roundedSize = 0; // of the track's own file, in whole sectors
+    LAudioCDTrack track;
+};
+
+// A row of a video disc.
+struct VideoTitleItem {
+    std::string name;
+    std::string path;
+    int64_t durationMs = 0;
+    int number = 1;
+    std::shared_ptr<LChapterList> chapters; // never null
+};
+
+class CompilationObserver {
+public:
+    virtual ~CompilationObserver() = default;
+
+    // Rows are the tracks or the titles.
+    virtual void OnRowInserted(size_t /*row*/) {}
+    virtual void OnRowChanged(size_t /*row*/) {}
+    virtual void OnRowRemoved(size_t /*row*/) {}
+
+    // Each of these stands for the node and all below it.
+    virtual void OnNodeAdded(LFileSystemNode& /*node*/) {}
+    virtual void OnNodeRemoving(LFileSystemNode& /*node*/) {}
+
+    virtual void OnNodeRenamed(LFileSystemNode& /*node*/) {} // the root, when the label changes
+    virtual void OnCleared() {}                              // no row and no node is left, and the root is a new one
+    virtual void OnTypeChanged() {}
+};
+
+class Compilation {
+public:
+    // The observer may be null.
+    void SetObserver(CompilationObserver* observer) { m_observer = observer; }
+
+    CompilationType Type() const { return m_type; }
+    DiscKind Kind() const { return GetDiscKind(m_type); }
+
+    // Converts nothing, so entries of another kind must be gone: see DiscSwitcher.
+    void SetType(CompilationType type);
+
+    // Rows, or nodes below the root.
+    size_t EntryCount() const { return m_tracks.size() + m_titles.size() + m_nodeCount; }
+    bool IsEmpty() const { return EntryCount() == 0; }
+
+    // Of the files of an audio or data compilation, each rounded up to whole sectors.
+    uint64_t TotalBytes() const;
+
+    // Every change of the entries sets it.
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
+    // Removes every entry and the files that were made for them. The type, the label and the project path stay.
+    void Clear();
+
+    // The volume label is the name of the tree's root.
+    const std::string& Label() const { return m_tree.Label(); }
+
+    // Also remembers it for the disc type.
+    void SetLabel(std::string_view label);
+
+    // Takes the label that is remembered for the disc type.
+    void RefreshDiscLabel();
+
+    // Empty while there is no project file.
+    const std::string& ProjectPath() const { return m_projectPath; }
+    void SetProjectPath(std::string path) { m_projectPath = std::move(path); }
+
+    // Tracks. A row beyond the end appends.
+    const std::vector<TrackItem>& Tracks() const { return m_tracks; }
+    void InsertTrack(size_t row, TrackItem item);
+    void ReplaceTrack(size_t row, TrackItem item);
+
+    // Titles. The new one gets the highest number plus one.
+    const std::vector<VideoTitleItem>& Titles() const { return m_titles; }
+    void AppendTitle(VideoTitleItem item);
+    void ReplaceTitle(size_t row, VideoTitleItem item);
+
+    // Rows of either kind. Titles are renumbered. `to` is the row that it ends up as.
+    size_t RowCount() const { return m_tracks.size() + m_titles.size(); }
+    const std::string& RowName(size_t row) const;
+    const std::string& RowPath(size_t row) const;
+    void RenameRow(size_t row, std::string name);
+    void RemoveRow(size_t row);
+    void MoveRow(size_t from, size_t to);
+
+    // The data tree; only its root on other discs. Change it through the operations below.
+    const LAbstractFileSystem& Tree() const { return m_tree; }
+    LFileSystemNode& Root() { return m_tree.GetRoot(); }
+
+    // A name that is taken gets a number. Null when no number is free.
+    LFileSystemNode* AddNode(LFileSystemNode& folder, std::unique_ptr<LFileSystemNode> node);
+    LFileSystemNode* AddFolder(LFileSystemNode& folder, std::string name);
+    void RemoveNode(LFileSystemNode& node);
+    void RenameNode(LFileSystemNode& node, std::string name);
+
+    // The node in its new place. Null when it is there already, or would end up inside itself.
+    LFileSystemNode* MoveNode(LFileSystemNode& node, LFileSystemNode& folder);
+
+    // The source files of all entries, in their order.
+    LStringList CollectFilePaths() const;
+
+    // A private folder for the MP3 files made of the tracks, which goes with Clear(). Empty when it cannot be made.
+    const std::string& ConversionFolder();
+
+private:
+    CompilationObserver& Observer() const;
+    void RenumberTitles();
+
+    CompilationObserver* m_observer = nullptr;
+    CompilationType m_type = CompilationType::AudioCd;
+    bool m_modified = false;
+    std::string m_projectPath;
+    TemporaryFolder m_conversionFolder;
+    std::vector<TrackItem> m_tracks;
+    std::vector<VideoTitleItem> m_titles;
+    LAbstractFileSystem m_tree{std::string(kDefaultLabel)};
+    size_t m_nodeCount = 0;
+};
+
+// A line "/folder/name\r\n" for every name of more than 64 bytes.
+std::string CollectLongNames(const LAbstractFileSystem& tree);
+
+} // namespace tolvane

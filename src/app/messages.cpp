@@ -1,0 +1,119 @@
+#include "app/messages.h"
+
+#include "base/date_time.h"
+#include "base/main_loop.h"
+#include "base/scope_exit.h"
+#include "base/text.h"
+#include "gui/core/progress_window.h"
+
+#include <cstdio>
+
+namespace tolvane {
+namespace {
+
+// Keeps the main loop's queue moving, as a progress window would.
+class WindowlessTask final : public LTaskContext {
+public:
+    explicit WindowlessTask(Messages& messages) : m_messages(messages) {}
+
+    bool IsCancelled() override
+    {
+        constexpr int kDispatchIntervalMs = 50;
+        if (m_nextDispatch.HasPassed()) {
+            DispatchMainLoop();
+            m_nextDispatch = Deadline(kDispatchIntervalMs);
+        }
+        return false;
+    }
+
+    void ReportError(std::string_view text) override { m_messages.ShowError(text); }
+
+private:
+    Messages& m_messages;
+    Deadline m_nextDispatch{0};
+};
+
+auto CountWhileOpen(int& count)
+{
+    ++count;
+    return ScopeExit([&count] { --count; });
+}
+
+} // namespace
+
+LWindow* Messages::Parent() const
+{
+    LWindow* modal = GetModalWindow();
+    return modal ? modal : m_owner;
+}
+
+Answer Messages::Ask(const Question& question)
+{
+    bool unused = false;
+    return Ask(question, {}, unused);
+}
+
+Answer Messages::Ask(const Question& question, std::string_view checkBox, bool& checked)
+{
+    if (m_hidden) {
+        Log(question.text);
+        return question.unattended;
+    }
+    LMessageBox box(Parent(), question.text, question.title);
+    box.buttons = question.buttons;
+    box.style = question.style;
+    box.suppressionTitle = checkBox;
+    box.suppressed = checked;
+
+    const auto open = CountWhileOpen(m_openCount);
+    const Answer answer = Show(box);
+    checked = box.suppressed;
+    return answer;
+}
+
+void Messages::ShowError(std::string_view text, std::string_view title)
+{
+    Ask({.text = std::string(text), .title = std::string(title), .style = AlertStyle::Critical});
+}
+
+void Messages::ShowInformation(std::string_view text, std::string_view title)
+{
+    Ask({.text = std::string(text), .title = std::string(title)});
+}
+
+void Messages::Log(std::string_view text)
+{
+    for (const std::string_view line : SplitLines(text)) {
+        if (!line.empty())
+            std::fputs(FormatString("%s: %s\n", kProductId, line).c_str(), stderr);
+    }
+}
+
+TaskResult Messages::RunTask(std::string_view title, const TaskFunction& work)
+{
+    const auto open = CountWhileOpen(m_openCount);
+    if (m_hidden || !m_owner)
+        return RunWithoutWindow(work);
+    return LProgressWindow(title).RunModal(Parent(), work);
+}
+
+TaskResult Messages::RunTimedTask(std::string_view title, std::string_view confirmation, const TaskFunction& work)
+{
+    const auto open = CountWhileOpen(m_openCount);
+    if (m_hidden || !m_owner)
+        return RunWithoutWindow(work);
+    return LTimedProgressWindow(title, confirmation).RunModal(Parent(), work);
+}
+
+Answer Messages::Show(LMessageBox& box)
+{
+    return static_cast<Answer>(box.Run());
+}
+
+TaskResult Messages::RunWithoutWindow(const TaskFunction& work)
+{
+    WindowlessTask task(*this);
+    return work(task);
+}
+
+} // namespace tolvane

@@ -1,0 +1,91 @@
+// How the application talks to its user: questions, notices and progress windows. In a hidden run nobody is there,
+// so texts go to standard error, every question takes the answer that it names for that case, and no window opens.
+#pragma once
+
+#include "base/product.h"
+#include "base/task_context.h"
+#include "gui/core/message_box.h"
+
+#include <functional>
+#include <utility>
+
+namespace tolvane {
+
+class LWindow;
+
+// The button that was pressed.
+enum class Answer { First = 1, Second = 2, Third = 3 };
+
+struct Question {
+    std::string text;
+    std::string title{kProductTitle};
+    std::array<std::string, 3> buttons{"OK"};
+    Answer unattended = Answer::First; // the answer of a hidden run
+    AlertStyle style = AlertStyle::Informational;
+};
+
+using TaskFunction = std::function<TaskResult(LTaskContext&)>;
+
+class Messages {
+public:
+    // Without a window, tasks run without a progress window.
+    explicit Messages(LWindow* owner = nullptr) : m_owner(owner) {}
+    virtual ~Messages() = default;
+
+    // For dialogs and panels: the innermost modal window, else the owner. May be null.
+    LWindow* Parent() const;
+
+    bool IsHidden() const { return m_hidden; }
+    void SetHidden(bool hidden) { m_hidden = hidden; }
+
+    // Optional dialogs and questions are left out: for a while (see QuietScope), and throughout a hidden run.
+    bool IsQuiet() const { return m_hidden || m_quietScopes > 0; }
+
+    // These are shown even while quiet, unless the run is hidden.
+    Answer Ask(const Question& question);
+    Answer Ask(const Question& question, std::string_view checkBox, bool& checked);
+    bool Confirm(const Question& question) { return Ask(question) == Answer::First; }
+    void ShowError(std::string_view text, std::string_view title = kProductTitle);
+    void ShowInformation(std::string_view text, std::string_view title = kProductTitle);
+
+    // A line on standard error, for what is passed over without a question.
+    virtual void Log(std::string_view text);
+
+    TaskResult RunTask(std::string_view title, const TaskFunction& work);
+
+    // With the percentage and the time left. Cancel first asks `confirmation`, unless that is empty.
+    TaskResult RunTimedTask(std::string_view title, std::string_view confirmation, const TaskFunction& work);
+
+    // True while a task or a question is under way. Events are handled meanwhile, but must not change its data.
+    bool IsBusy() const { return m_openCount > 0; }
+
+protected:
+    virtual Answer Show(LMessageBox& box);
+
+private:
+    friend class QuietScope;
+
+    TaskResult RunWithoutWindow(const TaskFunction& work);
+
+    LWindow* m_owner;
+    bool m_hidden = false;
+    int m_quietScopes = 0;
+    int m_openCount = 0;
+};
+
+class QuietScope {
+public:
+    explicit QuietScope(Messages& messages, bool quiet = true) : m_messages(messages), m_count(quiet ? 1 : 0)
+    {
+        m_messages.m_quietScopes += m_count;
+    }
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+    ~QuietScope() { m_messages.m_quietScopes -= m_count; }
+
+private:
+    Messages& m_messages;
+    int m_count;
+};
+
+} // namespace tolvane
