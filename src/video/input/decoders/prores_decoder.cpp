@@ -1,6 +1,7 @@
 #include "video/input/decoders/prores_decoder.h"
 
 #include "base/rational.h"
+#include "image/buffer/vectorized.h"
 
 namespace tolvane {
 namespace {
@@ -71,7 +72,7 @@ bool DecodePictures(ByteSpan data, const FrameHeader& header, Planes& planes)
 }
 
 // BT.709, from 10 bits in limited range to 8 in full range. The factors have 12 fraction bits.
-[[gnu::always_inline]] inline Argb ToArgb(int y, int cb, int cr, int alpha)
+Argb ToArgb(int y, int cb, int cr, int alpha)
 {
     const auto level = [](int value) { return uint32_t(std::clamp(value >> 12, 0, 255)); };
     const int luma = 1192 * (y - 64) + 2048;
@@ -123,7 +124,7 @@ bool LProResDecoder::SendPacket(const LMediaPacket& packet)
 
     m_framePending = m_frame.Allocate({ImagePixelFormat::Bgra, header->width, header->height}, GetTimeMs(packet));
     if (m_framePending)
-        ConvertToBgra(m_planes, *header, m_frame.GetImage());
+        pixel::RunVectorized([&] { ConvertToBgra(m_planes, *header, m_frame.GetImage()); });
     return m_framePending;
 }
 

@@ -1,5 +1,7 @@
 #include "video/input/decoders/prores_entropy.h"
 
+#include "image/buffer/vectorized.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -148,7 +150,7 @@ using Block = std::array<std::array<int16_t, kBlockSide>, kBlockSide>;
 // Transforms the eight columns side by side, which the compiler turns into vector arithmetic. The sums are unsigned
 // so that those of a damaged slice wrap around.
 template <int kShift>
-[[gnu::always_inline]] inline void TransformColumns(const Block& in, Block& out)
+void TransformColumns(const Block& in, Block& out)
 {
     constexpr uint32_t w1 = 22725, w2 = 21407, w3 = 19265, w4 = 16384, w5 = 12873, w6 = 8867, w7 = 4520;
     constexpr uint32_t kRounding = 1u << (kShift - 1);
@@ -176,13 +178,34 @@ template <int kShift>
     }
 }
 
-[[gnu::always_inline]] inline Block Transposed(const Block& in)
+Block Transposed(const Block& in)
 {
     Block out;
     for (int y = 0; y < kBlockSide; ++y)
         for (int x = 0; x < kBlockSide; ++x)
             out[y][x] = in[x][y];
     return out;
+}
+
+void TransformBlock(const int16_t* block, const QuantisationFactors& factors, uint16_t* out, size_t stride)
+{
+    constexpr int kMidGreyBias = 8192; // comes out as 512
+    constexpr int16_t kLowest = 4, kHighest = 1019;
+
+    Block values;
+    for (int y = 0; y < kBlockSide; ++y)
+        for (int x = 0; x < kBlockSide; ++x)
+            values[y][x] = int16_t(block[y * kBlockSide + x] * factors[y * kBlockSide + x]);
+
+    TransformColumns<15>(Transposed(values), values);
+    Block rows = Transposed(values);
+    for (int16_t& value : rows[0])
+        value = int16_t(value + kMidGreyBias);
+    TransformColumns<18>(rows, values);
+
+    for (int y = 0; y < kBlockSide; ++y)
+        for (int x = 0; x < kBlockSide; ++x)
+            out[y * stride + x] = uint16_t(std::clamp(values[y][x], kLowest, kHighest));
 }
 
 } // namespace
@@ -218,23 +241,7 @@ void DecodeProResAlpha(std::span<const uint8_t> data, int bits, std::span<uint16
 
 void ProResInverseDct(const int16_t* block, const QuantisationFactors& factors, uint16_t* out, size_t stride)
 {
-    constexpr int kMidGreyBias = 8192; // comes out as 512
-    constexpr int16_t kLowest = 4, kHighest = 1019;
-
-    Block values;
-    for (int y = 0; y < kBlockSide; ++y)
-        for (int x = 0; x < kBlockSide; ++x)
-            values[y][x] = int16_t(block[y * kBlockSide + x] * factors[y * kBlockSide + x]);
-
-    TransformColumns<15>(Transposed(values), values);
-    Block rows = Transposed(values);
-    for (int16_t& value : rows[0])
-        value = int16_t(value + kMidGreyBias);
-    TransformColumns<18>(rows, values);
-
-    for (int y = 0; y < kBlockSide; ++y)
-        for (int x = 0; x < kBlockSide; ++x)
-            out[y * stride + x] = uint16_t(std::clamp(values[y][x], kLowest, kHighest));
+    pixel::RunVectorized([&] { TransformBlock(block, factors, out, stride); });
 }
 
 } // namespace tolvane::prores
