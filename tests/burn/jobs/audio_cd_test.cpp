@@ -1,0 +1,221 @@
+#include "audio/effects/sound_tasks.h"
+#include "audio/sources/sample_conversion.h"
+#include "base/file_system.h"
+#include "burn/device/audio_cd_source.h"
+#include "burn/device/disc_info.h"
+#include "burn/jobs/audio_cd_job.h"
+#include "tests/burn/jobs/drive_fixture.h"
+
+namespace tolvane::test {
+namespace {
+
+using enum BurnError;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+
+constexpr size_t kSector = 2352;
+
+LByteBuffer ReadAsPcm(const LSoundSource& source)
+{
+    std::vector<float> sound(source->GetLength() * 2);
+    source->Read(sound.data(), source->GetLength());
+    std::vector<int16_t> samples(sound.size());
+    FloatToInt16Samples(samples.data(), sound.data(), sound.size());
+    const ByteSpan bytes = BytesOf<int16_t>(samples);
+    return {bytes.begin(), bytes.end()};
+}
+
+class AudioCd : public DriveTest {
+protected:
+    AudioCd()
+    {
+        drive.InsertBlank("CD-R");
+        kNormalizeLevelSetting.Set(0);
+    }
+
+    // A WAVE file of noise, which the burn must open itself. Returns the samples.
+    LByteBuffer AddTrack(size_t bytes, std::string title = {}, std::string performer = {})
+    {
+        const std::string name = FormatString("track%d", ++trackCount);
+        const LByteBuffer samples = NoiseBytes(bytes, trackCount);
+        WriteTestFile(name + ".s16", samples);
+        RunTool({"sox", "-r", "44100", "-c", "2", name + ".s16", name + ".wav"});
+        AddAudioCDTrack(tree, trackCount,
+                        {{}, TestPath(name + ".wav"), std::move(title), std::move(performer), "Folk"});
+        return samples;
+    }
+
+    BurnErrorCode Burn()
+    {
+        settings.Save();
+        AudioCDBurnJob job(tree);
+        job.SetAlbum("Night Ferry", "Various");
+        BurnAudioCD(task, job);
+        return job.error;
+    }
+
+    // Each track is filled up to a whole sector, and to four seconds.
+    void ExpectDiscHolds(const std::vector<LByteBuffer>& tracks, size_t pauseSectors)
+    {
+        LByteBuffer expected;
+        for (const LByteBuffer& track : tracks) {
+            const size_t start = expected.empty() ? 0 : expected.size() + pauseSectors * kSector;
+            expected.resize(start + std::max<size_t>(300, (track.size() + kSector - 1) / kSector) * kSector);
+            std::ranges::copy(track, expected.begin() + ptrdiff_t(start));
+        }
+        EXPECT_TRUE(ReadBytes(drive.PathOf("disc.bin")) == expected);
+    }
+
+    std::string CdInfo()
+    {
+        return RunTool({"env", "-C", drive.PathOf(""), "cd-info", "--no-device-info", "--no-cddb", "--no-analyze",
+                        "--cue-file", "disc.cue"});
+    }
+
+    LAbstractFileSystem tree;
+    int trackCount = 0;
+};
+
+TEST_F(AudioCd, IsSampleExactInBothModes)
+{
+    const std::vector tracks = {AddTrack(500 * kSector + 400), AddTrack(4000), AddTrack(450 * kSector)};
+    const struct {
+        bool atOnce;
+        double seconds;
+        size_t pause;
+        const char* thirdTrack;
+    } modes[] = {{false, 5, 150, "3: 00:16:51"}, {true, 3, 225, "3: 00:18:51"}, {true, 0, 0, "3: 00:12:51"}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.thirdTrack);
+        drive.InsertBlank("CD-R");
+        settings.sessionAtOnce = mode.atOnce;
+        settings.audioPause = mode.seconds;
+        ASSERT_THAT(Burn(), EndsAs(None));
+        EXPECT_THAT(drive.Commands(), testing::Not(testing::Contains(HasSubstr("-> 05/"))));
+        EXPECT_FALSE(FileExists(drive.PathOf("disc.unfinished")));
+        ExpectDiscHolds(tracks, mode.pause);
+        EXPECT_THAT(CdInfo(), HasSubstr(mode.thirdTrack));
+    }
+    EXPECT_THAT(task.statuses, testing::IsSupersetOf({"Checking drive and media", "Calculating Duration",
+                                                      "Writing Lead-In", "Burning Track 3", "Finalizing this disc"}));
+}
+
+TEST_F(AudioCd, CdTextIsReadByLibcdioAndByUs)
+{
+    AddTrack(4000, "A title that runs over several packs", "Zoë");
+    AddTrack(4000, "", "Second");
+    settings.sessionAtOnce = true;
+    ASSERT_THAT(Burn(), EndsAs(None));
+    EXPECT_THAT(CdInfo(), ContainsRegex("Disc:.*TITLE: Night Ferry.*PERFORMER: Various.*GENRE: Folk"
+                                        ".*Track  1:.*TITLE: A title that runs over several packs.*PERFORMER: Zoë"
+                                        ".*Track  2:.*PERFORMER: Second"));
+    DiscInfo info(0);
+    ASSERT_EQ(GetDiscTrackInfo(task, info), TaskResult::Done);
+    EXPECT_EQ(info.trackCount, 2);
+    EXPECT_FALSE(info.hasDataTrack);
+    ASSERT_THAT(info.GetCdTextLanguages(), testing::ElementsAre(kCdTextEnglish));
+    EXPECT_EQ(info.GetCdTextAlbumTitle(kCdTextEnglish), "Night Ferry");
+    EXPECT_EQ(info.GetCdTextTrackPerformer(1, kCdTextEnglish), "Zoë");
+    EXPECT_EQ(info.GetCdTextGenre(), "Folk");
+}
+
+TEST_F(AudioCd, ADriveThatRefusesCdTextStillWritesTheMusic)
+{
+    const LByteBuffer track = AddTrack(4000, "Title");
+    settings.sessionAtOnce = true;
+    drive.Fail(0x5D, 1, {SenseKey::IllegalRequest, 0x26, 0x00}, 1);
+    const BurnErrorCode error = Burn();
+    ASSERT_THAT(error, EndsAs(None));
+    EXPECT_THAT(error.further, testing::ElementsAre(testing::Field(&BurnErrorCodeData::code, CdTextNotWritten)));
+    ExpectDiscHolds({track}, 0);
+}
+
+TEST_F(AudioCd, AnUnfinalisedDiscTakesMoreTracks)
+{
+    const LByteBuffer first = AddTrack(310 * kSector);
+    settings.finalize = false;
+    ASSERT_THAT(Burn(), EndsAs(None));
+    MediaSpace space;
+    EXPECT_THAT(GetSelectedDriveMediaSpace(task, space), EndsAs(None));
+    EXPECT_EQ(space.used, 310u);
+
+    tree.Reset();
+    const LByteBuffer second = AddTrack(4000);
+    settings.finalize = settings.sessionAtOnce = true;
+    ASSERT_THAT(Burn(), EndsAs(None));
+    ExpectDiscHolds({first, second}, 150);
+    EXPECT_THAT(Burn(), EndsAs(DiscNotEmpty));
+}
+
+TEST_F(AudioCd, TracksAreConvertedAndNormalised)
+{
+    RunTool(
+        {"sox", "-n", "-r", "22050", "-c", "1", "-b", "16", "quiet.wav", "synth", "6", "sine", "440", "vol", "0.2"});
+    AddAudioCDTrack(tree, 1, {.path = TestPath("quiet.wav")});
+    kNormalizeLevelSetting.Set(90);
+    ASSERT_THAT(Burn(), EndsAs(None));
+    const LByteBuffer disc = ReadBytes(drive.PathOf("disc.bin"));
+    EXPECT_EQ(disc.size(), 6 * 75 * kSector);
+    int peak = 0;
+    for (ByteReader in(disc); !in.AtEnd();)
+        peak = std::max(peak, std::abs(in.I16Le()));
+    EXPECT_NEAR(peak, 0.9 * 32767, 3);
+}
+
+TEST_F(AudioCd, RefusalsComeBeforeAnythingIsWritten)
+{
+    EXPECT_THAT(Burn(), EndsAs(NoTracks));
+    AddTrack(400 * kSector);
+    drive.InsertBlank("DVD-R");
+    EXPECT_THAT(Burn(), EndsAs(WrongDisc));
+    drive.InsertBlank("CD-R", 399);
+    EXPECT_THAT(Burn(), EndsAs(DiscTooSmall));
+
+    drive.InsertBlank("CD-R");
+    AddAudioCDTrack(tree, 2, {.path = TestPath("missing.wav")});
+    const BurnErrorCode error = Burn();
+    EXPECT_THAT(error, EndsAs(SourceUnreadable));
+    EXPECT_THAT(error.first.message, HasSubstr("missing.wav"));
+
+    for (int number = 3; number <= 100; ++number)
+        AddAudioCDTrack(tree, number, {.path = TestPath("track1.wav")});
+    EXPECT_THAT(Burn(), EndsAs(TooManyTracks));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
+TEST_F(AudioCd, AWriteErrorOrACancelIsNeverASuccess)
+{
+    AddTrack(1000 * kSector);
+    for (const bool atOnce : {false, true}) {
+        settings.sessionAtOnce = atOnce;
+        drive.InsertBlank("CD-R");
+        drive.Fail(SimulatedDrive::kWrite, 30, {SenseKey::MediumError, 0x0C, 0x00});
+        EXPECT_THAT(Burn(), EndsAs(WriteFailed));
+    }
+    drive.ClearFaults();
+    drive.InsertBlank("CD-R");
+    CancelWhenStalled(SimulatedDrive::kWrite, 30);
+    EXPECT_THAT(Burn(), EndsAs(Cancelled));
+}
+
+TEST_F(AudioCd, ItsTracksAreReadAsSoundSources)
+{
+    const std::vector tracks = {NoiseBytes(301 * kSector, 1), NoiseBytes(333 * kSector, 2)};
+    drive.InsertAudioCd(tracks);
+    EXPECT_TRUE(ReadAsPcm(OpenAudioCDTrack(0, 1)) == tracks[0]);
+    EXPECT_TRUE(ReadAsPcm(OpenAudioCDTrack(0, 2)) == tracks[1]);
+    EXPECT_FALSE(OpenAudioCDTrack(0, 3).IsUsable());
+
+    const LSoundSource exchanged = OpenAudioCDTrack(0, 1);
+    drive.InsertAudioCd({tracks[1]});
+    ReadAsPcm(exchanged);
+    EXPECT_FALSE(exchanged.IsUsable());
+
+    drive.Fail(0xBE, 4, {SenseKey::MediumError, 0x11, 0x00});
+    const LSoundSource scratched = OpenAudioCDTrack(0, 1);
+    ReadAsPcm(scratched);
+    EXPECT_FALSE(scratched.IsUsable());
+}
+
+} // namespace
+} // namespace tolvane::test

@@ -1,0 +1,387 @@
+#include "base/file_system.h"
+#include "burn/device/burner_list.h"
+#include "burn/device/disc_info.h"
+#include "burn/jobs/data_disc_job.h"
+#include "burn/jobs/disc_file_job.h"
+#include "burn/jobs/erase_job.h"
+#include "burn/jobs/image_burner.h"
+#include "tests/burn/jobs/drive_fixture.h"
+
+#include <cstring>
+
+namespace tolvane::test {
+namespace {
+
+using enum BurnError;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+constexpr uint8_t kRead = SimulatedDrive::kRead;
+constexpr uint8_t kWrite = SimulatedDrive::kWrite;
+
+class DataDisc : public DriveTest {
+protected:
+    // Its length is no multiple of any block that a disc is written in.
+    static std::string MakeIso(size_t fileSize, uint32_t seed = 1)
+    {
+        const std::string name = FormatString("image%u.iso", seed);
+        WriteTestFile("files/noise.bin", NoiseBytes(fileSize, seed));
+        RunTool({"genisoimage", "-quiet", "-no-pad", "-o", name, "files"});
+        return TestPath(name);
+    }
+
+    BurnErrorCode Burn(const std::string& image, CompilationType type = CompilationType::IsoDisc)
+    {
+        settings.Save();
+        const LAbstractFileSystem tree;
+        DataDiscBurnJob job(tree, "", type);
+        job.SetSourceIso(image);
+        result = WriteDataDisc(task, job);
+        return job.error;
+    }
+
+    BurnErrorCode Save(TaskResult (*run)(LTaskContext&, DiscFileJob&) = SaveDiscAsIsoImage)
+    {
+        settings.Save();
+        DiscFileJob job(TestPath("saved"));
+        result = run(task, job);
+        return job.error;
+    }
+
+    BurnErrorCode Erase()
+    {
+        settings.Save();
+        BurnErrorCode error;
+        result = WaitMediaAndErase(task, error);
+        return error;
+    }
+
+    BurnErrorCode MediaStatus()
+    {
+        MediaSpace space;
+        return GetSelectedDriveMediaSpace(task, space);
+    }
+
+    void ExpectDiscHolds(const std::string& image)
+    {
+        ASSERT_THAT(Save(), EndsAs(None));
+        EXPECT_TRUE(ReadBytes(TestPath("saved")) == ReadBytes(image));
+    }
+
+    TaskResult result = TaskResult::Failed;
+};
+
+TEST_F(DataDisc, EveryWritableMediumIsBurnedFinalisedAndReadBackEqual)
+{
+    const std::string image = MakeIso(2'500'000);
+    const LByteBuffer bytes = ReadBytes(image);
+    settings.verify = settings.loadEject = true;
+    for (const char* media : {"CD-R", "CD-RW", "DVD-R", "DVD-RW", "DVD-R DL", "DVD+R", "DVD+R DL", "DVD+RW",
+                              "DVD+RW DL", "DVD-RAM", "BD-R", "BD-RE"}) {
+        SCOPED_TRACE(media);
+        drive.InsertBlank(media);
+        drive.ClearCommands();
+        ASSERT_THAT(Burn(image), EndsAs(None));
+        EXPECT_EQ(result, TaskResult::Done);
+        EXPECT_DOUBLE_EQ(task.progress, 1);
+        EXPECT_THAT(drive.Commands(), testing::Not(Contains(HasSubstr("-> 05/"))));
+        EXPECT_TRUE(drive.IsTrayOpen());
+        EXPECT_FALSE(FileExists(drive.PathOf("disc.unfinished")));
+        EXPECT_TRUE(AsText(ReadBytes(drive.PathOf("disc.iso"))).starts_with(AsText(bytes)));
+        ExpectDiscHolds(image);
+        EXPECT_THAT(MediaStatus(), EndsAs(AlreadyBurned));
+    }
+}
+
+TEST_F(DataDisc, AUsedRewritableDiscIsErasedOnlyWhenAllowed)
+{
+    const std::string large = MakeIso(3'000'000, 1);
+    const std::string small = MakeIso(1000, 2);
+    for (const char* media : {"CD-RW", "DVD-RW", "DVD+RW", "DVD-RAM", "BD-RE"}) {
+        SCOPED_TRACE(media);
+        drive.InsertImage(media, large);
+        drive.ClearCommands();
+        settings.eraseRewritable = false;
+        EXPECT_THAT(Burn(small), EndsAs(DiscNotEmpty));
+        EXPECT_FALSE(drive.WasAskedToRecord());
+        settings.eraseRewritable = true;
+        ASSERT_THAT(Burn(small), EndsAs(None));
+        ExpectDiscHolds(small);
+    }
+}
+
+TEST_F(DataDisc, AUdfVolumeIsSavedWithoutWhatTheDiscHeldBefore)
+{
+    LAbstractFileSystem tree("Label");
+    tree.GetRoot().AddFile(WriteTestFile("note.txt", "note"), 4, 0);
+    for (const CompilationType type : {CompilationType::DataDvdUdf, CompilationType::DataBluRayUdf}) {
+        DataDiscBurnJob job(tree, TestPath("udf.iso"), type);
+        ASSERT_EQ(WriteDataDisc(task, job), TaskResult::Done);
+        drive.InsertImage("BD-RE", WriteTestFile("old", NoiseBytes(8 << 20)));
+        settings.eraseRewritable = true;
+        ASSERT_THAT(Burn(job.outputPath), EndsAs(None));
+        ExpectDiscHolds(job.outputPath);
+    }
+}
+
+TEST_F(DataDisc, RefusalsComeBeforeAnythingIsWritten)
+{
+    const std::string image = MakeIso(1'000'000);
+    const struct {
+        BurnError code;
+        std::function<void()> arrange;
+    } cases[] = {
+        {NoDisc, [&] { drive.RemoveDisc(); }},
+        {DiscUnreadable, [&] { drive.InsertBlank("Coaster"); }},
+        {WrongDisc, [&] { drive.InsertBlank("CD-R"); }},
+        {DiscNotEmpty, [&] { drive.InsertImage("DVD+R", image); }},
+        {DiscNotEmpty, [&] { drive.InsertImage("DVD-ROM", image); }},
+        {DiscTooSmall, [&] { drive.InsertBlank("DVD+RW", 400); }},
+        {DiscTooSmall,
+         [&] {
+             drive.InsertImage("DVD-RW", MakeIso(10, 2));
+             WriteTestFile("recorders/A/capacity", "400");
+         }},
+        {DriveCannotWrite,
+         [&] {
+             drive.InsertBlank("DVD-R");
+             drive.LimitWriting("CD");
+         }},
+        {NoDriveSelected, [&] { settings.drive = 3; }},
+    };
+    settings.eraseRewritable = settings.overburn = true;
+    for (const auto& refusal : cases) {
+        refusal.arrange();
+        EXPECT_THAT(Burn(image, CompilationType::DataDvdIso), EndsAs(refusal.code));
+        EXPECT_EQ(result, TaskResult::Failed);
+        EXPECT_FALSE(drive.WasAskedToRecord());
+        EXPECT_FALSE(drive.IsLocked());
+    }
+}
+
+TEST_F(DataDisc, OverburningGoesPastTheEndOfACd)
+{
+    const std::string image = MakeIso(1'000'000);
+    drive.InsertBlank("CD-R", 400);
+    EXPECT_THAT(Burn(image), EndsAs(DiscTooSmall));
+    settings.overburn = true;
+    ASSERT_THAT(Burn(image), EndsAs(None));
+    ExpectDiscHolds(image);
+}
+
+TEST_F(DataDisc, EachFaultHasItsOwnCodeAndSenseData)
+{
+    const std::string image = MakeIso(1'000'000);
+    const ScsiSense writeError{SenseKey::MediumError, 0x0C, 0x00};
+    const ScsiSense readError{SenseKey::MediumError, 0x11, 0x05};
+    const ScsiSense fixationError{SenseKey::MediumError, 0x72, 0x01};
+    const ScsiSense reset{SenseKey::UnitAttention, 0x29, 0x00};
+    const struct {
+        BurnError code;
+        ScsiSense sense;
+        std::function<void()> arrange;
+    } cases[] = {
+        {WriteFailed, writeError, [&] { drive.Fail(kWrite, 3, writeError); }},
+        {WriteFailed, reset, [&] { drive.Fail(kWrite, 3, reset); }},
+        {WriteFailed, writeError, [&] { drive.Fail(0x00, 4, writeError); }}, // deferred, while the cache is flushed
+        {FinalizeFailed, fixationError, [&] { drive.Fail(0x5B, 2, fixationError); }},
+        {DriveGone, {}, [&] { drive.Vanish(kWrite, 3); }},
+        {VerificationFailed, {}, [&] { drive.FlipByte(kWrite, 7); }},
+        {VerificationFailed, readError, [&] { drive.Fail(kRead, 2, readError); }},
+    };
+    settings.verify = true;
+    for (const auto& fault : cases) {
+        drive.InsertBlank("DVD+R");
+        drive.ClearFaults();
+        fault.arrange();
+        const BurnErrorCode error = Burn(image);
+        EXPECT_THAT(error, EndsAs(fault.code));
+        EXPECT_EQ((ScsiSense{SenseKey(error.first.senseKey), error.first.asc, error.first.ascq}), fault.sense);
+        EXPECT_EQ(result, TaskResult::Failed);
+        EXPECT_EQ(drive.IsLocked(), fault.code == DriveGone);
+    }
+}
+
+TEST_F(DataDisc, BusyDrivesAndRefusedOptionalCommandsDoNotStopABurn)
+{
+    const std::string image = MakeIso(1'000'000);
+    drive.InsertBlank("DVD-R");
+    drive.Fail(0x00, 1, {SenseKey::NotReady, 0x04, 0x01}, 3);
+    drive.Fail(0x51, 1, {SenseKey::UnitAttention, 0x29, 0x00}, 2);
+    drive.Fail(kWrite, 5, {SenseKey::NotReady, 0x04, 0x08}, 4);
+    drive.Fail(0x35, 1, {SenseKey::IllegalRequest, 0x24, 0x00}, 1); // no immediate return
+    for (const uint8_t optional : {0x1E, 0xAC, 0xB6, 0xBB})
+        drive.Fail(optional, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    ASSERT_THAT(Burn(image), EndsAs(None));
+    ExpectDiscHolds(image);
+}
+
+TEST_F(DataDisc, SpeedAndUnderRunProtectionReachTheDrive)
+{
+    const std::string image = MakeIso(1000);
+    settings.speed = 16;
+    drive.InsertBlank("CD-R");
+    ASSERT_THAT(Burn(image), EndsAs(None));
+    EXPECT_THAT(drive.Commands("SET CD SPEED"), ElementsAre(HasSubstr("bb 00 ff ff 0b 06"))); // 2822 kB/s
+    EXPECT_THAT(drive.Commands("MODE SELECT"), ElementsAre(HasSubstr("05 32 41 04 08")));
+
+    settings.speed = 10;
+    settings.bufferUnderRun = false;
+    drive.InsertBlank("DVD-R");
+    ASSERT_THAT(Burn(image), EndsAs(None));
+    EXPECT_THAT(drive.Commands("SET STREAMING"), ElementsAre(HasSubstr("00 00 2b 48 00 00 03 e8"))); // 8x
+    EXPECT_THAT(drive.Commands("MODE SELECT").back(), HasSubstr("05 32 02 05 08"));
+}
+
+TEST_F(DataDisc, ACancelLeavesTheDriveUsable)
+{
+    const std::string image = MakeIso(3'000'000);
+    drive.InsertBlank("CD-RW");
+    CancelWhenStalled(kWrite, 20);
+    EXPECT_THAT(Burn(image), EndsAs(Cancelled));
+    EXPECT_EQ(result, TaskResult::Cancelled);
+    EXPECT_FALSE(drive.IsLocked());
+    EXPECT_THAT(drive.Commands("SYNCHRONIZE CACHE"), testing::SizeIs(1));
+
+    drive.ClearFaults();
+    task.cancelWhen = {};
+    task.cancelled = false;
+    settings.eraseRewritable = true;
+    ASSERT_THAT(Burn(image), EndsAs(None));
+    ExpectDiscHolds(image);
+}
+
+TEST_F(DataDisc, ACancelledVerificationIsToldFromAFailedOne)
+{
+    drive.InsertBlank("BD-R");
+    settings.verify = true;
+    CancelWhenStalled(kRead, 2);
+    EXPECT_THAT(Burn(MakeIso(1'000'000)), EndsAs(VerificationCancelled));
+    EXPECT_EQ(result, TaskResult::Cancelled);
+    EXPECT_FALSE(FileExists(drive.PathOf("disc.unfinished")));
+}
+
+// Longer than the read-ahead buffer. Each sector begins with its number.
+class NumberedSectors : public SectorSource {
+public:
+    uint32_t SectorCount() const override { return 24'000; }
+
+    BurnErrorCode Read(uint32_t first, std::span<uint8_t> out) override
+    {
+        for (uint32_t sector = first; !out.empty(); ++sector, out = out.subspan(kSectorSize)) {
+            if (sector == unreadable)
+                return SourceUnreadable;
+            std::memcpy(out.data(), &sector, sizeof sector);
+        }
+        return {};
+    }
+
+    std::optional<uint32_t> unreadable;
+};
+
+TEST_F(DataDisc, ASourceThatFailsIsReportedAndCostsNoDiscWhenItFailsEarly)
+{
+    NumberedSectors source;
+    drive.InsertBlank("DVD+R");
+    source.unreadable = 5000;
+    EXPECT_THAT(BurnImageToDrive(task, source, CompilationType::IsoDisc, settings), EndsAs(SourceUnreadable));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+
+    source.unreadable = 23'999;
+    EXPECT_THAT(BurnImageToDrive(task, source, CompilationType::IsoDisc, settings), EndsAs(SourceUnreadable));
+    EXPECT_THAT(drive.Commands("CLOSE"), IsEmpty());
+
+    drive.InsertBlank("DVD+R");
+    source.unreadable.reset();
+    settings.verify = true;
+    EXPECT_THAT(BurnImageToDrive(task, source, CompilationType::IsoDisc, settings), EndsAs(None));
+    const LByteBuffer disc = ReadBytes(drive.PathOf("disc.iso"));
+    ASSERT_EQ(disc.size(), size_t{24'000} * kSectorSize);
+    EXPECT_EQ(ByteReader(ByteSpan(disc).last(kSectorSize)).U32Le(), 23'999u);
+}
+
+TEST_F(DataDisc, ADriveInUseIsLeftAlone)
+{
+    drive.InsertBlank("CD-R");
+    const OpenedDrive other = OpenOpticalDrive(*CopyBurnerDeviceByIndex(0), DriveAccess::Exclusive);
+    EXPECT_THAT(Burn(MakeIso(1000)), EndsAs(DriveInUse));
+    EXPECT_THAT(drive.Commands(), IsEmpty());
+}
+
+TEST_F(DataDisc, ErasingEmptiesEveryRewritableMedium)
+{
+    const std::string image = MakeIso(3'000'000);
+    for (const bool full : {false, true}) {
+        settings.fullErase = full;
+        for (const std::string_view media : {"CD-RW", "DVD-RW", "DVD+RW", "BD-RE"}) {
+            SCOPED_TRACE(media);
+            drive.InsertImage(media, image);
+            WriteTestFile("recorders/A/capacity", "4000");
+            ASSERT_THAT(Erase(), EndsAs(None));
+            EXPECT_THAT(MediaStatus(), EndsAs(None));
+            if (media.ends_with("-RW"))
+                EXPECT_THAT(drive.Commands("BLANK").back(), HasSubstr(full ? "a1 10" : "a1 11"));
+            else
+                EXPECT_EQ(ReadBytes(drive.PathOf("disc.iso")) == LByteBuffer(4000 * kSectorSize), full);
+        }
+    }
+    drive.InsertImage("CD-R", image);
+    EXPECT_THAT(Erase(), EndsAs(NotErasable));
+    drive.InsertImage("CD-RW", image);
+    drive.Fail(0xA1, 1, {SenseKey::MediumError, 0x51, 0x00});
+    EXPECT_THAT(Erase(), EndsAs(EraseFailed));
+}
+
+TEST_F(DataDisc, ErasingWaitsForADisc)
+{
+    const std::string image = MakeIso(1000);
+    task.cancelWhen = [&] {
+        if (!task.statuses.empty() && task.statuses.back().starts_with("Please insert")) {
+            task.statuses.clear();
+            drive.InsertImage("DVD-RW", image);
+        }
+        return false;
+    };
+    EXPECT_THAT(Erase(), EndsAs(None));
+    EXPECT_FALSE(FileExists(drive.PathOf("disc.iso")));
+
+    drive.RemoveDisc();
+    task.cancelWhen = [&] { return task.statuses.back().starts_with("Please insert"); };
+    EXPECT_THAT(Erase(), EndsAs(Cancelled));
+}
+
+TEST_F(DataDisc, AMixedModeCdIsSavedAsItsDataTrack)
+{
+    const std::string image = MakeIso(1'000'000);
+    drive.InsertAudioCd({NoiseBytes(400 * 2352)});
+    EXPECT_THAT(Save(), EndsAs(NoDataOnDisc));
+    ASSERT_TRUE(CopyFileReplacing(image, drive.PathOf("disc.iso")));
+    ExpectDiscHolds(image);
+}
+
+TEST_F(DataDisc, ADiscThatCannotBeSavedLeavesNoFile)
+{
+    drive.InsertImage("DVD-ROM", MakeIso(3'000'000));
+    drive.Fail(kRead, 30, {SenseKey::MediumError, 0x11, 0x00});
+    EXPECT_THAT(Save(), EndsAs(DiscUnreadable));
+    drive.ClearFaults();
+    EXPECT_THAT(Save(ExtractBootSectors), EndsAs(NotBootable));
+    drive.MarkCopyProtected();
+    EXPECT_THAT(Save(), EndsAs(CopyProtected));
+    EXPECT_FALSE(FileExists(TestPath("saved")));
+}
+
+TEST_F(DataDisc, TheBootImageIsExtracted)
+{
+    const LByteBuffer boot = NoiseBytes(4 * kSectorSize);
+    WriteTestFile("files/boot.img", boot);
+    RunTool({"genisoimage", "-quiet", "-no-emul-boot", "-b", "boot.img", "-o", "boot.iso", "files"});
+    drive.InsertImage("CD-R", TestPath("boot.iso"));
+    ASSERT_THAT(Save(ExtractBootSectors), EndsAs(None));
+    EXPECT_TRUE(ReadBytes(TestPath("saved")) == boot);
+}
+
+} // namespace
+} // namespace tolvane::test
