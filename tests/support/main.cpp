@@ -19,6 +19,7 @@ public:
         Provide("TOLVANE_TEST_FOLDER", "work");
         Provide("HOME", "home");
         Provide("XDG_RUNTIME_DIR", "run");
+        Provide("TOLVANE_RECORDERS", "no-recorders"); // no test may reach a real drive by accident
     }
 
     void OnTestEnd(const testing::TestInfo&) override { m_folder = {}; }
@@ -40,8 +41,8 @@ private:
 int main(int argumentCount, char** arguments)
 {
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "DISPLAY",
-                                 "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER", "TOLVANE_RECORDERS",
-                                 "http_proxy", "https_proxy", "all_proxy", "ALL_PROXY", "HTTPS_PROXY"})
+                                 "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER", "http_proxy",
+                                 "https_proxy", "all_proxy", "ALL_PROXY", "HTTPS_PROXY"})
         unsetenv(variable);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("LC_ALL", "C.UTF-8", 1);

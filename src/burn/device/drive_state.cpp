@@ -24,17 +24,30 @@ std::optional<mmc::FormatDescriptor> FindFormat(const mmc::FormatCapacities& cap
     return found != capacities.formats.end() ? std::optional(*found) : std::nullopt;
 }
 
-BurnErrorCode ExamineOverwritable(DriveConnection& drive, const mmc::DiscInformation& information, DriveState& state)
+bool ReadFormatState(DriveConnection& drive, const mmc::DiscInformation& information, DriveState& state)
 {
+    if (!state.capabilities.CanWrite(state.mediaType)) {
+        const std::optional<uint32_t> sectors = mmc::ReadCapacity(drive);
+        state.capacity = sectors.value_or(0);
+        return sectors.has_value();
+    }
     const std::optional<mmc::FormatCapacities> capacities = mmc::ReadFormatCapacities(drive);
     if (!capacities)
-        return drive.Failure(BurnError::DiscUnreadable);
+        return false;
     const bool plusRw = GetRecordingMethod(state.mediaType) == RecordingMethod::DvdPlusRw;
-    state.capacity = capacities->sectors;
     if (plusRw ? !information.backgroundFormatStarted : !capacities->formatted) {
         const uint8_t type = plusRw ? kDvdPlusRwFormat : kFullFormat;
         state.neededFormat = FindFormat(*capacities, type).value_or(mmc::FormatDescriptor{capacities->sectors, type});
-        state.capacity = state.neededFormat->sectors;
+    }
+    state.capacity = state.neededFormat ? state.neededFormat->sectors : capacities->sectors;
+    return true;
+}
+
+BurnErrorCode ExamineOverwritable(DriveConnection& drive, const mmc::DiscInformation& information, DriveState& state)
+{
+    if (!ReadFormatState(drive, information, state))
+        return drive.Failure(BurnError::DiscUnreadable);
+    if (state.neededFormat) {
         state.blank = true;
         return {};
     }

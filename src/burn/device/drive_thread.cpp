@@ -70,10 +70,13 @@ BurnErrorCode RunOnDriveThread(LTaskContext& task, const std::function<BurnError
     LThread thread("DRIVE");
     RelayContext relay(thread);
     thread.Start([&](LThread&) { outcome = work(relay); });
+    while (task.WaitForSignal(thread.FinishedSignal(), kRelayIntervalMs) == WaitResult::TimedOut)
+        relay.Deliver(task);
+    // After a cancel the drive may take a while to stop, and the task's own waits return at once.
+    thread.RequestStop();
     while (!thread.FinishedSignal().Wait(kRelayIntervalMs)) {
         relay.Deliver(task);
-        if (task.IsCancelled())
-            thread.RequestStop();
+        task.IsCancelled(); // lets a progress window handle its events
     }
     thread.Join();
     relay.Deliver(task);

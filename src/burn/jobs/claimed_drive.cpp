@@ -1,5 +1,6 @@
 #include "burn/jobs/claimed_drive.h"
 
+#include "burn/device/media_profiles.h"
 #include "burn/device/mmc_actions.h"
 
 namespace tolvane {
@@ -28,15 +29,30 @@ BurnErrorCode ClaimedDrive::Examine()
     return ReadDriveState(m_connection, m_state);
 }
 
+void ClaimedDrive::NoteWriting()
+{
+    m_mayBeFormatting = GetRecordingMethod(m_state.mediaType) == RecordingMethod::DvdPlusRw;
+}
+
+BurnErrorCode ClaimedDrive::StopBackgroundFormat()
+{
+    // Some drives object when there is nothing to stop.
+    if (!std::exchange(m_mayBeFormatting, false) || mmc::Close(m_connection, mmc::CloseFunction::Session) ||
+        m_connection.WasRefused())
+        return {};
+    return m_connection.Failure(BurnError::FinalizeFailed);
+}
+
 void ClaimedDrive::Eject()
 {
     const DriveConnection::Commitment commitment(m_connection);
-    Unlock();
+    Release();
     mmc::MoveTray(m_connection, false);
 }
 
-void ClaimedDrive::Unlock()
+void ClaimedDrive::Release()
 {
+    StopBackgroundFormat();
     const DriveConnection::Commitment commitment(m_connection);
     if (std::exchange(m_locked, false))
         mmc::LockTray(m_connection, false);

@@ -9,13 +9,18 @@ namespace tolvane {
 class ClaimedDrive {
 public:
     ClaimedDrive(LTaskContext& task, const LDiskBurnSettings& settings);
-    ~ClaimedDrive() { Unlock(); }
+    ~ClaimedDrive() { Release(); }
 
     // Opens the drive, closes its tray if the settings allow, and examines the disc.
     BurnErrorCode Claim();
 
     // Locks the tray and reads the state anew. Without a disc, the tray stays free.
     BurnErrorCode Examine();
+
+    // Writing or formatting a DVD+RW can start its background format. A drive keeps its tray shut until that is
+    // stopped, so it is stopped however the job ends.
+    void NoteWriting();
+    BurnErrorCode StopBackgroundFormat();
 
     void Eject();
 
@@ -25,13 +30,14 @@ public:
     const DriveState& State() const { return m_state; }
 
 private:
-    void Unlock();
+    void Release();
 
     LTaskContext& m_task;
     const LDiskBurnSettings& m_settings;
     DriveConnection m_connection;
     DriveState m_state;
     bool m_locked = false;
+    bool m_mayBeFormatting = false;
 };
 
 } // namespace tolvane

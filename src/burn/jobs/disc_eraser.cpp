@@ -23,6 +23,7 @@ BurnErrorCode OverwriteWithZeros(ClaimedDrive& claim)
     const uint32_t capacity = claim.State().capacity;
     const uint32_t end = claim.Settings().fullErase ? capacity : std::min(capacity, kQuickEraseSectors);
     const LByteBuffer zeros(size_t{kSectorsPerStep} * kSectorSize);
+    claim.NoteWriting();
     BurnErrorCode error;
     for (uint32_t sector = 0; sector < end && !error.Failed(); sector += kSectorsPerStep) {
         const ByteSpan step = ByteSpan(zeros).first(size_t{std::min(kSectorsPerStep, end - sector)} * kSectorSize);

@@ -122,7 +122,7 @@ private:
         return error.Failed() ? error : recording.WriteRun();
     }
 
-    BurnErrorCode Finalize(Recording& recording) const
+    BurnErrorCode Finalize(Recording& recording)
     {
         const auto closeTrackAnd = [&recording](CloseFunction function) {
             const BurnErrorCode error = recording.CloseTrack(kOnlyTrack);
@@ -135,11 +135,8 @@ private:
             return closeTrackAnd(CloseFunction::FinalizeWithMinimalRadius);
         case RecordingMethod::BluRayR:
             return closeTrackAnd(CloseFunction::Finalize);
-        case RecordingMethod::DvdPlusRw: {
-            // Some drives object when the background format has ended and there is nothing to stop.
-            const BurnErrorCode error = recording.CloseSession(CloseFunction::Session);
-            return IsRefusal(error) ? BurnErrorCode() : error;
-        }
+        case RecordingMethod::DvdPlusRw:
+            return m_drive.StopBackgroundFormat();
         case RecordingMethod::DiscAtOnce:
         case RecordingMethod::FormattedOnce:
         case RecordingMethod::None:

@@ -78,6 +78,7 @@ BurnErrorCode Recording::Prepare(bool appending)
 {
     if (BurnErrorCode error = m_readAhead.WaitUntilFull(m_claim.Task()); error.Failed())
         return error;
+    m_claim.NoteWriting();
     if (BurnErrorCode error = appending ? BurnErrorCode() : MakeDiscWritable(m_claim); error.Failed())
         return error;
     SetSpeed();

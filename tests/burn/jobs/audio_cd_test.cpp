@@ -68,8 +68,8 @@ protected:
 
     std::string CdInfo()
     {
-        return RunTool({"env", "-C", drive.PathOf(""), "cd-info", "--no-device-info", "--no-cddb", "--no-analyze",
-                        "--cue-file", "disc.cue"});
+        return RunTool(
+            {"env", "-C", drive.PathOf(""), "cd-info", "--no-device-info", "--no-cddb", "--cue-file", "disc.cue"});
     }
 
     LAbstractFileSystem tree;

@@ -253,6 +253,14 @@ TEST_F(DataDisc, ACancelLeavesTheDriveUsable)
     ExpectDiscHolds(image);
 }
 
+TEST_F(DataDisc, ACancelStopsTheBackgroundFormat)
+{
+    drive.InsertBlank("DVD+RW");
+    CancelWhenStalled(kWrite, 2);
+    EXPECT_THAT(Burn(MakeIso(1'000'000)), EndsAs(Cancelled));
+    EXPECT_THAT(drive.Commands("CLOSE"), ElementsAre(HasSubstr("5b 01 02")));
+}
+
 TEST_F(DataDisc, ACancelledVerificationIsToldFromAFailedOne)
 {
     drive.InsertBlank("BD-R");
@@ -350,6 +358,16 @@ TEST_F(DataDisc, ErasingWaitsForADisc)
     drive.RemoveDisc();
     task.cancelWhen = [&] { return task.statuses.back().starts_with("Please insert"); };
     EXPECT_THAT(Erase(), EndsAs(Cancelled));
+}
+
+TEST_F(DataDisc, ADriveThatOnlyReadsSavesAnOverwritableDisc)
+{
+    const std::string image = MakeIso(1000);
+    drive.LimitWriting("");
+    drive.InsertImage("DVD+RW", image);
+    for (const uint8_t unknownToReaders : {0x23, 0x51})
+        drive.Fail(unknownToReaders, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    ExpectDiscHolds(image);
 }
 
 TEST_F(DataDisc, AMixedModeCdIsSavedAsItsDataTrack)

@@ -8,7 +8,8 @@
 namespace tolvane::test {
 namespace {
 
-// The burn runs as a plain member of group cdrom, for whom the kernel filters the commands. The save finds the disc
+// The burn runs as a plain member of group cdrom, for whom the kernel filters the commands. The kernel measures a
+// disc only when it is loaded, and this recorder has no tray, so the driver is bound anew. The save finds the disc
 // mounted.
 TEST(RealKernel, BurnsAndReadsThroughSgIoOnARecorderThatWeDidNotWrite)
 {
@@ -25,6 +26,8 @@ TEST(RealKernel, BurnsAndReadsThroughSgIoOnARecorderThatWeDidNotWrite)
         engine scan
         engine burn /run/tmp/files/*
         engine scan
+        unit=$(basename $(readlink /sys/block/sr0/device))
+        for action in unbind bind; do echo $unit >/sys/bus/scsi/drivers/sr/$action; done
         mount -o ro /dev/sr0 /mnt; diff -r files /mnt
         "$0" save saved.iso)",
                                         BuildPath("test-bin/recorder_guest")});
