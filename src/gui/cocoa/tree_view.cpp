@@ -22,6 +22,12 @@ LCocoaTreeViewImpl::LCocoaTreeViewImpl(const LTreeFlags& flags)
     setIndentation(kIndent);
     header()->setMinimumSectionSize(kNarrowestItem);
     header()->setSectionResizeMode(QHeaderView::Stretch);
+    // Commands act on the selection, so it must not go out of sight.
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        const Row* collapsed = RowItemModel::RowOf(index);
+        if (const Row* selected = SelectedRow(); selected && selected != collapsed && collapsed->Contains(*selected))
+            SelectRow(collapsed->Id());
+    });
 }
 
 Row& LCocoaTreeViewImpl::AddItem(Row& parent, int position, RowContent content)
