@@ -1,6 +1,7 @@
 #include "gui/cocoa/edit_view.h"
 
 #include "gui/cocoa/label.h"
+#include "gui/cocoa/rtf.h"
 #include "gui/cocoa/text_input.h"
 
 #include <QApplication>
@@ -87,6 +88,20 @@ void LCocoaEditViewImpl::SetText(QString text)
         setPlainText(text);
     }
     TextChanged();
+}
+
+void LCocoaEditViewImpl::SetRtf(std::string_view rtf)
+{
+    {
+        const QSignalBlocker quiet(this);
+        ReadRtf(rtf, *document());
+    }
+    TextChanged();
+}
+
+std::string LCocoaEditViewImpl::Rtf() const
+{
+    return WriteRtf(*document());
 }
 
 void LCocoaEditViewImpl::Select(int start, int length)

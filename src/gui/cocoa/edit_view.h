@@ -1,4 +1,4 @@
-// The text editor for one line or many, plain or rich.
+// The text editor for one line or many, plain or rich. TextRange changes the look of a rich text.
 #pragma once
 
 #include "gui/core/text_controls.h"
@@ -13,6 +13,8 @@ public:
     explicit LCocoaEditViewImpl(const LEditFlags& flags);
 
     void SetText(QString text);
+    void SetRtf(std::string_view rtf);
+    std::string Rtf() const;
     // The user can make the text one character shorter than this, and can always shorten it.
     void SetMaximumLength(size_t length) { m_maximumLength = length; }
     void Select(int start, int length);

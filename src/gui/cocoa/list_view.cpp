@@ -4,12 +4,11 @@
 #include "gui/cocoa/list_header.h"
 #include "gui/cocoa/qt_paint.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
-#include <QScrollBar>
+#include <QRegularExpression>
 
 namespace tolvane {
 namespace {
@@ -17,14 +16,18 @@ namespace {
 constexpr QMargins kDefaultTextMargins(10, 20, 10, 0);
 constexpr double kBackgroundOpacity = 0.6;
 
-// Without case, and with numbers by their value.
-QCollator NaturalOrder()
+// Such keys sort without regard to case, and numbers by their value: each number is led by its length.
+QString NaturalSortKey(std::string_view text)
 {
-    // The "C" locale would sort by code points.
-    QCollator collator(QLocale() == QLocale::c() ? QLocale(QLocale::English) : QLocale());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    return collator;
+    static const QRegularExpression pieces(QStringLiteral("0*([0-9]+)|[^0-9]+"));
+    QString key;
+    for (const QRegularExpressionMatch& piece : pieces.globalMatch(ToQt(text).toCaseFolded())) {
+        if (const QString number = piece.captured(1); !number.isEmpty())
+            key += QString(u'0') + QChar(static_cast<char16_t>(number.size())) + number;
+        else
+            key += piece.captured();
+    }
+    return key;
 }
 
 } // namespace
@@ -87,10 +90,12 @@ void LCocoaListViewImpl::Sort(int column, Qt::SortOrder order)
         return;
     EndRowEditing();
     LListViewSorter* sorter = HasWindow() ? m_handlers.sorter : nullptr;
-    const QCollator collator = NaturalOrder();
+    std::unordered_map<const RowContent*, QString> keys;
+    for (int row = 0; !sorter && row < RowCount(); ++row)
+        keys[&RowAt(row)->content] = NaturalSortKey(RowAt(row)->content.Text(column));
     const auto comesFirst = [&](const RowContent& a, const RowContent& b) {
-        const int result = sorter ? sorter->Compare(a.Text(column), a.data, b.Text(column), b.data)
-                                  : collator.compare(ToQt(a.Text(column)), ToQt(b.Text(column)));
+        const int result =
+            sorter ? sorter->Compare(a.Text(column), a.data, b.Text(column), b.data) : keys[&a].compare(keys[&b]);
         return order == Qt::AscendingOrder ? result < 0 : result > 0;
     };
     Quietly([&] { Model().SortTopLevel(comesFirst); });

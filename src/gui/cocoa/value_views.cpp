@@ -18,7 +18,6 @@ constexpr int kProgressSteps = 10'000;
 LCocoaTrackBarImpl::LCocoaTrackBarImpl() : QSlider(Qt::Horizontal)
 {
     setFocusPolicy(Qt::TabFocus);
-    setTickPosition(TicksBelow);
     SetRange(0, 100);
     connect(this, &QSlider::valueChanged, this, [this] { ValueChanged(); });
 }
@@ -73,6 +72,8 @@ void LCocoaTrackBarImpl::resizeEvent(QResizeEvent*)
     setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
     setInvertedAppearance(vertical);
     setInvertedControls(vertical);
+    // In less room, the marks would push the knob over the edge.
+    setTickPosition(std::min(width(), height()) >= kThicknessWithTicks ? TicksBelow : NoTicks);
 }
 
 QRect LCocoaTrackBarImpl::KnobRect() const
@@ -126,7 +127,6 @@ LCocoaVolumeSliderImpl::LCocoaVolumeSliderImpl(int command, ImageId quiet, Image
         part->setParent(this);
     m_quiet->SetImage(LGuiImage(quiet));
     m_loud->SetImage(LGuiImage(loud));
-    m_trackBar->setTickPosition(QSlider::NoTicks);
     m_trackBar->ShowValueWhileDragged();
     SetCommandSlot(m_trackBar, CommandKey::Slider, command);
 }

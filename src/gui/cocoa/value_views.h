@@ -16,6 +16,8 @@ class LCocoaTooltipImpl;
 // Vertical when it is higher than wide, and then counted from the top. Only the user's changes raise a command.
 class LCocoaTrackBarImpl : public QSlider {
 public:
+    static constexpr int kThicknessWithTicks = 24;
+
     LCocoaTrackBarImpl();
 
     void SetRange(int minimum, int maximum);

@@ -199,6 +199,29 @@ LItemData LListViewControls::GetListItemData(int id, int row) const
     return found ? found->content.data : 0;
 }
 
+int LListViewControls::FindListRowWithText(int id, std::string_view text, const LListSearch& search) const
+{
+    const QString wanted = ToQt(text);
+    const Qt::CaseSensitivity sensitivity = search.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int row = search.startRow; const Row* candidate = FindRow(*this, id, row); ++row) {
+        for (const int column : search.columns) {
+            const QString cell = ToQt(candidate->content.Text(column));
+            if (search.byPrefix ? cell.startsWith(wanted, sensitivity) : cell.compare(wanted, sensitivity) == 0)
+                return row;
+        }
+    }
+    return -1;
+}
+
+int LListViewControls::FindListRowWithData(int id, LItemData data, int startRow) const
+{
+    for (int row = startRow; const Row* candidate = FindRow(*this, id, row); ++row) {
+        if (candidate->content.data == data)
+            return row;
+    }
+    return -1;
+}
+
 PixelRect LListViewControls::GetListCellRect(int id, int row, int column) const
 {
     const Row* found = FindRow(*this, id, row);

@@ -39,6 +39,13 @@ struct LVExtCol {
     LVColumnKind kind = LVColumnKind::Plain;
 };
 
+struct LListSearch {
+    std::vector<int> columns{0};
+    int startRow = 0;
+    bool byPrefix = false;
+    bool ignoreCase = false;
+};
+
 // Rows are numbered from 0 as they are shown; columns as in the column table, whether hidden or not.
 class LListViewControls : public virtual LWindowBase {
 public:
@@ -85,6 +92,9 @@ public:
     std::string GetListItemText(int id, int row) const { return GetListCellText(id, row, 0); }
     void SetListItemData(int id, int row, LItemData data);
     LItemData GetListItemData(int id, int row) const;
+    // The first row from `startRow` on that matches, or -1.
+    int FindListRowWithText(int id, std::string_view text, const LListSearch& search = {}) const;
+    int FindListRowWithData(int id, LItemData data, int startRow = 0) const;
     // From the top-left corner of the list control.
     PixelRect GetListCellRect(int id, int row, int column) const;
 

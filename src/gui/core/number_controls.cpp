@@ -11,7 +11,7 @@ namespace tolvane {
 namespace {
 
 constexpr int kNumberInputHeight = CharsHigh(1.29);
-constexpr int kTrackBarHeight = 20;
+constexpr int kTrackBarHeight = LCocoaTrackBarImpl::kThicknessWithTicks;
 constexpr int kProgressBarHeight = 16;
 
 int Truncated(double value)

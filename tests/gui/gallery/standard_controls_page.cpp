@@ -85,7 +85,7 @@ class StandardControlsPage : public GalleryPage {
         AddTabViewAt(400, 368, 240, 336, 210);
         InsertTab(400, {"Values", kMarkup});
         AddTrackBar(401);
-        MoveControl(401, 380, 280, 312, 20);
+        MoveControl(401, 380, 280, 312, 24);
         SetTrackBarPos(401, 30);
         AddControl<LCocoaVolumeSliderImpl>(*this, 402, {380, 314, 312, 23}, 402, ImageId::Help, ImageId::Help);
         AddProgressBar(403, 380, 352, 312);

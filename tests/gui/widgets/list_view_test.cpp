@@ -125,6 +125,17 @@ TEST_F(ListView, AHeaderClickSortsNaturallyAndKeepsTheSelection)
     EXPECT_EQ(window.TakeCommands(), Commands{});
 }
 
+TEST_F(ListView, FindsRowsByTextOrData)
+{
+    Fill();
+    window.SetListItemData(kList, 2, 42);
+    EXPECT_EQ(window.FindListRowWithText(kList, "track 9"), -1);
+    EXPECT_EQ(window.FindListRowWithText(kList, "track", {.startRow = 1, .byPrefix = true, .ignoreCase = true}), 1);
+    EXPECT_EQ(window.FindListRowWithText(kList, "1:00", {.columns = {1, 2}}), 0);
+    EXPECT_EQ(window.FindListRowWithData(kList, 42), 2);
+    EXPECT_EQ(window.FindListRowWithData(kList, 42, 3), -1);
+}
+
 TEST_F(ListView, ColumnsFillTheWidthAndCanBeStored)
 {
     Fill();
