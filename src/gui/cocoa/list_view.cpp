@@ -41,6 +41,8 @@ LCocoaListViewImpl::LCocoaListViewImpl(const LListFlags& flags) : m_flags(flags)
     setHorizontalScrollBarPolicy(flags.noHorizontalScroller ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     if (flags.sortableHeader)
         MakeHeaderSortable();
+    m_afterAdding.setSingleShot(true);
+    connect(&m_afterAdding, &QTimer::timeout, this, [this] { SendCommand(this, kNoCommand); });
     connect(m_header, &QHeaderView::sortIndicatorChanged, this, &LCocoaListViewImpl::Sort);
     connect(this, &QTreeView::clicked, this, &LCocoaListViewImpl::CellClicked);
 }
@@ -130,6 +132,8 @@ int LCocoaListViewImpl::AddRow(int position, RowContent content)
     position = std::min(position, RowCount());
     content.texts.resize(std::min(content.texts.size(), m_kinds.size()));
     InsertRow(Rows().Root(), position, std::move(content));
+    if (!m_afterAdding.isActive())
+        m_afterAdding.start(0);
     return position;
 }
 

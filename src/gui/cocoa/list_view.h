@@ -76,6 +76,7 @@ private:
     Handlers m_handlers;
     std::vector<LVColumnKind> m_kinds; // one for each column
     bool m_hasColumns = false;
+    QTimer m_afterAdding; // has the window update its controls, once for a burst of new rows
     QString m_defaultText;
     LGuiImage m_backgroundImage;
 };

@@ -8,14 +8,15 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolTip>
 
 namespace tolvane {
 namespace {
 
 constexpr int kRowHeight = 20;
+constexpr int kDragScrollMs = 60;
 constexpr int kImageSize = 16;
 constexpr int kCellFontPixels = kSystemFontPixels - 1;
 
@@ -116,6 +117,7 @@ LCocoaOutlineViewImpl::LCocoaOutlineViewImpl()
     cellFont.setPixelSize(kCellFontPixels);
     setFont(cellFont);
 
+    connect(&m_dragScrolling, &QTimer::timeout, this, [this] { ScrollUnderDrag(); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& row) { m_model.NoteExpanded(row, true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& row) { m_model.NoteExpanded(row, false); });
 }
@@ -381,7 +383,6 @@ void LCocoaOutlineViewImpl::mouseMoveEvent(QMouseEvent* event)
     m_dragPoint = event->pos();
     viewport()->setCursor(rect().contains(m_dragPoint + viewport()->pos()) ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
     viewport()->update();
-    startAutoScroll(); // which stops by itself away from the edges
     if (HasWindow())
         DragMoved(m_dragPoint);
 }
@@ -425,7 +426,19 @@ void LCocoaOutlineViewImpl::BeginDrag()
     if (!m_pressedCell.isValid() || !CanDragRows())
         return;
     m_drag = Drag::Running;
+    m_dragScrolling.start(kDragScrollMs);
     DragStarted();
+}
+
+void LCocoaOutlineViewImpl::ScrollUnderDrag()
+{
+    if (m_dragPoint.y() < kRowHeight / 2)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (m_dragPoint.y() > viewport()->height() - kRowHeight / 2)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    else
+        return;
+    viewport()->update();
 }
 
 void LCocoaOutlineViewImpl::FinishDrag(bool dropped)
@@ -440,7 +453,7 @@ void LCocoaOutlineViewImpl::ResetDraggingSession()
     if (m_drag != Drag::Running)
         return;
     m_drag = Drag::Abandoned; // until the button is released
-    stopAutoScroll();
+    m_dragScrolling.stop();
     viewport()->unsetCursor();
     viewport()->update();
 }

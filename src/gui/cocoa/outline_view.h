@@ -6,6 +6,7 @@
 #include "gui/paint/gui_image.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 
 #include <memory>
@@ -95,6 +96,7 @@ private:
     void EditNeighbour(const QModelIndex& cell, int direction);
     void ScrollToRevealedRow();
     void BeginDrag();
+    void ScrollUnderDrag();
     void FinishDrag(bool dropped);
 
     RowItemModel m_model;
@@ -111,6 +113,7 @@ private:
     Drag m_drag = Drag::None;
     QPersistentModelIndex m_pressedCell;
     QPoint m_dragPoint; // where the press was, until the drag runs
+    QTimer m_dragScrolling;
 };
 
 } // namespace tolvane

@@ -172,6 +172,19 @@ TEST_F(ListView, OnlyACompletedDragDrops)
     EXPECT_EQ(TakeEvents(), (Texts{"start", "end", "start", "end"}));
 }
 
+TEST_F(ListView, ADragScrollsAtTheEdge)
+{
+    Fill();
+    Attach(window, kList);
+    while (window.GetListRowCount(kList) < 14)
+        window.AddListRow(kList, "more");
+    Press(kList, Cell(0));
+    MoveTo(kList, {50, 196});
+    EXPECT_TRUE(Eventually([&] { return Cell(13).y < 200; }));
+    Release(kList, Cell(13));
+    EXPECT_EQ(TakeEvents(), (Texts{"start", "drop 13", "end"}));
+}
+
 TEST_F(ListView, AnEditGoesToTheHandlerAndNowhereElse)
 {
     Fill({.editable = true});
