@@ -108,11 +108,8 @@ TEST_F(TextInputs, AnEditViewStopsShortOfItsLimitButCanAlwaysBeShortened)
 TEST_F(TextInputs, AnEditViewConvertsWhatIsTypedAndPasted)
 {
     const std::pair<LEditFlags, std::string> cases[] = {
-        {{.upperCase = true}, "A1\nB2\nC"},
-        {{.lowerCase = true}, "a1\nb2\nc"},
-        {{.digitsOnly = true}, "12"},
-        {{.singleLine = true}, "a1B2 c"},
-        {{.readOnly = true}, ""},
+        {{.upperCase = true}, "A1\nB2\nC"}, {{.lowerCase = true}, "a1\nb2\nc"}, {{.digitsOnly = true}, "12"},
+        {{.singleLine = true}, "a1B2 c"},   {{.readOnly = true}, ""},
     };
     CopyToClipboard("B2\nc");
     int id = 0;

@@ -18,7 +18,8 @@ TEST(TipPlacement, TakesTheFirstSideOfAControlThatHasRoom)
         {{780, 580, 20, 20}, {583, 543, 207, 47}},  // from the middle, towards the screen
     };
     for (const auto& [control, frame] : cases)
-        EXPECT_EQ(TipFrame(kShape, PlaceTipAtControl(kShape, control, kScreen)), frame) << control.x << ' ' << control.y;
+        EXPECT_EQ(TipFrame(kShape, PlaceTipAtControl(kShape, control, kScreen)), frame)
+            << control.x << ' ' << control.y;
 }
 
 } // namespace

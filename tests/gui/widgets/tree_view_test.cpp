@@ -19,7 +19,10 @@ protected:
         window.SetTreeSelectionCommand(kTree, kSelectionChanged);
     }
 
-    LTreeItem Add(std::string_view text, LTreeItem parent) { return window.AddTreeItemLast(kTree, text, -1, 0, parent); }
+    LTreeItem Add(std::string_view text, LTreeItem parent)
+    {
+        return window.AddTreeItemLast(kTree, text, -1, 0, parent);
+    }
 
     PixelRect RectOf(LTreeItem item) const
     {
