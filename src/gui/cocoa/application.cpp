@@ -1,7 +1,10 @@
 #include "gui/cocoa/application.h"
 
+#include "base/product.h"
 #include "gui/cocoa/key_events.h"
 #include "gui/cocoa/menu_bar.h"
+#include "gui/cocoa/qt_conversions.h"
+#include "gui/cocoa/qt_paint.h"
 #include "gui/core/metrics.h"
 
 #include <QStyleFactory>
@@ -17,8 +20,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // QApplication has just applied the user's locale, but our files and command lines need a decimal point.
     std::setlocale(LC_NUMERIC, "C");
 
-    setApplicationName(QStringLiteral("Tolvane"));
-    setDesktopFileName(QStringLiteral("com.qorsoftware.tolvane"));
+    setApplicationName(ToQt(kProductName));
+    setDesktopFileName(ToQt(kApplicationId));
+    setWindowIcon(ToQIcon(LGuiImage(ImageId::Application)));
     setQuitOnLastWindowClosed(false);
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
