@@ -1,5 +1,6 @@
 #include "base/settings.h"
 #include "gui/core/embedded_window.h"
+#include "gui/core/key_dialog_window.h"
 #include "gui/core/main_menu.h"
 #include "gui/core/message_box.h"
 #include "gui/core/optional_message_dialog.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QWindow>
 
 namespace tolvane {
 namespace {
@@ -106,6 +108,29 @@ TEST(Placement, StaysInReachWhateverWasSaved)
     window.RestorePlacement("Window", {300, 200}, {100, 150});
     EXPECT_EQ(window.GetPosition(), (PixelPoint{area.x, area.y}));
     EXPECT_EQ(window.GetSize(), (PixelSize{area.width, 150}));
+}
+
+TEST(ResizableDialog, FollowsItsSizeStaysAboveItsParentAndReopensAsItWasLeft)
+{
+    struct : LResizableDialog {
+        void OnInit() override { AddForm(*this, 0, 0, false); }
+    } dialog;
+    TestWindow parent;
+    Script script;
+    script.InDialog("", [&](Driver& user) {
+        EXPECT_EQ(dialog.GetView()->window()->windowHandle()->transientParent(),
+                  parent.GetView()->window()->windowHandle());
+        dialog.SetRect({50, 60, 532, 300});
+        EXPECT_EQ(dialog.GetControlSize(kField).width, 500);
+        user.PressKey(kKeyCommand | 'W');
+    });
+    script.InDialog("", [&](Driver& user) {
+        EXPECT_EQ(dialog.GetPosition(), (PixelPoint{50, 60}));
+        EXPECT_EQ(dialog.GetControlSize(kField).width, 500);
+        user.ClickCloseBox();
+    });
+    for (int run = 0; run < 2; ++run)
+        EXPECT_FALSE(dialog.CreateChildWindow(&parent, "Dialog", 50, 20, 10, 5));
 }
 
 TEST(MessageBox, AnswersWithTheButtonsNumberAndTheCheckBox)

@@ -11,7 +11,7 @@
 namespace tolvane {
 namespace {
 
-enum Id { kBurn = 1, kForm, kQuestion, kChoice, kProgress, kGroup = 100, kLabel, kName, kNote, kOption };
+enum Id { kBurn = 1, kForm, kQuestion, kChoice, kProgress, kSleep, kGroup = 100, kLabel, kName, kNote, kOption };
 
 constexpr MenuTableRow kMenus[] = {
     BeginSubmenu("Disc"),
@@ -115,6 +115,7 @@ class WindowsPage : public GalleryPage {
         LToolBar(*this, kTools).SetDropDownCommand(kQuestion, kChoice);
         AddNameRows(*this, GetLayout().BuildDialogFrame());
         SetDefaultControl(kName);
+        SetSleepCommand(kSleep);
         RestorePlacement("Gallery", {520, 260}, {200, 200});
     }
 

@@ -87,9 +87,9 @@ GalleryRun Desktop::Start(const LStringList& arguments, const LStringMap& enviro
     return GalleryRun(ChildProcess::Start(arguments, options).value());
 }
 
-GalleryRun Desktop::StartGallery(const std::string& page) const
+GalleryRun Desktop::StartGallery(const std::string& page, const LStringMap& environment) const
 {
-    GalleryRun run = Start({test::BuildPath("test-bin/gallery"), page});
+    GalleryRun run = Start({test::BuildPath("test-bin/gallery"), page}, environment);
     EXPECT_TRUE(run.WaitFor("active"));
     return run;
 }

@@ -19,12 +19,12 @@ public:
     // Reads up to the next line that begins with the text, and returns that line. Nothing if the output ends first.
     [[nodiscard]] std::optional<std::string> WaitFor(std::string_view start);
 
+    [[nodiscard]] std::optional<std::string> ReadLine();
+
     // Every line read so far.
     const LStringList& Lines() const { return m_lines; }
 
 private:
-    std::optional<std::string> ReadLine();
-
     ChildProcess m_process;
     LStringList m_lines;
 };
@@ -35,7 +35,7 @@ public:
     ~Desktop();
 
     GalleryRun Start(const LStringList& arguments, const LStringMap& environment = {}) const;
-    GalleryRun StartGallery(const std::string& page) const;
+    GalleryRun StartGallery(const std::string& page, const LStringMap& environment = {}) const;
 
     // Returns what it printed.
     std::string Xdotool(const LStringList& arguments) const;
