@@ -180,7 +180,10 @@ void LImageBuffer::MoveFrom(LImageBuffer& source)
 
 void LImageBuffer::Swap(LImageBuffer& other)
 {
-    // Not through moves, which would copy a borrowed frame.
+    // A frame that its store does not keep alive must not travel; the moves copy it.
+    const auto isLent = [](const auto& store) { return store && store->GetKind() == ImageStoreKind::DecoderFrame; };
+    if (isLent(m_store) || isLent(other.m_store))
+        return std::swap(*this, other);
     std::swap(m_format, other.m_format);
     std::swap(m_store, other.m_store);
 }

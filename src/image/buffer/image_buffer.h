@@ -67,6 +67,7 @@ public:
     bool CopyPixels(const LImageBuffer& source);
     // A source without pixels leaves this buffer as it is.
     void MoveFrom(LImageBuffer& source);
+    // Copies no pixels, except those of an LImageDecoderFrameStore.
     void Swap(LImageBuffer& other);
 
     // Plane 0 holds packed pixels or Y, 1 and 2 hold U and V. Empty when there is no such plane or no memory.
