@@ -59,14 +59,16 @@ public:
 
 private:
     void StartFilling();
-    void Fill(LThread& thread, uint64_t run);
+    void StopFilling();
+    void Close();
+    bool FillToTheEnd(LThread& thread); // the thread's work; false when it was stopped first
     void OnProgress();
-    void OnEnded();
+    void OnEnded(uint64_t run);
 
     LSoundPlayerNotify* m_target;
     LSoundSource m_source;
     std::unique_ptr<LSoundPlayerLLCA> m_output;
-    bool m_paused = false;
+    std::atomic<bool> m_paused = false;
     int m_sampleRate = kCdSampleRate;
     int64_t m_startPosition = 0;
     int64_t m_stoppedPosition = 0;

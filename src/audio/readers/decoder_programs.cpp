@@ -1,5 +1,6 @@
 #include "audio/readers/decoder_programs.h"
 
+#include "audio/codec_programs/codec_formats.h"
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/path.h"
@@ -8,8 +9,6 @@
 
 namespace tolvane {
 namespace {
-
-constexpr int kAmrSampleRate = 8000;
 
 TaskResult RunDecoderProcess(LTaskContext& task, std::string_view title, const std::string& sourcePath,
                              const LStringList& command)

@@ -36,7 +36,6 @@ constexpr SystemComponent kSystemComponents[] = {
     {"aacdec3", kCodecHelper},
     {"amrenc3x64", kCodecHelper},
     {"amrdec2", kCodecHelper},
-    {"amrdec3x64", kCodecHelper},
     {"a52dec3", kCodecHelper},
 };
 
