@@ -1,0 +1,28 @@
+"""Decoding FLAC against flac, encoding MP3 against lame, and memory against the length of the track."""
+from harness import Scratch, compare, driver, measure, report, run
+
+CONVERT = driver("audio_convert")
+
+
+def music(path, seconds):
+    run("sox", "-R", "-r", 44100, "-c", 2, "-n", "-b", 16, path,
+        "synth", seconds, "pinknoise", "pinknoise", "synth", "sine", "mix", 440, "sine", "mix", 660, "vol", 0.5)
+
+
+with Scratch() as folder:
+    short, long, out = folder / "short.wav", folder / "long.wav", folder / "out.wav"
+    music(short, 60)
+    music(long, 900)
+
+    for level in ("-5", "-8"):
+        run("flac", "-sf", level, short, long)
+        flac = long.with_suffix(".flac")
+        compare(f"Decode FLAC {level}, against flac -d", [CONVERT, flac, out], ["flac", "-sdf", flac, "-o", out], 1.3)
+
+    mp3 = short.with_suffix(".mp3")
+    compare("Encode MP3, against lame", [CONVERT, short, mp3], ["lame", "--quiet", "-b", 224, short, mp3], 1.1)
+
+    run("lame", "--quiet", "-q", 9, long, long.with_suffix(".mp3"))
+    for suffix in (".flac", ".mp3"):
+        peaks = [measure([CONVERT, track.with_suffix(suffix), out]).megabytes for track in (short, long)]
+        report(f"Memory for 15 minutes of {suffix}, against one", peaks[1] / peaks[0], 1.1, f"{peaks[1]:.0f} MB")

@@ -1,0 +1,105 @@
+#include "audio/effects/sound_effects.h"
+#include "audio/effects/sound_tasks.h"
+#include "audio/effects/stereo_join.h"
+#include "audio/sources/sample_conversion.h"
+#include "tests/support/recording_task.h"
+#include "tests/support/sounds.h"
+
+#include <gmock/gmock.h>
+
+#include <numeric>
+
+namespace tolvane {
+namespace {
+
+using namespace test;
+using namespace testing;
+
+TEST(SampleConversion, KeepsEveryIntegerAndSaturates)
+{
+    std::vector<int16_t> all(65536);
+    std::iota(all.begin(), all.end(), INT16_MIN);
+    Samples samples(all.size());
+    PcmToFloatSamples(PcmFormat::S16Le, samples.data(), BytesOf(std::span<const int16_t>(all)).data(), all.size());
+    EXPECT_TRUE(ToInt16(samples) == all);
+    EXPECT_THAT(ToInt16({1.5f, -1.5f, 1e30f}), ElementsAre(32767, -32768, 32767));
+
+    int32_t wide[4];
+    FloatToInt32Samples(wide, Samples{1, -1, 1.5f, -1.5f}.data(), 4);
+    EXPECT_THAT(wide, ElementsAre(INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MIN));
+}
+
+TEST(ConvertSoundFormat, ResamplesCleanlyWithoutDelayAndSeeksExactly)
+{
+    for (const int rate : {48000, 8000, 192000, 44101}) {
+        LSoundSource source = MemorySource(Sine(1000, rate, 2 * rate), rate, 1);
+        ConvertSoundFormat(44100, 2, source);
+        ASSERT_EQ(source->GetLength(), 88200);
+
+        const Samples expected = Sine(1000, 44100, 88200, 2);
+        const auto from = [](const Samples& samples, int frame) {
+            return Samples(samples.begin() + 2 * frame, samples.end() - 4000);
+        };
+        EXPECT_GT(SignalToNoise(from(expected, 2000), from(ReadAllFrames(source), 2000)), 90) << rate;
+        EXPECT_GT(SignalToNoise(from(expected, 54321), ReadFrames(source, 54321, 100)), 90) << rate;
+        EXPECT_THAT(ReadFrames(source, 88200, 10), Each(0));
+    }
+}
+
+TEST(ChannelConversion, FoldsSurroundWithoutClippingOrLosingTheCentre)
+{
+    const Samples surround = {1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    EXPECT_THAT(ReadAllFrames(LChannelConvertEffect::Apply(MemorySource(surround, 8000, 6), 2)),
+                Pointwise(FloatNear(0.001f), Samples{1, 1, 0.293f, 0.293f, 0, 0.293f}));
+    EXPECT_THAT(ReadAllFrames(LChannelConvertEffect::Apply(MemorySource({1, 0}, 8000, 2), 1)), ElementsAre(0.5f));
+}
+
+TEST(Limiter, TurnsDownAroundAPeakAndLeavesTheRestExact)
+{
+    Samples samples(30000, 0.5f);
+    constexpr int kPeak = 8200; // its approach lies in the block before it
+    samples[kPeak] = -4;
+    const Samples limited = ReadAllFrames(LLimiterEffect::Apply(MemorySource(samples, 44100, 1)));
+
+    EXPECT_LE(FindPeak(limited.data(), limited.size()), kIntegerAmplitude);
+    EXPECT_NEAR(limited[kPeak], -1, 0.001);
+    EXPECT_THAT(std::span(limited).first(kPeak - 220), Each(0.5f));
+    EXPECT_THAT(std::span(limited).subspan(kPeak + 2300), Each(0.5f));
+    for (int i = 1; i < kPeak; ++i)
+        ASSERT_NEAR(limited[i], limited[i - 1], 0.003) << i;
+
+    const LSoundSource integers = MemorySource({1}, 44100, 1, kIntegerAmplitude);
+    EXPECT_EQ(LLimiterEffect::Apply(integers), integers);
+}
+
+TEST(Normalisation, BringsTheLargerMagnitudeToTheLevel)
+{
+    RecordingTask task;
+    const auto normalised = [&](Samples samples, int level) {
+        LSoundSource source = MemorySource(std::move(samples), 8000, 1);
+        EXPECT_EQ(NormalizeSoundSource(task, level, source), TaskResult::Done);
+        EXPECT_EQ(source->GetPosition(), 0);
+        return ToInt16(ReadAllFrames(source));
+    };
+    EXPECT_THAT(normalised({0.25f, -0.5f}, 100), ElementsAre(16383, -32766));
+    EXPECT_THAT(normalised({0.5f}, 90), ElementsAre(29489));
+    EXPECT_THAT(normalised({1e-8f}, 100), ElementsAre(0));
+
+    task.cancelled = true;
+    const LSoundSource original = MemorySource({0.5f}, 8000, 1);
+    LSoundSource source = original;
+    EXPECT_EQ(NormalizeSoundSource(task, 100, source), TaskResult::Cancelled);
+    EXPECT_EQ(source, original);
+}
+
+TEST(StereoJoin, BringsTheRightSideToTheRateOfTheLeft)
+{
+    const auto join = LSoundSource::Make<StereoJoinSource>(MemorySource(Sine(500, 44100, 20000, 2), 44100, 2),
+                                                           MemorySource(Sine(500, 22050, 10000), 22050, 1));
+    const Samples expected = Sine(500, 44100, 12000, 2);
+    EXPECT_GT(SignalToNoise(Samples(expected.begin() + 2000, expected.end()), ReadFrames(join, 1000, 11000)), 90);
+    EXPECT_EQ(StereoJoinSource({}, {}).GetState(), SoundState::BadInnerSource);
+}
+
+} // namespace
+} // namespace tolvane

@@ -1,0 +1,133 @@
+#include "audio/readers/flac_reader.h"
+#include "audio/readers/wav_reader.h"
+#include "base/format.h"
+#include "tests/support/files.h"
+#include "tests/support/sounds.h"
+#include "tests/support/tools.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane {
+namespace {
+
+using namespace test;
+using namespace testing;
+
+struct Stream {
+    std::string name;
+    int bits;
+    int channels;
+    std::string options;
+    bool knownLength = true;
+};
+
+constexpr int kFrames = 150'001;
+
+// Tones, loud noise, silence and coarse steps in turn, which bring out every kind of subframe.
+std::string Encode(const Stream& stream)
+{
+    const LByteBuffer noise = NoiseBytes(4 * kFrames);
+    const Samples tone = Sine(331, 44100, kFrames + 100, 1, 0.9f);
+    ByteReader random(noise);
+    ByteWriter raw;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const int32_t hiss = random.I32Le();
+        for (int channel = 0; channel < stream.channels; ++channel) {
+            const auto sound = static_cast<int32_t>(tone[frame + 3 * channel] * 2147483647.0) + (hiss >> 10);
+            const int32_t kinds[] = {sound, channel % 2 ? ~hiss : hiss, -(1 << 28), sound >> 26 << 26,
+                                     channel ? sound : sound / 2};
+            const int bytes = (stream.bits + 7) / 8;
+            raw.LittleEndian(static_cast<uint32_t>(kinds[frame / 10000 % 5]) >> (32 - stream.bits)
+                                                                                    << (8 * bytes - stream.bits),
+                             bytes);
+        }
+    }
+    WriteTestFile("in.raw", raw.Data());
+    const int container = (stream.bits + 7) / 8 * 8;
+    // Only an extensible WAVE header can state a depth that does not fill its bytes.
+    RunTool({"sox", "-r", "44100", "-e", "signed", "-b", IntToString(container), "-c", IntToString(stream.channels),
+             "in.raw", "in.wav"});
+    if (container != stream.bits) {
+        ByteWriter wav(ReadBytes(TestPath("in.wav")));
+        wav.PatchU16Le(38, stream.bits);
+        WriteTestFile("in.wav", wav.Data());
+    }
+    RunTool({"sh", "-c", "flac -s --channel-map=none " + stream.options + " in.wav -o a.flac"});
+    RunTool({"flac", "-sd", "--channel-map=none", "a.flac", "-o", "reference.wav"});
+
+    ByteWriter flac(ReadBytes(TestPath("a.flac")));
+    if (!stream.knownLength)
+        flac.PatchU32Be(22, 0);
+    return WriteTestFile("a.flac", flac.Data());
+}
+
+class FlacDecoding : public TestWithParam<Stream> {};
+
+TEST_P(FlacDecoding, MatchesTheReferenceDecoderAlsoAfterSeeks)
+{
+    const LSoundSource source = OpenFlacFile(Encode(GetParam()));
+    const LSoundSource reference = OpenWavFile(TestPath("reference.wav"));
+    ASSERT_EQ(source->GetLength(), kFrames);
+    EXPECT_TRUE(ReadAllFrames(source) == ReadAllFrames(reference));
+    for (const int first : {70'000, -10, 140'000, 4096, kFrames - 5})
+        EXPECT_TRUE(ReadFrames(source, first, 5000) == ReadFrames(reference, first, 5000)) << first;
+}
+
+std::vector<Stream> Streams()
+{
+    std::vector<Stream> streams = {{"Lax", 16, 2, "--lax -l 32 -b 65535"},
+                                   {"FinePartitions", 16, 2, "--lax -b 32768 -r 15,15"},
+                                   {"TinyBlocks", 16, 1, "--lax -b 17"},
+                                   {"Bits12", 12, 3, "-5"},
+                                   {"Bits20", 20, 2, "-8"},
+                                   {"Bits24", 24, 2, "-8"},
+                                   {"Bits32", 32, 2, "-8"},
+                                   {"UnknownLength", 16, 2, "-5", false}};
+    for (int level = 0; level <= 8; ++level)
+        streams.push_back({FormatString("Level%d", level), 16, 2, FormatString("-%d", level)});
+    for (int channels = 1; channels <= 8; ++channels)
+        streams.push_back({FormatString("Channels%d", channels), channels % 2 ? 8 : 24, channels, "-5"});
+    return streams;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, FlacDecoding, ValuesIn(Streams()),
+                         [](const auto& stream) { return stream.param.name; });
+
+TEST(Flac, ADamagedFrameCostsOnlyItself)
+{
+    LByteBuffer bytes = ReadBytes(Encode({"", 16, 2, "-5"}));
+    bytes[bytes.size() / 2] ^= 0x10;
+    const std::string id3("ID3\3\0\0\0\0\0\2..", 12);
+    bytes.insert(bytes.begin(), id3.begin(), id3.end());
+
+    const Samples expected = ReadAllFrames(OpenWavFile(TestPath("reference.wav")));
+    const Samples samples = ReadAllFrames(OpenFlacFile(WriteTestFile("a.flac", bytes)));
+    ASSERT_EQ(samples.size(), expected.size());
+    int silenced = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_TRUE(samples[i] == expected[i] || samples[i] == 0);
+        silenced += samples[i] != expected[i];
+    }
+    EXPECT_THAT(silenced, AllOf(Gt(0), Le(2 * 4096)));
+}
+
+TEST(Flac, SurvivesMangledAndCutFiles)
+{
+    const LByteBuffer good =
+        ReadBytes(MakeSoundFile("a.flac", 0.3, {"-frame_size", "256", "-metadata_header_padding", "0"}));
+    EXPECT_EQ(OpenFlacFile(WriteTestFile("b.flac", ByteSpan(good).first(50)))->GetState(), SoundState::Corrupt);
+    for (uint32_t seed = 1; seed <= 100; ++seed) {
+        LByteBuffer bytes = good;
+        const LByteBuffer noise = NoiseBytes(300, seed);
+        for (ByteReader in(noise); !in.AtEnd();) {
+            const size_t at = in.U16Le() % bytes.size();
+            bytes[at] = in.U8();
+        }
+        const LSoundSource source = OpenFlacFile(WriteTestFile("b.flac", ByteSpan(bytes).first(bytes.size() - seed)));
+        const Samples samples = ReadFrames(source, seed * 100, 2000);
+        EXPECT_TRUE(std::all_of(samples.begin(), samples.end(), [](float sample) { return std::abs(sample) < 1; }));
+    }
+}
+
+} // namespace
+} // namespace tolvane

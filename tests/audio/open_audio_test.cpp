@@ -1,0 +1,186 @@
+#include "audio/open_audio.h"
+#include "audio/readers/raw_reader.h"
+#include "audio/writers/wav_writer.h"
+#include "base/file.h"
+#include "base/file_system.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "base/scope_exit.h"
+#include "services/components/components.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_task.h"
+#include "tests/support/sounds.h"
+#include "tests/support/tools.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane {
+namespace {
+
+using namespace test;
+using namespace testing;
+
+struct Format {
+    std::string name;
+    LStringList options;
+    bool exact = true;
+};
+
+LSoundSource Open(const std::string& path, TaskResult expected = TaskResult::Done)
+{
+    RecordingTask task;
+    LSoundSource source;
+    EXPECT_EQ(OpenAudioForBurn(source, path, task, TestPath("temp/")), expected);
+    return source;
+}
+
+Samples Part(const Samples& samples, int channels, int64_t first, int64_t frames)
+{
+    return {samples.begin() + first * channels, samples.begin() + (first + frames) * channels};
+}
+
+class OpenFormat : public TestWithParam<Format> {};
+
+TEST_P(OpenFormat, GivesWhatFFmpegDecodesAlsoAfterSeeks)
+{
+    const std::string path = MakeSoundFile("$(x)'\" %d " + GetParam().name, 5.3, GetParam().options);
+    const LSoundSource source = Open(path);
+    const int channels = source->GetChannels();
+    const Samples all = ReadAllFrames(source);
+
+    if (GetParam().exact) {
+        EXPECT_TRUE(ToInt16(all) == DecodeToInt16(path));
+    } else {
+        const Samples expected = DecodeToFloat(path);
+        EXPECT_EQ(all.size(), path.ends_with(".m4a") ? size_t{233730} * 2 : expected.size()); // without the padding
+        EXPECT_GT(SignalToNoise(expected, all), 60);
+    }
+    for (const int64_t tenths : {9, 1, 7, 0}) {
+        const int64_t first = source->GetLength() * tenths / 10;
+        EXPECT_GT(SignalToNoise(Part(all, channels, first, 3000), ReadFrames(source, first, 3000)), 50) << first;
+    }
+    EXPECT_TRUE(source.IsUsable());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, OpenFormat,
+    Values(Format{"s16.WAV"}, Format{"s24.wav", {"-c:a", "pcm_s24le", "-ac", "6"}, false},
+           Format{"f64.wav", {"-c:a", "pcm_f64le"}, false}, Format{"alaw.wav", {"-c:a", "pcm_alaw"}},
+           Format{"ulaw.wav", {"-c:a", "pcm_mulaw"}}, Format{"adpcm.wav", {"-c:a", "adpcm_ms"}},
+           Format{"rf64.wav", {"-rf64", "always"}}, Format{"s16.aiff"}, Format{"s16.au"},
+           Format{"s16.flac", {"-sample_fmt", "s16"}}, Format{"s16.voc", {"-c:a", "pcm_s16le"}},
+           Format{"alac.m4a", {"-c:a", "alac", "-sample_fmt", "s16p"}}, Format{"cbr.mp3", {}, false},
+           Format{"bare_vbr.mp3", {"-q:a", "4", "-write_xing", "0"}, false}, Format{"low.mp3", {"-ar", "22050"}, false},
+           Format{"speech.gsm", {"-ar", "8000", "-ac", "1"}, false}, Format{"vorbis.ogg", {}, false},
+           Format{"music.opus", {}, false}, Format{"music.wma", {}, false}, Format{"aac.m4a", {"-aac_pns", "0"}, false},
+           Format{"no_extension", {"-f", "ac3"}, false}),
+    [](const auto& format) { return ReplaceAll(format.param.name, ".", "_"); });
+
+TEST(OpenAudio, RefusesWhatIsNoSoundAndLeavesNothingBehind)
+{
+    CreateFolderRecursive(TestPath("temp"));
+    for (const char* name :
+         {"a.mp3", "a.wav", "a.flac", "a.voc", "a.aup", "a.aud", "a.ds2", "a.amr", "a.dart", "a.qcp", "a.dct"})
+        EXPECT_FALSE(
+            Open(WriteTestFile(name, "Dear reader, this is a letter and no song.\n"), TaskResult::Failed).IsUsable())
+            << name;
+    EXPECT_EQ(Open(TestPath("missing.mp3"), TaskResult::Failed)->GetState(), SoundState::CannotOpen);
+    EXPECT_THAT(ListTree(TestPath("temp")), IsEmpty());
+    EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());
+}
+
+TEST(OpenAudio, ReadsHeaderlessFilesAsTheSettingsSay)
+{
+    RunTool({"sox", "-D", MakeSoundFile("in.wav", 1, {"-ar", "8000", "-ac", "1"}), "a.vox"});
+    RunTool({"sox", "-D", "-r", "8000", "a.vox", "-b", "16", "out.wav"});
+    const LSoundSource vox = Open(TestPath("a.vox"));
+    EXPECT_EQ(vox->GetSampleRate(), 8000);
+    const Samples all = ReadAllFrames(vox);
+    EXPECT_GT(SignalToNoise(DecodeToFloat(TestPath("out.wav")), all), 30);
+    EXPECT_EQ(ReadFrames(vox, 4001, 100), Part(all, 1, 4001, 100));
+
+    SaveRawAudioOptions({.sampleRate = 22050, .channels = 2, .codec = RawCodec::S16Be}, kRawAudioSection);
+    const LSoundSource raw = Open(WriteTestFile("a.raw", "\x01\x02\xFF\xFE\x03"));
+    EXPECT_EQ(raw->GetSampleRate(), 22050);
+    EXPECT_THAT(ToInt16(ReadAllFrames(raw)), ElementsAre(0x0102, -2));
+}
+
+TEST(OpenAudio, DecodesThroughTheMediaReaderIntoATemporaryFileOfItsOwn)
+{
+    const Samples sound = Sine(440, 8000, 20000);
+    SetMediaSoundOpener([&](LTaskContext&, const std::string&, int) { return MemorySource(sound, 8000, 1); });
+    const ScopeExit forget([] { SetMediaSoundOpener(nullptr); });
+    const std::string users = WriteTestFile("temp/Temp1.wav", "mine");
+    const std::string path = WriteTestFile("a.film", "unknown");
+
+    LSoundSource source = Open(path);
+    EXPECT_FALSE(source->IsGrowing());
+    EXPECT_EQ(ToInt16(ReadAllFrames(source)), ToInt16(sound));
+    EXPECT_THAT(ListTree(TestPath("temp")), ElementsAre("Temp1.wav", "Temp2.wav"));
+    source.Reset();
+
+    RecordingTask task;
+    task.cancelWhen = [&] { return !task.statuses.empty(); };
+    EXPECT_EQ(OpenAudioForBurn(source, path, task, TestPath("temp")), TaskResult::Cancelled);
+    {
+        const FileSizeLimit fullDisk(10000);
+        Open(path, TaskResult::Failed);
+    }
+    Open(WriteTestFile("a.trlx", "unknown"), TaskResult::Failed);
+    EXPECT_THAT(ListTree(TestPath("temp")), ElementsAre("Temp1.wav"));
+    EXPECT_EQ(ReadText(users), "mine");
+}
+
+TEST(OpenAudio, HandsRcaVoiceFilesToTheirDecoderProgramWhenItIsInstalled)
+{
+    const std::string path = WriteTestFile("$(x).voc", "RP5120_VOC_File and more than a header holds");
+    EXPECT_EQ(Open(path, TaskResult::Failed)->GetState(), SoundState::UnsupportedCodec);
+
+    const std::string decoded = MakeSoundFile("decoded.wav", 0.1);
+    ASSERT_TRUE(
+        WriteWholeFile(PathCombine(*GetComponentsFolder(), "devoc"),
+                       "#!/bin/sh\n[ $1 = -w ] && grep -q RP5120 \"$2\" && cp '" + decoded + "' \"${2%.voc}.wav\"\n"));
+    FixComponentPermissions();
+    EXPECT_EQ(ToInt16(ReadAllFrames(Open(path))), DecodeToInt16(decoded));
+    EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());
+}
+
+TEST(OpenAudio, UnwrapsDartDictation)
+{
+    const LSoundSource source = Open(WriteTestFile("a.dart", LByteBuffer(1024 + 3200, 0)));
+    EXPECT_EQ(source->GetSampleRate(), 8000);
+    EXPECT_EQ(ReadAllFrames(source).size(), 100U * 240);
+    EXPECT_TRUE(source.IsUsable());
+}
+
+TEST(OpenAudio, RendersAnAudacityProject)
+{
+    const Samples left = {0.25f, -0.5f, 0.75f};
+    ByteWriter block;
+    block.Text("dns.");
+    for (const uint32_t field : {32U, 0xFFFFFFFFU, 6U, 44100U, 1U, 0U, 0U})
+        block.U32Le(field);
+    block.Bytes(BytesOf(std::span(left)));
+    const std::string blockPath = WriteTestFile("song_data/e00/d01/e0001abc.au", block.Data());
+    CreateWavFileWriter(TestPath("take.wav"), 1000, 2)->Write(Samples{0, 0, 0, 0.5f, 0, -0.5f}.data(), 3);
+    const std::string path = WriteTestFile("song.aup", R"(<?xml version="1.0" standalone="no" ?>
+<!DOCTYPE project PUBLIC "-//audacityproject-1.3.0//DTD//EN" "http://audacity.sourceforge.net/xml/audacityproject-1.3.0.dtd" >
+<project xmlns="http://audacity.sourceforge.net/xml/" projname="song_data" rate="1000.0">
+ <wavetrack rate="1000"><waveclip offset="0.0"><sequence>
+  <waveblock start="0"><silentblockfile len="1"/></waveblock>
+  <waveblock start="1"><simpleblockfile filename="e0001abc.au" len="3"/></waveblock>
+ </sequence></waveclip></wavetrack>
+ <wavetrack rate="1000" gain="0.5"><waveclip offset="0.003"><sequence><waveblock start="0">
+  <pcmaliasblockfile aliasfile=")" + TestPath("take.wav") + R"(" aliasstart="1" aliaslen="2" aliaschannel="1"/>
+ </waveblock></sequence></waveclip></wavetrack>
+</project>)");
+
+    EXPECT_THAT(ReadAllFrames(Open(path)),
+                Pointwise(FloatNear(1e-4f), Samples{0, 0, 0.25, 0, -0.5, 0, 0.75, 0.25, 0, -0.25}));
+    DeleteFile(blockPath);
+    Open(path, TaskResult::Failed);
+    EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());
+}
+
+} // namespace
+} // namespace tolvane

@@ -1,0 +1,159 @@
+#include "audio/tags/sound_metadata.h"
+#include "tests/support/files.h"
+#include "tests/support/sounds.h"
+#include "tests/support/tools.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane {
+namespace {
+
+using namespace test;
+using namespace testing;
+
+LSoundMetadata ReadTags(const std::string& path)
+{
+    LSoundMetadata metadata;
+    EXPECT_TRUE(ReadSoundFileTags(metadata, path));
+    return metadata;
+}
+
+Matcher<LStringMap> Holds(const LStringMap& expected)
+{
+    return IsSupersetOf(std::vector<LStringMap::value_type>(expected.begin(), expected.end()));
+}
+
+void RunMutagen(const std::string& script)
+{
+    RunTool({"/usr/bin/python3", "-c", "from mutagen.id3 import *\nfrom mutagen.wave import WAVE\n" + script});
+}
+
+TEST(Id3, ReadsWhatMutagenWritesInEveryEncoding)
+{
+    const std::string path = MakeSoundFile("a.mp3", 0.1, {"-id3v2_version", "0"});
+    for (const auto& [version, encoding] : {std::pair(3, 0), {3, 1}, {4, 2}, {4, 3}}) {
+        RunMutagen(FormatString(R"(
+tags, e = ID3(), %d
+for frame in [APIC(e, 'image/png', 3, '', bytes(300)), TIT2(e, 'Café ' * 40), TPE1(e, 'Björk'), TCON(e, '(17)'),
+              TDRC(e, '2001-12-24T09:30:00'), TPE3(e, 'Maestro'), COMM(e, 'eng', 'why', 'because'), PCNT(7),
+              USLT(e, 'eng', 'd', 'la la'), WXXX(e, 'home', 'http://x/'), POPM('a@b', 200)]:
+    tags.add(frame)
+version = %d
+if version == 3:
+    tags.update_to_v23()
+tags.save('a.mp3', v2_version=version))",
+                                encoding, version));
+        const LSoundMetadata metadata = ReadTags(path);
+        EXPECT_EQ(metadata.Get(kTagTitle).size(), 240U);
+        EXPECT_THAT(metadata.Tags(), Holds({{"ARTIST", "Björk"},
+                                            {"GENRE", "Rock"},
+                                            {"DATE", "2001-12-24"},
+                                            {"TIME", "09:30:00"},
+                                            {"ID3/TPE3", "Maestro"},
+                                            {"ID3/comment_1_text", "because"},
+                                            {"PLAYCOUNT", "7"},
+                                            {"LYRICS", "la la"},
+                                            {"URL", "http://x/"},
+                                            {"RATING", "200"}}));
+    }
+}
+
+TEST(Id3, Version1FillsTheGapsOfVersion2)
+{
+    ByteWriter file;
+    file.Text(std::string_view("ID3\2\0\0\0\0\0\x20"
+                               "TT2\0\0\4\0New"
+                               "TCO\0\0\4\0((x"
+                               "CNT\0\0\1\7",
+                               37));
+    file.Zeros(20);
+    for (const auto& [text, width] :
+         {std::pair("TAG", 3), {"Old", 30}, {"\x80uro", 30}, {"", 30}, {"1999", 4}, {"Hi", 29}, {"\5\x43", 2}})
+        file.PaddedText(text, width);
+    EXPECT_EQ(ReadTags(WriteTestFile("a.mp3", file.Data())).Tags(), LStringMap({{"TITLE", "New"},
+                                                                                {"ARTIST", "€uro"},
+                                                                                {"DATE", "1999-01-01"},
+                                                                                {"COMMENT", "Hi"},
+                                                                                {"TRACKNUMBER", "5"},
+                                                                                {"GENRE", "(x"}}));
+
+    LSoundMetadata metadata;
+    EXPECT_FALSE(ReadSoundFileTags(metadata, WriteTestFile("b.mp3", "ID3")));
+    EXPECT_FALSE(ReadSoundFileTags(metadata, TestPath("missing.mp3")));
+}
+
+TEST(Id3, CuePointsBecomeMarkers)
+{
+    const std::string_view tag("ID3\3\0\0\0\0\0\x1D"
+                               "QCUE\0\0\0\x13\0\0"
+                               "\0"
+                               "a\0"
+                               "1500\0"
+                               "b\0"
+                               "20000\0"
+                               "odd",
+                               39);
+    EXPECT_THAT(ReadTags(WriteTestFile("a.mp3", tag)).GetMarkers(),
+                ElementsAre(FieldsAre(1, "a", 1500, 1500, _, _), FieldsAre(2, "b", 20000, 20000, _, _)));
+}
+
+TEST(SoundFileTags, ReadsWhatFFmpegWrites)
+{
+    const LStringList tags = {"-metadata", "title=Süß", "-metadata", "artist=Someone", "-metadata", "author=Someone"};
+    for (const char* name : {"a.mp3", "a.wav", "a.aiff"})
+        EXPECT_THAT(ReadTags(MakeSoundFile(name, 0.1, tags)).Tags(), Holds({{"TITLE", "Süß"}, {"ARTIST", "Someone"}}))
+            << name;
+}
+
+TEST(WaveTags, PreferId3ToInfoAndInfoToBroadcastFields)
+{
+    const std::string path =
+        MakeSoundFile("a.wav", 0.1,
+                      {"-write_bext", "1", "-metadata", "description=bext", "-metadata", "originator=Studio",
+                       "-metadata", "time_reference=12", "-metadata", "comment=info", "-metadata", "title=info"});
+    RunMutagen("f = WAVE('a.wav'); f.add_tags(); f.tags.add(TIT2(3, 'id3')); f.save()");
+    EXPECT_THAT(ReadTags(path).Tags(),
+                Holds({{"TITLE", "id3"}, {"COMMENT", "info"}, {"ORIGINATOR", "Studio"}, {"TIMEREFLOW", "12"}}));
+}
+
+TEST(WaveTags, ReadsCartCuePointsAndCodePages)
+{
+    ByteWriter cart;
+    cart.Text("0101Title");
+    cart.PadTo(684);
+    cart.Text("SEG1\x09");
+    cart.PadTo(2048);
+    cart.Text("odd");
+
+    ByteWriter cues;
+    cues.U32Le(2);
+    for (const std::string_view chunk : {"slnt", "data"}) {
+        cues.PaddedText("cue", 8);
+        cues.PaddedText(chunk, 12);
+        cues.U32Le(4410);
+    }
+
+    ByteWriter file(ReadBytes(MakeSoundFile("a.wav", 0.1)));
+    const std::string_view info("INFOIART\3\0\0\0\xDF\xED\0\0", 16);
+    const std::string_view cyrillic("\xE3\4\0\0\0\0\0\0", 8);
+    for (const auto& [id, content] : {std::pair("cart", cart.Data()),
+                                      {"cue ", cues.Data()},
+                                      {"LIST", AsBytes(info)},
+                                      {"CSET", AsBytes(cyrillic)}}) {
+        file.Text(id);
+        file.U32Le(content.size());
+        file.Bytes(content);
+        file.Align(2);
+    }
+    const LSoundMetadata metadata = ReadTags(WriteTestFile("a.wav", file.Data()));
+    EXPECT_THAT(metadata.Tags(), Holds({{"CARTVERSION", "0101"},
+                                        {"TITLE", "Title"},
+                                        {"POSTTIMER1USAGE", "SEG"},
+                                        {"POSTTIMER1VALUE", "9"},
+                                        {"TAGTEXT", "odd "},
+                                        {"ARTIST", "Ян"}}));
+    EXPECT_THAT(metadata.GetMarkers(), ElementsAre(FieldsAre(2, "cue", 4410, 4410, MarkerPositionType::Frames, 44100)));
+}
+
+} // namespace
+} // namespace tolvane

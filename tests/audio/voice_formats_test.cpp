@@ -1,0 +1,164 @@
+#include "audio/open_audio.h"
+#include "audio/readers/dss_file.h"
+#include "audio/readers/voc_reader.h"
+#include "base/bits.h"
+#include "base/file.h"
+#include "base/format.h"
+#include "base/path.h"
+#include "services/components/components.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_task.h"
+#include "tests/support/sounds.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+namespace tolvane {
+namespace {
+
+using namespace test;
+using namespace testing;
+
+using VocBlock = std::pair<int, LByteBuffer>;
+
+LSoundSource OpenVoc(const std::vector<VocBlock>& blocks)
+{
+    ByteWriter out;
+    out.PaddedText("Creative Voice File\x1A\x1A", 26);
+    for (const auto& [type, content] : blocks) {
+        out.U8(type);
+        out.U24Le(content.size());
+        out.Bytes(content);
+    }
+    return OpenVocFile(WriteTestFile("a.voc", out.Data()));
+}
+
+std::vector<int> Levels(const Samples& samples, float scale)
+{
+    std::vector<int> levels;
+    for (const float sample : samples)
+        levels.push_back(static_cast<int>(std::lround(sample * scale)) + 128);
+    return levels;
+}
+
+TEST(Voc, PlaysRepeatsAndSilenceAndSeeksInsideThem)
+{
+    const LSoundSource source =
+        OpenVoc({{1, {131, 0, 1, 2}}, {6, {2, 0}}, {2, {3, 4}}, {7, {}}, {5, {'a', 0}}, {3, {1, 0, 0}}, {2, {5}}});
+    EXPECT_EQ(source->GetSampleRate(), 8000);
+    EXPECT_THAT(Levels(ReadAllFrames(source), 127), ElementsAre(1, 2, 3, 4, 3, 4, 3, 4, 128, 128, 5));
+    EXPECT_THAT(Levels(ReadFrames(source, 5, 8), 127), ElementsAre(4, 3, 4, 128, 128, 5, 128, 128));
+}
+
+TEST(Voc, DecodesAdpcmTheSameFromAnyPlace)
+{
+    const std::vector<VocBlock> blocks = {{1, {131, 1, 128, 0x9F}}, {2, {0x31}}};
+    EXPECT_THAT(Levels(ReadAllFrames(OpenVoc(blocks)), 128), ElementsAre(128, 127, 120, 126, 128));
+    EXPECT_THAT(Levels(ReadFrames(OpenVoc(blocks), 3, 2), 128), ElementsAre(126, 128));
+    EXPECT_THAT(Levels(ReadAllFrames(OpenVoc({{1, {131, 2, 100, 0b011'101'01}}})), 128),
+                ElementsAre(100, 103, 101, 105));
+    EXPECT_THAT(Levels(ReadAllFrames(OpenVoc({{1, {131, 3, 100, 0b01'11'00'01}}})), 128),
+                ElementsAre(100, 104, 96, 96, 104));
+}
+
+TEST(Voc, TakesTheFormatFromTheFirstBlockThatGivesItAndRefusesBadOnes)
+{
+    const LSoundSource stereo = OpenVoc({{8, {0x00, 0xE0, 4, 1}}, {1, {131, 0, 1, 0, 2, 0}}});
+    EXPECT_EQ(stereo->GetSampleRate(), 15625);
+    EXPECT_THAT(ToInt16(ReadAllFrames(stereo)), ElementsAre(1, 2));
+
+    EXPECT_TRUE(OpenVoc(std::vector<VocBlock>(49, {1, {131, 0, 1}})).IsUsable());
+    EXPECT_EQ(OpenVoc(std::vector<VocBlock>(50, {1, {131, 0, 1}}))->GetState(), SoundState::TooManyBlocks);
+    EXPECT_EQ(OpenVoc({{9, {0, 1, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 1}}})->GetState(), SoundState::Corrupt); // no channels
+    EXPECT_EQ(OpenVoc({{1, {131}}, {2, {1}}})->GetState(), SoundState::Corrupt);
+}
+
+// With these tables code n is a gain of 1000 n, a pitch gain of n / 2, and a reflection coefficient of n / 2.
+void InstallDssTables()
+{
+    std::string text;
+    const auto add = [&](const std::string& name, int bits, double step) {
+        text += name;
+        for (int code = 0; code < 1 << bits; ++code)
+            text += FormatString(" %g", code * step);
+        text += '\n';
+    };
+    for (const auto& [mode, widths] :
+         {std::pair("mode0", std::string("55444444333333")), {"mode6", "7766555554444333"}}) {
+        add(FormatString("%s.pitch", mode), widths.size() == 14 ? 5 : 6, 0.5);
+        add(FormatString("%s.gain", mode), 6, 1000);
+        for (size_t i = 0; i < widths.size(); ++i)
+            add(FormatString("%s.k%d", mode, i), widths[i] - '0', 0.5);
+    }
+    ASSERT_TRUE(WriteWholeFile(PathCombine(*GetComponentsFolder(), kDssTablesComponent), text));
+}
+
+// Seven pulses at 0 to 5 and at 70; then their echo at a lag of 72, halved; then nothing.
+void WriteMode0Frame(ByteWriter& bytes, int firstReflection)
+{
+    BitWriter out(bytes);
+    out.Bits(5, firstReflection);
+    out.Bits(47, 0);
+    for (int subframe = 0; subframe < 4; ++subframe) {
+        out.Bits(5, subframe == 1);
+        out.Bits(31, 1'198'774'720); // 70 choose 7
+        out.Bits(6, subframe == 0);
+        out.Bits(21, 07'444'444);
+    }
+    out.Bits(24, 36 + 151 * 23);
+}
+
+std::string WriteDssFile(int firstReflection)
+{
+    ByteWriter frames;
+    for (int frame = 0; frame < 20; ++frame)
+        WriteMode0Frame(frames, firstReflection);
+    frames.PadTo(2 * 506);
+
+    ByteWriter file;
+    file.PaddedText("\2ds2", 1024);
+    ByteReader data(frames.Data());
+    for (const int beginning : {13, 7}) { // the 13th frame runs into the second block
+        file.LittleEndian(beginning << 16, 6);
+        for (int word = 0; word < 253; ++word)
+            file.U16Le(data.U16Be());
+    }
+    return WriteTestFile("a.ds2", file.Data());
+}
+
+TEST(Dss, DecodesPulsesPitchAndFilterAcrossBlocks)
+{
+    InstallDssTables();
+    RecordingTask task;
+    LSoundSource source;
+    ASSERT_EQ(OpenAudioForBurn(source, WriteDssFile(0), task, TestPath()), TaskResult::Done);
+    EXPECT_EQ(source->GetSampleRate(), 12000);
+    ASSERT_EQ(source->GetLength(), 20 * 288);
+    for (const int start : {0, 12 * 288, 19 * 288}) {
+        EXPECT_THAT(ToInt16(ReadFrames(source, start, 2)), ElementsAre(136, 150));
+        EXPECT_THAT(ToInt16(ReadFrames(source, start + 69, 3)), ElementsAre(0, 952, 95));
+        EXPECT_THAT(ToInt16(ReadFrames(source, start + 141, 2)), ElementsAre(0, 476));
+    }
+
+    ASSERT_EQ(OpenAudioForBurn(source, WriteDssFile(1), task, TestPath()), TaskResult::Done);
+    EXPECT_THAT(ToInt16(ReadFrames(source, 70, 2)), ElementsAre(952, -381)); // 952 (0.1 - 0.5)
+
+    source.Reset();
+    task.CancelAtProgress(0.5);
+    task.progress = 0;
+    EXPECT_EQ(OpenAudioForBurn(source, TestPath("a.ds2"), task, TestPath()), TaskResult::Cancelled);
+    EXPECT_THAT(ListTree(TestPath()), ElementsAre("a.ds2"));
+}
+
+TEST(Dss, SaysWhyItRefusesAFile)
+{
+    RecordingTask task;
+    LSoundSource source;
+    EXPECT_EQ(OpenAudioForBurn(source, WriteDssFile(0), task), TaskResult::Failed);
+    EXPECT_EQ(OpenAudioForBurn(source, WriteTestFile("b.ds2", "\3enc"), task), TaskResult::Failed);
+    EXPECT_THAT(task.errors, ElementsAre(HasSubstr("dsstables"), "This file is encrypted"));
+}
+
+} // namespace
+} // namespace tolvane
