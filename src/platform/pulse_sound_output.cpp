@@ -96,6 +96,8 @@ public:
     void SetPaused(bool paused) override
     {
         const LoopLock lock(Loop());
+        UpdatePlayed();
+        m_paused = paused;
         const Operation unwatched(pa_stream_cork(Stream(), paused, nullptr, nullptr));
     }
 
@@ -117,12 +119,7 @@ public:
     int64_t PlayedFrames() override
     {
         const LoopLock lock(Loop());
-        pa_usec_t latency = 0;
-        int negative = 0;
-        if (pa_stream_get_latency(Stream(), &latency, &negative) == 0) {
-            const auto unheard = negative ? 0 : static_cast<int64_t>(latency * m_format.rate / PA_USEC_PER_SEC);
-            m_played = std::max(m_played, m_written - unheard);
-        }
+        UpdatePlayed();
         return m_played;
     }
 
@@ -145,6 +142,17 @@ private:
     pa_stream* Stream() const { return m_stream.get(); }
     bool IsReady() const { return pa_stream_get_state(Stream()) == PA_STREAM_READY; }
 
+    // The library's estimate drifts while the stream is corked.
+    void UpdatePlayed()
+    {
+        pa_usec_t latency = 0;
+        int negative = 0;
+        if (!m_paused && pa_stream_get_latency(Stream(), &latency, &negative) == 0) {
+            const auto unheard = negative ? 0 : static_cast<int64_t>(latency * m_format.rate / PA_USEC_PER_SEC);
+            m_played = std::max(m_played, m_written - unheard);
+        }
+    }
+
     void Feed()
     {
         const size_t frameBytes = pa_frame_size(&m_format);
@@ -161,6 +169,7 @@ private:
     pa_sample_spec m_format;
     Render m_render;
     std::vector<int32_t> m_buffer;
+    bool m_paused = true;
     int64_t m_written = 0;
     int64_t m_played = 0;
     CHandle<pa_threaded_mainloop, pa_threaded_mainloop_free> m_loop{pa_threaded_mainloop_new()};

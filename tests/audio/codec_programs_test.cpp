@@ -2,8 +2,8 @@
 #include "audio/codec_programs/decoder_process.h"
 #include "audio/codec_programs/encoder_process.h"
 #include "audio/sources/sample_conversion.h"
+#include "tests/audio/sounds.h"
 #include "tests/support/files.h"
-#include "tests/support/sounds.h"
 
 #include <gmock/gmock.h>
 

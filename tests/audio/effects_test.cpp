@@ -2,8 +2,8 @@
 #include "audio/effects/sound_tasks.h"
 #include "audio/effects/stereo_join.h"
 #include "audio/sources/sample_conversion.h"
+#include "tests/audio/sounds.h"
 #include "tests/support/recording_task.h"
-#include "tests/support/sounds.h"
 
 #include <gmock/gmock.h>
 

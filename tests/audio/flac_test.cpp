@@ -1,8 +1,8 @@
 #include "audio/readers/flac_reader.h"
 #include "audio/readers/wav_reader.h"
 #include "base/format.h"
+#include "tests/audio/sounds.h"
 #include "tests/support/files.h"
-#include "tests/support/sounds.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>

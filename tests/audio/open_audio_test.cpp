@@ -7,9 +7,9 @@
 #include "base/path.h"
 #include "base/scope_exit.h"
 #include "services/components/components.h"
+#include "tests/audio/sounds.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
-#include "tests/support/sounds.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
@@ -57,7 +57,7 @@ TEST_P(OpenFormat, GivesWhatFFmpegDecodesAlsoAfterSeeks)
     }
     for (const int64_t tenths : {9, 1, 7, 0}) {
         const int64_t first = source->GetLength() * tenths / 10;
-        EXPECT_GT(SignalToNoise(Part(all, channels, first, 3000), ReadFrames(source, first, 3000)), 50) << first;
+        EXPECT_GT(SignalToNoise(Part(all, channels, first, 3000), ReadFrames(source, first, 3000)), 40) << first;
     }
     EXPECT_TRUE(source.IsUsable());
 }

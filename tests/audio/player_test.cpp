@@ -1,7 +1,7 @@
 #include "audio/playback/sound_player.h"
 #include "base/file_system.h"
+#include "tests/audio/sounds.h"
 #include "tests/support/files.h"
-#include "tests/support/sounds.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
@@ -96,20 +96,22 @@ TEST_P(ServerPlayer, DeliversEveryFrameOnceAndInOrder)
     const auto recorder = ChildProcess::Start({"parec", "-d", "sink.monitor", "--raw", "--latency-msec=20", path}, {});
     ASSERT_TRUE(WaitUntil([&] { return GetFileSize(path).value_or(0) > 0; }));
 
-    Samples counting; // longer than the ring, and never silent
+    std::vector<int16_t> counting; // longer than the ring, and never silent
     for (int frame = 0; frame < 140'000; ++frame)
-        counting.insert(counting.end(),
-                        {static_cast<float>(1 + frame / 30000) / 32768, static_cast<float>(1 + frame % 30000) / 32768});
-    ASSERT_TRUE(m_player.Start(MemorySource(counting, 44100, 2)));
+        counting.insert(counting.end(), {int16_t(1 + frame / 30000), int16_t(1 + frame % 30000)});
+    Samples sound;
+    for (const int16_t sample : counting)
+        sound.push_back((sample + 0.25f) / 32768); // the same whether the server rounds or truncates
+    ASSERT_TRUE(m_player.Start(MemorySource(sound, 44100, 2)));
     ASSERT_TRUE(PlayToTheEnd());
     const uint64_t atTheEnd = *GetFileSize(path);
     ASSERT_TRUE(WaitUntil([&] { return GetFileSize(path) > atTheEnd + 100'000; }));
 
     const LByteBuffer recording = ReadBytes(path);
-    Samples heard;
+    std::vector<int16_t> heard;
     for (ByteReader in(recording); in.Remaining() >= 2;) {
         if (const int16_t sample = in.I16Le())
-            heard.push_back(sample / 32768.0f);
+            heard.push_back(sample);
     }
     EXPECT_EQ(heard.size(), counting.size());
     EXPECT_TRUE(heard == counting);

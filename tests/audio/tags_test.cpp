@@ -1,6 +1,6 @@
 #include "audio/tags/sound_metadata.h"
+#include "tests/audio/sounds.h"
 #include "tests/support/files.h"
-#include "tests/support/sounds.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
@@ -25,7 +25,10 @@ Matcher<LStringMap> Holds(const LStringMap& expected)
 
 void RunMutagen(const std::string& script)
 {
-    RunTool({"/usr/bin/python3", "-c", "from mutagen.id3 import *\nfrom mutagen.wave import WAVE\n" + script});
+    RunTool({"/usr/bin/python3", "-c",
+             "from mutagen.id3 import ID3, Frames\nfrom mutagen.wave import WAVE\n"
+             "globals().update(Frames)\n" +
+                 script});
 }
 
 TEST(Id3, ReadsWhatMutagenWritesInEveryEncoding)

@@ -6,9 +6,9 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "services/components/components.h"
+#include "tests/audio/sounds.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
-#include "tests/support/sounds.h"
 
 #include <gmock/gmock.h>
 

@@ -5,9 +5,9 @@
 #include "audio/writers/mp3_writer.h"
 #include "audio/writers/wav_writer.h"
 #include "base/file.h"
+#include "tests/audio/sounds.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
-#include "tests/support/sounds.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
@@ -62,18 +62,18 @@ TEST(WavWriter, IsFollowedWhileItWritesAndCanTakeFramesBack)
 
 TEST(WavWriter, GoesOnPastFourGigabytesInAFurtherChunk)
 {
-    constexpr int64_t kKept = 0xFFFFFFD8 / 6 - 1; // the chunk ends inside the second frame after these
+    constexpr int64_t kKept = 0xFFFFFFD8 / 10; // the chunk ends inside the frame after these
     const std::string path = TestPath("a.wav");
-    ASSERT_TRUE(FileWriter(path).Truncate(46 + kKept * 6)); // sparse
-    const Samples sound = {1, -1, 1, -1, 1, -1, 1, -1, 1};
-    const LSoundWriter writer = CreateWavFileWriter(path, 8000, 3, 16, kKept);
+    ASSERT_TRUE(FileWriter(path).Truncate(46 + kKept * 10)); // sparse
+    const Samples sound = {1, -1, 1, -1, 0, 1, -1, 1, -1, 0, 0, 1, 0, -1, 1};
+    const LSoundWriter writer = CreateWavFileWriter(path, 8000, 5, 16, kKept);
     ASSERT_TRUE(writer->Write(sound.data(), 3));
     EXPECT_EQ(ReadFrames(OpenWavFile(path), kKept, 3), sound);
     ASSERT_TRUE(writer->Close());
 
     LBufferedFileReader file(path);
     EXPECT_EQ(AsText(file.ReadBytesAt(4, 4)), "\xFE\xFF\xFF\xFF");
-    EXPECT_EQ(AsText(file.ReadBytesAt(46 + 0xFFFFFFD8ULL, 8)), std::string_view("data\x08\0\0\0", 8));
+    EXPECT_EQ(AsText(file.ReadBytesAt(46 + 0xFFFFFFD8ULL, 8)), std::string_view("data\x18\0\0\0", 8));
     EXPECT_EQ(OpenWavFile(path)->GetLength(), kKept + 3);
     EXPECT_EQ(ReadFrames(OpenWavFile(path), kKept, 3), sound);
 }

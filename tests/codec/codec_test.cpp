@@ -1,6 +1,6 @@
 #include "codec/ffmpeg.h"
 #include "tests/support/files.h"
-#include "tests/support/sounds.h"
+#include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
 
@@ -42,7 +42,8 @@ TEST(CodecThreads, AreSharedAmongTheOpenCodecs)
 
 TEST(OpenLocalInput, NeverTakesAPathForAUrl)
 {
-    const std::string path = MakeSoundFile("a.wav", 0.1);
+    const std::string path = TestPath("a.wav");
+    RunTool({"sox", "-n", path, "synth", "0.1", "sine"});
     EXPECT_TRUE(OpenLocalInput(path));
     EXPECT_FALSE(OpenLocalInput("concat:" + path + "|" + path));
     EXPECT_FALSE(OpenLocalInput("file:" + path));

@@ -1,4 +1,4 @@
-#include "tests/support/sounds.h"
+#include "tests/audio/sounds.h"
 
 #include "audio/sources/sample_conversion.h"
 #include "tests/support/files.h"
