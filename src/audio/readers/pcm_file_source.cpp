@@ -31,8 +31,8 @@ int64_t LPcmFileSource::Decode(int64_t first, float* out, int64_t frames)
         skip -= skipped;
         if (count == 0)
             continue;
-        m_file.Seek(extent.offset + skipped);
-        if (!m_file.ReadExactly(wanted.first(count))) {
+        // Past the reader's buffer, which may be older than what a writer has put there.
+        if (ReadAllAt(m_file.GetDescriptor(), extent.offset + skipped, wanted.first(count)) != count) {
             SetState(SoundState::CannotOpen);
             return 0;
         }
