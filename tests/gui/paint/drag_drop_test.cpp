@@ -1,0 +1,54 @@
+#include "gui/core/clipboard.h"
+#include "gui/core/drag_drop.h"
+#include "gui/core/toolkit.h"
+#include "tests/gui/support/driver.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+struct FileCatcher : LDragDropHandler {
+    void OnDropFiles(const DraggedFileList& paths) override { drops.push_back(paths); }
+
+    std::vector<DraggedFileList> drops;
+};
+
+TEST(DragDrop, FilesArriveInOrderWithTheirNamesIntactButNotAfterTheWindowHasGone)
+{
+    TestWindow window;
+    FileCatcher catcher;
+    catcher.Attach(window);
+    const DraggedFileList paths{"/music/b #1 100%.mp3", "/music/ä?.wav", "/" + std::string(400, 'x')};
+    Driver(window).DropFiles(paths);
+    ASSERT_TRUE(Eventually([&] { return !catcher.drops.empty(); }));
+    EXPECT_EQ(catcher.drops, std::vector<DraggedFileList>{paths});
+
+    Driver(window).DropFiles(paths);
+    window.DestroyWindow();
+    PumpPendingEvents();
+    EXPECT_EQ(catcher.drops.size(), 1u);
+}
+
+TEST(DragDrop, TypeNamesKeepTheirIds)
+{
+    const DataTypeId rows = GetDataTypeId("application/x-rows");
+    EXPECT_NE(GetDataTypeId("application/x-other"), rows);
+    EXPECT_EQ(GetDataTypeId("application/x-rows"), rows);
+    EXPECT_EQ(GetDataTypeName(rows), "application/x-rows");
+    EXPECT_EQ(GetDataTypeId(GetDataTypeName(kFileListType)), kFileListType);
+    EXPECT_EQ(GetDataTypeName(0), "");
+
+    EXPECT_TRUE(IsKnownMediaExtension(".MP3"));
+    EXPECT_FALSE(IsKnownMediaExtension("mp3"));
+}
+
+TEST(Clipboard, HoldsText)
+{
+    SetClipboardText("Ça va");
+    EXPECT_TRUE(ClipboardHasText());
+    EXPECT_EQ(GetClipboardText(), "Ça va");
+}
+
+} // namespace
+} // namespace tolvane
