@@ -43,7 +43,7 @@ LCommandLinkButton::TextSizes LCommandLinkButton::MeasureTexts() const
     context.SetFont(TitleFont());
     const LSize title = context.MeasureText(m_title);
     context.SetFont(NoteFont());
-    const int noteWidth = std::min(context.MeasureText(m_note).width + kNoteIndent, kWidestNote);
+    const int noteWidth = std::min(context.MeasureText(m_note).width, kWidestNote - kNoteIndent);
     return {title, {noteWidth, context.MeasureText(m_note, noteWidth).height}};
 }
 
@@ -52,7 +52,7 @@ LSize LCommandLinkButton::GetPreferredSize() const
     if (!IsAttached())
         return {};
     const auto [title, note] = MeasureTexts();
-    return {std::max(title.width, note.width) + 2 * (kBorder + kDotSize + kGapX),
+    return {std::max(title.width, kNoteIndent + note.width) + 2 * (kBorder + kDotSize + kGapX),
             title.height + note.height + 2 * kBorder + 3 * kGapY};
 }
 

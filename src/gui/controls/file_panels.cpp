@@ -8,13 +8,29 @@
 #include "gui/core/message_box.h"
 #include "gui/core/window.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QTreeView>
 
 namespace tolvane {
 namespace {
 
 constexpr QSize kPanelSize(760, 480);
+
+QList<QUrl> WithUsualPlaces(QList<QUrl> places)
+{
+    using Paths = QStandardPaths;
+    for (const auto location :
+         {Paths::DocumentsLocation, Paths::DownloadLocation, Paths::MusicLocation, Paths::MoviesLocation}) {
+        const QString folder = Paths::writableLocation(location);
+        if (IsFolder(FromQt(folder)) && !places.contains(QUrl::fromLocalFile(folder)))
+            places.append(QUrl::fromLocalFile(folder));
+    }
+    return places;
+}
 
 /// Qt's own dialog on every desktop: the others match file types by letter case, and cannot offer files and folders
 /// together.
@@ -25,8 +41,12 @@ public:
     {
         setOptions(DontUseNativeDialog | HideNameFilterDetails | DontConfirmOverwrite);
         resize(kPanelSize);
-        if (IsFolder(folder))
-            setDirectory(ToQt(folder));
+        setDirectory(ToQt(IsFolder(folder) ? folder : GetHomeFolder()));
+        setSidebarUrls(WithUsualPlaces(sidebarUrls()));
+        if (const auto* details = findChild<QTreeView*>("treeView")) {
+            details->header()->setStretchLastSection(false);
+            details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        }
         if (!prompt.empty())
             setLabelText(Accept, ToQtCaption(prompt));
     }
@@ -35,17 +55,22 @@ public:
     {
         if (types.typeCount == 0)
             return;
+        QStringList filters;
         for (const auto& [description, extensions] : types.groups) {
             const std::string patterns = extensions.empty() ? "*" : "*." + Join(extensions, " *.");
-            m_typeFilters.append(ToQt(description + " (" + patterns + ")"));
+            filters.append(ToQt(description + " (" + patterns + ")"));
         }
-        setNameFilters(m_typeFilters);
-        selectNameFilter(m_typeFilters.value(group - 1, m_typeFilters.front()));
+        setNameFilters(filters);
+        m_group = group >= 1 && group <= filters.size() ? group : 1;
+        selectNameFilter(filters[m_group - 1]);
+        // The dialog's own signal names a group by its description, which need not be unique.
+        if (const auto* list = findChild<QComboBox*>("fileTypeCombo"))
+            connect(list, &QComboBox::currentIndexChanged, this, [this](int index) { m_group = index + 1; });
         setLabelText(FileType, label);
     }
 
     /// Counted from 1; 0 when no types are offered.
-    int SelectedGroup() const { return static_cast<int>(m_typeFilters.indexOf(selectedNameFilter())) + 1; }
+    int SelectedGroup() const { return m_group; }
 
     void AllowFoldersAmongFiles() { m_foldersAmongFiles = true; }
 
@@ -72,7 +97,7 @@ private:
         return box.Run() == 2;
     }
 
-    QStringList m_typeFilters;
+    int m_group = 0;
     bool m_foldersAmongFiles = false;
 };
 

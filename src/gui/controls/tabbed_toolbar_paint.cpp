@@ -15,7 +15,8 @@ constexpr RoundedCorners kTopCorners{.bottomLeft = false, .bottomRight = false};
 constexpr int kIconTop = 5;
 constexpr int kCaptionBottomMargin = CharsHigh(0.25);
 constexpr int kSeparatorMargin = 8;
-constexpr int kArrowRadius = 3;
+constexpr int kArrowRadius = 4;
+constexpr int kChevronRadius = 3;
 constexpr float kGlyphStroke = 1.5f;
 
 LPoint Centre(const LRectangle& rect)
@@ -31,21 +32,23 @@ LRectangle ArrowArea(const LRectangle& item)
 void PaintArrow(LPaintContext& context, LPoint centre, LGuiColor color)
 {
     static const bool outlined = IsSplitTestOn("Uyza");
-    const auto [x, y] = centre;
-    const LPoint corners[] = {{x - kArrowRadius, y - 1}, {x, y - 1 + kArrowRadius}, {x + kArrowRadius, y - 1}};
+    const int x = centre.x;
+    const int top = centre.y - kArrowRadius / 2;
+    const LPoint corners[] = {{x - kArrowRadius, top}, {x, top + kArrowRadius}, {x + kArrowRadius, top}};
     context.SetPen({color, kGlyphStroke});
-    if (!outlined)
+    if (outlined)
+        context.DrawPolyline(corners);
+    else
         context.FillPolygon(color, corners);
-    context.DrawPolyline(corners);
 }
 
 void PaintOverflowChevrons(LPaintContext& context, LPoint centre)
 {
     const int y = centre.y;
     context.SetPen({kMutedTextColor, kGlyphStroke});
-    for (const int tip : {centre.x - 1, centre.x + kArrowRadius + 1}) {
+    for (const int tip : {centre.x - 1, centre.x + kChevronRadius + 1}) {
         const LPoint corners[] = {
-            {tip - kArrowRadius, y - kArrowRadius}, {tip, y}, {tip - kArrowRadius, y + kArrowRadius}};
+            {tip - kChevronRadius, y - kChevronRadius}, {tip, y}, {tip - kChevronRadius, y + kChevronRadius}};
         context.DrawPolyline(corners);
     }
 }

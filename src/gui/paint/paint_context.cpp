@@ -167,8 +167,11 @@ void LPaintContext::StrokeRoundedRect(const LGuiSolidPen& pen, const LRectangle&
 {
     const double inset = pen.width / 2;
     const QRectF centreLine = QRectF(ToQRect(rect)).adjusted(inset, inset, -inset, -inset);
-    if (m_painter && centreLine.width() >= 0 && centreLine.height() >= 0)
-        m_painter->strokePath(RoundedPath(centreLine, radius - inset, corners), ToQPen(pen));
+    if (!m_painter || centreLine.width() < 0 || centreLine.height() < 0)
+        return;
+    // Qt's short cut for thin pens would leave the corners pale.
+    const QPainterPathStroker stroker(ToQPen(pen));
+    m_painter->fillPath(stroker.createStroke(RoundedPath(centreLine, radius - inset, corners)), ToQColor(pen.color));
 }
 
 void LPaintContext::DrawLine(int x0, int y0, int x1, int y1)

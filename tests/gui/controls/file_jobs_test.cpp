@@ -80,13 +80,13 @@ TEST(PromisedFiles, TheUserChoosesWhereTheyGo)
 
 TEST(Trash, IsEmptiedWithoutFollowingLinks)
 {
-    const std::string trash = GetAppSupportFolder() + "/Trash";
-    ASSERT_TRUE(trash.starts_with(TestPath()));
+    setenv("XDG_DATA_HOME", TestPath("data").c_str(), 1);
+    ASSERT_EQ(GetAppSupportFolder(), TestPath("data"));
+    const std::string trash = TestPath("data/Trash");
     EXPECT_TRUE(EmptyTrash(nullptr));
 
-    const std::string relative = std::filesystem::relative(trash, TestPath());
     for (const char* name : {"files/a.txt", "info/a.txt.trashinfo", "files/__MACOSX/b", "info/__MACOSX.trashinfo"})
-        WriteTestFile(relative + "/" + name, "x");
+        WriteTestFile(std::string("data/Trash/") + name, "x");
     const std::string kept = WriteTestFile("kept/c.txt", "x");
     std::filesystem::create_directory_symlink(TestPath("kept"), trash + "/files/link");
 

@@ -1,4 +1,5 @@
 #include "gui/controls/capacity_bar.h"
+#include "gui/controls/gl_context.h"
 #include "gui/controls/status_bar.h"
 #include "gui/controls/video_picture_control.h"
 #include "tests/gui/support/driver.h"
@@ -86,6 +87,21 @@ TEST(CommandLink, GrowsWithItsNoteAndPostsItsIdOncePerDoubleClick)
     EXPECT_EQ(window.TakeCommands(), std::vector{1});
     user.PressKey(' ');
     EXPECT_EQ(window.TakeCommands(), std::vector{1});
+}
+
+TEST(GlContext, IsHarmlessWithoutAContext)
+{
+    TestWindow window;
+    GlContext gl;
+    EXPECT_FALSE(gl.Attach(window, 1));
+    EXPECT_FALSE(gl.MakeCurrent(true) || gl.MakeCurrentForView());
+    gl.Flush();
+
+    // Off screen there may be a context or not; either way the window takes it along.
+    window.AddPaintControl(1);
+    gl.Attach(window, 1);
+    window.DestroyWindow();
+    EXPECT_TRUE(Eventually([&] { return !gl.MakeCurrentForView(); }));
 }
 
 TEST(VideoPicture, ShowsTheNewestFrameOfAWorkerFittedOnBlack)

@@ -158,7 +158,7 @@ TEST_F(TabbedToolBar, TheStripsIconsSendTheirCommandsUnlessHidden)
     EXPECT_EQ(Click(rightmost), Commands{});
 
     EXPECT_EQ(m_bar.GetToolTipAt(On(kAdd).x, On(kAdd).y).text, "Add files (Ctrl+I)");
-    EXPECT_EQ(m_bar.GetToolTipAt(628, 12).text, "Show the program help pages (Ctrl+Shift+/)");
+    EXPECT_EQ(m_bar.GetToolTipAt(628, 12).text, "Show the program help pages (Ctrl+?)");
 }
 
 } // namespace

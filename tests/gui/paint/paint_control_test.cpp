@@ -27,7 +27,8 @@ protected:
     void OnLButtonDown(int x, int y) override
     {
         Log("down", x, y);
-        std::function(onPress)();
+        const auto action = onPress; // it may delete this control
+        action();
     }
     void OnLButtonDblClk(int x, int y) override { Log("double", x, y); }
     void OnLButtonUp(int x, int y) override { Log("up", x, y); }
