@@ -94,7 +94,8 @@ public:
     void AnswerFilePanel(std::vector<std::string> paths);
     void ChoosePopupItem(std::string_view title);
 
-    // Runs once a modal window whose title contains `title` is in front. Later steps go on while it runs.
+    // Runs once a modal window whose title contains `title` is in front. Later steps go on while it runs, so that
+    // they can answer what it opens; another InDialog for the same window waits its turn.
     void InDialog(std::string_view title, std::function<void(Driver&)> action);
 
     // Runs once the condition holds.
@@ -114,6 +115,7 @@ private:
     void GiveUp();
 
     std::deque<Step> m_steps;
+    WindowRef m_busyDialog; // the one whose InDialog action is running
     uint64_t m_timer = 0;
     int m_idlePolls = 0;
 };

@@ -134,13 +134,16 @@ void Script::ChoosePopupItem(std::string_view title)
 
 void Script::InDialog(std::string_view title, std::function<void(Driver&)> action)
 {
-    const auto isInFront = [part = std::string(title)] {
+    const auto isInFront = [this, part = std::string(title)] {
         const LWindow* window = GetModalWindow();
-        return window && window->IsWindow() && window->GetTitle().find(part) != std::string::npos;
+        return window && window->IsWindow() && window != m_busyDialog.Get() &&
+               window->GetTitle().find(part) != std::string::npos;
     };
-    m_steps.push_back({"dialog: " + std::string(title), isInFront, [action = std::move(action)] {
+    m_steps.push_back({"dialog: " + std::string(title), isInFront, [this, action = std::move(action)] {
                            Driver dialog(*GetModalWindow());
+                           const WindowRef outer = std::exchange(m_busyDialog, WindowRef(dialog.Window()));
                            action(dialog);
+                           m_busyDialog = outer;
                        }});
 }
 
