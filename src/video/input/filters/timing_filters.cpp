@@ -119,6 +119,8 @@ public:
 
     bool GetFrame(LTaskContext& task, LVideoFrame& frame, int timeoutMs) override
     {
+        if (IsFailed())
+            return false;
         if (m_lastTime >= m_windowStart && m_lastTime < m_windowEnd)
             return GetFrameInWindow(task, frame, timeoutMs);
 
@@ -195,7 +197,7 @@ public:
     bool GetFrame(LTaskContext& task, LVideoFrame& frame, int timeoutMs) override
     {
         const int64_t time = SlotTime(m_slot);
-        if (GetLength() < time)
+        if (IsFailed() || GetLength() < time)
             return false;
         if (m_held)
             frame.SetImage(m_held, time);
