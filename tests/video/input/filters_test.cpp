@@ -7,6 +7,7 @@
 #include "video/input/filters/geometry_filters.h"
 #include "video/input/filters/timing_filters.h"
 #include "video/input/filters/video_filter.h"
+#include "video/input/still_image_source.h"
 #include "video/input/video_writer.h"
 
 #include <gmock/gmock.h>
@@ -105,6 +106,31 @@ TEST(TimingFilters, LimitAndFillTheRate)
     EXPECT_EQ(Play(AddGapFillFilter(Frames({0, 250, 300}, 500), 0, 500, 10)), "0:0 100:0 200:0 250:1 300:2 400:2");
     EXPECT_EQ(Play(AddGapFillFilter(Frames({0, 2}, 4), 0, 4, 1e6)), "0:0 1:0 2:1 3:1");
     EXPECT_EQ(AddGapFillFilter(Frames({0}, 40), 0, 40, 0).GetError(), VideoError::Unusable);
+}
+
+TEST(TimingFilters, DoNotRepeatTheLastFrameOfASourceThatFailed)
+{
+    struct FailsAtTheEnd final : LVideoFilter {
+        using LVideoFilter::LVideoFilter;
+        bool GetFrame(LTaskContext& task, LVideoFrame& frame, int timeoutMs) override
+        {
+            return PullFrame(task, frame, timeoutMs) || SetError(VideoError::CannotDecode);
+        }
+    };
+    const LVideoSource video =
+        CreateFixedFrameRateSource(LVideoSource::Make<FailsAtTheEnd>(Frames({0, 40}, 1000)), 0, 25);
+    EXPECT_EQ(Play(video), "0:0 40:1");
+    EXPECT_EQ(video.GetError(), VideoError::CannotDecode);
+}
+
+TEST(StillImage, RepeatsAPictureFileForItsLength)
+{
+    RunFFmpeg("-f lavfi -i color=0x000007:s=8x8,format=rgb24 -frames:v 1 still.png");
+    const LVideoSource video = LVideoSource::Make<LStillImageMovieSource>(TestPath("still.png"), 133, 0);
+    EXPECT_EQ(Play(video), "0:7 33:7 67:7 100:7");
+    ASSERT_TRUE(video.Seek(70));
+    EXPECT_EQ(Play(video), "67:7 100:7");
+    EXPECT_EQ(LStillImageMovieSource(TestPath("missing.png"), 133, 0).GetError(), VideoError::Unusable);
 }
 
 TEST(GeometryFilters, FitAndPadEveryPixelFormat)

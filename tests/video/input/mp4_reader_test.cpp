@@ -138,17 +138,25 @@ TEST(Mp4Reader, UnpacksCompactSampleSizes)
 
 TEST(Mp4Sound, DecodesEveryUncompressedFormatLikeFFmpeg)
 {
-    for (const char* codec : {"u8", "s8", "s16le", "s16be", "s24le", "s24be", "s32le", "s32be", "f32le", "f32be",
-                              "f64le", "f64be", "mulaw", "alaw", "s24le -ar 96000", "f32be -ar 96000"}) {
-        SCOPED_TRACE(codec);
-        const std::string path =
-            MakeClip("clip.mov", {.seconds = 0.2, .options = FormatString("-c:v mjpeg -ac 2 -c:a pcm_%s", codec)});
-        RunFFmpeg("-i clip.mov -f f32le reference.raw");
-        const LByteBuffer raw = ReadBytes(TestPath("reference.raw"));
+    const char* codecs[] = {"u8",    "s8",    "s16le", "s16be", "s24le", "s24be", "s32le", "s32be",
+                            "f32le", "f32be", "f64le", "f64be", "mulaw", "alaw",  "s24le", "f32be"};
+    // A track for each. The last two have a rate that needs the newest kind of sound description.
+    std::string tracks = "-ac 2 -ar:14 96000 -ar:15 96000";
+    std::string references = "-i clip.mov";
+    for (size_t i = 0; i < std::size(codecs); ++i) {
+        tracks += FormatString(" -map 1 -c:%d pcm_%s", i, codecs[i]);
+        references += FormatString(" -map 0:%d -f f32le %d.raw", i, i);
+    }
+    const std::string path = MakeClip("clip.mov", {.seconds = 0.2, .options = tracks});
+    RunFFmpeg(references);
+
+    for (int i = 0; i < int(std::size(codecs)); ++i) {
+        SCOPED_TRACE(codecs[i]);
+        const LByteBuffer raw = ReadBytes(TestPath(FormatString("%d.raw", i)));
         std::vector<float> expected(raw.size() / sizeof(float));
         std::memcpy(expected.data(), raw.data(), raw.size());
 
-        const LSoundSource sound = OpenMp4AudioTrack(path);
+        const LSoundSource sound = OpenMp4AudioTrack(path, i + 1);
         EXPECT_THAT(ReadSoundToEnd(sound), testing::Pointwise(testing::FloatNear(0.002), expected));
         sound->Seek(5001);
         expected.erase(expected.begin(), expected.begin() + 2 * 5001);
