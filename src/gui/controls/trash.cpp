@@ -23,7 +23,7 @@ std::optional<LStringList> ListAll(const std::string& folder)
     return names;
 }
 
-// The freedesktop.org Trash specification: files/NAME is what was thrown away and info/NAME.trashinfo tells where it
+// The freedesktop.org Trash standard: files/NAME is what was thrown away and info/NAME.trashinfo tells where it
 // came from. The record goes last, so that whatever cannot be deleted can still be put back.
 TaskResult DeleteTrashContents(LTaskContext& task)
 {
