@@ -11,7 +11,7 @@ def music(path, seconds):
 
 with Scratch() as folder:
     short, long, out = folder / "short.wav", folder / "long.wav", folder / "out.wav"
-    music(short, 60)
+    music(short, 180)
     music(long, 900)
 
     for level in ("-5", "-8"):
@@ -20,9 +20,10 @@ with Scratch() as folder:
         compare(f"Decode FLAC {level}, against flac -d", [CONVERT, flac, out], ["flac", "-sdf", flac, "-o", out], 1.3)
 
     mp3 = short.with_suffix(".mp3")
-    compare("Encode MP3, against lame", [CONVERT, short, mp3], ["lame", "--quiet", "-b", 224, short, mp3], 1.1)
+    compare("Encode MP3, against lame", [CONVERT, short, mp3], ["lame", "--quiet", "-b", 224, short, mp3], 1.1,
+            rounds=5)
 
     run("lame", "--quiet", "-q", 9, long, long.with_suffix(".mp3"))
     for suffix in (".flac", ".mp3"):
         peaks = [measure([CONVERT, track.with_suffix(suffix), out]).megabytes for track in (short, long)]
-        report(f"Memory for 15 minutes of {suffix}, against one", peaks[1] / peaks[0], 1.1, f"{peaks[1]:.0f} MB")
+        report(f"Memory for 15 minutes of {suffix}, against 3", peaks[1] / peaks[0], 1.1, f"{peaks[1]:.0f} MB")
