@@ -26,7 +26,6 @@ enum FrameCommand : int {
     kCommandCloseWindow = CommandId("clos"), // minimises: nothing could bring a hidden window back
     kCommandMaximize = CommandId("maxi"),
     kCommandBringAllToFront = CommandId("bfrt"),
-    kCommandRetryClose = CommandId("QtNc"),
 };
 
 } // namespace tolvane

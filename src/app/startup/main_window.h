@@ -97,7 +97,8 @@ private:
     LTabbedToolBar m_toolBar; // OnInit attaches it
     LStatusBar m_statusBar;
     LInfoBar m_infoBar;
-    std::unique_ptr<FrameServices> m_services; // while the window exists
+    std::unique_ptr<FrameServices> m_services; // from ShowAtStartup on
+    LWindowTimers m_closeRetry{[this](int) { Close(); }};
     LStringList m_ownArguments;
     bool m_ownArgumentsTaken = false;
     bool m_hiddenRun = false;

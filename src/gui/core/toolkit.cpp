@@ -14,13 +14,13 @@ namespace {
 
 std::function<void(std::string_view)> g_helpTopicOpener;
 
+} // namespace
+
 bool HasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
-
-} // namespace
 
 void StartToolkit(bool headless)
 {

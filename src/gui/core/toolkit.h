@@ -7,6 +7,9 @@
 
 namespace tolvane {
 
+// Whether the environment names a display.
+bool HasDisplay();
+
 // Connects to the display and makes the calling thread the main thread. Windows and fonts need it; later calls do
 // nothing. With no display, or when `headless`, everything is drawn off screen.
 void StartToolkit(bool headless = false);

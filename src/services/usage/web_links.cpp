@@ -20,6 +20,7 @@ namespace tolvane {
 namespace {
 
 constexpr Setting<int> kHelpOpens{"Software", "HelpOpens"};
+constexpr TextSetting kCustomValues{"Settings", "ThanksCustom"};
 constexpr std::string_view kHelpContents = "index";
 
 std::string ParameterUnlessEmpty(std::string_view name, std::string_view value)
@@ -115,8 +116,8 @@ std::string BuildWebQueryString()
 std::string BuildUsageQueryParams()
 {
     const int daysUsed = GetDaysUsedProgram();
-    return ParameterUnlessEmpty("custom", GetSetting("Settings", "ThanksCustom")) + MakeUsageParameter() +
-           MakeUsageStatsParameter() + MakeUsageChoiceParameter() +
+    return ParameterUnlessEmpty("custom", kCustomValues.Get()) + MakeUsageParameter() + MakeUsageStatsParameter() +
+           MakeUsageChoiceParameter() +
            ParameterUnlessEmpty("daysusedprogram", daysUsed > 0 ? IntToString(daysUsed) : "") +
            ParameterUnlessEmpty("usedkeys", GetSetting("Settings", "UsedKeys"));
 }
@@ -129,6 +130,16 @@ std::string BuildDaysRunsParams(int days)
 std::string BuildReferralParam()
 {
     return ParameterUnlessEmpty("refdata", GetSetting("Software", "RefData"));
+}
+
+void SetThanksQueryValue(std::string_view name, std::string_view value)
+{
+    LStringMap values = ParseQueryString(kCustomValues.Get());
+    if (value.empty())
+        values.erase(std::string(name));
+    else if (!name.empty())
+        values[std::string(name)] = value;
+    kCustomValues.Set(BuildQueryString(values));
 }
 
 int GetFirstRunActive10sec()

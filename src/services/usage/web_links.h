@@ -29,6 +29,9 @@ std::string BuildUsageQueryParams();
 std::string BuildDaysRunsParams(int days);
 std::string BuildReferralParam();
 
+// Keeps a value for BuildUsageQueryParams. An empty value removes the name.
+void SetThanksQueryValue(std::string_view name, std::string_view value);
+
 int GetFirstRunActive10sec();
 
 // The user's e-mail address, from the variable EMAIL; empty when it is not known.
