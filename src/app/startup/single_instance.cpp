@@ -20,7 +20,7 @@ SingleInstance::Outcome HandOver(int socket, LStringList arguments)
     const std::optional<LByteBuffer> block = EncodeCommandBlock(arguments);
     if (!block)
         return SingleInstance::Outcome::DoesNotFit;
-    LTaskContext task;
+    LSilentTaskContext task;
     return SendAll(task, socket, *block, kTransferTimeoutMs) == TaskResult::Done ? SingleInstance::Outcome::HandedOver
                                                                                  : SingleInstance::Outcome::NotTaken;
 }
