@@ -1,0 +1,82 @@
+#include "authoring/model/menu_page.h"
+
+#include "gui/paint/image_paint_context.h"
+#include "image/buffer/alpha.h"
+#include "image/buffer/blit.h"
+#include "image/buffer/scale.h"
+#include "image/codecs/image_file.h"
+
+#include <cmath>
+
+namespace tolvane {
+namespace {
+
+// The largest part of the source, around its centre, that has the shape of the canvas.
+LRectangle GetCropArea(LSize source, LSize canvas)
+{
+    const float fittingWidth = float(canvas.width) * float(source.height) / float(canvas.height);
+    const float fittingHeight = float(canvas.height) * float(source.width) / float(canvas.width);
+    const float excessX = std::max(0.0f, float(source.width) - fittingWidth);
+    const float excessY = std::max(0.0f, float(source.height) - fittingHeight);
+    const auto rounded = [](float value) { return int(std::lround(value)); };
+    return LRectangle::FromSize(rounded(excessX / 2), rounded(excessY / 2),
+                                std::max(1, source.width - rounded(excessX)),
+                                std::max(1, source.height - rounded(excessY)));
+}
+
+LImageBuffer FitBackground(const LImageBuffer& source, LSize canvas, BackgroundMode mode)
+{
+    if (mode == BackgroundMode::None)
+        return source;
+    const LRectangle area = mode == BackgroundMode::Crop ? GetCropArea(source.GetSize(), canvas) : source.GetBounds();
+    LImageBuffer fitted;
+    ResizeImageRectSilent(source, fitted, area, canvas.width, canvas.height, mode == BackgroundMode::Letterbox,
+                          ResizeFilter::Linear);
+    return fitted;
+}
+
+} // namespace
+
+DvdMenuItem& DvdMenuPgc::AddItem(int x, int y, int width, int height, std::string_view text, const LImageBuffer* image)
+{
+    DvdMenuItem& item = buttons.emplace_back();
+    item.x = x;
+    item.y = y;
+    item.width = width;
+    item.height = height;
+    item.SetText(text);
+    if (image)
+        item.image = *image;
+    return item;
+}
+
+bool DvdMenuPgc::SetBackgroundImage(const std::string& path, BackgroundMode mode)
+{
+    m_backgroundMode = mode;
+    m_background.Clear();
+    LImageBuffer loaded;
+    return LoadImageFile(loaded, path) != 0 && FlattenAlpha(loaded, m_background, kOpaqueBlack);
+}
+
+void DvdMenuPgc::RenderBackground(LImageBuffer& target, int width, int height) const
+{
+    target = LImageBuffer(ImagePixelFormat::Bgra, width, height);
+    target.FillBlack();
+    if (!m_background.IsValid())
+        return;
+    const LImageBuffer fitted = FitBackground(m_background, {width, height}, m_backgroundMode);
+    const LPoint centred{width / 2 - fitted.GetWidth() / 2, height / 2 - fitted.GetHeight() / 2};
+    BlitImageSimple(fitted, target, centred, fitted.GetBounds());
+}
+
+void DvdMenuPgc::RenderPage(LImageBuffer& target, int width, int height) const
+{
+    RenderBackground(target, width, height);
+    LImagePaintContext context(target);
+    for (const DvdMenuItem& item : textItems)
+        item.Draw(context);
+    for (const DvdMenuItem& item : buttons)
+        item.Draw(context);
+}
+
+} // namespace tolvane

@@ -1,0 +1,45 @@
+// One page of a disc menu: a background, labels and buttons. DVD and Blu-ray pages derive from it.
+#pragma once
+
+#include "authoring/model/menu_item.h"
+
+#include <deque>
+
+namespace tolvane {
+
+// How the background image is brought to the size of the page.
+enum class BackgroundMode { None = 0, Crop = 1, Letterbox = 2, Stretch = 3 };
+
+class DvdMenuPgc {
+public:
+    // Adding an item leaves references to the others valid.
+    using ItemList = std::deque<DvdMenuItem>;
+
+    virtual ~DvdMenuPgc() = default;
+
+    // Appends a button.
+    virtual DvdMenuItem& AddItem(int x, int y, int width, int height, std::string_view text = {},
+                                 const LImageBuffer* image = nullptr);
+
+    // Replaces the image by the page as it is seen, on the canvas that the section's video settings ask for.
+    virtual void Render(LImageBuffer& target, const std::string& settingsSection) const = 0;
+
+    // False when the file cannot be loaded; the page then has no background, but takes the mode.
+    bool SetBackgroundImage(const std::string& path, BackgroundMode mode);
+    BackgroundMode GetBackgroundMode() const { return m_backgroundMode; }
+
+    // Both replace the image by an opaque Bgra picture, which is black where there is no background.
+    void RenderBackground(LImageBuffer& target, int width, int height) const;
+    // The background, then the text items, then the buttons.
+    void RenderPage(LImageBuffer& target, int width, int height) const;
+
+    ItemList buttons;
+    ItemList textItems;
+    ItemList titleItems; // the texts that are the same on all pages, for a background that these share
+
+private:
+    LImageBuffer m_background;
+    BackgroundMode m_backgroundMode = BackgroundMode::None;
+};
+
+} // namespace tolvane

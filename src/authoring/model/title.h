@@ -1,0 +1,62 @@
+// A title of a video disc: its clips and its menu pages. The disc's root menus hang on a title without clips.
+#pragma once
+
+#include "authoring/model/chapter_list.h"
+#include "authoring/model/menu_page.h"
+
+#include <memory>
+
+namespace tolvane {
+
+// One source clip.
+struct DvdSegment {
+    std::string path;
+    std::shared_ptr<const LChapterList> chapters; // may be null
+
+    // Set by encoding.
+    int64_t startMs = 0; // within the title
+    int64_t lengthMs = 0;
+};
+
+// Clips that play one after the other.
+class DvdPgcBase {
+public:
+    // The whole takes the name. False, and nothing changes, when the path is empty.
+    bool AddSegment(std::string_view name, std::string path, std::shared_ptr<const LChapterList> chapters = {});
+
+    const std::string& GetName() const { return m_name; }
+    bool HasContent() const { return !segments.empty(); }
+
+    std::vector<DvdSegment> segments;
+
+private:
+    std::string m_name;
+};
+
+class DvdTitlePgc : public DvdPgcBase {
+public:
+    virtual ~DvdTitlePgc() = default;
+
+    // Appends an empty page of the disc's own kind.
+    virtual DvdMenuPgc& AddMenu() = 0;
+
+    std::vector<std::unique_ptr<DvdMenuPgc>> menuPages;
+};
+
+// Gathers the marks of a title's clips while these are joined.
+class SegmentMarksCollector {
+public:
+    SegmentMarksCollector(std::vector<DvdSegment>& segments, LChapterList& chapters)
+        : m_segments(segments), m_chapters(chapters)
+    {}
+
+    // Called once for each segment, in order, with its start within the title.
+    void Collect(int64_t startMs);
+
+private:
+    std::vector<DvdSegment>& m_segments;
+    LChapterList& m_chapters;
+    size_t m_next = 0;
+};
+
+} // namespace tolvane
