@@ -23,6 +23,7 @@ constexpr struct {
     {CodecId::HuffYuv, AV_CODEC_ID_HUFFYUV},
     {CodecId::H264, AV_CODEC_ID_H264},
     {CodecId::Theora, AV_CODEC_ID_THEORA},
+    {CodecId::Gif, AV_CODEC_ID_GIF},
     {CodecId::Amv, AV_CODEC_ID_AMV},
     {CodecId::Vp8, AV_CODEC_ID_VP8},
     {CodecId::ProRes, AV_CODEC_ID_PRORES},

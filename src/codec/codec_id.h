@@ -21,6 +21,7 @@ enum class CodecId : int {
     HuffYuv = 26,
     H264 = 28,
     Theora = 31,
+    Gif = 98,
     Amv = 108,
     Vp8 = 141,
     ProRes = 149,

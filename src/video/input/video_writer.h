@@ -22,6 +22,10 @@ public:
     // Announces the movie's duration, for containers that state it in their header.
     virtual void SetStreamValue(int64_t /*durationMs*/) {}
 
+    // Completes the output, once. False when anything has failed. A writer that is not closed completes its output
+    // when it is destroyed, and nobody learns how that went.
+    virtual bool Close() { return !IsFailed(); }
+
 protected:
     using LVideoStreamBase::LVideoStreamBase;
 

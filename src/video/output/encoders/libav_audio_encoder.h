@@ -1,0 +1,47 @@
+// Audio encoding by libavcodec. Packet times count samples from 0; the last frame is padded with silence.
+#pragma once
+
+#include "video/output/stages.h"
+
+namespace tolvane {
+
+class CodecContext;
+
+class LLibavAudioEncoder : public LAudioEncoder {
+public:
+    LLibavAudioEncoder();
+    ~LLibavAudioEncoder() override;
+
+    // At a constant bit rate.
+    bool Open(const AudioStreamParams& params);
+    // With a context that is set up and open. The samples are converted to its sample format.
+    bool Open(CodecContext context);
+
+    bool WriteSamples(const float* samples, int64_t frames) override;
+    bool EndOfInput() override;
+    bool ReceivePacket(LMediaPacket& packet) override;
+    bool IsFailed() const override { return m_failed; }
+    ByteSpan GetConfig() const override;
+
+private:
+    struct Codec;
+
+    bool SendFrame();
+
+    std::unique_ptr<Codec> m_codec;
+    std::vector<float> m_samples;
+    size_t m_samplesTaken = 0;
+    int64_t m_framesSent = 0;
+    bool m_inputEnded = false;
+    bool m_failed = false;
+};
+
+class LAc3Encoder final : public LLibavAudioEncoder {
+public:
+    bool Open(int sampleRate, int channels, int kilobitsPerSecond)
+    {
+        return LLibavAudioEncoder::Open({CodecId::Ac3, sampleRate, channels, kilobitsPerSecond});
+    }
+};
+
+} // namespace tolvane

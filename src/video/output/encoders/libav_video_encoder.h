@@ -1,0 +1,47 @@
+// Video encoding by libavcodec, from frames in planar YUV 4:2:0. By itself it encodes MPEG-4 Part 2; the other video
+// encoders derive from it and differ in how they open their codec.
+#pragma once
+
+#include "video/output/stages.h"
+
+namespace tolvane {
+
+class CodecContext;
+class FFmpegOptions;
+
+class LLibavVideoEncoder : public LVideoEncoder {
+public:
+    LLibavVideoEncoder();
+    ~LLibavVideoEncoder() override;
+
+    // With `configInContainer` the headers are in GetConfig and not in the stream.
+    bool Open(const LVideoStreamFormat& format, bool configInContainer = false);
+    bool IsOpen() const { return m_codec != nullptr; }
+
+    // Of the packets; 0/1 until it is open.
+    LRational GetTimeBase() const;
+
+    bool EncodeFrame(LVideoFrame& frame) override;
+    bool Flush() override;
+    bool ReceivePacket(LMediaPacket& packet) override;
+    bool IsFailed() const override { return m_failed; }
+    ByteSpan GetConfig() const override;
+
+protected:
+    // A context for pictures of that format, to be completed and handed to OpenContext. False without the encoder.
+    static CodecContext MakeContext(CodecId codec, const LVideoStreamFormat& format);
+
+    // `shift` is added to the times of the packets.
+    bool OpenContext(CodecContext context, FFmpegOptions* options, int shift);
+
+private:
+    struct Codec;
+
+    std::unique_ptr<Codec> m_codec;
+    int m_shift = 0;
+    int64_t m_lastTime = -1;
+    bool m_flushing = false;
+    bool m_failed = false;
+};
+
+} // namespace tolvane

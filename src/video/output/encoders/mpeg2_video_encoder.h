@@ -1,0 +1,26 @@
+// MPEG-2 video. Its packets are stamped one frame late, so that no decoding time is negative.
+#pragma once
+
+#include "video/output/encoders/libav_video_encoder.h"
+
+namespace tolvane {
+
+inline constexpr int kDvdPictureWidth = 720;
+inline constexpr int kPalPictureHeight = 576;
+inline constexpr int kNtscPictureHeight = 480;
+inline constexpr int kDvdVideoBufferBits = 1'835'008;
+inline constexpr int kDvdMaxVideoBitRate = 9800; // in kbit/s
+
+struct Mpeg2EncoderOptions {
+    int averageBitRate = 4000; // in kbit/s
+    int maxBitRate = 9000;
+    bool dvd = true; // takes only 720 x 576 at 25 and 720 x 480 at 30000/1001, in groups of 15 or 18 pictures
+    int bFrames = 2;
+};
+
+class LMpeg2VideoEncoder final : public LLibavVideoEncoder {
+public:
+    bool Open(const LVideoStreamFormat& format, const Mpeg2EncoderOptions& options);
+};
+
+} // namespace tolvane
