@@ -4,7 +4,7 @@
 #include "app/startup/info_bar.h"
 #include "app/startup/startup_settings.h"
 #include "base/format.h"
-#include "services/servers.h"
+#include "services/suite/programs.h"
 
 #include <climits>
 
@@ -40,7 +40,7 @@ void CountUseAndSuggest(LInfoBar& bar, Suggestion suggestion)
     const Setting<int> counter{"InfoBar", row.counterKey, 1};
 
     const int use = std::min(counter.Get(), INT_MAX - 1);
-    if (!bar.IsShown() && use >= nextShow.Get() && HasServer(Server::Components)) {
+    if (!bar.IsShown() && use >= nextShow.Get() && CanLaunchProgram(row.program)) {
         bar.Show(row.text, {{FormatString("Try %s Now", row.program), row.command}, {"No Thanks", kCommandNoThanks}});
         nextShow.Set(2 * nextShow.Get());
     }

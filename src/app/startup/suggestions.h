@@ -7,8 +7,8 @@ class LInfoBar;
 
 enum class Suggestion { AudioConverter, VideoConverter, VideoEditor };
 
-// Shows the suggestion at the 5th use, the 10th, the 20th and so on, provided that the bar is free and there is a
-// server to get the program from.
+// Shows the suggestion at the 5th use, the 10th, the 20th and so on, provided that the bar is free and the program
+// could be started.
 void CountUseAndSuggest(LInfoBar& bar, Suggestion suggestion);
 
 } // namespace tolvane

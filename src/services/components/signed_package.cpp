@@ -16,9 +16,14 @@ constexpr size_t kSignatureBytes = 64;
 
 } // namespace
 
+bool HasSigningKey()
+{
+    return kSigningKey.Exists();
+}
+
 TaskResult DownloadSignedPackage(LTaskContext& task, const std::string& url, const std::string& path)
 {
-    if (!kSigningKey.Exists())
+    if (!HasSigningKey())
         return TaskResult::Failed;
     if (const TaskResult result = HttpGetToFile(task, url, path); result != TaskResult::Done)
         return result;

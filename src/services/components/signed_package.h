@@ -9,6 +9,8 @@
 
 namespace tolvane {
 
+bool HasSigningKey();
+
 // Fetches a package and its signature. The file is there afterwards only when they match; without a key nothing is
 // fetched.
 TaskResult DownloadSignedPackage(LTaskContext& task, const std::string& url, const std::string& path);

@@ -1,0 +1,68 @@
+#include "services/suite/package.h"
+
+#include "base/file_system.h"
+#include "base/path.h"
+#include "base/zip.h"
+#include "services/components/signed_package.h"
+
+#include <sys/stat.h>
+
+namespace tolvane {
+namespace {
+
+TaskResult FetchAndUnpack(LTaskContext& task, const std::string& url, std::string_view application,
+                          const std::string& folder)
+{
+    const std::string archive = folder + ".zip";
+    if (const TaskResult result = DownloadSignedPackage(task, url, archive); result != TaskResult::Done)
+        return result;
+    if (const TaskResult result = ExtractZipTask(task, archive, folder); result != TaskResult::Done)
+        return result;
+    const std::string program = FindProgramInPackage(folder, application);
+    return !program.empty() && chmod(program.c_str(), S_IRWXU) == 0 ? TaskResult::Done : TaskResult::Failed;
+}
+
+} // namespace
+
+std::string FindProgramInPackage(const std::string& folder, std::string_view application)
+{
+    for (const std::string& name : {std::string(application), StrToLower(application)}) {
+        if (std::string path = PathCombine(PathCombine(folder, "bin"), name); IsRegularFile(path))
+            return path;
+    }
+    return {};
+}
+
+TaskResult InstallPackage(LTaskContext& task, const LStringList& urls, std::string_view application,
+                          const std::string& folder)
+{
+    for (const std::string& url : urls) {
+        const TaskResult result = ReplaceFolder(
+            folder, [&](const std::string& fresh) { return FetchAndUnpack(task, url, application, fresh); });
+        if (result != TaskResult::Failed)
+            return result;
+    }
+    return TaskResult::Failed;
+}
+
+TaskResult ReplaceFolder(const std::string& folder, const std::function<TaskResult(const std::string& fresh)>& fill)
+{
+    const std::string parent = GetFolderPath(folder);
+    CreateFolderRecursive(parent);
+    const TemporaryFolder staging(parent, ".install");
+    const std::string fresh = PathCombine(staging.Path(), "new");
+    const std::string old = PathCombine(staging.Path(), "old");
+    if (!staging || !CreateFolderRecursive(fresh))
+        return TaskResult::Failed;
+    if (const TaskResult result = fill(fresh); result != TaskResult::Done)
+        return result;
+
+    if (FileExists(folder) && !MovePath(folder, old))
+        return TaskResult::Failed;
+    if (MovePath(fresh, folder))
+        return TaskResult::Done;
+    MovePath(old, folder);
+    return TaskResult::Failed;
+}
+
+} // namespace tolvane

@@ -1,0 +1,22 @@
+// Program packages: signed zips that hold bin/<application name>, and whatever else the program needs beside bin/.
+#pragma once
+
+#include "base/task_context.h"
+#include "base/text.h"
+
+#include <functional>
+
+namespace tolvane {
+
+// The executable in an unpacked package, under its name as written or in lower case. Empty when there is none.
+std::string FindProgramInPackage(const std::string& folder, std::string_view application);
+
+// Unpacks the package from the first address that gives a good one, and puts it in the place of `folder`. Nothing is
+// unpacked before its signature has been checked, and nothing is left of an attempt that fails.
+TaskResult InstallPackage(LTaskContext& task, const LStringList& urls, std::string_view application,
+                          const std::string& folder);
+
+// Makes a new folder beside `folder`, has `fill` fill it, and only after a good result lets it replace `folder`.
+TaskResult ReplaceFolder(const std::string& folder, const std::function<TaskResult(const std::string& fresh)>& fill);
+
+} // namespace tolvane

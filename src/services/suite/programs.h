@@ -1,0 +1,46 @@
+// Finding, installing and starting the maker's other programs. Names are short names, such as "Ambrite".
+#pragma once
+
+#include "base/task_context.h"
+#include "base/text.h"
+
+namespace tolvane {
+
+// A request to start or install a program.
+struct ProductLinkInfo {
+    std::string name;
+    LStringList arguments;
+    std::string referralTag; // which feature asks: "co" the main window, "pn" a notice, "su" the suite, "rp" the offer
+    bool wait = false;       // until the program has ended
+};
+
+// ~/.local/opt/<application name in lower case>, which holds bin/.
+std::string GetProgramFolder(std::string_view name);
+
+// The executable, in that folder or on PATH, under its name as written or in lower case. Empty when there is none.
+std::string FindInstalledProgram(std::string_view name);
+bool IsProgramInstalled(std::string_view name);
+
+// Downloads need a web site and a signing key.
+bool CanDownloadPrograms();
+
+// Whether a command for the program leads anywhere.
+bool CanLaunchProgram(std::string_view name);
+
+// Done at once if the program is there. Its package is a signed zip that holds bin/<application name>.
+TaskResult DownloadInstallOnDemand(LTaskContext& task, const ProductLinkInfo& link);
+
+// Starts an installed program. A cancel ends the wait and leaves the program running.
+TaskResult LaunchRelatedProgram(LTaskContext& task, const ProductLinkInfo& link);
+
+// Installs the program if it is missing, and starts it.
+TaskResult LaunchProgram(LTaskContext& task, const ProductLinkInfo& link);
+
+// Hands one argument to the program's running instance, and returns the id of that process. Empty when none listens,
+// it does not take the message in time, or the argument does not fit into the message.
+std::optional<int> SendArgumentToRunningProgram(std::string_view name, const std::string& argument);
+
+// Failed when there is no such process.
+TaskResult WaitForProgramToQuit(LTaskContext& task, std::string_view name, int processId);
+
+} // namespace tolvane
