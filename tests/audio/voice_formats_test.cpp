@@ -6,6 +6,7 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "services/components/components.h"
+#include "tests/audio/dss_tables.h"
 #include "tests/audio/sounds.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
@@ -74,26 +75,6 @@ TEST(Voc, TakesTheFormatFromTheFirstBlockThatGivesItAndRefusesBadOnes)
     EXPECT_EQ(OpenVoc({{1, {131}}, {2, {1}}})->GetState(), SoundState::Corrupt);
 }
 
-// With these tables code n is a gain of 1000 n, a pitch gain of n / 2, and a reflection coefficient of n / 2.
-void InstallDssTables()
-{
-    std::string text;
-    const auto add = [&](const std::string& name, int bits, double step) {
-        text += name;
-        for (int code = 0; code < 1 << bits; ++code)
-            text += FormatString(" %g", code * step);
-        text += '\n';
-    };
-    for (const auto& [mode, widths] :
-         {std::pair("mode0", std::string("55444444333333")), {"mode6", "7766555554444333"}}) {
-        add(FormatString("%s.pitch", mode), widths.size() == 14 ? 5 : 6, 0.5);
-        add(FormatString("%s.gain", mode), 6, 1000);
-        for (size_t i = 0; i < widths.size(); ++i)
-            add(FormatString("%s.k%d", mode, i), widths[i] - '0', 0.5);
-    }
-    ASSERT_TRUE(WriteWholeFile(PathCombine(*GetComponentsFolder(), kDssTablesComponent), text));
-}
-
 // Seven pulses at 0 to 5 and at 70; then their echo at a lag of 72, halved; then nothing.
 void WriteMode0Frame(ByteWriter& bytes, int firstReflection)
 {
@@ -129,7 +110,7 @@ std::string WriteDssFile(int firstReflection)
 
 TEST(Dss, DecodesPulsesPitchAndFilterAcrossBlocks)
 {
-    InstallDssTables();
+    ASSERT_TRUE(InstallDssTables());
     RecordingTask task;
     LSoundSource source;
     ASSERT_EQ(OpenAudioForBurn(source, WriteDssFile(0), task, TestPath()), TaskResult::Done);

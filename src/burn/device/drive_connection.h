@@ -27,7 +27,9 @@ struct DriveRequest {
 class DriveConnection {
 public:
     // A cancel of the task ends every wait for the drive, except under a Commitment.
-    explicit DriveConnection(LTaskContext& task) : m_task(task) {}
+    explicit DriveConnection(LTaskContext& task, std::unique_ptr<ScsiTransport> transport = nullptr)
+        : m_task(task), m_transport(std::move(transport))
+    {}
 
     BurnErrorCode Open(int driveIndex, DriveAccess access);
     BurnErrorCode Open(const OpticalDrive& drive, DriveAccess access);

@@ -1,0 +1,77 @@
+#include "audio/readers/audacity_project.h"
+#include "audio/readers/dart_file.h"
+#include "audio/readers/dss_file.h"
+#include "audio/readers/flac_reader.h"
+#include "audio/readers/raw_reader.h"
+#include "audio/readers/voc_reader.h"
+#include "audio/readers/wav_reader.h"
+#include "audio/store/aud_info.h"
+#include "audio/tags/sound_metadata.h"
+#include "tests/audio/dss_tables.h"
+#include "tests/fuzz/fuzz_target.h"
+#include "tests/fuzz/sampling.h"
+
+namespace tolvane::fuzz {
+namespace {
+
+// Stands for the user who gives up on a project that claims to be endless.
+class ImpatientTask : public LTaskContext {
+public:
+    bool IsCancelled() override { return ++m_checks > 20; }
+
+private:
+    int m_checks = 0;
+};
+
+void ReadTags(const std::string& path)
+{
+    LSoundMetadata metadata;
+    ReadSoundFileTags(metadata, path);
+    metadata.GetMarkers();
+}
+
+void ReadWave(const std::string& path)
+{
+    Sample(OpenWavFile(path));
+    ReadTags(path);
+}
+
+void ReadDictation(const std::string& path)
+{
+    if (!FindComponent(kDssTablesComponent))
+        test::InstallDssTables();
+    LSilentTaskContext task;
+    AudioDecodeRequest request{path, path + ".out"};
+    DecodeDssFile(task, request);
+    ConvertDartFileToWav(task, request);
+    Sample(OpenRawSoundFile(path, {.codec = RawCodec::DialogicAdpcm}));
+}
+
+void ReadProject(const std::string& path)
+{
+    ImpatientTask task;
+    Sample(ReadAudacityProject(task, path));
+    Sample(OpenAudacityBlockFile(path));
+}
+
+} // namespace
+
+Targets AudioTargets()
+{
+    return {
+        {"aiff-tags", FileTarget(".aiff", ReadTags)},
+        {"aud-info", FileTarget(".audinfo",
+                                [](const std::string& path) {
+                                    ReadAudInfoFormat(path);
+                                    AudInfoMatchesSource(path);
+                                })},
+        {"aup", FileTarget(".aup", ReadProject)},
+        {"dictation", FileTarget(".ds2", ReadDictation)},
+        {"flac", FileTarget(".flac", [](const std::string& path) { Sample(OpenFlacFile(path)); })},
+        {"id3", FileTarget(".mp3", ReadTags)},
+        {"voc", FileTarget(".voc", [](const std::string& path) { Sample(OpenVocFile(path)); })},
+        {"wav", FileTarget(".wav", ReadWave)},
+    };
+}
+
+} // namespace tolvane::fuzz

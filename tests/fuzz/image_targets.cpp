@@ -1,0 +1,27 @@
+#include "image/codecs/image_file.h"
+#include "tests/fuzz/fuzz_target.h"
+
+namespace tolvane::fuzz {
+namespace {
+
+Target Decoder(ImageFileType type)
+{
+    return [type](ByteSpan input) {
+        LImageBuffer image;
+        DecodeImageMemory(image, input, type);
+    };
+}
+
+} // namespace
+
+Targets ImageTargets()
+{
+    return {
+        {"bmp", Decoder(ImageFileType::Bmp)}, {"ico", Decoder(ImageFileType::Ico)},
+        {"pcx", Decoder(ImageFileType::Pcx)}, {"pnm", Decoder(ImageFileType::Pnm)},
+        {"psd", Decoder(ImageFileType::Psd)}, {"sun-raster", Decoder(ImageFileType::SunRaster)},
+        {"tga", Decoder(ImageFileType::Tga)}, {"wbmp", Decoder(ImageFileType::Wbmp)},
+    };
+}
+
+} // namespace tolvane::fuzz

@@ -1,0 +1,77 @@
+#include "tests/fuzz/fuzz_target.h"
+#include "tests/fuzz/sampling.h"
+#include "video/input/avi_probe.h"
+#include "video/input/codec_config.h"
+#include "video/input/decoders/prores_decoder.h"
+#include "video/input/mp4/mp4_reader.h"
+#include "video/input/open_media.h"
+#include "video/input/swf_parser.h"
+
+namespace tolvane::fuzz {
+namespace {
+
+void Demultiplex(LMp4Reader reader)
+{
+    LMediaPacket packet;
+    for (int count = 0; count < 50 && reader.ReadPacket(packet); ++count)
+        reader.GetNextKeyFrameTime();
+    reader.GetFrameRate();
+    reader.GetRotation();
+    reader.SeekVideo(reader.GetDuration() / 2);
+    reader.ReadPacket(packet);
+}
+
+void ReadMp4(const std::string& path)
+{
+    Demultiplex(LMp4Reader(path, {Mp4TrackKind::Video}));
+    Sample(OpenMp4VideoSource(path));
+    Sample(OpenMp4AudioTrack(path));
+}
+
+void DecodeProRes(ByteSpan input)
+{
+    LProResDecoder decoder;
+    LVideoFrame frame;
+    decoder.SendPacket({.pts = 0, .data = {input.begin(), input.end()}});
+    decoder.ReceiveFrame(frame);
+}
+
+void ConvertBitStream(ByteSpan input)
+{
+    const LMediaPacket packet{.flags = LMediaPacket::kKeyFrame, .data = {input.begin(), input.end()}};
+    LMediaPacket converted;
+    for (const CodecId codec : {CodecId::H264, CodecId::Hevc}) {
+        if (const std::optional<AnnexBConfig> config = ConvertExtradataToAnnexB(codec, input))
+            ConvertPacketToAnnexB(packet, *config, converted);
+    }
+    AddAdtsHeader(packet, input, converted);
+    ByteWriter out;
+    AnnexBToLengthPrefixed(input, out);
+}
+
+void ReadSwf(ByteSpan input)
+{
+    if (const std::optional<SwfMovie> movie = ParseSwf(input))
+        movie->GetDurationUs();
+}
+
+void ProbeAvi(const std::string& path)
+{
+    ReadAviHeader(path);
+    IsOpenDmlAvi(path);
+}
+
+} // namespace
+
+Targets VideoTargets()
+{
+    return {
+        {"avi", FileTarget(".avi", ProbeAvi)},
+        {"codec-config", ConvertBitStream},
+        {"mp4", FileTarget(".mov", ReadMp4)},
+        {"prores", DecodeProRes},
+        {"swf", ReadSwf},
+    };
+}
+
+} // namespace tolvane::fuzz
