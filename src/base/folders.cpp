@@ -155,4 +155,15 @@ std::string GetHelpFolder()
     return PathCombine(GetResourcesFolder(), "help");
 }
 
+std::string GetInstalledDataPath(std::string_view item)
+{
+    return PathCombine(PathCombine(GetResourcesFolder(), "install"), item);
+}
+
+std::string FindSharedData(std::string_view item)
+{
+    const std::string copy = GetSharedDataPath(item);
+    return FileExists(copy) ? copy : GetInstalledDataPath(item);
+}
+
 } // namespace tolvane

@@ -34,4 +34,10 @@ std::string GetBundlePath();
 std::string GetResourcesFolder();
 std::string GetHelpFolder();
 
+// The installation's original of an item of the shared folder.
+std::string GetInstalledDataPath(std::string_view item);
+
+// The user's copy of a shared item, or the installation's when the user has none.
+std::string FindSharedData(std::string_view item);
+
 } // namespace tolvane

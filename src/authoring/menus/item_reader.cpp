@@ -1,0 +1,207 @@
+#include "authoring/menus/item_reader.h"
+
+#include "image/codecs/image_file.h"
+
+namespace tolvane {
+namespace {
+
+// Not quite 4/3: templates are drawn to the pixels that this gives.
+constexpr double kWidening = 1.333333;
+
+struct CanvasScale {
+    int canvasWidth = 0;
+    bool widened = false; // the 4:3 design is spread over 16:9
+    double factor = 1;
+    double narrowStretch = 1; // of widths, beside the factor
+    double wideStretch = 1;
+};
+
+constexpr int kBluRayCanvasWidth = 1920;
+constexpr CanvasScale kCanvasScales[] = {
+    {768, false, 1.2, 1, 1.2},
+    {853, true, 1, 1, kWidening},
+    {1024, true, 1.2, 1, 1.2},
+    {1440, false, 2.25, 1, 1},
+    {kBluRayCanvasWidth, true, 2.25, kWidening, 1},
+};
+
+constexpr int kHeightPadding = 10;
+constexpr int kDefaultHeight = 50;
+constexpr int kTopmostY = 2;
+constexpr int kSafeMarginsPerWidth = 12;
+
+CanvasScale FindCanvasScale(int canvasWidth)
+{
+    for (const CanvasScale& scale : kCanvasScales) {
+        if (scale.canvasWidth == canvasWidth)
+            return scale;
+    }
+    return {};
+}
+
+// Far beyond any canvas, and small enough that no scaling or stacking overflows.
+int ParseLength(std::string_view text)
+{
+    constexpr int kLimit = 4096;
+    return std::clamp(ParseInt(text), -kLimit, kLimit);
+}
+
+std::optional<int> ReadLength(const LXmlNode& element, std::string_view name)
+{
+    const LXmlNode* child = element.FindChild(name);
+    return child ? std::optional(ParseLength(child->GetText())) : std::nullopt;
+}
+
+bool ReadFlag(const LXmlNode& element, std::string_view attribute)
+{
+    return EqualsNoCase(element.GetAttribute(attribute), "true");
+}
+
+TextPlacement ReadPlacement(const LXmlNode& label)
+{
+    constexpr std::pair<std::string_view, TextPlacement> kWords[] = {
+        {"top", TextPlacement::Top},
+        {"bottom", TextPlacement::Bottom},
+        {"left", TextPlacement::Left},
+        {"right", TextPlacement::Right},
+    };
+    for (const auto& [word, placement] : kWords) {
+        if (EqualsNoCase(label.GetAttribute("align"), word))
+            return placement;
+    }
+    return TextPlacement::Centre;
+}
+
+MenuCommand ReadCommand(const LXmlNode& command, int defaultTitle)
+{
+    const std::string title = command.GetAttribute("title", IntToString(defaultTitle));
+    const int page = ParseInt(command.GetAttribute("menu"));
+    MenuCommand target;
+    if (EqualsNoCase(Trim(command.GetText()), "play"))
+        target.SetPlay(ParseInt(title), ParseInt(command.GetAttribute("chapter", "1")));
+    else if (EqualsNoCase(title, "root"))
+        target.SetRootMenu(page);
+    else
+        target.SetTitleMenu(ParseInt(title), page);
+    return target;
+}
+
+int DigitValue(char c)
+{
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : c - '0';
+}
+
+} // namespace
+
+LGuiColor ParseTemplateColor(std::string_view text)
+{
+    constexpr size_t kDigits = 6;
+    std::string digits;
+    for (size_t i = 0; i < text.size() && digits.size() < kDigits; ++i) {
+        if (text[i] == 'x' || text[i] == 'X')
+            digits.clear();
+        else
+            digits += text[i];
+    }
+    digits.resize(kDigits, '0');
+    const auto component = [&](size_t at) { return uint8_t(16 * DigitValue(digits[at]) + DigitValue(digits[at + 1])); };
+    return {component(0), component(2), component(4)};
+}
+
+DvdMenuItem MenuItemReader::ReadTextItem(const LXmlNode& element, std::string_view defaultText)
+{
+    DvdMenuItem item;
+    ReadItem(element, item, defaultText, true, Position::Own);
+
+    // Televisions cut the edges of the picture off, so a text across the whole page must not be pushed against them.
+    const bool atSide = item.placement == TextPlacement::Left || item.placement == TextPlacement::Right;
+    if (atSide && item.x == 0 && item.width == m_canvasWidth) {
+        item.x = m_canvasWidth / kSafeMarginsPerWidth;
+        item.width -= 2 * item.x;
+    }
+    return item;
+}
+
+void MenuItemReader::ReadButtons(const LXmlNode& parent, DvdMenuPgc& page, int title, std::string_view defaultText,
+                                 bool first)
+{
+    for (const LXmlNode* element : parent.Children("button")) {
+        DvdMenuItem& button = page.AddItem(0, 0, 0, 0);
+        ReadItem(*element, button, defaultText, m_wideButtons, first ? Position::Own : Position::Running);
+        if (const LXmlNode* command = element->FindChild("command"))
+            button.target = ReadCommand(*command, title);
+        button.selected = first || element->HasAttribute("selected");
+        runningY = button.y + button.height;
+        first = false;
+    }
+}
+
+void MenuItemReader::ReadItem(const LXmlNode& element, DvdMenuItem& item, std::string_view defaultText, bool wide,
+                              Position position)
+{
+    if (const LXmlNode* image = element.FindChild("image"); image && !image->GetAttribute("file").empty())
+        item.image = GetImage(image->GetAttribute("file"));
+    if (const LXmlNode* label = element.FindChild("label"))
+        ReadLabel(*label, item, defaultText);
+    ReadGeometry(element, item, wide, position);
+}
+
+void MenuItemReader::ReadLabel(const LXmlNode& label, DvdMenuItem& item, std::string_view defaultText)
+{
+    item.SetText(label.GetText().empty() ? defaultText : label.GetText());
+    item.placement = ReadPlacement(label);
+
+    if (const std::string file = label.GetAttribute("fontfile"); !file.empty())
+        LGuiFont::RegisterFontFile(m_source.FindFile(file));
+    const std::string family = label.GetAttribute("fontname");
+    const FontStyle style{ReadFlag(label, "bold"), ReadFlag(label, "italic"), ReadFlag(label, "underline")};
+    item.font =
+        LGuiFont::Create(ParseLength(label.GetAttribute("fontsize", "32")), style, family.empty() ? "Arial" : family);
+
+    const std::string color = label.GetAttribute("fontcolor");
+    m_lastColor = ParseTemplateColor(color);
+    if (!color.empty())
+        item.color = m_lastColor;
+}
+
+void MenuItemReader::ReadGeometry(const LXmlNode& element, DvdMenuItem& item, bool wide, Position position) const
+{
+    const CanvasScale scale = FindCanvasScale(m_canvasWidth);
+    const bool scaled = scale.factor != 1;
+    const double stretch = wide ? scale.wideStretch : scale.narrowStretch;
+    const std::optional<int> width = ReadLength(element, "width");
+
+    if (std::optional<int> x = ReadLength(element, "xpos")) {
+        if (scale.widened && width) {
+            const bool fillsWidening = m_canvasWidth == kBluRayCanvasWidth && !wide;
+            const int centring = fillsWidening ? 0 : (int(*width * kWidening * stretch) - *width) / 2;
+            x = int(*x * kWidening) + centring;
+        }
+        item.x = int(*x * scale.factor);
+    }
+    if (width)
+        item.width = scaled ? int(stretch * (*width * scale.factor)) : *width;
+    else
+        item.width = m_canvasWidth - item.x;
+
+    const std::optional<int> y = position == Position::Own ? ReadLength(element, "ypos") : std::nullopt;
+    item.y = std::max(y ? int(*y * scale.factor) : runningY, kTopmostY);
+
+    const std::optional<int> height = ReadLength(element, "height");
+    item.height = int((height ? *height + kHeightPadding : kDefaultHeight) * scale.factor);
+
+    if (scaled)
+        item.font.SetSize(int(item.font.GetSizePixels() * scale.factor));
+}
+
+const LImageBuffer& MenuItemReader::GetImage(const std::string& file)
+{
+    const auto [entry, isNew] = m_images.try_emplace(file);
+    if (isNew)
+        LoadImageFile(entry->second, m_source.FindFile(file));
+    return entry->second;
+}
+
+} // namespace tolvane

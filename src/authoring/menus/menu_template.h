@@ -1,0 +1,74 @@
+// A disc menu template: a folder with a "template.xml" and the pictures and fonts that it names.
+// docs/menu-templates.md describes the file.
+#pragma once
+
+#include "authoring/model/menu_page.h"
+#include "authoring/model/movie_manager.h"
+#include "base/xml.h"
+
+namespace tolvane {
+
+inline constexpr std::string_view kTemplateFileName = "template.xml";
+
+// The name of the working copy: the template that the user has last chosen and edited.
+inline constexpr std::string_view kCurrentTemplateName = "Current";
+
+class MenuTemplate {
+public:
+    MenuTemplate() = default;
+    explicit MenuTemplate(std::string folder) { Load(std::move(folder)); }
+    // A <template> element from elsewhere, whose files lie in the folder.
+    MenuTemplate(LXmlNode root, std::string folder) : m_root(std::move(root)), m_folder(std::move(folder)) {}
+
+    // False when the file is missing, malformed or no template.
+    bool Load(std::string folder);
+    bool IsLoaded() const { return m_root.name == "template"; }
+
+    // The <template> element. Everything below reads it afresh, so that it can be edited.
+    LXmlNode& GetRoot() { return m_root; }
+    const LXmlNode& GetRoot() const { return m_root; }
+    const std::string& GetFolder() const { return m_folder; }
+
+    std::string GetName() const { return m_root.GetChildText("name"); }
+    std::string GetDescription() const { return m_root.GetChildText("description"); }
+    // The number in <type>, which is -1 when there is none, and what it means for a disc.
+    int GetType() const { return ParseInt(m_root.GetChildText("type", "-1")); }
+    MenuType GetMenuType() const;
+    // The titles on a page of the first <menu>; 0 when there is no menu.
+    int GetMaxItems() const;
+    // Empty when the template has none.
+    LImageBuffer LoadIcon() const;
+
+    // Where a file that the template names is. One that is not at its path is looked for by name in the folder,
+    // which is where the working copy keeps them all.
+    std::string FindFile(std::string_view path) const;
+    // The same for a background, whose path is relative to the folder only when it starts with a dot.
+    std::string FindBackgroundFile(std::string_view path) const;
+
+    // Adds the template's pages to the disc and makes the disc start there; the caller deletes older pages first.
+    // `wide` lays Blu-ray buttons out for 16:9 whatever the settings say. False when the template is not loaded or a
+    // background cannot be.
+    [[nodiscard]] bool BuildPages(LMovieManager& manager, bool wide = false) const;
+
+    // Makes this the working copy, with copies of all the files that it names.
+    [[nodiscard]] bool SaveCurrent() const;
+    // Also gives the disc this template's pages and menu type.
+    [[nodiscard]] bool SaveCurrent(LMovieManager& manager) const;
+
+private:
+    std::string OrCopyInFolder(const std::string& path) const;
+    LStringList ListFiles() const;
+
+    LXmlNode m_root;
+    std::string m_folder;
+};
+
+// Of a <background> element.
+BackgroundMode ReadBackgroundMode(const LXmlNode& background);
+void WriteBackgroundMode(LXmlNode& background, BackgroundMode mode);
+
+// The pages of a disc, counted from 0: the root's, then those of each title. Null past the end.
+DvdMenuPgc* GetMenuPageByIndex(LMovieManager& manager, int index);
+int CountMenuPages(LMovieManager& manager);
+
+} // namespace tolvane

@@ -1,0 +1,147 @@
+#include "authoring/menus/page_builder.h"
+
+#include "authoring/bluray/menu_page.h"
+#include "authoring/dvd/picture_format.h"
+#include "authoring/menus/item_reader.h"
+#include "video/output/video_output_settings.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::string_view kNextText = "Next";
+constexpr std::string_view kPreviousText = "Previous";
+
+struct Canvas {
+    int width = 0;
+    bool wideButtons = false;
+    int pagingButtonHeight = 0;
+    int pagingFontSize = 0;
+};
+
+Canvas ChooseCanvas(const LMovieManager& manager, bool wide)
+{
+    if (!manager.IsBluRay())
+        return {DvdPictureFormat::Load(manager.settingsSection).GetCanvasWidth(), false, 50,
+                DvdMenuItem::kDefaultFontSize};
+    const LVideoOutputSettings settings(ContainerType::M2ts, manager.settingsSection);
+    return {BluRayMenuPage::kWidth, wide || settings.m2ts.wideScreen, 100, 64};
+}
+
+// The pages of one <menu> element.
+class MenuBuilder {
+public:
+    MenuBuilder(const MenuTemplate& source, const LXmlNode& menu, LMovieManager& manager, const Canvas& canvas)
+        : m_source(source), m_menu(menu), m_manager(manager), m_canvas(canvas),
+          m_reader(source, canvas.width, canvas.wideButtons)
+    {
+        if (const std::string owner = menu.GetAttribute("title", "root"); !EqualsNoCase(owner, "root"))
+            m_ownerTitle = std::max(ParseInt(owner), 1);
+        if (source.GetMenuType() == MenuType::TitleList)
+            m_titlesPerPage = ReadTitlesPerPage(menu);
+    }
+
+    bool Build()
+    {
+        if (m_ownerTitle > m_manager.GetTitleCount())
+            return true;
+        DvdTitlePgc& owner = m_ownerTitle ? m_manager.GetTitle(m_ownerTitle) : m_manager.GetMenuTitleSet();
+        const int pageCount = std::max(m_manager.GetTitleCount() - 1, 0) / m_titlesPerPage + 1;
+        for (int number = 1; number <= pageCount; ++number) {
+            DvdMenuPgc& page = owner.AddMenu();
+            if (!SetBackground(page))
+                return false;
+            m_manager.startAction.SetTitleMenu(m_ownerTitle, 1);
+            FillPage(page, number);
+        }
+        return true;
+    }
+
+private:
+    bool SetBackground(DvdMenuPgc& page) const
+    {
+        const LXmlNode* background = m_menu.FindChild("background");
+        if (!background)
+            return true;
+        const std::string file = background->GetAttribute("file");
+        return !file.empty() &&
+               page.SetBackgroundImage(m_source.FindBackgroundFile(file), ReadBackgroundMode(*background));
+    }
+
+    void FillPage(DvdMenuPgc& page, int number)
+    {
+        for (const LXmlNode* text : m_menu.Children("text")) {
+            const DvdMenuItem& item = page.textItems.emplace_back(m_reader.ReadTextItem(*text, {}));
+            page.titleItems.push_back(item);
+            m_reader.runningY = item.y + item.height;
+        }
+        m_reader.ReadButtons(m_menu, page, 1, {}, true);
+
+        if (const LXmlNode* row = m_menu.FindChild("title")) {
+            const int first = (number - 1) * m_titlesPerPage + 1;
+            const int last = std::min(number * m_titlesPerPage, m_manager.GetTitleCount());
+            for (int title = first; title <= last; ++title)
+                AddTitleRow(page, *row, title, title == first);
+            if (last < m_manager.GetTitleCount())
+                AddPagingButton(page, MenuLinkKind::NextPage, number + 1);
+        }
+        if (number > 1)
+            AddPagingButton(page, MenuLinkKind::PreviousPage, number - 1);
+    }
+
+    void AddTitleRow(DvdMenuPgc& page, const LXmlNode& row, int title, bool first)
+    {
+        const int top = m_reader.runningY;
+        const std::string& name = m_manager.GetTitle(title).GetName();
+        m_reader.ReadButtons(row, page, title, name.empty() ? m_manager.discLabel : name, first);
+
+        for (const LXmlNode* text : row.Children("text")) {
+            const int bottom = std::exchange(m_reader.runningY, top);
+            const DvdMenuItem& item = page.textItems.emplace_back(m_reader.ReadTextItem(*text, name));
+            m_reader.runningY = std::max(top + item.height, bottom);
+        }
+    }
+
+    void AddPagingButton(DvdMenuPgc& page, MenuLinkKind kind, int targetPage) const
+    {
+        const LGuiFont measure = LGuiFont::Create(m_canvas.pagingButtonHeight);
+        const int width =
+            std::max(measure.MeasureTextBlock(kNextText).width, measure.MeasureTextBlock(kPreviousText).width);
+        const bool isNext = kind == MenuLinkKind::NextPage;
+        const int centre = (isNext ? 3 : 1) * m_canvas.width / 4;
+
+        DvdMenuItem& button = page.AddItem(centre - width / 2, m_reader.runningY, width, m_canvas.pagingButtonHeight,
+                                           isNext ? kNextText : kPreviousText);
+        button.font.SetSize(m_canvas.pagingFontSize);
+        button.color = m_reader.GetLastColor();
+        button.linkKind = kind;
+        // On a root page, a jump into a title's menu stays among the root pages.
+        button.target.SetTitleMenu(std::max(m_ownerTitle, 1), targetPage);
+    }
+
+    const MenuTemplate& m_source;
+    const LXmlNode& m_menu;
+    LMovieManager& m_manager;
+    const Canvas& m_canvas;
+    MenuItemReader m_reader;
+    int m_ownerTitle = 0; // 0 for the root
+    int m_titlesPerPage = LMovieManager::kMaxTitles;
+};
+
+} // namespace
+
+bool BuildMenuPages(const MenuTemplate& source, LMovieManager& manager, bool wide)
+{
+    const Canvas canvas = ChooseCanvas(manager, wide);
+    for (const LXmlNode* menu : source.GetRoot().Children("menu")) {
+        if (!MenuBuilder(source, *menu, manager, canvas).Build())
+            return false;
+    }
+    return true;
+}
+
+int ReadTitlesPerPage(const LXmlNode& menu)
+{
+    return std::clamp(ParseInt(menu.GetAttribute("maxitems", "5")), 1, LMovieManager::kMaxTitles);
+}
+
+} // namespace tolvane

@@ -1,0 +1,73 @@
+#include "authoring/menus/template_store.h"
+
+#include "base/file_system.h"
+#include "base/folders.h"
+#include "base/path.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::string_view kTemplatesItem = "templates";
+constexpr std::string_view kProjectElement = "MenuTemplate";
+
+} // namespace
+
+std::string GetTemplatesFolder()
+{
+    return GetSharedDataPath(kTemplatesItem);
+}
+
+std::string GetCurrentTemplateFolder()
+{
+    return PathCombine(GetTemplatesFolder(), ".current");
+}
+
+std::vector<MenuTemplate> LoadMenuTemplates()
+{
+    std::map<std::string, MenuTemplate> byFolderName;
+    for (const std::string& parent : {GetTemplatesFolder(), GetInstalledDataPath(kTemplatesItem)}) {
+        for (const std::string& name : LDirectoryIterator(parent)) {
+            if (MenuTemplate found(PathCombine(parent, name)); found.IsLoaded())
+                byFolderName.try_emplace(name, std::move(found));
+        }
+    }
+
+    std::vector<MenuTemplate> templates;
+    for (auto& entry : byFolderName)
+        templates.push_back(std::move(entry.second));
+    return templates;
+}
+
+bool BuildCurrentMenuPages(LMovieManager& manager)
+{
+    const MenuTemplate current(GetCurrentTemplateFolder());
+    if (!current.IsLoaded())
+        return false;
+    manager.DeleteMenuPages();
+    return current.BuildPages(manager);
+}
+
+void WriteProjectMenuTemplate(LXmlNode& project)
+{
+    if (const MenuTemplate current(GetCurrentTemplateFolder()); current.IsLoaded())
+        project.AddChild(kProjectElement).children.push_back(current.GetRoot());
+}
+
+ProjectMenu ReadProjectMenuTemplate(const LXmlNode& project)
+{
+    DeleteFolderTree(GetCurrentTemplateFolder());
+
+    const LXmlNode* holder = project.FindChild(kProjectElement);
+    const LXmlNode* saved = holder ? holder->FindChild("template") : nullptr;
+    if (!saved || !saved->FindChild("BaseFolder"))
+        return {};
+
+    // Anyone can have written the project, so the folder must be a template's.
+    const std::string base = saved->GetChildText("BaseFolder");
+    const MenuTemplate restored(*saved, base);
+    if (base.empty() || !MenuTemplate(base).IsLoaded() || !restored.SaveCurrent())
+        return {.unavailable = true};
+    return {.type = restored.GetMenuType()};
+}
+
+} // namespace tolvane

@@ -1,0 +1,31 @@
+// Where menu templates are kept, and the working copy's way into a project file and back.
+#pragma once
+
+#include "authoring/menus/menu_template.h"
+
+namespace tolvane {
+
+// In the user's shared folder. Neither need exist.
+std::string GetTemplatesFolder();
+std::string GetCurrentTemplateFolder();
+
+// The user's templates, the working copy among them, and those of the installation that the user has no copy of;
+// in the order of their folders' names, and without those that do not load.
+std::vector<MenuTemplate> LoadMenuTemplates();
+
+// Replaces the disc's pages by those of the working copy. False, with the pages untouched, when there is none; also
+// false when it cannot be built.
+[[nodiscard]] bool BuildCurrentMenuPages(LMovieManager& manager);
+
+// Adds <MenuTemplate> to a project's root element, provided that there is a working copy.
+void WriteProjectMenuTemplate(LXmlNode& project);
+
+struct ProjectMenu {
+    MenuType type = MenuType::Unset; // stays so unless the working copy was restored
+    bool unavailable = false;        // the project names a template that is not to be had here
+};
+
+// Deletes the working copy, and makes a new one from the <MenuTemplate> of a project's root element if it has one.
+ProjectMenu ReadProjectMenuTemplate(const LXmlNode& project);
+
+} // namespace tolvane
