@@ -1,6 +1,7 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
+find_package(OpenGL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core DBus Gui OpenGL OpenGLWidgets Svg Widgets)
 find_library(LAME_LIBRARY mp3lame REQUIRED)

@@ -36,6 +36,12 @@ std::optional<ClockTime> ParseClockTime(std::string_view text, size_t fractionDi
     return ClockTime{numberAt(0) * 3600 + numberAt(3) * 60 + numberAt(6), numberAt(9)};
 }
 
+bool IsFrameLine(std::string_view line)
+{
+    line = Trim(line);
+    return !line.empty() && IsDigit(line.front()) && line.find(':') == std::string_view::npos;
+}
+
 } // namespace
 
 bool LChapterList::Contains(int64_t timeMs) const
@@ -89,20 +95,22 @@ int64_t LChapterList::ParseFrameCount(std::string_view text) const
     return int64_t(ParseInt(text) * 1000.0 / m_frameRate);
 }
 
+std::optional<int64_t> LChapterList::ParseFileLine(std::string_view line) const
+{
+    return IsFrameLine(line) ? ParseFrameCount(line) : ParseMillisecondTime(Trim(line));
+}
+
 bool LChapterList::ImportFile(const std::string& path, int64_t videoLengthMs)
 {
     const std::string text = ReadTextFileUtf8(path).value_or("");
-    const auto halfFrameMs = int64_t(500 / m_frameRate);
 
     LChapterList imported(m_frameRate);
     imported.InsertSorted(0);
     bool isChapterFile = false;
-    for (std::string_view line : SplitLines(text)) {
-        line = Trim(line);
-        const bool isFrame = !line.empty() && IsDigit(line.front()) && line.find(':') == std::string_view::npos;
-        const std::optional<int64_t> time = isFrame ? ParseFrameCount(line) : ParseMillisecondTime(line);
+    for (const std::string_view line : SplitLines(text)) {
+        const std::optional<int64_t> time = ParseFileLine(line);
         isChapterFile = isChapterFile || time;
-        if (time && videoLengthMs > 0 && *time <= videoLengthMs + (isFrame ? 0 : halfFrameMs))
+        if (time && videoLengthMs > 0 && *time <= videoLengthMs + (IsFrameLine(line) ? 0 : GetHalfFrameMs()))
             imported.InsertSorted(*time);
     }
     if (isChapterFile)

@@ -46,6 +46,10 @@ public:
     // gives false and leaves the list as it was.
     [[nodiscard]] bool ImportFile(const std::string& path, int64_t videoLengthMs);
     [[nodiscard]] bool ExportFile(const std::string& path) const;
+    std::optional<int64_t> ParseFileLine(std::string_view line) const;
+
+    // How far beyond the end of the video a time in a file may lie.
+    int64_t GetHalfFrameMs() const { return int64_t(500 / m_frameRate); }
 
     bool operator==(const LChapterList&) const = default;
 

@@ -1,13 +1,10 @@
 #include "video/input/mp4/decoded_video_source.h"
 
-#include "base/settings.h"
 #include "video/input/decoders/libav_video_decoder.h"
 #include "video/input/decoders/prores_decoder.h"
 
 namespace tolvane {
 namespace {
-
-constexpr Setting<bool> kUseLibavcodec{"Conversions", "UseLibavcodec", false};
 
 constexpr int64_t kLongestDecodeForwardMs = 10'000;
 

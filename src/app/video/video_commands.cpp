@@ -1,0 +1,96 @@
+#include "app/video/video_commands.h"
+
+#include "app/video/chapters/chapter_files.h"
+#include "app/video/chapters/manage_chapters_dialog.h"
+#include "app/video/preview/video_preview.h"
+#include "app/video/settings/encoder_pages.h"
+#include "video/input/filters/pixel_filters.h"
+
+namespace tolvane {
+namespace {
+
+bool IsBluRay(const Compilation& compilation)
+{
+    return compilation.Type() == CompilationType::VideoBluRay;
+}
+
+struct OpenedTitle {
+    MediaSources sources;
+    int64_t length = 0;
+};
+
+// Says why when the title cannot have chapters.
+std::optional<OpenedTitle> OpenForChapters(Messages& messages, const VideoTitleItem& title)
+{
+    LSilentTaskContext task;
+    OpenedTitle opened{OpenMediaFile(task, title.path)};
+    if (opened.sources.video.IsFailed()) {
+        messages.ShowError(FormatString("The file %s is not readable as a video. Please check that the file can be "
+                                        "played using the preview dialog first",
+                                        title.path),
+                           title.path);
+        return std::nullopt;
+    }
+
+    opened.length = opened.sources.video.GetLength();
+    if (opened.length == 0 || opened.length == kUnknownVideoLength)
+        opened.length = title.durationMs;
+    if (opened.length > 0)
+        return opened;
+    messages.Ask(
+        {.text = FormatString("No duration information provided in %s.\n\nCould not manage chapters.", title.path),
+         .title = "Could Not Manage Chapters",
+         .style = AlertStyle::Warning});
+    return std::nullopt;
+}
+
+void SetChapters(Compilation& compilation, size_t row, const LChapterList& points)
+{
+    VideoTitleItem title = compilation.Titles()[row];
+    title.chapters = std::make_shared<LChapterList>(points);
+    compilation.ReplaceTitle(row, std::move(title));
+}
+
+} // namespace
+
+void PreviewTitle(Messages& messages, const VideoTitleItem& title)
+{
+    LVideoPreview(title.path, title.durationMs).Run(messages.Parent());
+}
+
+void ManageVideoChapters(Messages& messages, Compilation& compilation, size_t row)
+{
+    const VideoTitleItem title = compilation.Titles()[row];
+    std::optional<OpenedTitle> opened = OpenForChapters(messages, title);
+    if (!opened)
+        return;
+
+    LVideoSource& video = opened->sources.video;
+    LChapterList points = *title.chapters;
+    points.SetFrameRate(video.GetFrameRate());
+    video = CreateFormatFilter(video, ImagePixelFormat::Bgra);
+
+    ManageChaptersDialog dialog(messages, opened->sources, opened->length, std::move(points));
+    if (dialog.Run(IsBluRay(compilation)))
+        SetChapters(compilation, row, dialog.GetPoints());
+}
+
+void ImportChapterFile(Messages& messages, Compilation& compilation, size_t row)
+{
+    const VideoTitleItem title = compilation.Titles()[row];
+    const std::optional<std::string> path = AskChapterFileToImport(messages.Parent());
+    const std::optional<OpenedTitle> opened = path ? OpenForChapters(messages, title) : std::nullopt;
+    if (!opened)
+        return;
+    LChapterList points(opened->sources.video.GetFrameRate());
+    if (ImportChapterPointsFile(messages, *path, opened->length, points))
+        SetChapters(compilation, row, points);
+}
+
+bool EditVideoSettings(Messages& messages, const Compilation& compilation)
+{
+    LVideoOutputSettings settings(IsBluRay(compilation) ? ContainerType::M2ts : ContainerType::Vob);
+    return CreateEncoderSettingsPage(messages.Parent(), settings);
+}
+
+} // namespace tolvane
