@@ -65,10 +65,10 @@ void ManageVideoChapters(Messages& messages, Compilation& compilation, size_t ro
     if (!opened)
         return;
 
-    LVideoSource& video = opened->sources.video;
+    // Frames count in the DVD's television standard, on Blu-ray too.
     LChapterList points = *title.chapters;
-    points.SetFrameRate(video.GetFrameRate());
-    video = CreateFormatFilter(video, ImagePixelFormat::Bgra);
+    points.SetFrameRate(LVideoOutputSettings(ContainerType::Vob).vob.pal ? kPalFrameRate : kNtscFrameRate);
+    opened->sources.video = CreateFormatFilter(opened->sources.video, ImagePixelFormat::Bgra);
 
     ManageChaptersDialog dialog(messages, opened->sources, opened->length, std::move(points));
     if (dialog.Run(IsBluRay(compilation)))

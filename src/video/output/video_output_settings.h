@@ -64,6 +64,7 @@ struct VideoEditSettings {
     int width = 768;
     int height = 576;
     double frameRate = 30;
+    std::optional<double> fixedFrameRate; // not stored: the owner of the record allows no other
 };
 
 struct ProfileOutputSettings {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/video/settings/page_rows.h"
-#include "video/output/output_settings.h"
+#include "video/output/video_output_settings.h"
 
 #include <optional>
 
