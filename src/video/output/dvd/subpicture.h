@@ -13,6 +13,6 @@ LRectangle GetSubtitleArea(LSize picture);
 // Codes that area of an image with one byte of 0 to 3 for each pixel; value v becomes pixel code 3 - v. The area is
 // cut to the image and widened to even rows. The unit is transparent until a menu highlights a part of it.
 // Empty when no area is left or the unit would pass the format's size.
-LByteBuffer EncodeSubpictureUnit(const LImageBuffer& image, const LRectangle& area);
+LByteBuffer EncodeSubpictureUnit(const LImageBuffer& image, const LRectangle& wantedArea);
 
 } // namespace tolvane

@@ -1,0 +1,264 @@
+#include "video/output/dvd/vob_muxer.h"
+
+#include "base/format.h"
+#include "base/path.h"
+#include "video/output/encoders/mpeg2_video_encoder.h"
+
+namespace tolvane {
+namespace {
+
+constexpr int kVideoBufferKilobytes = 232;
+constexpr int kPrivateBufferKilobytes = 58;
+constexpr uint8_t kAc3SubStream = 0x80;
+constexpr uint8_t kFirstSubpictureSubStream = 0x20;
+constexpr int kSubpictureTrackLimit = 32;
+constexpr size_t kAc3PrefixBytes = 4;
+constexpr int kNtscTimeBaseNumerator = 1001;
+constexpr int64_t kShortestVobu = pes::kTicksPerSecond * 4 / 10;
+constexpr uint8_t kSequenceEndCode[] = {0x00, 0x00, 0x01, 0xB7};
+
+// Half the time in which the decoder's video buffer fills.
+int64_t PresentationOffset(int averageKilobitsPerSecond)
+{
+    return kDvdVideoBufferBits * pes::kTicksPerSecond / (std::max(averageKilobitsPerSecond, 1) * int64_t(2000));
+}
+
+} // namespace
+
+void LVobMuxer::PendingBytes::Append(ByteSpan bytes)
+{
+    m_bytes.erase(m_bytes.begin(), m_bytes.begin() + ptrdiff_t(std::exchange(m_front, 0)));
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+}
+
+ByteSpan LVobMuxer::PendingBytes::Take(size_t count)
+{
+    const ByteSpan bytes = ByteSpan(m_bytes).subspan(m_front, std::min(count, Size()));
+    m_front += bytes.size();
+    m_taken += int64_t(bytes.size());
+    return bytes;
+}
+
+LVobMuxer::LVobMuxer(LMovieOutputFile& file, const LVideoOutputSettings& settings)
+    : m_file(file), m_settings(settings.vob), m_timeOffset(PresentationOffset(m_settings.averageBitRate)),
+      m_latestPictureTime(m_timeOffset)
+{}
+
+LVobMuxer::~LVobMuxer()
+{
+    Finish();
+}
+
+bool LVobMuxer::WritePacket(const LMediaPacket& packet, int stream)
+{
+    if (packet.data.empty() || m_finished || !m_file.Ok())
+        return false;
+    const int64_t pts = pes::ToTicks(packet.pts, packet) + m_timeOffset;
+    if (!m_current)
+        OpenVobu(pts);
+
+    if (stream == kDiscVideoStream) {
+        AddPicture(packet);
+    } else if (stream == kDiscAudioStream) {
+        m_audioFrames.push_back({m_audio.End(), pts});
+        m_audio.Append(packet.data);
+    } else if (stream >= kDiscGraphicsStream && stream < kDiscGraphicsStream + kSubpictureTrackLimit) {
+        WriteSubpicturePacks(packet.data, stream - kDiscGraphicsStream);
+    }
+    return m_file.Ok();
+}
+
+bool LVobMuxer::Finish()
+{
+    if (!std::exchange(m_finished, true) && m_current) {
+        WriteAudioPacks(INT64_MAX, Packs::All);
+        m_video.Append(kSequenceEndCode);
+        WriteVideoPacks(Packs::All);
+        StoreLastVobus();
+    }
+    return m_file.Close();
+}
+
+void LVobMuxer::AddPicture(const LMediaPacket& packet)
+{
+    const int64_t pts = pes::ToTicks(packet.pts, packet) + m_timeOffset;
+    const int64_t dts = packet.dts != kNoPacketTime ? pes::ToTicks(packet.dts, packet) + m_timeOffset : pts;
+    const int64_t duration = pes::ToTicks(1, packet);
+
+    if (packet.IsKeyFrame())
+        WriteVideoPacks(Packs::All);
+
+    // The clock follows the decoding times, but never goes back, and never leaps by more than a picture.
+    m_clock = std::clamp((dts - m_timeOffset) * pes::kClockPerTick, m_clock, m_clock + duration * pes::kClockPerTick);
+
+    if (packet.IsKeyFrame()) {
+        if (m_current->hasVideo)
+            OpenVobu(pts);
+        m_videoHeader.pts = pts;
+        m_videoHeader.dts = dts;
+        if (m_pictureCount == 0)
+            m_videoHeader.bufferKilobytes = kVideoBufferKilobytes;
+        else
+            m_videoHeader.stuffing = 1;
+    }
+
+    vob::NavInfo& nav = m_current->nav;
+    nav.startTime = std::exchange(m_current->hasVideo, true) ? std::min(nav.startTime, pts) : pts;
+    nav.endTime = std::max(nav.endTime, pts + duration);
+    nav.ntsc = packet.timeBaseNum == kNtscTimeBaseNumerator;
+    m_latestPictureTime = std::max(m_latestPictureTime, pts);
+    ++m_pictureCount;
+
+    m_video.Append(packet.data);
+    if ((packet.flags & (LMediaPacket::kKeyFrame | LMediaPacket::kPredicted)) != 0)
+        m_referenceEnds.push_back(m_video.End());
+    WriteVideoPacks(Packs::FullOnly);
+
+    // Before the next picture's packs can hold it up.
+    WriteAudioPacks(dts + duration, Packs::FullOnly);
+}
+
+void LVobMuxer::WriteVideoPacks(Packs which)
+{
+    for (;;) {
+        const size_t capacity = vob::kPackBodyBytes - m_videoHeader.Size();
+        if (m_video.Size() < (which == Packs::All ? 1 : capacity))
+            return;
+        WritePack(std::exchange(m_videoHeader, {}), {}, m_video.Take(capacity));
+
+        auto& ends = m_current->nav.referenceEnds;
+        for (; !m_referenceEnds.empty() && m_referenceEnds.front() <= m_video.Begin(); m_referenceEnds.pop_front()) {
+            if (const auto free = std::ranges::find(ends, 0U); free != ends.end())
+                *free = m_current->PackCount() - 1;
+        }
+    }
+}
+
+void LVobMuxer::WriteAudioPacks(int64_t dueTime, Packs which)
+{
+    while (m_audio.Size() > 0) {
+        const int64_t begin = m_audio.Begin();
+        pes::Header header{.streamId = pes::kPrivateStream1, .pts = 0, .stuffing = 1};
+        if (begin == 0) {
+            header.flags = pes::kPlain;
+            header.bufferKilobytes = kPrivateBufferKilobytes;
+        }
+        const size_t capacity = vob::kPackBodyBytes - header.Size() - kAc3PrefixBytes;
+        if (which == Packs::FullOnly &&
+            (m_audio.Size() <= capacity || m_audioFrames.empty() || m_audioFrames.front().pts > dueTime))
+            return;
+
+        const ByteSpan payload = m_audio.Take(capacity);
+        const auto startsHere = [&](const AudioFrame& frame) { return frame.position < m_audio.Begin(); };
+        const auto frames = std::ranges::partition_point(m_audioFrames, startsHere) - m_audioFrames.begin();
+        ByteWriter prefix;
+        prefix.U8(kAc3SubStream);
+        prefix.U8(uint64_t(frames));
+        if (frames > 0) {
+            header.pts = m_audioFrames.front().pts;
+            prefix.U16Be(uint64_t(m_audioFrames.front().position - begin + 1));
+        } else {
+            header = {.streamId = pes::kPrivateStream1};
+            prefix.U16Be(0);
+        }
+        m_audioFrames.erase(m_audioFrames.begin(), m_audioFrames.begin() + frames);
+
+        if (m_current->nav.firstAudioPack == 0)
+            m_current->nav.firstAudioPack = m_current->PackCount();
+        WritePack(header, prefix.Data(), payload);
+    }
+}
+
+void LVobMuxer::WriteSubpicturePacks(ByteSpan unit, int track)
+{
+    const uint8_t prefix[] = {uint8_t(kFirstSubpictureSubStream + track)};
+    pes::Header header{
+        .streamId = pes::kPrivateStream1, .pts = m_latestPictureTime, .bufferKilobytes = kPrivateBufferKilobytes};
+    while (!unit.empty()) {
+        const size_t count = std::min(unit.size(), vob::kPackBodyBytes - header.Size() - sizeof prefix);
+        WritePack(header, prefix, unit.first(count));
+        unit = unit.subspan(count);
+        header = {.streamId = pes::kPrivateStream1};
+    }
+}
+
+void LVobMuxer::WritePack(const pes::Header& header, ByteSpan prefix, ByteSpan payload)
+{
+    vob::WritePack(m_current->packs, m_clock, header, prefix, payload);
+    m_clock += vob::kPackClock;
+}
+
+void LVobMuxer::OpenVobu(int64_t startTime)
+{
+    Vobu next;
+    if (m_previous) {
+        StoreVobu(*m_previous, false);
+        next.packs = std::move(m_previous->packs); // for its memory
+        next.packs.Clear();
+    }
+    next.packs.Zeros(vob::kPackBytes);
+    next.nav.clock = std::exchange(m_clock, m_clock + vob::kPackClock);
+    next.nav.startTime = next.nav.endTime = startTime;
+    next.nav.picturesBefore = m_pictureCount;
+    m_previous = std::exchange(m_current, std::move(next));
+}
+
+void LVobMuxer::StoreVobu(Vobu& vobu, bool isLast)
+{
+    vob::NavInfo& nav = vobu.nav;
+    nav.sector = m_storedPacks;
+    nav.length = vobu.PackCount();
+    nav.previousLength = std::exchange(m_lastStoredLength, nav.length);
+    nav.isLast = isLast;
+    nav.vobId = std::max(m_settings.number, 1);
+    nav.vobStartTime = 2 * m_timeOffset;
+    vobu.packs.Seek(0);
+    vob::WriteNavPack(vobu.packs, nav);
+
+    m_navPositions.push_back(m_file.Tell());
+    m_file.Write(vobu.packs.Data());
+    m_storedPacks += nav.length;
+    if (isLast)
+        PatchEndTimes(nav.endTime);
+    else
+        SplitIfLarge(nav.endTime);
+}
+
+void LVobMuxer::StoreLastVobus()
+{
+    const vob::NavInfo& last = m_current->nav;
+    if (m_previous && last.endTime - last.startTime < kShortestVobu) {
+        vob::NavInfo& joined = m_previous->nav;
+        joined.endTime = last.endTime;
+        if (joined.firstAudioPack == 0 && last.firstAudioPack != 0)
+            joined.firstAudioPack = m_previous->PackCount() + last.firstAudioPack - 1;
+        m_previous->packs.Bytes(m_current->packs.Data().subspan(vob::kPackBytes));
+        m_current = std::exchange(m_previous, std::nullopt);
+    }
+    if (m_previous)
+        StoreVobu(*m_previous, false);
+    StoreVobu(*m_current, true);
+}
+
+void LVobMuxer::PatchEndTimes(int64_t endTime)
+{
+    ByteWriter field;
+    field.U32Be(uint64_t(endTime));
+    for (const uint64_t position : std::exchange(m_navPositions, {}))
+        m_file.WriteAt(position + vob::kVobEndTimeOffset, field.Data());
+}
+
+void LVobMuxer::SplitIfLarge(int64_t endTime)
+{
+    if (int64_t(m_file.Tell()) <= m_settings.splitBytes)
+        return;
+    const auto partName = [this](int part) { return FormatString(m_settings.mask, m_settings.number, part); };
+    const std::string name = partName(m_part + 1);
+    if (name == partName(m_part) || !IsPlainFileName(name))
+        return; // the mask names one file
+    ++m_part;
+    PatchEndTimes(endTime);
+    m_file.ContinueIn(PathCombine(GetFolderPath(m_file.Path()), name));
+}
+
+} // namespace tolvane
