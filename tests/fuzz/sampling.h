@@ -21,6 +21,10 @@ inline void Sample(const LSoundSource& source)
 
 inline void Sample(const LVideoSource& source)
 {
+    // Larger pictures take the sanitizers too long.
+    constexpr int64_t kMostPixels = 1 << 20;
+    if (int64_t{source.GetImageFormat().width} * source.GetImageFormat().height > kMostPixels)
+        return;
     LSilentTaskContext task;
     LVideoFrame frame;
     if (source.GetFrame(task, frame) && source.Seek(source.GetLength() / 2))

@@ -168,7 +168,7 @@ LVideoSource AddScaleFilter(const LVideoSource& source, int width, int height)
 
 LVideoSource AddSquarePixelScaling(const LVideoSource& source, std::optional<LRational> displayAspect)
 {
-    constexpr int64_t kLargestSide = 1 << 16;
+    constexpr int64_t kLargestSide = 1 << 14;
     if (source.IsFailed())
         return source;
     const LRational aspect = displayAspect.value_or(GetDisplayAspectRatio(source.GetImageFormat()));

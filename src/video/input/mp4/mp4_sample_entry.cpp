@@ -118,7 +118,9 @@ void ParseEsDescriptor(ByteReader in, LMp4Track& track)
 
 void SetPixelAspect(uint32_t width, uint32_t height, Mp4VideoInfo& video)
 {
-    if (width != 0 && height != 0)
+    // No format has pixels this oblong, and squaring them would blow a small picture up to gigabytes.
+    constexpr uint32_t kAbsurdRatio = 16;
+    if (std::max(width, height) / kAbsurdRatio < std::min(width, height))
         video.pixelAspect = MakeRational(width, height);
 }
 
