@@ -4,10 +4,14 @@
 
 namespace tolvane {
 
+std::string GetFolderSetting(const TextSetting& setting, std::string_view fallback)
+{
+    return GetSetting(setting.section, setting.name, fallback);
+}
+
 std::string GetTempFolder()
 {
-    const std::string folder = kTempFolderSetting.Get();
-    return folder.empty() ? GetCachesFolder() : folder;
+    return GetFolderSetting(kTempFolderSetting, GetCachesFolder());
 }
 
 } // namespace tolvane

@@ -34,6 +34,9 @@ inline constexpr Setting<bool> kShowNewDiscDialogSetting{"Settings", "ShowWizard
 inline constexpr Setting<bool> kNoWarnNoMediaFilesSetting{"Settings", "NoWarnNoAudioFiles"};
 inline constexpr Setting<bool> kNoConfirmRemoveSetting{"Settings", "NoConfirmRemoveFiles"};
 
+// The setting, or the fallback while that is empty.
+std::string GetFolderSetting(const TextSetting& setting, std::string_view fallback);
+
 // The setting, or the caches folder while that is empty.
 std::string GetTempFolder();
 

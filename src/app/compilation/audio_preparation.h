@@ -6,6 +6,9 @@
 
 namespace tolvane {
 
+// folder/title.extension, or the first of title1, title2 ... that does not exist.
+std::string MakeNumberedPath(const std::string& folder, const std::string& title, std::string_view extension);
+
 // Opens the file as 44.1 kHz stereo within full scale. Asks and reports nothing.
 TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source);
 

@@ -80,7 +80,8 @@ void Compilation::Clear()
     m_tree.Reset();
     m_nodeCount = 0;
     m_conversionFolder = {};
-    m_modified = false;
+    m_menuType = kNoMenuChosen;
+    m_modified = m_hasReceivedPaths = false;
     Observer().OnCleared();
 }
 
@@ -142,7 +143,11 @@ const std::string& Compilation::RowPath(size_t row) const
 
 void Compilation::RenameRow(size_t row, std::string name)
 {
-    (m_titles.empty() ? m_tracks[row].name : m_titles[row].name) = std::move(name);
+    // A project file keeps a track's title, and names the row after it.
+    if (m_titles.empty())
+        m_tracks[row].name = m_tracks[row].track.title = std::move(name);
+    else
+        m_titles[row].name = std::move(name);
     m_modified = true;
     Observer().OnRowChanged(row);
 }

@@ -71,7 +71,12 @@ public:
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified) { m_modified = modified; }
 
-    // Removes every entry and the files that were made for them. The type, the label and the project path stay.
+    // Whether any path was offered since the last Clear(), taken or not.
+    bool HasReceivedPaths() const { return m_hasReceivedPaths; }
+    void NoteReceivedPath() { m_hasReceivedPaths = m_modified = true; }
+
+    // Removes every entry, the choice of a menu and the files that were made for them. The type, the label and the
+    // project path stay.
     void Clear();
 
     // The volume label is the name of the tree's root.
@@ -96,6 +101,12 @@ public:
     const std::vector<VideoTitleItem>& Titles() const { return m_titles; }
     void AppendTitle(VideoTitleItem item);
     void ReplaceTitle(size_t row, VideoTitleItem item);
+
+    // The type of the disc menu's template, whose working copy is in the shared data folder.
+    static constexpr int kNoMenuChosen = -1;
+    int MenuType() const { return m_menuType; }
+    bool HasMenu() const { return m_menuType != kNoMenuChosen; }
+    void SetMenuType(int type) { m_menuType = type; }
 
     // Rows of either kind. Titles are renumbered. `to` is the row that it ends up as.
     size_t RowCount() const { return m_tracks.size() + m_titles.size(); }
@@ -131,6 +142,8 @@ private:
     CompilationObserver* m_observer = nullptr;
     CompilationType m_type = CompilationType::AudioCd;
     bool m_modified = false;
+    bool m_hasReceivedPaths = false;
+    int m_menuType = kNoMenuChosen;
     std::string m_projectPath;
     TemporaryFolder m_conversionFolder;
     std::vector<TrackItem> m_tracks;

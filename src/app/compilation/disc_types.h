@@ -3,6 +3,7 @@
 
 #include "burn/compilation_type.h"
 
+#include <cstdint>
 #include <string>
 
 namespace tolvane {
@@ -14,8 +15,11 @@ enum class DiscKind { Audio, Video, Data };
 enum class DataFileSystem { IsoJoliet = 0, Hybrid = 1, Udf = 2 };
 
 inline constexpr size_t kMaxAudioCdTracks = 99;
+inline constexpr int64_t kShortestTrackMs = 4000;
+inline constexpr uint64_t kLargestIsoFileBytes = 0xFFFF'FFFF;
 inline constexpr size_t kMaxLabelBytes = 16;
 inline constexpr std::string_view kDefaultLabel = "Label";
+inline constexpr std::string_view kProjectExtension = ".tvp";
 
 DiscKind GetDiscKind(CompilationType type);
 bool IsMp3Disc(CompilationType type);

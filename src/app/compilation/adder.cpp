@@ -1,0 +1,200 @@
+#include "app/compilation/adder.h"
+
+#include "app/app_settings.h"
+#include "base/file.h"
+#include "base/path.h"
+#include "base/scope_exit.h"
+
+#include <algorithm>
+
+namespace tolvane {
+namespace {
+
+constexpr size_t kMostSkippedShown = 10;
+
+// A path that ends in "/" or "." has no name of its own.
+std::string WithOwnName(const std::string& path)
+{
+    const std::string name = GetFileName(path);
+    if (path.starts_with('/') && !path.ends_with('/') && name != "." && name != "..")
+        return path;
+    const std::string absolute = GetAbsolutePath(path);
+    return IsSameFile(absolute, path) || !FileExists(path) ? absolute : GetRealPath(path);
+}
+
+} // namespace
+
+void Adder::AddFiles(const LStringList& paths, AddPlace place)
+{
+    if (m_compilation.Kind() == DiscKind::Data && !ShouldAddImageAsFile(paths))
+        return;
+    const LStringList wanted = m_compilation.Kind() == DiscKind::Audio ? AskRawAudioOptions(paths) : paths;
+    RunTask("Add Files", [&](LTaskContext& task) { return AddAll(task, wanted, place); });
+}
+
+void Adder::AddPath(const std::string& path, AddPlace place)
+{
+    m_outermostNewFolder = nullptr;
+    const TaskResult result = RunTask(IsFolder(path) ? "Add Folder" : "Add Files",
+                                      [&](LTaskContext& task) { return AddAll(task, {path}, place); });
+    if (result == TaskResult::Cancelled && m_outermostNewFolder &&
+        m_messages.Confirm({.text = "Would you like to discard the files which were added during this operation?",
+                            .title = "Discard Files",
+                            .buttons = {"Discard", "No"}}))
+        m_compilation.RemoveNode(*m_outermostNewFolder);
+}
+
+void Adder::AddDropped(LStringList paths, AddPlace place)
+{
+    if (m_compilation.Kind() == DiscKind::Video && !SettleAudioOnVideoDisc(paths))
+        return;
+    if (m_compilation.Kind() == DiscKind::Audio) {
+        RunTask("Convert files", [&](LTaskContext& task) { return AddDroppedTracks(task, paths); });
+    } else if (ShouldAddImageAsFile(paths)) {
+        SortByFileName(paths);
+        RunTask("Add Files", [&](LTaskContext& task) { return AddAll(task, paths, place); });
+    }
+}
+
+void Adder::AddMoved(std::string_view title, const LStringList& paths, bool byUser)
+{
+    if (paths.empty())
+        return;
+    m_movingForUser = byUser;
+    RunTask(title, [&](LTaskContext& task) { return AddAll(task, paths, {}); });
+    m_movingForUser = false;
+}
+
+TaskResult Adder::RunTask(std::string_view title, const std::function<AddResult(LTaskContext&)>& work)
+{
+    m_useModifiedDate = kUseModifiedDateSetting.Get();
+    const TaskResult result = m_messages.RunTask(title, [&](LTaskContext& task) {
+        task.SetStatusText("Adding files...");
+        task.SetStatusText("Please wait...", 1);
+        task.StartIndeterminateProgress();
+        return work(task) == AddResult::Stop ? TaskResult::Cancelled : TaskResult::Done;
+    });
+    ReportSkipped();
+    return result;
+}
+
+// A disc image that comes alone into an empty compilation was most likely meant to be written as it is.
+bool Adder::ShouldAddImageAsFile(const LStringList& paths)
+{
+    if (m_messages.IsQuiet() || !m_hooks.writeImage || m_compilation.HasReceivedPaths() || !m_compilation.IsEmpty() ||
+        paths.size() != 1 || !HasAnyExtension(paths.front(), {".iso", ".img"}) || !IsRegularFile(paths.front()))
+        return true;
+    const Answer answer = m_messages.Ask({
+        .text = "This file is an ISO image of a disc. Do you want to directly burn this image to a disc or just add it "
+                "to the current compilation?",
+        .title = "ISO Image File",
+        .buttons = {"Write ISO to Disc", "Cancel", "Add as a file"},
+    });
+    if (answer == Answer::First)
+        m_hooks.writeImage(paths.front());
+    return answer == Answer::Third;
+}
+
+AddResult Adder::AddAll(LTaskContext& task, const LStringList& paths, AddPlace place)
+{
+    for (const std::string& path : paths) {
+        if (AddPathToCompilation(task, WithOwnName(path), place) == AddResult::Stop)
+            return AddResult::Stop;
+    }
+    return AddResult::Added;
+}
+
+AddResult Adder::AddPathToCompilation(LTaskContext& task, const std::string& path, AddPlace place)
+{
+    if (task.IsCancelled())
+        return AddResult::Stop;
+    task.SetStatusText(GetFileName(path), 1);
+    const std::optional<SourceFile> file = Examine(path);
+    if (!file)
+        return AddResult::Skipped;
+    if (!file->IsFolder() && !OpenForReading(path)) {
+        task.ErrorF("The file \"%s\" is in use and cannot be added to the disc. Check if it is currently being used by "
+                    "another application.",
+                    path);
+        return AddResult::Skipped;
+    }
+    m_compilation.NoteReceivedPath();
+
+    if (m_compilation.Kind() == DiscKind::Data)
+        return AddDataItem(task, *file, place.folder ? *place.folder : m_compilation.Root());
+    if (file->IsFolder())
+        return AddFolderContents(task, *file, {});
+    return m_compilation.Kind() == DiscKind::Audio ? AddAudioTrack(task, path, place.row) : AddVideoFile(task, path);
+}
+
+AddResult Adder::AddFolderContents(LTaskContext& task, const SourceFile& folder, AddPlace place)
+{
+    AddResult result = AddResult::Added;
+    VisitFolder(folder, [&](const LStringList& names) {
+        for (const std::string& name : names) {
+            if (place.folder ? EqualsNoCase(name, ".DS_Store") : IsHiddenFromMediaDiscs(name))
+                continue;
+            if (AddPathToCompilation(task, PathCombine(folder.path, name), place) == AddResult::Stop) {
+                result = AddResult::Stop;
+                return;
+            }
+        }
+    });
+    return result;
+}
+
+// Empty, with the reason noted, for what cannot go onto a disc.
+std::optional<SourceFile> Adder::Examine(const std::string& path)
+{
+    const std::optional<FileInfo> info = GetFileInfo(path);
+    if (!info)
+        Skip(path, "not found");
+    else if (info->kind == FileInfo::Kind::Special)
+        Skip(path, "not a file or a folder");
+    else if (std::count(m_openFolders.begin(), m_openFolders.end(), FolderId(info->device, info->inode)))
+        Skip(path, "a link to a folder that contains it");
+    else
+        return SourceFile{path, *info};
+    return std::nullopt;
+}
+
+// During the visit, the folder and all those above it count as open: a link to any of them leads round in a circle.
+void Adder::VisitFolder(const SourceFile& folder, const std::function<void(const LStringList&)>& visit)
+{
+    const std::optional<LStringList> names = ListFolder(folder.path);
+    if (!names)
+        return Skip(folder.path, "the folder cannot be read");
+
+    const ScopeExit close([this, count = m_openFolders.size()] { m_openFolders.resize(count); });
+    std::string path = folder.path;
+    for (std::optional<FileInfo> info = folder.info; info; info = GetFileInfo(path += "/..")) {
+        const FolderId id(info->device, info->inode);
+        if (std::count(m_openFolders.begin(), m_openFolders.end(), id))
+            break;
+        m_openFolders.push_back(id);
+    }
+    visit(*names);
+}
+
+void Adder::Skip(const std::string& path, std::string_view reason)
+{
+    std::string line = FormatString("%s: %s", path, reason);
+    if (m_messages.IsQuiet())
+        m_messages.Log("Skipped " + line);
+    else
+        m_skipped.push_back(std::move(line));
+}
+
+void Adder::ReportSkipped()
+{
+    LStringList lines = std::exchange(m_skipped, {});
+    if (lines.empty())
+        return;
+    if (const size_t count = lines.size(); count > kMostSkippedShown) {
+        lines.resize(kMostSkippedShown);
+        lines.push_back(FormatString("and %d more", count - kMostSkippedShown));
+    }
+    m_messages.ShowInformation(Join(lines, "\n"), "File ignored");
+}
+
+} // namespace tolvane

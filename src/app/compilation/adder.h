@@ -1,0 +1,95 @@
+// Puts files and folders into the compilation, with every limit and question that the disc type brings.
+#pragma once
+
+#include "app/compilation/compilation.h"
+#include "app/compilation/source_files.h"
+#include "app/messages.h"
+
+namespace tolvane {
+
+enum class AddResult {
+    Stop, // cancelled, or a limit was reached: nothing more is added
+    Added,
+    Skipped,
+};
+
+inline constexpr size_t kAppendRow = SIZE_MAX;
+
+struct AddPlace {
+    size_t row = kAppendRow;           // new tracks go in front of it
+    LFileSystemNode* folder = nullptr; // of a data disc; null is the root
+};
+
+// What adding can lead to beyond the compilation itself. A hook that is not set is not offered.
+struct AdderHooks {
+    std::function<void()> switchToAudio;
+    std::function<void(const std::string& path)> writeImage;
+    std::function<bool(bool isVox)> askRawAudioOptions; // false when cancelled
+};
+
+class Adder {
+public:
+    Adder(Compilation& compilation, Messages& messages) : m_compilation(compilation), m_messages(messages) {}
+
+    void SetHooks(AdderHooks hooks) { m_hooks = std::move(hooks); }
+
+    // Each of these four runs one task.
+
+    // What the user chose in a panel.
+    void AddFiles(const LStringList& paths, AddPlace place = {});
+
+    // One file or folder. After a cancel, a folder's part of a data disc may be discarded.
+    void AddPath(const std::string& path, AddPlace place = {});
+
+    // What the user dropped on the window. Tracks go to the top.
+    void AddDropped(LStringList paths, AddPlace place = {});
+
+    // The files of a compilation that changes its kind.
+    void AddMoved(std::string_view title, const LStringList& paths, bool byUser);
+
+    // One file, within the caller's task.
+    AddResult AddAudioTrack(LTaskContext& task, const std::string& path, size_t row = kAppendRow);
+    AddResult AddVideoFile(LTaskContext& task, const std::string& path);
+
+    // The track that a disc of this type would get, converted where it must be. Adds nothing.
+    AddResult MakeTrack(LTaskContext& task, const std::string& path, CompilationType type, TrackItem& item);
+
+private:
+    using FolderId = std::pair<uint64_t, uint64_t>;
+
+    // adder.cpp
+    TaskResult RunTask(std::string_view title, const std::function<AddResult(LTaskContext&)>& work);
+    bool ShouldAddImageAsFile(const LStringList& paths);
+    AddResult AddAll(LTaskContext& task, const LStringList& paths, AddPlace place);
+    AddResult AddPathToCompilation(LTaskContext& task, const std::string& path, AddPlace place);
+    AddResult AddFolderContents(LTaskContext& task, const SourceFile& folder, AddPlace place);
+    std::optional<SourceFile> Examine(const std::string& path);
+    void VisitFolder(const SourceFile& folder, const std::function<void(const LStringList& names)>& visit);
+    void Skip(const std::string& path, std::string_view reason);
+    void ReportSkipped();
+
+    // adder_data.cpp
+    AddResult AddDataItem(LTaskContext& task, const SourceFile& file, LFileSystemNode& folder);
+    AddResult AskAboutOversizeFile(const std::string& path);
+    AddResult AskAboutVideoFolderFile(const std::string& path);
+
+    // adder_media.cpp
+    LStringList AskRawAudioOptions(const LStringList& paths);
+    bool SettleAudioOnVideoDisc(LStringList& paths);
+    AddResult AddDroppedTracks(LTaskContext& task, LStringList paths);
+    void CollectDroppedTracks(const std::string& path, LStringList& files);
+    AddResult AddAudioToVideoDisc(LTaskContext& task, const std::string& path);
+    AddResult WarnAndSkip(std::string text, std::string_view title = kProductTitle);
+
+    Compilation& m_compilation;
+    Messages& m_messages;
+    AdderHooks m_hooks;
+    bool m_noMoreCodecWarnings = false;
+    bool m_movingForUser = false;
+    bool m_useModifiedDate = true;
+    std::vector<FolderId> m_openFolders;
+    LFileSystemNode* m_outermostNewFolder = nullptr;
+    LStringList m_skipped;
+};
+
+} // namespace tolvane

@@ -1,0 +1,237 @@
+#include "app/compilation/adder.h"
+#include "app/compilation/audio_preparation.h"
+#include "app/compilation/video_titles.h"
+#include "audio/sources/sound_time.h"
+#include "audio/tags/sound_metadata.h"
+#include "base/path.h"
+#include "gui/core/drag_drop.h"
+#include "video/input/open_media.h"
+#include "video/input/video_index.h"
+
+#include <algorithm>
+
+namespace tolvane {
+namespace {
+
+constexpr std::string_view kDoNotTellAgain = "Do not tell me this again";
+constexpr std::string_view kUnsupportedFile = "Unsupported file for this disk type";
+
+void ReadTags(const std::string& path, LAudioCDTrack& track)
+{
+    LSoundMetadata tags;
+    if (!ReadSoundFileTags(tags, path)) {
+        track.title = GetFileTitle(path);
+        return;
+    }
+    track.title = tags.Get(kTagTitle);
+    track.performer = tags.Get(kTagArtist);
+    track.genre = tags.Get(kTagGenre);
+}
+
+// The sound of a video may be shorter than the file says, or not yet known.
+void MeasureTrack(TrackItem& item)
+{
+    item.durationMs = item.track.source->GetLengthMs();
+    if (item.durationMs >= kShortestTrackMs || HasAudioExtension(item.path))
+        return;
+    if (const int64_t probedMs = ProbeMediaFile(item.path); probedMs > 0) {
+        item.durationMs = std::max(probedMs, kShortestTrackMs);
+        item.track.lengthOverride = MillisecondsToFrames(item.durationMs, kCdSampleRate);
+    }
+}
+
+} // namespace
+
+AddResult Adder::AddAudioTrack(LTaskContext& task, const std::string& path, size_t row)
+{
+    task.StopIndeterminateProgress();
+    TrackItem item;
+    if (const AddResult result = MakeTrack(task, path, m_compilation.Type(), item); result != AddResult::Added)
+        return result;
+    if (m_compilation.Type() == CompilationType::AudioCd && m_compilation.RowCount() >= kMaxAudioCdTracks) {
+        constexpr std::string_view kText =
+            "You have exceeded the maximum number of tracks for an audio CD (99). Please review your list.";
+        if (m_messages.IsQuiet())
+            Skip(path, kText);
+        else
+            m_messages.ShowError(kText);
+        return AddResult::Stop;
+    }
+    m_compilation.InsertTrack(row, std::move(item));
+    return AddResult::Added;
+}
+
+AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, CompilationType type, TrackItem& item)
+{
+    if (HasNonMediaExtension(path)) {
+        if (m_messages.IsQuiet())
+            Skip(path, kUnsupportedFile);
+        return AddResult::Skipped;
+    }
+
+    item.track.path = path;
+    if (IsMp3Disc(type) && !HasExtension(path, ".mp3")) {
+        const TaskResult result =
+            ConvertToMp3(m_messages, task, path, m_compilation.ConversionFolder(), item.track.path);
+        if (result == TaskResult::Cancelled)
+            return AddResult::Stop;
+        if (result == TaskResult::Failed) {
+            m_messages.ShowError(FormatString("Unable to convert %s to MP3", path), "Conversion error");
+            return AddResult::Skipped;
+        }
+    }
+
+    const TaskResult result = OpenTrackSource(task, item.track.path, item.track.source);
+    if (result == TaskResult::Cancelled)
+        return AddResult::Stop;
+    if (result == TaskResult::Failed)
+        return WarnAndSkip(FormatString(
+            "The file %s cannot be opened as an audio file. Either you are missing an audio codec on your system, the "
+            "file is copyright (DRM) protected, or the file is of a type unsupported by Tolvane Disc Burning.",
+            path));
+
+    item.name = GetFileTitle(path);
+    item.path = path;
+    item.roundedSize = GetRoundedFileSize(item.track.path);
+    ReadTags(path, item.track);
+    MeasureTrack(item);
+    return AddResult::Added;
+}
+
+AddResult Adder::AddVideoFile(LTaskContext& task, const std::string& path)
+{
+    if (HasNonMediaExtension(path))
+        return WarnAndSkip(FormatString("Only video files can be added to a Video DVD, file \"%s\" skipped.", path));
+    if (HasCommonAudioExtension(path))
+        return AddAudioToVideoDisc(task, path);
+
+    int64_t durationMs = 0;
+    if (!HasAnyExtension(path, {".ifo", ".bup"})) {
+        task.SetStatusText("Calculating video duration...");
+        VideoIndex index;
+        if (IndexVideoFile(task, path, index) == TaskResult::Cancelled)
+            return AddResult::Stop;
+        task.SetStatusText("Adding Files");
+        durationMs = index.durationMs > 0 ? index.durationMs : MeasureVideoFile(task, path).value_or(-1);
+    }
+    if (durationMs <= 0)
+        return WarnAndSkip(FormatString("This does not appear to be a valid video file: %s", path),
+                           "Adding Video File");
+
+    m_compilation.AppendTitle(
+        {.name = GetFileTitle(path), .path = path, .durationMs = durationMs, .chapters = MakeSingleChapter()});
+    return AddResult::Added;
+}
+
+AddResult Adder::AddAudioToVideoDisc(LTaskContext& task, const std::string& path)
+{
+    const std::string skipped = FormatString("Audio files cannot be added to a Video DVD, file \"%s\" skipped.", path);
+    if (m_noMoreCodecWarnings)
+        return AddResult::Skipped;
+    if (m_movingForUser || m_messages.IsHidden() || !m_hooks.switchToAudio)
+        return m_messages.Confirm({.text = skipped, .buttons = {"Continue", "Skip"}}) ? AddResult::Skipped
+                                                                                      : AddResult::Stop;
+
+    const Question question{
+        .text = FormatString(
+            "Audio files cannot be added to a Video DVD, file \"%s\", change to an Audio Disk or skip?", path),
+        .buttons = {"Change to Audio", "Skip"},
+    };
+    if (m_messages.Ask(question, kDoNotTellAgain, m_noMoreCodecWarnings) == Answer::First)
+        m_hooks.switchToAudio();
+    return m_compilation.Kind() == DiscKind::Audio ? AddAudioTrack(task, path) : AddResult::Skipped;
+}
+
+AddResult Adder::WarnAndSkip(std::string text, std::string_view title)
+{
+    if (m_messages.IsQuiet())
+        m_messages.Log(text);
+    if (m_messages.IsQuiet() || m_noMoreCodecWarnings)
+        return AddResult::Skipped;
+    const Question question{.text = std::move(text), .title = std::string(title), .buttons = {"Continue", "Cancel"}};
+    const Answer answer = m_messages.Ask(question, kDoNotTellAgain, m_noMoreCodecWarnings);
+    return answer == Answer::First ? AddResult::Skipped : AddResult::Stop;
+}
+
+// Files without a header need their format stated, once for each of the two kinds. Returns the paths to go on with.
+LStringList Adder::AskRawAudioOptions(const LStringList& paths)
+{
+    bool voxKnown = !m_hooks.askRawAudioOptions;
+    bool rawKnown = voxKnown;
+    LStringList wanted;
+    for (const std::string& path : paths) {
+        if (const bool isVox = HasExtension(path, ".vox"); isVox || HasAnyExtension(path, {".raw", ".snd"})) {
+            bool& known = isVox ? voxKnown : rawKnown;
+            known = known || m_hooks.askRawAudioOptions(isVox);
+            if (!known)
+                continue;
+        }
+        wanted.push_back(path);
+    }
+    return wanted;
+}
+
+// Each audio file either turns the disc into an audio disc or is taken off the list. False when nothing is left.
+bool Adder::SettleAudioOnVideoDisc(LStringList& paths)
+{
+    std::erase_if(paths, [this](const std::string& path) {
+        if (m_compilation.Kind() != DiscKind::Video || !HasAudioExtension(path) || !m_hooks.switchToAudio ||
+            (HasVideoExtension(path) && !HasCommonAudioExtension(path)))
+            return false;
+        if (m_messages.Confirm({
+                .text = FormatString("%s\n\nThis is an audio file but currently Tolvane is set to create a Video Disc. "
+                                     "Change to an Audio Disk?",
+                                     GetFileName(path)),
+                .title = "Audio File",
+                .buttons = {"Change to Audio", "Ignore this file"},
+            }))
+            m_hooks.switchToAudio();
+        return m_compilation.Kind() == DiscKind::Video;
+    });
+    return !paths.empty();
+}
+
+AddResult Adder::AddDroppedTracks(LTaskContext& task, LStringList paths)
+{
+    SortNaturally(paths);
+    std::stable_partition(paths.begin(), paths.end(), IsFolder);
+    LStringList files;
+    for (const std::string& path : paths)
+        CollectDroppedTracks(path, files);
+
+    task.StopIndeterminateProgress();
+    const double share = 1.0 / double(files.size());
+    size_t row = 0;
+    for (size_t index = 0; index < files.size(); ++index) {
+        task.SetStatusText(FormatString("Converting %s...", files[index]));
+        LSubTaskContext step(task, double(index) * share, share);
+        const AddResult result = task.IsCancelled() ? AddResult::Stop : AddAudioTrack(step, files[index], row);
+        if (result == AddResult::Stop)
+            return result;
+        row += result == AddResult::Added;
+        step.SetProgress(1);
+    }
+    return AddResult::Added;
+}
+
+void Adder::CollectDroppedTracks(const std::string& path, LStringList& files)
+{
+    const std::optional<SourceFile> file = Examine(path);
+    if (!file)
+        return;
+    if (!file->IsFolder()) {
+        if (IsKnownMediaExtension(GetFileExtension(path)) && !HasNonMediaExtension(path))
+            files.push_back(path);
+        else
+            Skip(path, kUnsupportedFile);
+        return;
+    }
+    VisitFolder(*file, [&](LStringList names) {
+        std::erase_if(names, IsHiddenFromMediaDiscs);
+        SortNaturally(names);
+        for (const std::string& name : names)
+            CollectDroppedTracks(PathCombine(path, name), files);
+    });
+}
+
+} // namespace tolvane

@@ -1,0 +1,51 @@
+// The command line as a value: what to do to the compilation, in order, and which jobs to run afterwards.
+#pragma once
+
+#include "base/text.h"
+#include "burn/compilation_type.h"
+
+namespace tolvane {
+
+struct CommandLine {
+    enum class Action { SwitchType, SetCopies, SetNormalizeLevel, Clear, SetLabel, AddPath, AddList, LoadProject };
+
+    struct Step {
+        Action action;
+        std::string text;
+        int number = 0;
+
+        bool operator==(const Step&) const = default;
+    };
+
+    // These come first, wherever they stand.
+    std::optional<std::string> drive; // a recorder's name, or else the path of an image to write
+    std::optional<CompilationType> type;
+    bool typeFollowsDisc = false;
+    std::optional<bool> hide; // the last of -hide and -show
+
+    std::vector<Step> steps;
+
+    // The jobs, in the order in which they run.
+    bool erase = false;
+    bool burn = false;
+    std::optional<std::string> imageToWrite;
+    std::optional<std::string> imageToCreate;
+    std::optional<std::string> copyTarget;
+
+    bool exit = false;
+
+    bool HasJobAfterErase() const { return burn || imageToWrite || imageToCreate || copyTarget; }
+};
+
+// The arguments are those after the program's name. Whatever is no switch is a path; a project ends the line.
+CommandLine ParseCommandLine(const LStringList& arguments);
+
+bool IsHiddenRun(const LStringList& arguments);
+
+// For a line that another process, with another current folder, will carry out.
+LStringList MakePathsAbsolute(LStringList arguments);
+
+// The type that "-type data" stands for.
+CompilationType GetDataTypeForMedia(MediaType media);
+
+} // namespace tolvane
