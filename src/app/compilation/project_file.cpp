@@ -1,0 +1,228 @@
+#include "app/compilation/project_file.h"
+
+#include "app/app_settings.h"
+#include "app/compilation/name_checks.h"
+#include "app/compilation/project_menu.h"
+#include "app/compilation/video_titles.h"
+#include "authoring/model/chapter_list.h"
+#include "base/path.h"
+#include "burn/device/burn_settings.h"
+
+#include <algorithm>
+
+namespace tolvane {
+namespace {
+
+constexpr std::string_view kRootElement = "TolvaneProject";
+
+// Further numbers that stand for a data CD and a data DVD.
+constexpr int kOtherDataCdNumber = 4;
+constexpr int kOtherDataDvdNumber = 8;
+
+void WriteTracks(const Compilation& compilation, LXmlNode& root)
+{
+    root.AddChild("AlbumTitle", kAlbumTitleSetting.Get());
+    root.AddChild("AlbumArtist", kAlbumArtistSetting.Get());
+    root.AddChild("CD-TEXT", LDiskBurnSettings::LoadDefault().cdText ? "true" : "false");
+    LXmlNode& list = root.AddChild("TrackList");
+    for (const TrackItem& item : compilation.Tracks())
+        list.AddChild("Audiotrack").attributes = {
+            {"file", item.path}, {"title", item.track.title}, {"artist", item.track.performer}};
+}
+
+void WriteTitles(const Compilation& compilation, LXmlNode& root)
+{
+    const LChapterList atProjectRate;
+    LXmlNode& list = root.AddChild("VideoList");
+    for (const VideoTitleItem& title : compilation.Titles()) {
+        LXmlNode& video = list.AddChild("Video");
+        video.attributes = {{"name", title.name}, {"file", title.path}};
+        for (const int64_t point : title.chapters->GetItems()) {
+            if (point > 0)
+                video.AddChild("ChapterPoint", atProjectRate.FormatTimeFrames(point));
+        }
+    }
+    if (compilation.HasMenu())
+        WriteProjectMenu(root);
+}
+
+void WriteFolderTree(const LFileSystemNode& folder, LXmlNode& element)
+{
+    for (const auto& child : folder.Children()) {
+        if (child->IsDirectory())
+            WriteFolderTree(*child, element.AddChild("Folder", child->Name()));
+        else
+            element.AddChild("File", child->SourcePath()).SetAttribute("name", child->Name());
+    }
+}
+
+void ReadAlbum(const LXmlNode& root)
+{
+    if (const LXmlNode* title = root.FindChild("AlbumTitle"))
+        kAlbumTitleSetting.Set(title->text);
+    if (const LXmlNode* artist = root.FindChild("AlbumArtist"))
+        kAlbumArtistSetting.Set(artist->text);
+    if (const LXmlNode* cdText = root.FindChild("CD-TEXT")) {
+        LDiskBurnSettings settings = LDiskBurnSettings::LoadDefault();
+        settings.cdText = EqualsNoCase(cdText->text, "true");
+        settings.sessionAtOnce |= settings.cdText;
+        settings.Save();
+    }
+}
+
+class ProjectReader {
+public:
+    ProjectReader(LTaskContext& task, Compilation& compilation, Adder& adder, Messages& messages)
+        : m_task(task), m_compilation(compilation), m_adder(adder), m_messages(messages)
+    {}
+
+    ProjectCounts Read(const LXmlNode& root)
+    {
+        if (const std::string label = root.GetChildText("DiskLabel"); !label.empty())
+            m_compilation.SetLabel(label);
+        switch (m_compilation.Kind()) {
+        case DiscKind::Audio:
+            ReadAlbum(root);
+            ReadRows(root.FindChild("TrackList"), "Audiotrack", &ProjectReader::ReadTrack);
+            break;
+        case DiscKind::Video:
+            ReadRows(root.FindChild("VideoList"), "Video", &ProjectReader::ReadTitle);
+            break;
+        case DiscKind::Data:
+            ReadFolderTree(root, m_compilation.Root());
+            break;
+        }
+        return m_counts;
+    }
+
+private:
+    using RowReader = AddResult (ProjectReader::*)(const LXmlNode& element, const std::string& path);
+
+    // False when reading has to stop.
+    bool Count(AddResult result, const std::string& path)
+    {
+        m_counts.found += result == AddResult::Added;
+        m_counts.missing += result == AddResult::Skipped;
+        m_counts.stopped = result == AddResult::Stop || m_task.IsCancelled();
+        if (result == AddResult::Skipped && m_messages.IsQuiet())
+            m_messages.Log("Skipped " + path);
+        return !m_counts.stopped;
+    }
+
+    void ReadRows(const LXmlNode* list, std::string_view elementName, RowReader read)
+    {
+        if (!list)
+            return;
+        for (const LXmlNode* element : list->Children(elementName)) {
+            const std::string path = element->GetAttribute("file");
+            if (!Count(IsRegularFile(path) ? (this->*read)(*element, path) : AddResult::Skipped, path))
+                return;
+        }
+    }
+
+    AddResult ReadTrack(const LXmlNode& element, const std::string& path)
+    {
+        const AddResult result = m_adder.AddAudioTrack(m_task, path);
+        if (result == AddResult::Added) {
+            TrackItem item = m_compilation.Tracks().back();
+            item.track.title = element.GetAttribute("title");
+            item.track.performer = element.GetAttribute("artist");
+            item.name = RepairEntryName(item.track.title, item.name);
+            m_compilation.ReplaceTrack(m_compilation.RowCount() - 1, std::move(item));
+        }
+        return result;
+    }
+
+    AddResult ReadTitle(const LXmlNode& element, const std::string& path)
+    {
+        // The project is of a video disc, whatever its files turn out to be.
+        const AddResult result =
+            HasCommonAudioExtension(path) ? AddResult::Skipped : m_adder.AddVideoFile(m_task, path);
+        if (result != AddResult::Added)
+            return result;
+        VideoTitleItem title = m_compilation.Titles().back();
+        if (const std::string name = element.GetAttribute("name"); !name.empty())
+            title.name = name;
+        for (const LXmlNode* point : element.Children("ChapterPoint")) {
+            if (const std::optional<int64_t> time = title.chapters->ParseFrameTime(point->text))
+                title.chapters->InsertSorted(*time);
+        }
+        m_compilation.ReplaceTitle(m_compilation.RowCount() - 1, std::move(title));
+        return result;
+    }
+
+    void ReadFolderTree(const LXmlNode& element, LFileSystemNode& folder)
+    {
+        for (const LXmlNode& child : element.children) {
+            if (m_counts.stopped)
+                return;
+            if (child.name == "File") {
+                Count(ReadFile(child, folder), child.text);
+            } else if (child.name == "Folder") {
+                if (LFileSystemNode* added = m_compilation.AddFolder(folder, RepairEntryName(child.text, "Folder")))
+                    ReadFolderTree(child, *added);
+            }
+        }
+    }
+
+    AddResult ReadFile(const LXmlNode& element, LFileSystemNode& folder)
+    {
+        const std::optional<FileInfo> info = GetFileInfo(element.text);
+        if (!info || info->kind != FileInfo::Kind::Regular)
+            return AddResult::Skipped;
+        auto node = std::make_unique<LFileSystemNode>(element.text, false, info->size, info->modified);
+        node->SetName(RepairEntryName(element.GetAttribute("name"), node->Name()));
+        return m_compilation.AddNode(folder, std::move(node)) ? AddResult::Added : AddResult::Skipped;
+    }
+
+    LTaskContext& m_task;
+    Compilation& m_compilation;
+    Adder& m_adder;
+    Messages& m_messages;
+    ProjectCounts m_counts;
+};
+
+} // namespace
+
+LXmlNode WriteProject(const Compilation& compilation)
+{
+    LXmlNode root{std::string(kRootElement)};
+    root.SetAttribute("type", IntToString(int(compilation.Type())));
+    if (compilation.Kind() != DiscKind::Audio)
+        root.AddChild("DiskLabel", compilation.Label());
+    switch (compilation.Kind()) {
+    case DiscKind::Audio:
+        WriteTracks(compilation, root);
+        break;
+    case DiscKind::Video:
+        WriteTitles(compilation, root);
+        break;
+    case DiscKind::Data:
+        WriteFolderTree(compilation.Tree().GetRoot(), root);
+        break;
+    }
+    return root;
+}
+
+std::optional<CompilationType> GetProjectType(const LXmlNode& document)
+{
+    const std::string text = document.GetAttribute("type");
+    if (document.name != kRootElement || !std::all_of(text.begin(), text.end(), IsDigit))
+        return std::nullopt;
+    const int number = ParseInt(text);
+    if (number == kOtherDataCdNumber || number == kOtherDataDvdNumber)
+        return number == kOtherDataCdNumber ? CompilationType::DataCdIso : CompilationType::DataDvdIso;
+    const auto type = static_cast<CompilationType>(number);
+    return IsCompilableType(type) ? std::optional(type) : std::nullopt;
+}
+
+ProjectCounts ReadProject(LTaskContext& task, const LXmlNode& document, Compilation& compilation, Adder& adder,
+                          Messages& messages)
+{
+    const ProjectCounts counts = ProjectReader(task, compilation, adder, messages).Read(document);
+    if (compilation.Kind() == DiscKind::Video && !counts.stopped)
+        compilation.SetMenuType(ReadProjectMenu(document, messages));
+    return counts;
+}
+
+} // namespace tolvane

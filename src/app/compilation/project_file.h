@@ -1,0 +1,24 @@
+// The project file: XML that records a compilation's disc type, source files and names, and never any media.
+#pragma once
+
+#include "app/compilation/adder.h"
+#include "base/xml.h"
+
+namespace tolvane {
+
+LXmlNode WriteProject(const Compilation& compilation);
+
+// Empty when the document is no project, or one of a disc type that is unknown.
+std::optional<CompilationType> GetProjectType(const LXmlNode& document);
+
+struct ProjectCounts {
+    int found = 0;
+    int missing = 0;
+    bool stopped = false; // before the end of the document
+};
+
+// Adds what the document records to an empty compilation of its type. Every rule of adding applies.
+ProjectCounts ReadProject(LTaskContext& task, const LXmlNode& document, Compilation& compilation, Adder& adder,
+                          Messages& messages);
+
+} // namespace tolvane

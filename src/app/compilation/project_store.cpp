@@ -1,0 +1,134 @@
+#include "app/compilation/project_store.h"
+
+#include "app/app_settings.h"
+#include "app/compilation/project_file.h"
+#include "app/compilation/project_menu.h"
+#include "base/file.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "gui/controls/file_panels.h"
+
+namespace tolvane {
+namespace {
+
+FilePanel MakeProjectPanel(std::string title, std::string_view defaultFolder)
+{
+    return {.title = std::move(title),
+            .folder = GetFolderSetting(kProjectFolderSetting, defaultFolder),
+            .filter = {{"Tolvane Project (*.tvp)", "*.tvp"}},
+            .defaultExtension = "tvp"};
+}
+
+void ReportMissingFiles(Messages& messages, CompilationType type, const ProjectCounts& counts)
+{
+    if (counts.missing == 0)
+        return;
+    if (counts.found == 0)
+        return messages.ShowError("Project opened, but none of the referenced files were found on this computer.",
+                                  "Project Files Not Found");
+    messages.ShowInformation(FormatString("%s project opened, found %d of %d files.", GetCompilationTypeName(type),
+                                          counts.found, counts.found + counts.missing),
+                             "Project Files Found");
+}
+
+} // namespace
+
+void ProjectStore::NewProject()
+{
+    m_compilation.Clear();
+    m_compilation.SetProjectPath({});
+    const CompilationType type = kDiscTypeSetting.Get();
+    m_switcher.SwitchTo(IsCompilableType(type) ? type : kDiscTypeSetting.fallback);
+    ResetCurrentMenuTemplate();
+}
+
+bool ProjectStore::SaveProject()
+{
+    return m_compilation.ProjectPath().empty() ? SaveProjectAs() : SaveProjectTo(m_compilation.ProjectPath());
+}
+
+bool ProjectStore::SaveProjectAs()
+{
+    if (!HasSomethingToSave())
+        return false;
+    const std::string& current = m_compilation.ProjectPath();
+    FilePanel panel = MakeProjectPanel("Save Project", GetMoviesFolder());
+    const std::optional<std::string> path =
+        ShowSaveFileDialog(m_messages.Parent(), panel, current.empty() ? kUntitledProject : current);
+    if (!path)
+        return false;
+    kProjectFolderSetting.Set(panel.folder);
+    return SaveProjectTo(*path);
+}
+
+bool ProjectStore::SaveProjectTo(const std::string& path)
+{
+    if (!HasSomethingToSave())
+        return false;
+    const std::string text = "<?xml version=\"1.0\"?>\n" + WriteProject(m_compilation).Write(-1);
+    if (IsFileLocked(path) || !WriteWholeFile(path, text)) {
+        m_messages.ShowError(FormatString("Unable to save project to %s", path), "Save Error");
+        return false;
+    }
+    m_compilation.SetProjectPath(path);
+    m_compilation.SetModified(false);
+    return true;
+}
+
+bool ProjectStore::OpenProject(std::string path)
+{
+    if (path.empty()) {
+        FilePanel panel = MakeProjectPanel("Select a project file to open", {});
+        path = ShowOpenFileDialog(m_messages.Parent(), panel).value_or("");
+        if (path.empty())
+            return false;
+        kProjectFolderSetting.Set(panel.folder);
+    }
+    const std::optional<LXmlNode> document = ParseXmlFile(path).root;
+    const std::optional<CompilationType> type = document ? GetProjectType(*document) : std::nullopt;
+    if (!type) {
+        m_messages.ShowError("This file is not a valid Tolvane Project.", "Invalid File");
+        return false;
+    }
+
+    // What is read only in part belongs to neither file, and must not be saved over one of them.
+    m_compilation.Clear();
+    m_compilation.SetProjectPath({});
+    m_switcher.SwitchTo(*type);
+    ProjectCounts counts;
+    const TaskResult result = m_messages.RunTask("Loading files", [&](LTaskContext& task) {
+        counts = ReadProject(task, *document, m_compilation, m_adder, m_messages);
+        return counts.stopped ? TaskResult::Cancelled : TaskResult::Done;
+    });
+    if (result != TaskResult::Done)
+        return false;
+    m_compilation.SetProjectPath(GetAbsolutePath(path));
+    m_compilation.SetModified(false);
+    ReportMissingFiles(m_messages, *type, counts);
+    return true;
+}
+
+bool ProjectStore::ConfirmNewDisc()
+{
+    if (!m_compilation.IsModified() || m_compilation.IsEmpty())
+        return true;
+    return !m_messages.Confirm({.text = "Your project has been modified, would you like to save it?",
+                                .title = "Save Project",
+                                .buttons = {"Save Project", "No"},
+                                .unattended = Answer::Second}) ||
+           SaveProject();
+}
+
+bool ProjectStore::ConfirmExit()
+{
+    if (!m_compilation.IsModified() || m_compilation.IsEmpty() || m_messages.IsQuiet())
+        return true;
+    const Answer answer = m_messages.Ask({
+        .text = "The current project has not been saved.  Would you like to save the project before exiting?",
+        .title = "Confirm Exit",
+        .buttons = {"Save", "Cancel", "Don't Save"},
+    });
+    return answer == Answer::First ? SaveProject() : answer == Answer::Third;
+}
+
+} // namespace tolvane

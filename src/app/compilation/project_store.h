@@ -1,0 +1,40 @@
+// Starting, saving and opening projects, with the panels and messages that go with it.
+#pragma once
+
+#include "app/compilation/disc_switcher.h"
+
+namespace tolvane {
+
+inline constexpr std::string_view kUntitledProject = "Untitled.tvp";
+
+class ProjectStore {
+public:
+    ProjectStore(Compilation& compilation, Adder& adder, DiscSwitcher& switcher, Messages& messages)
+        : m_compilation(compilation), m_adder(adder), m_switcher(switcher), m_messages(messages)
+    {}
+
+    // An empty compilation of the stored disc type, without a project file.
+    void NewProject();
+
+    // These ask for a path where there is none, and answer whether the file was written.
+    bool SaveProject();
+    bool SaveProjectAs();
+    bool SaveProjectTo(const std::string& path);
+
+    // An empty path asks. What is no project leaves the compilation as it was. True when all of it has been read.
+    bool OpenProject(std::string path);
+
+    // These offer to save what has changed. False when the user backs out or the save fails.
+    bool ConfirmNewDisc();
+    bool ConfirmExit();
+
+private:
+    bool HasSomethingToSave() const { return m_compilation.Kind() == DiscKind::Data || !m_compilation.IsEmpty(); }
+
+    Compilation& m_compilation;
+    Adder& m_adder;
+    DiscSwitcher& m_switcher;
+    Messages& m_messages;
+};
+
+} // namespace tolvane

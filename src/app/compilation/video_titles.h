@@ -1,0 +1,23 @@
+// The chapters and lengths of video titles.
+#pragma once
+
+#include "app/compilation/compilation.h"
+#include "app/messages.h"
+
+namespace tolvane {
+
+// What a new title has: the one point 0.
+std::shared_ptr<LChapterList> MakeSingleChapter();
+
+// "3 Chapters set".
+std::string DescribeChapters(const LChapterList& chapters);
+
+void SetTitleChapters(Compilation& compilation, size_t row, std::shared_ptr<LChapterList> chapters);
+
+// In milliseconds; empty when the file does not open as a video.
+std::optional<int64_t> MeasureVideoFile(LTaskContext& task, const std::string& path);
+
+// Replaces the title's chapters by those of a text file. After a refusal they are as they were.
+bool ImportChapterFile(Messages& messages, Compilation& compilation, size_t row, const std::string& path);
+
+} // namespace tolvane
