@@ -160,6 +160,15 @@ void LMenu::RemoveSubmenu(std::string_view title)
         m_items.erase(found);
 }
 
+void LMenu::EnableSubmenu(std::string_view title, bool enable)
+{
+    Walk(m_items, [&](Items& siblings, size_t index) {
+        if (siblings[index].kind == Kind::Submenu && siblings[index].title == title)
+            siblings[index].enabled = enable;
+        return false;
+    });
+}
+
 void LMenu::ForEachItem(int command, const std::function<void(MenuItem&)>& change)
 {
     Walk(m_items, [&](Items& siblings, size_t index) {

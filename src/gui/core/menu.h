@@ -75,6 +75,7 @@ public:
     void Clear() { m_items.clear(); }
 
     void EnableItem(int command, bool enable);
+    void EnableSubmenu(std::string_view title, bool enable); // at any depth
     void CheckItem(int command, bool checked);
     void ShowItem(int command, bool show);
     void SetItemTitle(int command, std::string_view title);

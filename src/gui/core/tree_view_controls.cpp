@@ -4,6 +4,9 @@
 #include "gui/cocoa/native_control.h"
 #include "gui/cocoa/tree_view.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace tolvane {
 namespace {
 
@@ -96,20 +99,23 @@ int LTreeViewControls::SetTreeIcon(int id, const LGuiImage& icon)
 LTreeItem LTreeViewControls::AddTreeItemFirst(int id, std::string_view text, int imageIndex, LItemData data,
                                               LTreeItem parent)
 {
-    Row* row = FindParent(*this, id, parent);
-    if (!row)
-        return {};
-    return HandleOf(&GetTreeViewOf(*this, id)->AddItem(*row, 0, {{std::string(text)}, data, imageIndex}));
+    return InsertTreeItem(id, text, imageIndex, data, parent, 0);
 }
 
 LTreeItem LTreeViewControls::AddTreeItemLast(int id, std::string_view text, int imageIndex, LItemData data,
                                              LTreeItem parent)
 {
+    return InsertTreeItem(id, text, imageIndex, data, parent, INT_MAX);
+}
+
+LTreeItem LTreeViewControls::InsertTreeItem(int id, std::string_view text, int imageIndex, LItemData data,
+                                            LTreeItem parent, int position)
+{
     Row* row = FindParent(*this, id, parent);
     if (!row)
         return {};
-    return HandleOf(
-        &GetTreeViewOf(*this, id)->AddItem(*row, row->ChildCount(), {{std::string(text)}, data, imageIndex}));
+    position = std::clamp(position, 0, row->ChildCount());
+    return HandleOf(&GetTreeViewOf(*this, id)->AddItem(*row, position, {{std::string(text)}, data, imageIndex}));
 }
 
 bool LTreeViewControls::DeleteTreeItem(int id, LTreeItem item)

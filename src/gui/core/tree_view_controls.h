@@ -68,6 +68,9 @@ public:
     // The new item's ancestors are expanded and it is scrolled into view.
     LTreeItem AddTreeItemFirst(int id, std::string_view text, int imageIndex, LItemData data, LTreeItem parent = {});
     LTreeItem AddTreeItemLast(int id, std::string_view text, int imageIndex, LItemData data, LTreeItem parent = {});
+    // A position past the end appends.
+    LTreeItem InsertTreeItem(int id, std::string_view text, int imageIndex, LItemData data, LTreeItem parent,
+                             int position);
     bool DeleteTreeItem(int id, LTreeItem item); // with all that lies below it
     void DeleteAllTreeItems(int id);
     int GetTreeItemCount(int id) const; // at every depth, shown or not
