@@ -1,10 +1,17 @@
-// The chapters and lengths of video titles.
+// The chapters, lengths and bit rates of video titles.
 #pragma once
 
 #include "app/compilation/compilation.h"
+#include "app/compilation/disc_figures.h"
 #include "app/messages.h"
 
 namespace tolvane {
+
+struct LVideoOutputSettings;
+
+// The stored settings with which a video disc of that type is encoded.
+LVideoOutputSettings InitVideoOutputParams(CompilationType type);
+VideoDiscRate GetVideoDiscRate(CompilationType type);
 
 // What a new title has: the one point 0.
 std::shared_ptr<LChapterList> MakeSingleChapter();

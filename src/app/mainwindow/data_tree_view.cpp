@@ -133,8 +133,8 @@ int DataTreeView::GetFileIconIndex(const LFileSystemNode& node)
         return kFolderIcon;
     const std::string extension = StrToLower(GetFileExtension(node.Name()));
     const auto [entry, isNew] = m_iconByExtension.try_emplace(extension, kFileIcon);
-    // The type's icon is wanted, where a picture's own path would give the picture.
-    if (LGuiImage icon; isNew && !extension.empty() && icon.LoadFileIcon("/nonexistent/file" + extension))
+    // All files of the type share the icon, so it must not be the thumbnail that a picture's own path would give.
+    if (LGuiImage icon; isNew && !extension.empty() && icon.LoadFileIcon("*" + extension))
         entry->second = m_window.SetTreeIcon(kDataTreeId, icon);
     return entry->second;
 }

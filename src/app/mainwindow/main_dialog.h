@@ -1,0 +1,139 @@
+// The application's main window. It turns commands, timers and command lines into calls on the compilation's helpers
+// and the disc jobs, and afterwards shows the state that results.
+#pragma once
+
+#include "app/compilation/preview_player.h"
+#include "app/compilation/project_store.h"
+#include "app/jobs/disc_jobs.h"
+#include "app/mainwindow/capacity_thread.h"
+#include "app/mainwindow/command_line.h"
+#include "app/mainwindow/compilation_views.h"
+#include "app/mainwindow/main_controls.h"
+#include "app/startup/main_window.h"
+#include "burn/device/burner_list.h"
+#include "gui/core/drag_drop.h"
+
+#include <deque>
+
+namespace tolvane {
+
+class MainDialog final : public LMainWindow, public DiscJobHost, private LDragDropHandler {
+public:
+    MainDialog();
+    ~MainDialog() override;
+
+    void OnCommand(int command, intptr_t extra) override;
+    void UpdateControls() override;
+
+    Compilation& GetCompilation() override { return m_compilation; }
+    Messages& GetMessages() override { return m_messages; }
+    LDiskBurnSettings& GetBurnSettings() override { return m_burnSettings; }
+    const TargetDisc& GetTargetDisc() override { return m_target.disc; }
+    void ReadTargetDisc() override;
+    DiscFigures GetDiscFigures() override;
+    void SwitchToVideoDisc(CompilationType type) override { SwitchTo(type, SwitchOrigin::Program); }
+    void RunSoundEditor(const std::string& path) override;
+
+private:
+    enum Timer {
+        kRefreshFiguresTimer = 2,
+        kWriteImageTimer = 6,
+        kStartUpTimer = 10,
+        kLocateBurnersTimer = 12,
+        kHeldCommandLineTimer = 13,
+    };
+
+    // main_dialog.cpp
+    void OnInit() override;
+    void OnDestroy() override;
+    void OnActivate() override;
+    bool OnCancel() override;
+    bool OnAcceleratorKey(LKey key) override;
+    void LayoutClientArea(int width, int height) override;
+    void OnTimer(int id);
+    void OfferNewDisc();
+    void OnCapacityResult(CapacityResult result);
+    WindowFacts GetFacts() const;
+    void UpdateDiscInfo();
+    void UpdateDiscTypeUi();
+    void ShowPlayPosition();
+
+    // Events are handled in the middle of an operation, and must not start another.
+    void RunOperation(const std::function<void()>& operation);
+    bool IsBusy() const { return m_operationCount > 0 || m_messages.IsBusy() || GetModalWindow(); }
+    void EndInteraction();
+
+    // main_dialog_commands.cpp
+    bool HandleNotification(int command);
+    bool HandleDiscTypeCommand(int command);
+    bool HandleAudioCommand(int command);
+    bool HandleBurnerCommand(int command);
+    bool HandleSiblingCommand(int command);
+    void SwitchTo(CompilationType type, SwitchOrigin origin = SwitchOrigin::User);
+    void ShowTab(DiscKind kind);
+    void ShowToolTab();
+    void SetNormalizeLevel(int level);
+    void RunOptionsDialog() override;
+    void SelectImageFile();
+    void MoveTray(TrayAction action);
+    void OnVolumeChange(bool appeared);
+    BurnErrorCode RunJob(const std::function<BurnErrorCode(DiscJobs&)>& job);
+
+    // main_dialog_editing.cpp
+    bool HandleEditCommand(int command);
+    void OpenDocument(const std::string& path) override
+    {
+        RunOperation([&] { OpenProject(path); });
+    }
+    void OnDropFiles(const DraggedFileList& paths) override;
+    AdderHooks MakeAdderHooks();
+    void AddFiles();
+    void AddFolder();
+    bool OfferCopyOfTargetDisc(const LStringList& paths);
+    void SuggestConverter();
+    void RemoveSelected();
+    void ClearAll(bool ask);
+    void StartRename();
+    void EditLabel();
+    void NewDisc();
+    bool OpenProject(const std::string& path);
+
+    // main_dialog_video.cpp
+    bool HandleVideoCommand(int command);
+    void ShowAspectRatio();
+    void StoreAspectRatio();
+    void ImportChapters(size_t row);
+
+    // main_dialog_command_line.cpp
+    void HandleCommandLine(const LStringList& arguments) override;
+    void RunHeldCommandLines();
+    void RunCommandLine(const CommandLine& line);
+    std::string ChooseTarget(const CommandLine& line);
+    bool RunStep(const CommandLine::Step& step);
+    bool RunJobs(const CommandLine& line, const std::string& imagePath);
+    void SetHidden(bool hidden);
+
+    Compilation m_compilation;
+    Messages m_messages{this};
+    Adder m_adder{m_compilation, m_messages};
+    DiscSwitcher m_switcher{m_compilation, m_adder, m_messages};
+    ProjectStore m_projects{m_compilation, m_adder, m_switcher, m_messages};
+    PreviewPlayer m_player;
+    MainControls m_controls{*this};
+    CompilationViews m_views;
+
+    LDiskBurnSettings m_burnSettings;
+    CapacityResult m_target;
+    ThreadGetCapacity m_capacityThread;
+
+    std::optional<CompilationType> m_shownType;
+    std::string m_imageToWrite;
+    std::deque<CommandLine> m_heldLines;
+    int m_operationCount = 0;
+    bool m_ready = false;
+    bool m_toolTabShown = false;
+    bool m_jobRunning = false;
+    LWindowTimers m_timers{[this](int id) { OnTimer(id); }};
+};
+
+} // namespace tolvane

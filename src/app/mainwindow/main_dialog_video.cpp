@@ -1,0 +1,61 @@
+#include "app/app_settings.h"
+#include "app/compilation/external_editors.h"
+#include "app/compilation/video_titles.h"
+#include "app/mainwindow/main_dialog.h"
+#include "gui/controls/file_panels.h"
+#include "video/output/video_output_settings.h"
+
+namespace tolvane {
+
+bool MainDialog::HandleVideoCommand(int command)
+{
+    if (m_compilation.Kind() != DiscKind::Video)
+        return false;
+    const std::optional<size_t> row = m_views.list.FirstSelectedRow();
+    switch (command) {
+    case kCommandAspectChosen:
+        StoreAspectRatio();
+        break;
+    case kCommandEditVideo:
+        EditTitleExternally(m_messages, m_compilation, *row);
+        break;
+    case kCommandImportChapters:
+        ImportChapters(*row);
+        break;
+    case kCommandClearChapters:
+        SetTitleChapters(m_compilation, *row, MakeSingleChapter());
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void MainDialog::ShowAspectRatio()
+{
+    const LVideoOutputSettings settings = InitVideoOutputParams(m_compilation.Type());
+    SelectPullDownItem(kAspectListId,
+                       settings.type == ContainerType::Vob ? settings.vob.wideScreen : settings.m2ts.wideScreen);
+}
+
+void MainDialog::StoreAspectRatio()
+{
+    LVideoOutputSettings settings = InitVideoOutputParams(m_compilation.Type());
+    settings.vob.wideScreen = settings.m2ts.wideScreen = GetPullDownSelection(kAspectListId) != 0;
+    settings.Save();
+}
+
+void MainDialog::ImportChapters(size_t row)
+{
+    FilePanel panel{.title = "Select file of chapter points",
+                    .folder = kChapterFolderSetting.Get(),
+                    .filter = {{"Chapter Files", "*.txt"}},
+                    .defaultExtension = "txt",
+                    .prompt = "Import"};
+    if (const std::optional<std::string> path = ShowOpenFileDialog(this, panel)) {
+        kChapterFolderSetting.Set(panel.folder);
+        ImportChapterFile(m_messages, m_compilation, row, *path);
+    }
+}
+
+} // namespace tolvane
