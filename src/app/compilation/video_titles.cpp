@@ -76,15 +76,4 @@ std::optional<int64_t> MeasureVideoFile(LTaskContext& task, const std::string& p
                                                                        : std::nullopt;
 }
 
-bool ImportChapterFile(Messages& messages, Compilation& compilation, size_t row, const std::string& path)
-{
-    const VideoTitleItem& title = compilation.Titles()[row];
-    LSilentTaskContext task;
-    auto chapters = std::make_shared<LChapterList>(OpenVideoSource(task, title.path).GetFrameRate());
-    if (!ImportChapterPointsFile(messages, path, title.durationMs, *chapters))
-        return false;
-    SetTitleChapters(compilation, row, std::move(chapters));
-    return true;
-}
-
 } // namespace tolvane

@@ -3,7 +3,6 @@
 
 #include "app/compilation/compilation.h"
 #include "app/compilation/disc_figures.h"
-#include "app/messages.h"
 
 namespace tolvane {
 
@@ -23,8 +22,5 @@ void SetTitleChapters(Compilation& compilation, size_t row, std::shared_ptr<LCha
 
 // In milliseconds; empty when the file does not open as a video.
 std::optional<int64_t> MeasureVideoFile(LTaskContext& task, const std::string& path);
-
-// Replaces the title's chapters by those of a text file. After a refusal they are as they were.
-bool ImportChapterFile(Messages& messages, Compilation& compilation, size_t row, const std::string& path);
 
 } // namespace tolvane

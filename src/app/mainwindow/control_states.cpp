@@ -1,12 +1,52 @@
 #include "app/mainwindow/control_states.h"
 
+#include "app/compilation/external_editors.h"
 #include "app/mainwindow/command_ids.h"
 #include "app/mainwindow/window_tables.h"
+#include "services/suite/programs.h"
+
+#include <algorithm>
 
 namespace tolvane {
+namespace {
+
+struct ProgramCommand {
+    int command;
+    std::string_view program;
+};
+
+constexpr ProgramCommand kProgramCommands[] = {
+    {kCommandRunParvendel, "Parvendel"}, {kCommandRunTrellum, "Trellum"},     {kCommandRunLumaret, "Lumaret"},
+    {kCommandRunGlimmerd, "Glimmerd"},   {kCommandRunOstrik, "Ostrik"},       {kCommandRunQuavern, "Quavern"},
+    {kCommandRunVexomar, kVideoEditor},  {kCommandEditVideo, kVideoEditor},   {kCommandRunAmbrite, kSoundEditor},
+    {kCommandEditAudio, kSoundEditor},   {kCommandRunRibbane, kLabelProgram},
+};
+
+} // namespace
+
+std::string_view GetProgramOfCommand(int command)
+{
+    for (const ProgramCommand& entry : kProgramCommands) {
+        if (entry.command == command)
+            return entry.program;
+    }
+    return {};
+}
+
+std::vector<int> FindCommandsWithoutProgram()
+{
+    std::vector<int> commands;
+    for (const ProgramCommand& entry : kProgramCommands) {
+        if (!CanLaunchProgram(entry.program))
+            commands.push_back(entry.command);
+    }
+    return commands;
+}
 
 bool IsCommandAvailable(int command, const WindowFacts& facts)
 {
+    if (std::count(facts.withoutProgram.begin(), facts.withoutProgram.end(), command))
+        return false;
     const DiscKind kind = GetDiscKind(facts.type);
     const bool audioCd = facts.type == CompilationType::AudioCd;
     const bool single = !facts.toolTab && facts.selected == 1;
@@ -94,16 +134,18 @@ bool IsControlShown(int id, const WindowFacts& facts)
     }
 }
 
-std::span<const int> GetConditionalCommands()
+std::vector<int> GetConditionalCommands()
 {
-    static constexpr int kCommands[] = {
-        kCommandAddFiles,       kCommandAddFolder,      kCommandNewFolder,      kCommandRemove,
-        kCommandRemoveAll,      kCommandBurn,           kCommandRename,         kCommandSetLabel,
-        kCommandSaveProject,    kCommandSaveProjectAs,  kCommandPlay,           kCommandStop,
-        kPositionSliderId,      kCommandCdText,         kCommandEditAudio,      kCommandEditVideo,
-        kCommandChaptersButton, kCommandManageChapters, kCommandImportChapters, kCommandClearChapters,
-        kCommandCreateMenu,     kCommandErase,          kCommandEject,          kCommandLoad};
-    return kCommands;
+    std::vector<int> commands = {
+        kCommandAddFiles,       kCommandAddFolder,     kCommandNewFolder,      kCommandRemove,
+        kCommandRemoveAll,      kCommandBurn,          kCommandRename,         kCommandSetLabel,
+        kCommandSaveProject,    kCommandSaveProjectAs, kCommandPlay,           kCommandStop,
+        kPositionSliderId,      kCommandCdText,        kCommandChaptersButton, kCommandManageChapters,
+        kCommandImportChapters, kCommandClearChapters, kCommandCreateMenu,     kCommandErase,
+        kCommandEject,          kCommandLoad};
+    for (const ProgramCommand& entry : kProgramCommands)
+        commands.push_back(entry.command);
+    return commands;
 }
 
 std::span<const int> GetConditionalControls()

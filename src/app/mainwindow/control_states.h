@@ -16,15 +16,22 @@ struct WindowFacts {
     bool hasMenu = false;
     bool playing = false;
     bool targetIsDrive = false;
-    MediaType media = MediaType::NoDisc; // in that drive
+    MediaType media = MediaType::NoDisc;      // in that drive
+    std::span<const int> withoutProgram = {}; // see FindCommandsWithoutProgram
 };
+
+// The sibling program that the command starts; empty for other commands.
+std::string_view GetProgramOfCommand(int command);
+
+// The commands whose program is not installed and cannot be fetched. This searches the disk.
+std::vector<int> FindCommandsWithoutProgram();
 
 // True also for a command that has no conditions.
 bool IsCommandAvailable(int command, const WindowFacts& facts);
 bool IsControlShown(int id, const WindowFacts& facts);
 
 // Those that the two answers above can differ for.
-std::span<const int> GetConditionalCommands();
+std::vector<int> GetConditionalCommands();
 std::span<const int> GetConditionalControls();
 
 LMenu BuildContextMenu(const WindowFacts& facts);

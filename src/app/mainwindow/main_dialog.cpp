@@ -50,6 +50,7 @@ void MainDialog::OnInit()
     SetNormalizeLevel(kNormalizeLevelSetting.Exists() ? kNormalizeLevelSetting.Get() : 0);
     if (kTempFolderSetting.Get().empty())
         kTempFolderSetting.Set(GetCachesFolder());
+    m_commandsWithoutProgram = FindCommandsWithoutProgram();
     m_projects.NewProject();
     m_ready = true;
     UpdateControls();
@@ -71,12 +72,14 @@ void MainDialog::OnDestroy()
     LDragDropHandler::Detach();
 }
 
-// A second launch may have brought a hidden window forward.
 void MainDialog::OnActivate()
 {
     LMainWindow::OnActivate();
-    if (m_ready && m_messages.IsHidden() && IsShowing())
-        SetHidden(false);
+    if (!m_ready || !IsShowing())
+        return;
+    m_commandsWithoutProgram = FindCommandsWithoutProgram();
+    SetHidden(false); // a second launch may have brought a hidden window forward
+    UpdateControls();
 }
 
 bool MainDialog::OnCancel()
@@ -188,7 +191,8 @@ WindowFacts MainDialog::GetFacts() const
                       .hasMenu = m_compilation.HasMenu(),
                       .playing = m_player.IsPlaying(),
                       .targetIsDrive = targetIsDrive,
-                      .media = targetIsDrive ? m_target.disc.space.mediaType : MediaType::NoDisc};
+                      .media = targetIsDrive ? m_target.disc.space.mediaType : MediaType::NoDisc,
+                      .withoutProgram = m_commandsWithoutProgram};
     if (const LFileSystemNode* node = m_compilation.Kind() == DiscKind::Data ? m_views.tree.SelectedNode() : nullptr) {
         facts.selected = 1;
         facts.rootSelected = !node->Parent();

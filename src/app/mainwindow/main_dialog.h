@@ -102,7 +102,6 @@ private:
     bool HandleVideoCommand(int command);
     void ShowAspectRatio();
     void StoreAspectRatio();
-    void ImportChapters(size_t row);
 
     // main_dialog_command_line.cpp
     void HandleCommandLine(const LStringList& arguments) override;
@@ -127,6 +126,7 @@ private:
     ThreadGetCapacity m_capacityThread;
 
     std::optional<CompilationType> m_shownType;
+    std::vector<int> m_commandsWithoutProgram;
     std::string m_imageToWrite;
     std::deque<CommandLine> m_heldLines;
     int m_operationCount = 0;

@@ -16,12 +16,6 @@ namespace {
 constexpr int kLowestNormalizeLevel = 80;
 constexpr int kHighestNormalizeLevel = 100;
 
-constexpr std::pair<int, std::string_view> kSiblingPrograms[] = {
-    {kCommandRunParvendel, "Parvendel"}, {kCommandRunTrellum, "Trellum"}, {kCommandRunLumaret, "Lumaret"},
-    {kCommandRunGlimmerd, "Glimmerd"},   {kCommandRunOstrik, "Ostrik"},   {kCommandRunQuavern, "Quavern"},
-    {kCommandRunVexomar, "Vexomar"},
-};
-
 } // namespace
 
 void MainDialog::OnCommand(int command, intptr_t extra)
@@ -299,17 +293,14 @@ BurnErrorCode MainDialog::RunJob(const std::function<BurnErrorCode(DiscJobs&)>& 
 
 bool MainDialog::HandleSiblingCommand(int command)
 {
-    for (const auto& [id, name] : kSiblingPrograms) {
-        if (id == command) {
-            StartSiblingProgram(m_messages, name);
-            return true;
-        }
-    }
-    if (command == kCommandRunAmbrite)
+    const std::string_view program = GetProgramOfCommand(command);
+    if (program == kSoundEditor)
         ShowSoundEditor(m_messages);
-    else if (command == kCommandRunRibbane)
+    else if (program == kLabelProgram)
         RunLabelProgram(m_messages, m_compilation);
-    return command == kCommandRunAmbrite || command == kCommandRunRibbane;
+    else if (!program.empty())
+        StartSiblingProgram(m_messages, program);
+    return !program.empty();
 }
 
 void MainDialog::RunSoundEditor(const std::string& path)

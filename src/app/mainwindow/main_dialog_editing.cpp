@@ -136,7 +136,7 @@ void MainDialog::AddFolder()
 bool MainDialog::OfferCopyOfTargetDisc(const LStringList& paths)
 {
     const std::optional<OpticalDrive> drive = CopyBurnerDeviceByIndex(m_burnSettings.drive);
-    const std::string volume = drive ? MOUNT_POINT : "";
+    const std::string volume = drive ? FindMountPoint(drive->path) : "";
     if (volume.empty() || std::none_of(paths.begin(), paths.end(),
                                        [&](const std::string& path) { return GetVolumeMountPoint(path) == volume; }))
         return false;

@@ -1,8 +1,6 @@
-#include "app/app_settings.h"
 #include "app/compilation/external_editors.h"
 #include "app/compilation/video_titles.h"
 #include "app/mainwindow/main_dialog.h"
-#include "gui/controls/file_panels.h"
 #include "video/output/video_output_settings.h"
 
 namespace tolvane {
@@ -18,9 +16,6 @@ bool MainDialog::HandleVideoCommand(int command)
         break;
     case kCommandEditVideo:
         EditTitleExternally(m_messages, m_compilation, *row);
-        break;
-    case kCommandImportChapters:
-        ImportChapters(*row);
         break;
     case kCommandClearChapters:
         SetTitleChapters(m_compilation, *row, MakeSingleChapter());
@@ -43,19 +38,6 @@ void MainDialog::StoreAspectRatio()
     LVideoOutputSettings settings = InitVideoOutputParams(m_compilation.Type());
     settings.vob.wideScreen = settings.m2ts.wideScreen = GetPullDownSelection(kAspectListId) != 0;
     settings.Save();
-}
-
-void MainDialog::ImportChapters(size_t row)
-{
-    FilePanel panel{.title = "Select file of chapter points",
-                    .folder = kChapterFolderSetting.Get(),
-                    .filter = {{"Chapter Files", "*.txt"}},
-                    .defaultExtension = "txt",
-                    .prompt = "Import"};
-    if (const std::optional<std::string> path = ShowOpenFileDialog(this, panel)) {
-        kChapterFolderSetting.Set(panel.folder);
-        ImportChapterFile(m_messages, m_compilation, row, *path);
-    }
 }
 
 } // namespace tolvane
