@@ -1,6 +1,7 @@
 #include "app/compilation/external_editors.h"
 #include "app/compilation/video_titles.h"
 #include "app/mainwindow/main_dialog.h"
+#include "app/video/video_commands.h"
 #include "video/output/video_output_settings.h"
 
 namespace tolvane {
@@ -16,6 +17,21 @@ bool MainDialog::HandleVideoCommand(int command)
         break;
     case kCommandEditVideo:
         EditTitleExternally(m_messages, m_compilation, *row);
+        break;
+    case kCommandPlay:
+    case kCommandContextPlay:
+        PreviewTitle(m_messages, m_compilation.Titles()[*row]);
+        break;
+    case kCommandVideoSettings:
+        EditVideoSettings(m_messages, m_compilation);
+        ShowAspectRatio();
+        break;
+    case kCommandChaptersButton:
+    case kCommandManageChapters:
+        ManageVideoChapters(m_messages, m_compilation, *row);
+        break;
+    case kCommandImportChapters:
+        ImportChapterFile(m_messages, m_compilation, *row);
         break;
     case kCommandClearChapters:
         SetTitleChapters(m_compilation, *row, MakeSingleChapter());
