@@ -14,11 +14,15 @@ public:
 
     DvdTitlePgc& GetMenuTitleSet() override { return m_root; }
 
+    // Makes the parts of a title smaller than the usual gigabyte.
+    void SetSplitLimit(int64_t bytes) { m_splitBytes = bytes; }
+
 private:
     std::unique_ptr<DvdTitlePgc> CreateTitle() const override { return std::make_unique<DvdTitleSet>(); }
     TaskResult AuthorFolder(LTaskContext& task, LAbstractFileSystem& tree) override;
 
     DvdTitleSet m_root;
+    std::optional<int64_t> m_splitBytes;
 };
 
 } // namespace tolvane

@@ -1,12 +1,19 @@
 #include "authoring/dvd/picture_format.h"
 
-#include "base/settings.h"
-
 namespace tolvane {
 
 DvdPictureFormat DvdPictureFormat::Load(const std::string& settingsSection)
 {
-    return {GetSettingBool(settingsSection, "VOB_PAL"), GetSettingBool(settingsSection, "VOB_WideScreen")};
+    return Of(LVideoOutputSettings(ContainerType::Vob, settingsSection));
+}
+
+LVideoStreamFormat DvdPictureFormat::GetStreamFormat() const
+{
+    const LRational narrow = pal ? LRational{16, 15} : LRational{8, 9};
+    const LRational wide = pal ? LRational{64, 45} : LRational{32, 27};
+    LImageFormat image(ImagePixelFormat::Yuv420p, kWidth, GetHeight());
+    image.SetPixelAspect(wideScreen ? wide : narrow);
+    return {image, GetFrameRate(), GetFrameRate()};
 }
 
 } // namespace tolvane

@@ -1,27 +1,33 @@
 // The television system and the shape of the picture, which are the same throughout a disc.
 #pragma once
 
-#include "image/buffer/rectangle.h"
-
-#include <string>
+#include "video/input/video_stream.h"
+#include "video/output/encoders/mpeg2_video_encoder.h"
+#include "video/output/video_output_settings.h"
 
 namespace tolvane {
 
 struct DvdPictureFormat {
-    static constexpr int kWidth = 720;
+    static constexpr int kWidth = kDvdPictureWidth;
     static constexpr int kFirstButtonLine = 2; // sub-pictures start here
 
     bool pal = false;
     bool wideScreen = false;
 
+    static DvdPictureFormat Of(const LVideoOutputSettings& settings)
+    {
+        return {settings.vob.pal, settings.vob.wideScreen};
+    }
     static DvdPictureFormat Load(const std::string& settingsSection);
 
-    int GetHeight() const { return pal ? 576 : 480; }
-    double GetFrameRate() const { return pal ? 25 : 30000.0 / 1001; }
-    int GetFrameTicks() const { return pal ? 3600 : 3003; } // of the 90 kHz clock
+    int GetHeight() const { return pal ? kPalPictureHeight : kNtscPictureHeight; }
+    double GetFrameRate() const { return pal ? kPalFrameRate : kNtscFrameRate; }
 
     // The width in square pixels, in which menus are laid out.
     int GetCanvasWidth() const { return wideScreen ? GetHeight() * 16 / 9 : GetHeight() * 4 / 3; }
+
+    // What the MPEG-2 encoder is given.
+    LVideoStreamFormat GetStreamFormat() const;
 };
 
 } // namespace tolvane

@@ -3,6 +3,7 @@
 
 #include "authoring/model/chapter_list.h"
 #include "authoring/model/menu_page.h"
+#include "video/output/subtitle_track.h"
 
 #include <memory>
 
@@ -11,7 +12,8 @@ namespace tolvane {
 // One source clip.
 struct DvdSegment {
     std::string path;
-    std::shared_ptr<const LChapterList> chapters; // may be null
+    std::shared_ptr<const LChapterList> chapters;    // may be null
+    std::shared_ptr<const SubtitleTracks> subtitles; // likewise
 
     // Set by encoding.
     int64_t startMs = 0; // within the title
@@ -22,7 +24,8 @@ struct DvdSegment {
 class DvdPgcBase {
 public:
     // The whole takes the name. False, and nothing changes, when the path is empty.
-    bool AddSegment(std::string_view name, std::string path, std::shared_ptr<const LChapterList> chapters = {});
+    bool AddSegment(std::string_view name, std::string path, std::shared_ptr<const LChapterList> chapters = {},
+                    std::shared_ptr<const SubtitleTracks> subtitles = {});
 
     const std::string& GetName() const { return m_name; }
     bool HasContent() const { return !segments.empty(); }
@@ -43,11 +46,15 @@ public:
     std::vector<std::unique_ptr<DvdMenuPgc>> menuPages;
 };
 
-// Gathers the marks of a title's clips while these are joined.
+// Appends the tracks that the title does not have yet, without their events.
+void AddMissingSubtitleTracks(SubtitleTracks& title, const SubtitleTracks& clip);
+
+// Gathers the chapter points and the subtitles of a title's clips while these are joined.
 class SegmentMarksCollector {
 public:
-    SegmentMarksCollector(std::vector<DvdSegment>& segments, LChapterList& chapters)
-        : m_segments(segments), m_chapters(chapters)
+    SegmentMarksCollector(std::vector<DvdSegment>& segments, LChapterList& chapters,
+                          SubtitleTracks* subtitles = nullptr)
+        : m_segments(segments), m_chapters(chapters), m_subtitles(subtitles)
     {}
 
     // Called once for each segment, in order, with its start within the title.
@@ -56,6 +63,7 @@ public:
 private:
     std::vector<DvdSegment>& m_segments;
     LChapterList& m_chapters;
+    SubtitleTracks* m_subtitles;
     size_t m_next = 0;
 };
 

@@ -1,0 +1,107 @@
+#include "authoring/dvd/highlight.h"
+
+#include "video/output/dvd/subpicture.h"
+
+#include <numeric>
+
+namespace tolvane::dvd {
+namespace {
+
+enum class OverlayPixel : uint8_t { Background = 0, Interior = 1, Frame = 2 };
+
+constexpr int kFrameThickness = 2;
+
+// The palette entries, then the opacities, of the overlay's values 0 to 3. A selected button is tinted blue in a green
+// frame, and one that is activated green in a blue frame.
+constexpr uint32_t kSelectionColors = 0x1023'04F0;
+constexpr uint32_t kActionColors = 0x3201'04F0;
+constexpr uint32_t kForever = 0xFFFF'FFFF;
+
+// In pixels of the encoded picture, inside it and never empty.
+LRectangle GetButtonArea(const DvdMenuItem& button, const DvdPictureFormat& format)
+{
+    const auto scaled = [&](int64_t x) { return x * DvdPictureFormat::kWidth / format.GetCanvasWidth(); };
+    const auto clamped = [](int64_t value, int low, int high) { return int(std::clamp<int64_t>(value, low, high)); };
+    const int left = clamped(scaled(button.x), 0, DvdPictureFormat::kWidth - 1);
+    const int top = clamped(button.y, DvdPictureFormat::kFirstButtonLine, format.GetHeight() - 1);
+    return {left, top, clamped(scaled(button.x) + scaled(button.width), left + 1, DvdPictureFormat::kWidth),
+            clamped(int64_t{button.y} + button.height, top + 1, format.GetHeight())};
+}
+
+void FillArea(LImageBuffer& overlay, const LRectangle& area, OverlayPixel value)
+{
+    if (area.IsEmpty())
+        return;
+    for (int y = area.top; y < area.bottom; ++y)
+        std::fill_n(overlay.Row(y) + area.left, area.Width(), uint8_t(value));
+}
+
+// The buttons' indices in the order in which the arrow keys visit them. "Next" comes before "Previous".
+std::vector<size_t> GetVisitingOrder(const DvdMenuPgc& page)
+{
+    const size_t count = GetButtonCount(page);
+    std::vector<size_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    if (count > 2 && page.buttons[count - 2].GetText() == "Previous" && page.buttons[count - 1].GetText() == "Next")
+        std::swap(order[count - 2], order[count - 1]);
+    return order;
+}
+
+void WriteButton(ByteWriter& out, const LRectangle& area, size_t previous, size_t next, const VmCommand& command)
+{
+    constexpr uint32_t kColorGroup1 = 1 << 22;
+    out.U24Be(kColorGroup1 | uint32_t(area.left << 12 | (area.right - 1)));
+    out.U24Be(uint32_t(area.top << 12 | (area.bottom - 1)));
+    for (const size_t neighbour : {previous, next, previous, next}) // up, down, left, right
+        out.U8(neighbour + 1);
+    out.Bytes(command);
+}
+
+} // namespace
+
+LByteBuffer RenderMenuSubpictures(const DvdMenuPgc& page, const DvdPictureFormat& format)
+{
+    LImageBuffer overlay(ImagePixelFormat::Index8, DvdPictureFormat::kWidth, format.GetHeight());
+    if (page.buttons.empty() || !overlay.IsValid())
+        return {};
+    FillArea(overlay, overlay.GetBounds(), OverlayPixel::Background);
+    LRectangle used;
+    for (size_t i = 0; i < GetButtonCount(page); ++i) {
+        const LRectangle area = GetButtonArea(page.buttons[i], format);
+        FillArea(overlay, area, OverlayPixel::Frame);
+        FillArea(overlay, area.Inflated(-kFrameThickness, -kFrameThickness), OverlayPixel::Interior);
+        used = used.United(area);
+    }
+    return EncodeSubpictureUnit(overlay, {0, used.top, overlay.GetWidth(), used.bottom});
+}
+
+void WriteHighlightInformation(ByteWriter& out, const MenuChain& chain, int64_t startTime,
+                               const DvdPictureFormat& format)
+{
+    const std::vector<size_t> order = GetVisitingOrder(*chain.page);
+    const size_t count = order.size();
+    if (count == 0)
+        return;
+
+    out.U16Be(1); // new information
+    out.U32Be(uint64_t(startTime));
+    out.U32Be(kForever);                            // the end of the highlight
+    out.U32Be(kForever);                            // and of choosing
+    out.U16Be(format.wideScreen ? 0x1700 : 0x1000); // one group, for every way in which the picture may be shown
+    out.U8(0);                                      // number keys count from the first button
+    out.U8(count);
+    out.U8(count); // all of which they can choose
+    out.Zeros(3);  // no button is forced
+
+    out.U32Be(kSelectionColors);
+    out.U32Be(kActionColors);
+    out.Zeros(16); // colour groups 2 and 3
+
+    for (size_t i = 0; i < count; ++i) {
+        const auto place = size_t(std::find(order.begin(), order.end(), i) - order.begin());
+        WriteButton(out, GetButtonArea(chain.page->buttons[i], format), order[(place + count - 1) % count],
+                    order[(place + 1) % count], chain.buttonCommands[i]);
+    }
+}
+
+} // namespace tolvane::dvd

@@ -1,0 +1,26 @@
+// The buttons of a menu page as a player knows them: their areas, their neighbours, and the sub-picture that it
+// colours where the highlight is.
+#pragma once
+
+#include "authoring/dvd/disc_plan.h"
+#include "authoring/model/menu_page.h"
+#include "base/bytes.h"
+
+namespace tolvane::dvd {
+
+inline constexpr size_t kMaxButtons = 36;
+
+// Further buttons are drawn, but cannot be chosen.
+inline size_t GetButtonCount(const DvdMenuPgc& page)
+{
+    return std::min(page.buttons.size(), kMaxButtons);
+}
+
+// A sub-picture unit with a frame and an interior for each button; empty for a page without buttons.
+LByteBuffer RenderMenuSubpictures(const DvdMenuPgc& page, const DvdPictureFormat& format);
+
+// The HLI of the page's NAV pack, valid from that time on.
+void WriteHighlightInformation(ByteWriter& out, const MenuChain& chain, int64_t startTime,
+                               const DvdPictureFormat& format);
+
+} // namespace tolvane::dvd

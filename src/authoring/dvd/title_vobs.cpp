@@ -1,0 +1,184 @@
+#include "authoring/dvd/title_vobs.h"
+
+#include "authoring/dvd/nav_pack.h"
+#include "authoring/model/movie_manager.h"
+#include "base/file.h"
+#include "base/file_system.h"
+#include "base/path.h"
+#include "video/input/clip_sequence.h"
+#include "video/output/movie_export.h"
+
+#include <fcntl.h>
+
+namespace tolvane::dvd {
+namespace {
+
+constexpr int kSampleRate = 48000;
+constexpr int kChannels = 2;
+constexpr int kMaxParts = 9;
+
+using Pack = std::array<uint8_t, kSectorBytes>;
+
+// The files of one title, in which only the NAV packs are ever read and written.
+class TitleParts {
+public:
+    TitleParts(std::string folder, int titleSet) : m_folder(std::move(folder)), m_titleSet(titleSet) {}
+
+    std::string GetPath(int part) const
+    {
+        return PathCombine(m_folder, FormatString(kTitleVobPattern, m_titleSet, part));
+    }
+
+    bool Open()
+    {
+        for (int part = 1; FileExists(GetPath(part)); ++part) {
+            if (!m_files.emplace_back(open(GetPath(part).c_str(), O_RDWR | O_CLOEXEC)))
+                return false;
+        }
+        return GetCount() > 0 && GetCount() <= kMaxParts;
+    }
+
+    bool Close()
+    {
+        return std::all_of(m_files.begin(), m_files.end(), [](Descriptor& file) { return file.Close(); });
+    }
+
+    int GetCount() const { return int(m_files.size()); }
+
+    bool Read(int part, int64_t offset, Pack& pack) const
+    {
+        return ReadAllAt(m_files[size_t(part - 1)].Get(), uint64_t(offset), pack) == pack.size();
+    }
+
+    bool Write(int part, int64_t offset, const Pack& pack) const
+    {
+        return WriteAllAt(m_files[size_t(part - 1)].Get(), uint64_t(offset), pack);
+    }
+
+private:
+    std::string m_folder;
+    int m_titleSet;
+    std::vector<Descriptor> m_files;
+};
+
+// Hops from NAV pack to NAV pack. False unless the VOBUs fill the files exactly.
+bool ScanVobNavPacks(const TitleParts& parts, VobuTable& vobus)
+{
+    for (int part = 1; part <= parts.GetCount(); ++part) {
+        const auto size = int64_t(GetFileSize(parts.GetPath(part)).value_or(0));
+        int64_t offset = 0;
+        while (offset < size) {
+            Pack pack;
+            std::optional<VobuEntry> vobu = parts.Read(part, offset, pack) ? ReadNavPack(pack) : std::nullopt;
+            if (!vobu)
+                return false;
+            vobu->partNumber = part;
+            vobu->fileOffset = offset;
+            vobu->sector = GetEndSector(vobus);
+            if (!vobus.empty())
+                vobus.back().endTime = vobu->startTime;
+            vobus.push_back(*vobu);
+            offset += int64_t(vobu->length * kSectorBytes);
+        }
+        if (offset != size)
+            return false;
+    }
+    return !vobus.empty();
+}
+
+TaskResult UpdateVobNavPacks(LTaskContext& task, const TitleParts& parts, const TitleSetPlan& plan,
+                             const DvdPictureFormat& format)
+{
+    task.SetStatusText("Updating VOB NAV Packs");
+    size_t done = 0;
+    for (const Cell cell : BuildCellsFromVobus(plan.vobus)) {
+        const NavContext context{.format = format, .vob = plan.vobus, .cell = cell, .hasAudio = plan.hasAudio};
+        for (size_t i = 0; i < cell.size(); ++i) {
+            if (task.IsCancelled())
+                return TaskResult::Cancelled;
+            Pack pack;
+            if (!parts.Read(cell[i].partNumber, cell[i].fileOffset, pack))
+                return TaskResult::Failed;
+            CompleteNavPack(pack, context, i);
+            if (!parts.Write(cell[i].partNumber, cell[i].fileOffset, pack))
+                return TaskResult::Failed;
+            task.SetProgress(double(++done) / double(plan.vobus.size()));
+        }
+    }
+    return TaskResult::Done;
+}
+
+// Joins the title's clips, and gathers their chapter points on the way.
+TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const std::string& path,
+                                   const LVideoOutputSettings& settings, LChapterList& chapters, TitleSetPlan& plan)
+{
+    const std::string status = FormatString("Encoding Title %d", settings.vob.number);
+    task.SetStatusText(status);
+    task.SetProgress(0);
+
+    std::vector<LClipSequenceItem> clips;
+    SubtitleTracks subtitles;
+    for (const DvdSegment& segment : title.segments) {
+        clips.emplace_back(segment.path);
+        if (segment.subtitles)
+            AddMissingSubtitleTracks(subtitles, *segment.subtitles);
+    }
+    SegmentMarksCollector marks(title.segments, chapters, &subtitles);
+    const MediaSources joined = CreateClipSequence(task, std::move(clips), kSampleRate, kChannels,
+                                                   [&marks](int64_t startMs) { marks.Collect(startMs); });
+
+    TranscodeParams job{.source = joined.video, .audio = joined.audio};
+    job.stopAudioAtVideoEnd = job.waitForFrames = true;
+    if (!ExportMovieWithAudio(task, job, path, settings, {.subtitleTracks = &subtitles}))
+        return task.IsCancelled() ? TaskResult::Cancelled : TaskResult::Failed;
+    plan.subtitleCount = int(subtitles.size());
+    return TranscodeVideo(task, job, status);
+}
+
+TaskResult FinishTitleVobs(LTaskContext& task, TitleParts& parts, const LChapterList& chapters,
+                           const DvdPictureFormat& format, TitleSetPlan& plan)
+{
+    if (!parts.Open() || !ScanVobNavPacks(parts, plan.vobus))
+        return TaskResult::Failed;
+    AssignCells(plan.vobus, chapters);
+    plan.hasAudio = std::any_of(plan.vobus.begin(), plan.vobus.end(),
+                                [](const VobuEntry& vobu) { return vobu.firstAudioPack > 0; });
+    const TaskResult result = UpdateVobNavPacks(task, parts, plan, format);
+    return parts.Close() ? result : TaskResult::Failed;
+}
+
+} // namespace
+
+void AssignCells(VobuTable& vobus, const LChapterList& chapters)
+{
+    // Points are whole milliseconds, and the times of frames are not.
+    constexpr int64_t kSlack = kTicksPerMs;
+    const std::vector<int64_t>& points = chapters.GetItems();
+    auto point = std::upper_bound(points.begin(), points.end(), 0);
+    int cellId = 1;
+    for (size_t i = 1; i < vobus.size(); ++i) {
+        const int64_t elapsed = vobus[i].startTime - vobus.front().startTime;
+        if (point != points.end() && *point * kTicksPerMs <= elapsed + kSlack) {
+            ++point;
+            ++cellId;
+        }
+        vobus[i].cellId = cellId;
+    }
+}
+
+TaskResult EncodeTitleVobs(LTaskContext& task, DvdPgcBase& title, int number, const std::string& folder,
+                           LVideoOutputSettings settings, TitleSetPlan& plan)
+{
+    settings.vob.number = number;
+    settings.vob.mask = kTitleVobPattern;
+    TitleParts parts(folder, number);
+    LChapterList chapters;
+    chapters.InsertSorted(0); // counts among the 99
+
+    TaskResult result = EncodeVideoSegmentToVob(task, title, parts.GetPath(1), settings, chapters, plan);
+    if (result == TaskResult::Done)
+        result = FinishTitleVobs(task, parts, chapters, DvdPictureFormat::Of(settings), plan);
+    return result == TaskResult::Failed ? ReportEncodingFailure(task, folder) : result;
+}
+
+} // namespace tolvane::dvd
