@@ -1,0 +1,352 @@
+#include "authoring/dvd/dvd_author.h"
+#include "authoring/menus/template_library.h"
+#include "base/file_system.h"
+#include "base/path.h"
+#include "base/settings.h"
+#include "tests/authoring/dvd/dvd_player.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_task.h"
+#include "tests/support/tools.h"
+#include "tests/support/video_clips.h"
+
+#include <dvdread/dvd_udf.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/nav_read.h>
+#include <gmock/gmock.h>
+
+namespace tolvane::test {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+
+constexpr size_t kSector = DVD_VIDEO_LB_LEN;
+
+class DvdAuthoring : public testing::Test {
+protected:
+    DvdAuthoring() { author.imagePath = image; }
+
+    void AddClip(int title, const std::string& path, std::initializer_list<int64_t> points = {0})
+    {
+        auto chapters = std::make_shared<LChapterList>();
+        for (const int64_t point : points)
+            chapters->InsertSorted(point);
+        author.GetTitle(title).AddSegment(FormatString("Film %d", title), path, chapters);
+    }
+
+    void AddShortTitles(int count)
+    {
+        const std::string clip = MakeClip("short.mp4", {.seconds = 0.5});
+        for (int title = 1; title <= count; ++title)
+            AddClip(title, clip);
+    }
+
+    void UseTemplate(std::string_view folderName)
+    {
+        for (const MenuTemplate& installed : LoadMenuTemplates()) {
+            if (GetFileName(installed.GetFolder()) == folderName) {
+                ASSERT_TRUE(installed.SaveCurrent(author));
+            }
+        }
+        ASSERT_TRUE(author.HasMenu());
+    }
+
+    void Author() { ASSERT_EQ(author.Author(task), TaskResult::Done) << testing::PrintToString(task.errors); }
+
+    std::string VideoFile(std::string_view name) const { return PathCombine(folder + "/VIDEO_TS", name); }
+
+    // The folder is one that another tool accepts, and in our image every file lies where the IFO files say.
+    void ExpectSoundLayout()
+    {
+        RunTool({"genisoimage", "-quiet", "-dvd-video", "-o", "peer.iso", folder});
+        const CHandle<dvd_reader_t, DVDClose> disc(DVDOpen(image.c_str()));
+        ASSERT_TRUE(disc);
+        const auto find = [&](const std::string& name) {
+            uint32_t size = 0;
+            return UDFFindFile(disc.get(), ("/VIDEO_TS/" + name).c_str(), &size);
+        };
+        const CHandle<ifo_handle_t, ifoClose> manager(ifoOpen(disc.get(), 0));
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(ReadBytes(VideoFile("VIDEO_TS.IFO")), ReadBytes(VideoFile("VIDEO_TS.BUP")));
+        for (int set = 1; set <= author.GetTitleCount(); ++set) {
+            const std::string name = FormatString("VTS_%.2d_", set);
+            const CHandle<ifo_handle_t, ifoClose> ifo(ifoOpen(disc.get(), set));
+            ASSERT_TRUE(ifo);
+            const vtsi_mat_t& header = *ifo->vtsi_mat;
+            const uint32_t start = find("VIDEO_TS.IFO") + manager->tt_srpt->title[set - 1].title_set_sector;
+            EXPECT_EQ(find(name + "0.IFO"), start);
+            EXPECT_EQ(find(name + "1.VOB"), start + header.vtstt_vobs);
+            EXPECT_EQ(find(name + "0.BUP"), start + header.vts_last_sector - header.vtsi_last_sector);
+            EXPECT_EQ(ReadBytes(VideoFile(name + "0.IFO")), ReadBytes(VideoFile(name + "0.BUP")));
+        }
+    }
+
+    const std::string folder = TestPath("disc");
+    const std::string image = TestPath("disc.iso");
+    DvdAuthor author{"FILM", folder, "VideoOutput"};
+    RecordingTask task;
+};
+
+TEST_F(DvdAuthoring, TitlesPlayInOrderWithTheirChaptersAndThenStopOrLoop)
+{
+    SetSettingBool("VideoOutput", "VOB_PAL", true);
+    const std::string clip = MakeClip("a.mp4", {.seconds = 3});
+    AddClip(1, clip, {0, 1200, 2990}); // the last point lies in the last VOBU
+    AddClip(2, MakeClip("mute.mp4", {.withSound = false}), {});
+    AddClip(3, clip);
+    AddClip(3, clip, {0, 1000});
+    WriteTestFile("disc/VIDEO_TS/VTS_07_1.vob", "stale");
+    WriteTestFile("disc/VIDEO_TS/notes.txt", "kept");
+    Author();
+    EXPECT_FALSE(FileExists(VideoFile("VTS_07_1.vob")));
+    ASSERT_TRUE(FileExists(VideoFile("notes.txt")));
+    DeleteFile(VideoFile("notes.txt"));
+
+    ExpectSoundLayout();
+    EXPECT_EQ(DvdPlayer(image).Play(), "1.1 1.2 2.1 3.1 3.2 3.3 stop");
+    const std::string listing = RunTool({"lsdvd", "-c", image});
+    for (const char* line :
+         {"Disc Title: FILM", "Title: 01, Length: 00:00:03.000 Chapters: 02", "Chapter: 02, Length: 00:00:01.800",
+          "Title: 02, Length: 00:00:01.000 Chapters: 01", "Title: 03, Length: 00:00:06.000 Chapters: 03"})
+        EXPECT_THAT(listing, HasSubstr(line));
+
+    SetSettingBool("Settings", "LoopedDVD", true);
+    Author();
+    EXPECT_EQ(DvdPlayer(image).Play(8), "1.1 1.2 2.1 3.1 3.2 3.3 1.1 1.2");
+}
+
+TEST_F(DvdAuthoring, ThePlayPagePlaysAllTitlesAndReturns)
+{
+    AddShortTitles(3);
+    UseTemplate("gradient");
+    Author();
+    ExpectSoundLayout();
+
+    DvdPlayer player(image);
+    EXPECT_EQ(player.Play(), "root/1");
+    EXPECT_EQ(player.Press(1), "1.1 2.1 3.1 root/1");
+    for (const DVDMenuID_t key : {DVD_MENU_Root, DVD_MENU_Title}) {
+        EXPECT_EQ(player.Press(1, 2), "1.1 2.1");
+        EXPECT_EQ(player.PressMenuKey(key), "root/1");
+    }
+    // The still decodes, and so does its sub-picture.
+    EXPECT_THAT(RunTool({"ffprobe", "-v", "error", "-show_frames", VideoFile("VIDEO_TS.VOB")}),
+                testing::AllOf(HasSubstr("height=480"), HasSubstr("num_rects=")));
+}
+
+TEST_F(DvdAuthoring, EveryButtonOfAPagedTitleListLandsWhereItShouldInAGermanLocale)
+{
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    AddShortTitles(12);
+    UseTemplate("gradient_list");
+    Author();
+    unsetenv("LC_ALL");
+    ExpectSoundLayout();
+
+    const std::vector<LStringList> pages = {{"1.1", "2.1", "3.1", "4.1", "5.1", "root/2"},
+                                            {"6.1", "7.1", "8.1", "9.1", "10.1", "root/3", "root/1"},
+                                            {"11.1", "12.1", "root/2"}};
+    for (size_t page = 0; page < pages.size(); ++page) {
+        for (int button = 1; button <= int(pages[page].size()); ++button) {
+            SCOPED_TRACE(FormatString("page %d, button %d", page + 1, button));
+            DvdPlayer player(image, "de");
+            ASSERT_EQ(player.Play(), "root/1");
+            for (size_t turn = 0; turn < page; ++turn)
+                player.Press(6);
+            ASSERT_EQ(player.GetButtonCount(), int(pages[page].size()));
+            ASSERT_EQ(player.GetHighlightedButton(), 1);
+            for (int step = 2; step <= button; ++step)
+                ASSERT_EQ(player.Down(), step);
+            const std::string& target = pages[page][size_t(button - 1)];
+            EXPECT_EQ(player.Press(button), target.starts_with("root") ? target : target + " root/1");
+        }
+    }
+}
+
+TEST_F(DvdAuthoring, ButtonsReachChaptersAndPagesOfOtherTitleSets)
+{
+    const std::string clip = MakeClip("a.mp4", {.seconds = 2});
+    AddClip(1, clip, {0, 1000});
+    AddClip(2, clip, {0, 1000});
+    author.menuType = MenuType::TitleList;
+
+    const std::vector<std::pair<MenuCommand, std::string>> targets = {
+        {{.title = 1, .chapter = 1}, "1.1"}, {{.title = 1, .chapter = 2}, "1.2"},
+        {{.title = 2, .chapter = 1}, "2.1"}, {{.title = 2, .chapter = 9}, "2.2"},
+        {{.title = 1, .menu = 2}, "set1/2"}, {{.title = 2, .menu = 1}, "set2/1"},
+        {{.title = 2, .menu = 2}, "set2/2"}, {{.menu = 2}, "root/2"}};
+    for (DvdTitlePgc* owner : {&author.GetMenuTitleSet(), &author.GetTitle(1), &author.GetTitle(2)}) {
+        for (int i = 0; i < 2; ++i) {
+            DvdMenuPgc& page = owner->AddMenu();
+            for (const auto& target : targets)
+                page.AddItem(0, 40 * int(page.buttons.size()), 200, 30).target = target.first;
+            page.AddItem(0, 400, 200, 30).target.SetPlay(7, 1);
+        }
+    }
+    Author();
+    ExpectSoundLayout();
+
+    for (const int detour : {0, 5, 6}) { // from a root page, and from a page of either title set
+        for (size_t i = 0; i < targets.size(); ++i) {
+            DvdPlayer player(image);
+            std::string from = player.Play();
+            if (detour != 0)
+                from = player.Press(detour);
+            EXPECT_EQ(player.Press(int(targets.size() + 1)), from) << "there is no such title";
+            EXPECT_EQ(player.Press(int(i + 1), 1), targets[i].second) << "from " << from;
+        }
+    }
+}
+
+TEST_F(DvdAuthoring, ADiscWithTitleMenusAloneReturnsToThem)
+{
+    AddShortTitles(2);
+    author.menuType = MenuType::PlayPage;
+    author.startAction.SetTitleMenu(2, 1);
+    author.GetTitle(2).AddMenu().AddItem(10, 10, 100, 30).target.SetPlay(1, 1);
+    Author();
+
+    DvdPlayer player(image);
+    EXPECT_EQ(player.Play(), "2.1 set2/1");
+    EXPECT_EQ(player.Press(1), "1.1 2.1 set2/1");
+}
+
+TEST_F(DvdAuthoring, ButtonsAreScaledKeptInThePictureAndLimitedInNumber)
+{
+    SetSettingBool("VideoOutput", "VOB_PAL", true);
+    AddShortTitles(1);
+    author.menuType = MenuType::TitleList;
+    DvdMenuPgc& page = author.GetMenuTitleSet().AddMenu();
+    page.AddItem(700, 560, 300, 100);
+    page.AddItem(384, 0, 192, 50).selected = true;
+    for (int i = 0; i < 40; ++i)
+        page.AddItem(-50, 600 + i, 20, 20);
+    Author();
+
+    DvdPlayer player(image);
+    const auto area = [&] {
+        const dvdnav_highlight_area_t box = player.GetHighlightArea();
+        return std::array<int, 4>{box.sx, box.sy, box.ex, box.ey};
+    };
+    ASSERT_EQ(player.Play(), "root/1");
+    EXPECT_EQ(player.GetButtonCount(), 36);
+    EXPECT_EQ(area(), (std::array{360, 2, 539, 51}));
+    EXPECT_EQ(player.Up(), 1);
+    EXPECT_EQ(area(), (std::array{656, 560, 719, 575}));
+    EXPECT_EQ(player.Up(), 36);
+}
+
+TEST_F(DvdAuthoring, NavPacksTileASplitTitleAndPointWithinTheirCells)
+{
+    AddClip(1, MakeClip("a.mp4", {.seconds = 14}), {0, 2000});
+    author.SetSplitLimit(700'000);
+    Author();
+    ExpectSoundLayout();
+    ASSERT_TRUE(FileExists(VideoFile("VTS_01_3.VOB")));
+
+    LByteBuffer stream;
+    for (const std::string& name : LDirectoryIterator(VideoFile(""), "VTS_01_?.VOB")) {
+        const LByteBuffer part = ReadBytes(VideoFile(name));
+        stream.insert(stream.end(), part.begin(), part.end());
+    }
+    std::map<uint32_t, std::pair<pci_t, dsi_t>> navs;
+    uint32_t sector = 0;
+    for (uint32_t endTime = 0; sector < stream.size() / kSector;) {
+        auto& [pci, dsi] = navs[sector];
+        navRead_PCI(&pci, &stream[sector * kSector + 0x2D]);
+        navRead_DSI(&dsi, &stream[sector * kSector + DSI_START_BYTE]);
+        ASSERT_EQ(uint32_t{pci.pci_gi.nv_pck_lbn}, sector);
+        ASSERT_EQ(uint32_t{dsi.dsi_gi.nv_pck_lbn}, sector);
+        EXPECT_EQ(int{dsi.dsi_gi.vobu_vob_idn}, 1);
+        EXPECT_TRUE(sector == 0 || pci.pci_gi.vobu_s_ptm == endTime);
+        endTime = pci.pci_gi.vobu_e_ptm;
+        sector += dsi.dsi_gi.vobu_ea + 1;
+    }
+    EXPECT_EQ(sector * kSector, stream.size());
+
+    constexpr std::array kSeconds{120., 60., 30., 10., 7.5, 7., 6.5, 6., 5.5, 5.,
+                                  4.5,  4.,  3.5, 3.,  2.5, 2., 1.5, 1., .5};
+    size_t cellEnds = 0, pointers = 0;
+    for (const auto& entry : navs) {
+        const pci_t& pci = entry.second.first;
+        const dsi_t& dsi = entry.second.second;
+        const auto check = [&](uint32_t pointer, int direction, double seconds) {
+            if (pointer == SRI_END_OF_CELL)
+                return;
+            const auto& [toPci, toDsi] = navs.at(entry.first + uint32_t(direction) * (pointer & SRI_END_OF_CELL));
+            EXPECT_EQ(int{toDsi.dsi_gi.vobu_c_idn}, int{dsi.dsi_gi.vobu_c_idn});
+            EXPECT_NEAR((double(toPci.pci_gi.vobu_s_ptm) - pci.pci_gi.vobu_s_ptm) / 90000, direction * seconds, 0.61);
+            ++pointers;
+        };
+        for (size_t i = 0; i < kSeconds.size(); ++i) {
+            check(dsi.vobu_sri.fwda[i], 1, kSeconds[i]);
+            check(dsi.vobu_sri.bwda[kSeconds.size() - 1 - i], -1, kSeconds[i]);
+        }
+        check(dsi.vobu_sri.prev_vobu, -1, 0.6);
+        cellEnds += dsi.vobu_sri.next_vobu == SRI_END_OF_CELL;
+    }
+    EXPECT_EQ(cellEnds, 2u);
+    EXPECT_GT(pointers, 15 * navs.size());
+
+    // A player is given every picture, across the ends of the parts.
+    EXPECT_EQ(DvdPlayer(image).Play(), "1.1 1.2 stop");
+    WriteTestFile("joined.vob", stream);
+    EXPECT_THAT(RunTool({"ffprobe", "-v", "error", "-count_frames", "-show_streams", "joined.vob"}),
+                HasSubstr("nb_read_frames=420"));
+}
+
+TEST_F(DvdAuthoring, AStagedDiscIsWrittenAgainWithoutAuthoring)
+{
+    AddShortTitles(1);
+    author.outputMode = AuthorOutputMode::AuthorOnly;
+    Author();
+    EXPECT_FALSE(FileExists(image));
+
+    DeleteFile(author.GetTitle(1).segments[0].path);
+    author.outputMode = AuthorOutputMode::WriteOnly;
+    Author();
+    EXPECT_EQ(DvdPlayer(image).Play(), "1.1 stop");
+}
+
+TEST_F(DvdAuthoring, FailuresAndCancelsLeaveTheirCodeAndNoImage)
+{
+    const auto expect = [&](const char* what, TaskResult result, BurnError code) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(author.Author(task), result);
+        EXPECT_EQ(author.GetResult().first.code, code);
+        EXPECT_FALSE(FileExists(image));
+    };
+    const auto expectFailure = [&](const char* what) {
+        expect(what, TaskResult::Failed, BurnError::DvdAuthoringFailed);
+    };
+
+    expectFailure("no title");
+    author.GetTitle(1);
+    expectFailure("an empty title");
+    AddClip(1, WriteTestFile("text.mp4", "no video"));
+    expectFailure("an unreadable clip");
+    EXPECT_THAT(task.errors, Contains("Error encoding video"));
+
+    author.DeleteTitles();
+    AddClip(1, MakeClip("a.mp4", {.seconds = 3}));
+    author.outputFolder.clear();
+    expectFailure("no folder");
+    author.outputFolder = folder;
+    {
+        const FileSizeLimit limit(100'000);
+        expectFailure("a full disk");
+    }
+    CreateFolderRecursive(VideoFile("VTS_01_0.BUP/in the way"));
+    expectFailure("a file that cannot be replaced");
+    DeleteFolderTree(folder);
+
+    author.outputMode = AuthorOutputMode::WriteOnly;
+    expectFailure("nothing staged");
+    author.outputMode = AuthorOutputMode::AuthorAndWrite;
+    task.progress = 0;
+    task.CancelAtProgress(0.3);
+    expect("a cancel", TaskResult::Cancelled, BurnError::Cancelled);
+}
+
+} // namespace
+} // namespace tolvane::test
