@@ -1,5 +1,5 @@
 #include "authoring/dvd/dvd_author.h"
-#include "authoring/menus/template_library.h"
+#include "authoring/menus/template_store.h"
 #include "base/file_system.h"
 #include "base/path.h"
 #include "base/settings.h"
@@ -275,7 +275,10 @@ TEST_F(DvdAuthoring, NavPacksTileASplitTitleAndPointWithinTheirCells)
                 return;
             const auto& [toPci, toDsi] = navs.at(entry.first + uint32_t(direction) * (pointer & SRI_END_OF_CELL));
             EXPECT_EQ(int{toDsi.dsi_gi.vobu_c_idn}, int{dsi.dsi_gi.vobu_c_idn});
-            EXPECT_NEAR((double(toPci.pci_gi.vobu_s_ptm) - pci.pci_gi.vobu_s_ptm) / 90000, direction * seconds, 0.61);
+            // The VOBU that is showing at that time, or else the next.
+            const double time = pci.pci_gi.vobu_s_ptm + direction * seconds * 90000;
+            EXPECT_LT(time, double(toPci.pci_gi.vobu_e_ptm));
+            EXPECT_TRUE(time >= toPci.pci_gi.vobu_s_ptm || toPci.pci_gi.vobu_s_ptm == pci.pci_gi.vobu_e_ptm);
             ++pointers;
         };
         for (size_t i = 0; i < kSeconds.size(); ++i) {

@@ -1,21 +1,24 @@
 #include "tests/authoring/dvd/dvd_player.h"
 
 #include "base/format.h"
-#include "base/text.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tolvane::test {
 namespace {
 
-void Log(void*, dvdnav_logger_level_t level, const char* format, va_list arguments)
+// The levels do not tell complaints from remarks, so everything is a complaint that is not listed here.
+constexpr std::string_view kRemarks[] = {"Using dvdnav version",    "Encrypted DVD support",   "DVD Title",
+                                         "DVD Serial Number",       "DVD disk reports itself", "Language '",
+                                         "Menu Languages available"};
+
+void Log(void*, dvdnav_logger_level_t, const char* format, va_list arguments)
 {
     char line[512];
     std::vsnprintf(line, sizeof line, format, arguments);
     const std::string_view text = line;
-    const auto has = [&](std::string_view part) { return text.find(part) != text.npos; };
-    // These are about the library's own set-up.
-    if (level <= DVDNAV_LOGGER_LEVEL_WARN && !has("Encrypted DVD support") && !has("Language '"))
+    if (std::none_of(std::begin(kRemarks), std::end(kRemarks), [&](auto remark) { return text.starts_with(remark); }))
         ADD_FAILURE() << text;
 }
 
