@@ -71,7 +71,7 @@ bool LVobMuxer::WritePacket(const LMediaPacket& packet, int stream)
 bool LVobMuxer::Finish()
 {
     if (!std::exchange(m_finished, true) && m_current) {
-        WriteAudioPacks(INT64_MAX, Packs::All);
+        WriteAudioPacks(INT64_MAX);
         m_video.Append(kSequenceEndCode);
         WriteVideoPacks(Packs::All);
         StoreLastVobus();
@@ -115,7 +115,7 @@ void LVobMuxer::AddPicture(const LMediaPacket& packet)
     WriteVideoPacks(Packs::FullOnly);
 
     // Before the next picture's packs can hold it up.
-    WriteAudioPacks(dts + duration, Packs::FullOnly);
+    WriteAudioPacks(dts + duration);
 }
 
 void LVobMuxer::WriteVideoPacks(Packs which)
@@ -134,21 +134,17 @@ void LVobMuxer::WriteVideoPacks(Packs which)
     }
 }
 
-void LVobMuxer::WriteAudioPacks(int64_t dueTime, Packs which)
+// A pack that is due goes out even if it is not full: where the sound has ended or is slow to come, it would be late.
+void LVobMuxer::WriteAudioPacks(int64_t dueTime)
 {
-    while (m_audio.Size() > 0) {
+    while (m_audio.Size() > 0 && (m_audioFrames.empty() || m_audioFrames.front().pts <= dueTime)) {
         const int64_t begin = m_audio.Begin();
         pes::Header header{.streamId = pes::kPrivateStream1, .pts = 0, .stuffing = 1};
         if (begin == 0) {
             header.flags = pes::kPlain;
             header.bufferKilobytes = kPrivateBufferKilobytes;
         }
-        const size_t capacity = vob::kPackBodyBytes - header.Size() - kAc3PrefixBytes;
-        if (which == Packs::FullOnly &&
-            (m_audio.Size() <= capacity || m_audioFrames.empty() || m_audioFrames.front().pts > dueTime))
-            return;
-
-        const ByteSpan payload = m_audio.Take(capacity);
+        const ByteSpan payload = m_audio.Take(vob::kPackBodyBytes - header.Size() - kAc3PrefixBytes);
         const auto startsHere = [&](const AudioFrame& frame) { return frame.position < m_audio.Begin(); };
         const auto frames = std::ranges::partition_point(m_audioFrames, startsHere) - m_audioFrames.begin();
         ByteWriter prefix;

@@ -64,7 +64,7 @@ private:
 
     void AddPicture(const LMediaPacket& packet);
     void WriteVideoPacks(Packs which);
-    void WriteAudioPacks(int64_t dueTime, Packs which);
+    void WriteAudioPacks(int64_t dueTime);
     void WriteSubpicturePacks(ByteSpan unit, int track);
     void WritePack(const pes::Header& header, ByteSpan prefix, ByteSpan payload);
 
