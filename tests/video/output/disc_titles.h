@@ -1,0 +1,69 @@
+// Encoding a title as the disc authors do, and asking ffmpeg about the result.
+#pragma once
+
+#include "tests/support/files.h"
+#include "tests/support/recording_task.h"
+#include "tests/support/tools.h"
+#include "tests/support/video_clips.h"
+#include "video/input/open_media.h"
+#include "video/output/movie_export.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane::test {
+
+inline LVideoOutputSettings DvdSettings(bool pal = true, bool wideScreen = false)
+{
+    LVideoOutputSettings settings(ContainerType::Vob);
+    settings.vob.pal = pal;
+    settings.vob.wideScreen = wideScreen;
+    return settings;
+}
+
+inline MediaSources OpenClip(const std::string& path)
+{
+    LSilentTaskContext task;
+    return OpenMediaFile(task, path);
+}
+
+inline TaskResult EncodeTitle(LTaskContext& task, const MediaSources& sources, const std::string& path,
+                              const LVideoOutputSettings& settings, const ExportOptions& options = {})
+{
+    TranscodeParams job;
+    job.source = sources.video;
+    job.audio = sources.audio;
+    job.waitForFrames = job.stopAudioAtVideoEnd = true;
+    return ExportMovieWithAudio(task, job, path, settings, options) ? TranscodeVideo(task, job) : TaskResult::Failed;
+}
+
+// Must succeed. Returns the path.
+inline std::string EncodeTitle(const MediaSources& sources, std::string_view name, const LVideoOutputSettings& settings,
+                               const ExportOptions& options = {})
+{
+    RecordingTask task;
+    EXPECT_EQ(EncodeTitle(task, sources, TestPath(name), settings, options), TaskResult::Done);
+    EXPECT_EQ(task.progress, 1);
+    return TestPath(name);
+}
+
+// A line of values for each stream, packet or frame, in ffprobe's order of the fields.
+inline LStringList Probe(const std::string& path, const std::string& streams, const std::string& entries)
+{
+    const std::string printed = RunTool({"ffprobe", "-v", "quiet", "-count_frames", "-select_streams", streams,
+                                         "-show_entries", entries, "-of", "csv=p=0", path});
+    LStringList lines;
+    for (std::string_view line : SplitLines(printed)) {
+        if (line = line.substr(0, line.find_last_not_of(',') + 1); !line.empty())
+            lines.emplace_back(line);
+    }
+    return lines;
+}
+
+inline void ExpectCleanDecoding(const std::string& path)
+{
+    const ProgramResult result =
+        TryTool({"sh", "-c", "ffmpeg -nostdin -v warning -xerror -i \"$0\" -f null - 2>&1 && echo decoded", path});
+    EXPECT_EQ(result.output, "decoded\n");
+}
+
+} // namespace tolvane::test

@@ -1,0 +1,227 @@
+#include "base/bits.h"
+#include "base/settings.h"
+#include "tests/video/output/disc_titles.h"
+#include "video/output/dvd/subpicture.h"
+#include "video/output/dvd/vob_muxer.h"
+
+namespace tolvane::test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr size_t kPack = 2048;
+
+struct Nav {
+    uint32_t pack, sector, startTime, endTime, lastPack, firstReferenceEnd, vobEndTime;
+};
+
+struct ProgramStream {
+    std::map<int, LByteBuffer> payloads; // by stream or sub-stream id
+    std::vector<Nav> navs;
+    int64_t longestSoundLead = 0; // of a time stamp over its pack's clock
+};
+
+int64_t ReadTime(BitReader& bits)
+{
+    int64_t time = 0;
+    for (const int width : {3, 15, 15}) {
+        time = time << width | bits.Bits(width);
+        EXPECT_TRUE(bits.Bit());
+    }
+    return time;
+}
+
+Nav ReadNav(ByteSpan pack, size_t index)
+{
+    const auto at = [&](size_t offset) { return ByteReader(pack.subspan(offset)).U32Be(); };
+    return {uint32_t(index), at(0x2D), at(0x39), at(0x3D), at(0x40F), at(0x413), at(0x437)};
+}
+
+void ReadPes(ProgramStream& stream, int id, ByteReader in, int64_t clock)
+{
+    const int flags = in.U16Be();
+    BitReader fields(in.Bytes(in.U8()));
+    if (id == 0xBD)
+        id = in.U8();
+    if (id == 0x80)
+        in.Skip(3);
+    if ((flags & 0x80) != 0) {
+        fields.Skip(4);
+        const int64_t pts = ReadTime(fields);
+        fields.Skip(4);
+        const int64_t dts = (flags & 0x40) != 0 ? ReadTime(fields) : pts;
+        EXPECT_LE(dts, pts);
+        EXPECT_LT(clock, dts) << "stream " << id << " arrives late";
+        if (id == 0x80)
+            stream.longestSoundLead = std::max(stream.longestSoundLead, pts - clock);
+    }
+    EXPECT_TRUE(in.Ok());
+    stream.payloads[id].insert(stream.payloads[id].end(), in.Rest().begin(), in.Rest().end());
+}
+
+// Expects whole packs on a rising clock, and VOBUs that tile the stream.
+ProgramStream ReadProgramStream(ByteSpan bytes)
+{
+    ProgramStream stream;
+    EXPECT_EQ(bytes.size() % kPack, 0U);
+    int64_t lastClock = -1;
+    for (size_t index = 0; index < bytes.size() / kPack; ++index) {
+        const ByteSpan pack = bytes.subspan(index * kPack, kPack);
+        ByteReader in(pack);
+        EXPECT_EQ(in.U32Be(), 0x1BAU);
+        BitReader header(in.Bytes(10));
+        header.Skip(2);
+        const int64_t clock = ReadTime(header);
+        EXPECT_GT(clock, std::exchange(lastClock, clock));
+        while (!in.AtEnd()) {
+            EXPECT_EQ(in.U24Be(), 1U) << "in pack " << index;
+            const int id = in.U8();
+            const ByteReader body = in.Sub(in.U16Be());
+            if (id == 0xBB)
+                stream.navs.push_back(ReadNav(pack, index));
+            else if (id == 0xE0 || id == 0xBD)
+                ReadPes(stream, id, body, clock);
+        }
+        EXPECT_TRUE(in.Ok()) << "in pack " << index;
+    }
+
+    uint32_t next = 0;
+    for (const Nav& nav : stream.navs) {
+        EXPECT_EQ(nav.pack, next);
+        EXPECT_EQ(nav.sector, next);
+        next += nav.lastPack + 1;
+    }
+    EXPECT_EQ(next, bytes.size() / kPack);
+    return stream;
+}
+
+struct Standard {
+    bool pal;
+    bool wideScreen;
+    const char* video;
+};
+
+class DvdStandards : public testing::TestWithParam<Standard> {};
+
+TEST_P(DvdStandards, MakeATitleThatFFmpegReads)
+{
+    const std::string clip = MakeClip("clip.mp4", {.seconds = 2, .rate = "50"});
+    const std::string title =
+        EncodeTitle(OpenClip(clip), "title.vob", DvdSettings(GetParam().pal, GetParam().wideScreen));
+
+    EXPECT_THAT(Probe(title, "v", "stream=codec_name,width,height,display_aspect_ratio,r_frame_rate,nb_read_frames"),
+                ElementsAre(GetParam().video));
+    EXPECT_THAT(Probe(title, "a", "stream=codec_name,sample_rate,channels,bit_rate,nb_read_frames"),
+                ElementsAre("ac3,48000,2,96000,63"));
+    ExpectCleanDecoding(title);
+
+    const ProgramStream stream = ReadProgramStream(ReadBytes(title));
+    EXPECT_LT(stream.longestSoundLead, 30'000);
+    uint32_t time = stream.navs.front().startTime;
+    EXPECT_EQ(time, 20'643U + (GetParam().pal ? 3600 : 3003));
+    for (const Nav& nav : stream.navs) {
+        EXPECT_EQ(nav.startTime, std::exchange(time, nav.endTime));
+        EXPECT_THAT(nav.endTime - nav.startTime, testing::AllOf(testing::Ge(36'000U), testing::Le(90'090U)));
+        EXPECT_EQ(nav.vobEndTime, stream.navs.back().endTime);
+        EXPECT_GT(nav.firstReferenceEnd, 0U);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, DvdStandards,
+                         testing::Values(Standard{true, false, "mpeg2video,720,576,4:3,25/1,50"},
+                                         Standard{true, true, "mpeg2video,720,576,16:9,25/1,50"},
+                                         Standard{false, false, "mpeg2video,720,480,4:3,30000/1001,60"},
+                                         Standard{false, true, "mpeg2video,720,480,16:9,30000/1001,60"}));
+
+TEST(DvdTitle, KeepsTheBitRateOnBusyVideoAndSplitsIntoParts)
+{
+    constexpr int kSeconds = 12;
+    RunFFmpeg(FormatString("-f lavfi -i testsrc2=s=360x288:d=%d,noise=alls=25:allf=t -q:v 3 busy.avi", kSeconds));
+    LVideoOutputSettings settings = DvdSettings();
+    settings.vob.number = 3;
+    settings.vob.mask = "VTS_%.2d_%d.VOB";
+    settings.vob.splitBytes = 2'500'000;
+    EncodeTitle(OpenClip(TestPath("busy.avi")), "VTS_03_1.VOB", settings);
+
+    ByteWriter joined;
+    for (const char* name : {"VTS_03_1.VOB", "VTS_03_2.VOB", "VTS_03_3.VOB"}) {
+        const LByteBuffer part = ReadBytes(TestPath(name));
+        EXPECT_EQ(part.at(17), 0xBB) << name << " starts within a VOBU";
+        joined.Bytes(part);
+    }
+    ProgramStream stream = ReadProgramStream(joined.Data());
+    EXPECT_EQ(stream.navs.size(), 20U);
+    EXPECT_NEAR(double(stream.payloads[0xE0].size()) * 8 / 1000 / kSeconds, 4000, 4000 * 0.15);
+}
+
+TEST(VobMuxer, FillsEveryPackWhateverIsPending)
+{
+    for (size_t size = 1990; size < 2050; ++size) {
+        SCOPED_TRACE(size);
+        std::map<int, LByteBuffer> sent;
+        LMovieOutputFile file(TestPath("title.vob"));
+        LVobMuxer muxer(file, DvdSettings());
+        const auto send = [&](int stream, int id, LMediaPacket packet, size_t bytes) {
+            packet.data = NoiseBytes(bytes, uint32_t(sent[id].size() + 1));
+            sent[id].insert(sent[id].end(), packet.data.begin(), packet.data.end());
+            ASSERT_TRUE(muxer.WritePacket(packet, stream));
+        };
+        for (int picture = 0; picture < 4; ++picture) {
+            send(kDiscAudioStream, 0x80, {picture, picture, 1, 2}, picture == 1 ? 2560 : size);
+            send(kDiscVideoStream, 0xE0, {picture + 1, picture, 1, 2, LMediaPacket::kKeyFrame},
+                 picture == 2 ? 10 : size + 2014 * (picture % 2));
+            send(kDiscGraphicsStream, 0x20, {}, size + 2016 * (picture % 2));
+        }
+        EXPECT_FALSE(muxer.WritePacket({}, kDiscVideoStream));
+        ASSERT_TRUE(muxer.Finish());
+
+        sent[0xE0].insert(sent[0xE0].end(), {0x00, 0x00, 0x01, 0xB7});
+        const ProgramStream stream = ReadProgramStream(ReadBytes(file.Path()));
+        EXPECT_TRUE(stream.payloads == sent);
+        EXPECT_EQ(stream.navs.size(), 4U);
+    }
+}
+
+std::shared_ptr<LImageBuffer> MakeOverlay(int width, int height)
+{
+    auto image = std::make_shared<LImageBuffer>(ImagePixelFormat::Index8, width, height);
+    for (int y = 0; y < height; ++y)
+        std::fill_n(image->Row(y), width, 0);
+    return image;
+}
+
+TEST(Subpicture, CodesRunsAndCoversAnOddAreaWithEvenRows)
+{
+    const auto image = MakeOverlay(400, 4);
+    image->Row(2)[2] = 1;
+    image->Row(3)[300] = 3;
+    // clang-format off
+    EXPECT_THAT(EncodeSubpictureUnit(*image, {0, 3, 720, 99}), ElementsAre(
+        0, 38, 0, 13,
+        0xB6, 0x00, 0x03,                   // 2 of code 3, 1 of code 2, and the rest
+        0x03, 0xFF, 0x0B, 0x74, 0x00, 0x03, // 255 and 45 of code 3, 1 of code 0, and the rest
+        0, 0, 0, 13, 0x00, 0x03, 0, 0, 0x04, 0, 0, 0x05, 0x00, 0x01, 0x8F, 0x00, 0x20, 0x03, 0x06, 0, 4, 0, 7, 0xFF,
+        0xFF));
+    // clang-format on
+    EXPECT_THAT(EncodeSubpictureUnit(*image, {0, 4, 400, 9}), testing::IsEmpty());
+}
+
+TEST(DvdTitle, WritesEachSubtitleWhenItIsDue)
+{
+    SetSettings(kVideoOutputSection, {{"SubtitleStartY", "361"}, {"SubtitleEndY", "576"}}); // left by a PAL disc
+    SubtitleTracks tracks(1);
+    tracks[0].kind = SubtitleKind::Bitmap;
+    tracks[0].AddEvent(1500, 2000).image = MakeOverlay(720, 480);
+    tracks[0].AddEvent(0, 1000);
+    tracks[0].AddEvent(0, 1000).image = MakeOverlay(720, 480);
+    const std::string title = EncodeTitle(OpenClip(MakeClip("clip.mp4", {.seconds = 2})), "title.vob",
+                                          DvdSettings(false), {.subtitleTracks = &tracks});
+
+    const LStringList times = Probe(title, "s", "packet=pts");
+    ASSERT_EQ(times.size(), 2U);
+    EXPECT_NEAR(double(ParseNumber(times[1]) - ParseNumber(times[0])) / 90, 1500, 100);
+    ReadProgramStream(ReadBytes(title));
+}
+
+} // namespace
+} // namespace tolvane::test

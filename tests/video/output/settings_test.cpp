@@ -1,0 +1,98 @@
+#include "base/settings.h"
+#include "video/input/video_stream.h"
+#include "video/output/bluray/frame_rate.h"
+#include "video/output/codec_params.h"
+#include "video/output/encoders/h26x_encoder.h"
+#include "video/output/movie_file_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+using enum ContainerType;
+
+TEST(VideoOutputSettings, StoresOnlyTheKeysOfItsType)
+{
+    SetSettingInt("Video", "VIDEO_BITRATE", 77);
+    LVideoOutputSettings dvd(Vob, "Video");
+    EXPECT_EQ(dvd.video.bitRate, 1024);
+    EXPECT_EQ(LVideoOutputSettings(Mp4, "Video").video.bitRate, 77);
+
+    dvd.vob.pal = true;
+    dvd.vob.mask = "VTS_%.2d_%d.VOB";
+    dvd.edit.frameRate = kNtscFrameRate;
+    dvd.Save();
+    EXPECT_EQ(GetSetting("Video", "VOB_PAL"), "1");
+    EXPECT_EQ(GetSetting("Video", "VOB_AudioBitrate"), "96");
+    EXPECT_EQ(GetSetting("Video", "EditOutput_Framerate"), "29.970030");
+    EXPECT_EQ(GetSetting("Video", "VIDEO_BITRATE"), "77");
+    EXPECT_FALSE(SettingExists("Video", "M2TS_BDAV"));
+
+    LVideoOutputSettings loaded(Vob, "Video");
+    EXPECT_EQ(loaded.vob.mask, dvd.vob.mask);
+    loaded.SetDefaults();
+    EXPECT_FALSE(loaded.vob.pal);
+    EXPECT_EQ(loaded.vob.mask, "");
+}
+
+TEST(VideoOutputSettings, HasCodecsForEachContainerAndANegatedAviFlag)
+{
+    EXPECT_EQ(LVideoOutputSettings(WebM).videoCodec, CodecId::Vp8);
+    EXPECT_EQ(LVideoOutputSettings(RealMedia).audioCodec, CodecId::Ac3);
+    EXPECT_FALSE(LVideoOutputSettings().GetCodecParams());
+
+    SetSettings(kVideoOutputSection, {{"AVI_FFMPEG_Type", "0"}, {"AVI_FFMPEG_CustomBitrate", "1"}});
+    const LVideoOutputSettings avi(Avi);
+    EXPECT_EQ(avi.GetCodecParams()->videoCodec, CodecId::Mpeg4);
+    EXPECT_FALSE(avi.GetCodecParams()->video.useQuality);
+    avi.Save();
+    EXPECT_EQ(GetSetting(kVideoOutputSection, "AVI_FFMPEG_CustomBitrate"), "1");
+}
+
+TEST(CodecParams, DerivesBitRates)
+{
+    const VideoBitRates vp8 = *EstimateVideoBitrate(CodecId::Vp8, {640, 480}, 2, kNtscFrameRate);
+    EXPECT_EQ(vp8.average, 933);
+    EXPECT_EQ(vp8.maximum, 1399);
+
+    EXPECT_EQ(ChooseH26xBitRate({}, {1920, 1080}, 29.97), 9'218'457);
+    EXPECT_EQ(ChooseH26xBitRate({}, {1920, 1080}, 25), 7'689'932);
+    EXPECT_EQ(ChooseH26xBitRate({}, {1280, 720}, 60), 7680 * 1024 * 11 / 10);
+    EXPECT_EQ(ChooseH26xBitRate({}, {4096, 2160}, 30), 38175 * 1024 * 11 / 10);
+    EXPECT_EQ(ChooseH26xBitRate({.useQuality = false}, {1920, 1080}, 25), 1'153'433);
+
+    LVideoOutputSettings mp4(Mp4);
+    mp4.audio = {.useQuality = false, .bitRate = 512};
+    EXPECT_EQ(ChooseAudioStreamParams(mp4, 44100, 2).bitRate, 396);
+    mp4.keepChannels = false;
+    mp4.channels = 1;
+    EXPECT_EQ(ChooseAudioStreamParams(mp4, 44100, 2).channels, 1);
+}
+
+TEST(CodecParams, LimitsAPictureToItsProfile)
+{
+    LVideoOutputSettings divx(Divx);
+    divx.divx.profile = 2;
+    LVideoStreamFormat format{LImageFormat(ImagePixelFormat::Yuv420p, 1920, 800), 60};
+    divx.ApplyProfileLimits(format);
+    EXPECT_TRUE(divx.edit.resize);
+    EXPECT_EQ((LSize{divx.edit.width, divx.edit.height}), (LSize{1280, 534}));
+    EXPECT_EQ(format.frameRate, 30);
+}
+
+TEST(BluRayFrameRate, SurvivesBeingStoredAsADecimal)
+{
+    for (const auto& [source, chosen] : {std::pair(15.0, kFilmFrameRate),
+                                         {23.976024, kFilmFrameRate},
+                                         {24, kPalFrameRate},
+                                         {25, kPalFrameRate},
+                                         {50, kNtscFrameRate}}) {
+        LVideoOutputSettings settings(M2ts);
+        ResolveBluRayFrameRate(source, settings);
+        EXPECT_EQ(settings.edit.frameRate, chosen) << source;
+    }
+}
+
+} // namespace
+} // namespace tolvane

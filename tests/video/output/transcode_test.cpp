@@ -1,0 +1,140 @@
+#include "audio/sources/sound_time.h"
+#include "tests/video/output/disc_titles.h"
+#include "video/input/clip_sequence.h"
+#include "video/output/channel_layout.h"
+
+namespace tolvane::test {
+namespace {
+
+using testing::ElementsAre;
+
+class DiscTitles : public testing::TestWithParam<ContainerType> {
+protected:
+    LVideoOutputSettings m_settings{GetParam()};
+    std::string m_name = GetParam() == ContainerType::Vob ? "title.vob" : "title.m2ts";
+};
+
+TEST_P(DiscTitles, KeepAFlashAndABeepTogetherAcrossClips)
+{
+    LSilentTaskContext task;
+    const MediaSources sources =
+        CreateClipSequence(task,
+                           {LClipSequenceItem(MakeFlashAndBeepClip("dark.mp4", 9, {.seconds = 1.2, .rate = "15"})),
+                            LClipSequenceItem(MakeFlashAndBeepClip("flash.mp4", 0.8, {.seconds = 1.2}))},
+                           48000, 2);
+    const MediaSources title = OpenClip(EncodeTitle(sources, m_name, m_settings));
+    const int64_t beep = FindBeep(title.audio);
+    EXPECT_NEAR(beep, 2000, 20);
+    EXPECT_NEAR(FindFlash(title.video), beep, 60);
+    EXPECT_NEAR(title.audio->GetLengthMs(), 2400, 50);
+}
+
+TEST_P(DiscTitles, FailWhenTheDiskFillsEarlyOrAtTheVeryEnd)
+{
+    const std::string clip = MakeClip("clip.mp4", {.seconds = 0.4});
+    const std::string longClip = MakeClip("long.mp4", {.seconds = 60, .size = "32x24"});
+    for (const std::string& source : {clip, longClip}) {
+        RecordingTask task;
+        const FileSizeLimit limit(20'000);
+        EXPECT_EQ(EncodeTitle(task, OpenClip(source), TestPath(m_name), m_settings), TaskResult::Failed);
+        EXPECT_LT(task.progress, source == longClip ? 0.25 : 1);
+    }
+}
+
+TEST_P(DiscTitles, StopOnACancelAndFailWithoutAFile)
+{
+    const std::string clip = MakeClip("clip.mp4", {.seconds = 60, .size = "32x24"});
+    RecordingTask task;
+    EXPECT_EQ(EncodeTitle(task, OpenClip(clip), TestPath("missing/title"), m_settings), TaskResult::Failed);
+    EXPECT_EQ(task.errors.size(), 1U);
+    task.CancelAtProgress(0.001);
+    EXPECT_EQ(EncodeTitle(task, OpenClip(clip), TestPath(m_name), m_settings), TaskResult::Cancelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, DiscTitles, testing::Values(ContainerType::Vob, ContainerType::M2ts));
+
+TEST(MovieExport, FailsWhenTheSoundCannotBeEncoded)
+{
+    LVideoOutputSettings settings = DvdSettings();
+    settings.vob.audioBitRate = 0;
+    RecordingTask task;
+    EXPECT_EQ(EncodeTitle(task, OpenClip(MakeClip("clip.mp4")), TestPath("title.vob"), settings), TaskResult::Failed);
+}
+
+TEST(ChannelLayout, MixesKnownAndUnknownLayoutsIntoStereo)
+{
+    EXPECT_EQ(ChannelLayoutToIndex(1551), 11);
+    EXPECT_EQ(ChannelLayoutFromIndex(27), 0U);
+    for (const int channels : {6, 11}) {
+        RunFFmpeg(FormatString("-y -f lavfi -i aevalsrc=0|0|0.5%s:d=0.1 -c:a pcm_s16le centre.wav",
+                               channels == 6 ? "|0|0|0" : "|0|0|0|0|0|0|0|0"));
+        LSilentTaskContext task;
+        const LSoundSource stereo = MakeChannelLayoutConverter(OpenAudioSource(task, TestPath("centre.wav")),
+                                                               DefaultChannelLayoutIndex(channels), 2);
+        const std::vector<float> samples = ReadSoundToEnd(stereo);
+        ASSERT_EQ(samples.size(), 2U * 4410) << channels;
+        EXPECT_NEAR(samples[0] + samples[1], channels == 6 ? 0.707 : 0.083, 0.001) << channels;
+    }
+}
+
+const LVideoStreamFormat kTinyFormat{LImageFormat(ImagePixelFormat::Bgra, 2, 2), 25};
+
+class ListedFrames final : public LVideoSourceBase {
+public:
+    explicit ListedFrames(std::vector<int64_t> times) : LVideoSourceBase(kTinyFormat), m_times(std::move(times)) {}
+
+    bool GetFrame(LTaskContext&, LVideoFrame& frame, int) override
+    {
+        return m_next < m_times.size() && frame.Allocate(GetImageFormat(), m_times[m_next++]);
+    }
+    bool Seek(int64_t) override { return false; }
+    int64_t GetLength() const override { return m_times.back() + 40; }
+
+private:
+    std::vector<int64_t> m_times;
+    size_t m_next = 0;
+};
+
+class FrameRecorder final : public LVideoWriterBase {
+public:
+    FrameRecorder() : LVideoWriterBase(kTinyFormat) {}
+
+    std::vector<int64_t> times;
+    int lastFlags = 0;
+
+private:
+    bool WriteFrame(LVideoFrame& frame) override
+    {
+        times.push_back(frame.GetTime());
+        lastFlags = frame.GetFlags();
+        return true;
+    }
+};
+
+TEST(Transcode, DropsStaleFramesRepeatsTheLastAndCutsTheSoundOnlyWhenAsked)
+{
+    RunFFmpeg("-f lavfi -i sine=d=2:r=44100 tone.wav");
+    for (const bool stopAudio : {true, false}) {
+        RecordingTask task;
+        const auto recorder = std::make_shared<FrameRecorder>();
+        const LSoundWriter sound = CreateDiscardingSoundWriter(44100, 1);
+        TranscodeParams job{LVideoSource::Make<ListedFrames>(std::vector<int64_t>{0, 40, 40, 20, 80}),
+                            OpenAudioSource(task, TestPath("tone.wav")), LVideoWriter(recorder), sound};
+        job.stopAudioAtVideoEnd = job.waitForFrames = stopAudio;
+        job.repeatLastFrame = true;
+
+        EXPECT_EQ(TranscodeVideo(task, job), TaskResult::Done);
+        EXPECT_THAT(recorder->times, ElementsAre(0, 40, 80, 125));
+        EXPECT_EQ(recorder->lastFlags, LVideoFrame::kRepeatedLastFrame);
+        EXPECT_TRUE(job.droppedFrame);
+        EXPECT_EQ(job.position, 125);
+        EXPECT_EQ(sound->GetFramesWritten(), MillisecondsToFrames(stopAudio ? 120 : 2000, 44100));
+    }
+
+    RecordingTask task;
+    ShowVideoPosition(task, 3'723'004, 0);
+    EXPECT_THAT(task.statuses, ElementsAre("Video position:  01:02:03.004"));
+}
+
+} // namespace
+} // namespace tolvane::test
