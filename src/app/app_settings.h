@@ -15,6 +15,11 @@ inline constexpr Setting<CompilationType> kDefaultVideoTypeSetting{"Settings", "
 inline constexpr Setting<CompilationType> kDefaultDataTypeSetting{"Settings", "DefaultDataType",
                                                                   CompilationType::DataCdIso};
 
+// The name that was given to the last new disc.
+inline constexpr TextSetting kDiscLabelSetting{"Settings", "DiskLabel", "Label"};
+
+inline constexpr Setting<bool> kLoopedDvdSetting{"Settings", "LoopedDVD"};
+
 inline constexpr TextSetting kAlbumTitleSetting{"Settings", "AlbumTitle"};
 inline constexpr TextSetting kAlbumArtistSetting{"Settings", "AlbumArtist"};
 

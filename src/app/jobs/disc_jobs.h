@@ -26,6 +26,16 @@ public:
     BurnErrorCode CopyDisc(const std::string& targetDriveName = {});
 
 private:
+    // Asks for the drive, unless the run is quiet, and leaves it selected.
+    std::optional<DiscInfo> ChooseSourceDisc(std::string_view pickerTitle, const SourceRefusals& refusals);
+    uint64_t ReadUsedBytes();
+
+    // These show no outcome.
+    BurnErrorCode WriteIsoImage(std::string_view title, const std::string& image, std::string outputImage = {});
+    BurnErrorCode CopyDataDisc(int targetDrive);
+    BurnErrorCode CopyAudioCd(const DiscInfo& source, int targetDrive);
+    BurnErrorCode TurnToTarget(int targetDrive);
+
     DiscJobHost& m_host;
 };
 

@@ -10,13 +10,19 @@ namespace tolvane {
 // Scans into GetBurnerList().
 void LocateBurners(Messages& messages);
 
-// Nothing when the drive could not be asked.
-std::optional<DiscInfo> ReadDiscInfo(Messages& messages, int drive);
+// What the user is told of a disc that is of no use as a source.
+struct SourceRefusals {
+    std::string_view blank;
+    std::string_view copyProtected; // empty where such a disc will do
+};
+
+// Nothing when the drive has no disc that can be read; the user has then been told why.
+std::optional<DiscInfo> ReadSourceDisc(Messages& messages, int drive, const SourceRefusals& refusals);
 
 // Saves the boot image of the disc in the drive that the stored settings name.
 BurnErrorCode SaveBootSectors(Messages& messages, const std::string& path);
 
 // What a job came to. A task that was cancelled or failed is never a success, even if the job recorded no error.
-BurnErrorCode GetJobOutcome(TaskResult result, BurnErrorCode recorded);
+BurnErrorCode GetJobOutcome(TaskResult result, const BurnErrorCode& recorded);
 
 } // namespace tolvane

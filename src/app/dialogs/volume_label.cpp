@@ -1,0 +1,77 @@
+#include "app/dialogs/volume_label.h"
+
+#include "app/compilation/disc_types.h"
+#include "app/dialogs/standard_dialog.h"
+#include "burn/fs/file_system.h"
+
+#include <algorithm>
+
+namespace tolvane {
+namespace {
+
+class VolumeLabelDialog final : public StandardDialog {
+public:
+    explicit VolumeLabelDialog(std::string& label)
+        : StandardDialog(
+              {.title = "Edit Disc Volume Label", .width = 480, .height = 83, .helpTopic = "editdiscvolumelabel"}),
+          m_label(label)
+    {}
+
+private:
+    enum ControlId { kCaption = 103, kLabel = 104 };
+
+    void CreateControls() override
+    {
+        constexpr int kFieldLeft = 243;
+        AddLabel(kCaption, "Disc Volume Label:", kLeft, 14, 219);
+        AddTextInput(kLabel, {}, kFieldLeft, 14, WidthFrom(kFieldLeft));
+        SetTextLimit(kLabel, kMaxLabelBytes);
+        SetItemText(kLabel, m_label);
+    }
+
+    bool OnOK() override
+    {
+        const std::optional<std::string> label = ReadLabelInput(*this, kLabel);
+        if (label)
+            m_label = *label;
+        return label.has_value();
+    }
+
+    std::string& m_label;
+};
+
+} // namespace
+
+std::string TrimSpaces(std::string_view text)
+{
+    text = text.substr(0, text.find_last_not_of(' ') + 1);
+    return std::string(text.substr(text.starts_with(' ') ? 1 : 0));
+}
+
+std::string_view FindLabelFault(std::string_view label)
+{
+    if (label.empty())
+        return "The name must not be empty.";
+    if (label.size() > kMaxLabelBytes)
+        return "The name must not be longer than 16 characters.";
+    if (!std::all_of(label.begin(), label.end(), IsValidDiscFileNameChar))
+        return "The following characters are not allowed in the name:\n\\ / : * ? \" < > | . ; ^ , & + = [ ] % '.";
+    return {};
+}
+
+std::optional<std::string> ReadLabelInput(LWindow& window, int inputId)
+{
+    std::string label = TrimSpaces(window.GetItemText(inputId));
+    const std::string_view fault = FindLabelFault(label);
+    if (fault.empty())
+        return label;
+    window.ShowBubbleTip(inputId, fault);
+    return std::nullopt;
+}
+
+bool RunVolumeLabelDialog(LWindow* parent, std::string& label)
+{
+    return VolumeLabelDialog(label).Run(parent);
+}
+
+} // namespace tolvane

@@ -1,0 +1,261 @@
+// Burning the compilation: the checks, the choice of a target and the copies. DiscWriter does the writing.
+#include "app/app_settings.h"
+#include "app/compilation/image_prompts.h"
+#include "app/dialogs/burn_dialog.h"
+#include "app/dialogs/select_drive_dialog.h"
+#include "app/jobs/disc_jobs.h"
+#include "app/jobs/disc_writer.h"
+#include "app/jobs/job_steps.h"
+#include "base/path.h"
+#include "burn/device/burner_list.h"
+#include "services/usage/usage_stats.h"
+
+namespace tolvane {
+namespace {
+
+std::unique_ptr<DiscWriter> MakeWriter(DiscJobHost& host)
+{
+    const CompilationType type = host.GetCompilation().Type();
+    if (type == CompilationType::AudioCd)
+        return MakeAudioCdWriter(host);
+    return IsMp3Disc(type) ? MakeMp3DiscWriter(host) : MakeDataDiscWriter(host);
+}
+
+Question MakeOverCapacityQuestion(CompilationType type)
+{
+    const auto question = [](std::string title, const std::string& warning) {
+        return Question{.text = warning + " might fail if you continue.\n\nWould you like to continue?",
+                        .title = std::move(title),
+                        .buttons = {"Continue", "Cancel"}};
+    };
+    switch (type) {
+    case CompilationType::AudioCd:
+        return question("Audio Duration Is Too Long.",
+                        "The total duration of audios exceeds CD disc capacity.\nBurning audio CD");
+    case CompilationType::VideoDvd:
+        return question("Video Duration Is Too Long.",
+                        "The total duration of videos exceeds DVD disc capacity.\nBurning video DVD");
+    case CompilationType::VideoBluRay:
+        return question("Video Duration Is Too Long.",
+                        "The total duration of videos exceeds Blu-ray disc capacity.\nBurning video Blu-ray disc");
+    default:
+        return question("Disc Capacity Exceeded", "The data size exceeds disc capacity.\nBurning disc");
+    }
+}
+
+// Only a file of the output's name or size is worth a look at the disk.
+BurnErrorCode CheckNotInTree(const std::string& output, std::string_view name, uint64_t size,
+                             const LFileSystemNode& folder)
+{
+    for (const auto& child : folder.Children()) {
+        BurnErrorCode error;
+        if (child->IsDirectory())
+            error = CheckNotInTree(output, name, size, *child);
+        else if (child->Size() == size || child->SourcePath().ends_with(name))
+            error = CheckNotSource(output, child->SourcePath());
+        if (error.Failed())
+            return error;
+    }
+    return {};
+}
+
+class BurnJob {
+public:
+    BurnJob(DiscJobHost& host, const std::string& imagePath)
+        : m_host(host), m_messages(host.GetMessages()), m_compilation(host.GetCompilation()),
+          m_settings(host.GetBurnSettings()), m_type(m_compilation.Type()), m_writer(MakeWriter(host)),
+          m_imagePath(imagePath), m_asksForTarget(imagePath.empty() && !m_messages.IsQuiet())
+    {}
+
+    BurnErrorCode Run()
+    {
+        const BurnErrorCode outcome = Burn();
+        if (m_writer->HasRefused())
+            return outcome;
+        m_writer.reset(); // its temporary files need not wait for the user
+        return ReportOutcome(m_messages, outcome,
+                             m_imagePath.empty() ? "Burn has completed successfully. The disc is now ready for use."
+                                                 : "Tolvane Disc Burning has successfully created the ISO image file.",
+                             m_type);
+    }
+
+private:
+    BurnErrorCode Burn()
+    {
+        if (m_type == CompilationType::AudioCd && !RequireBurner())
+            return BurnError::Cancelled;
+        if (m_imagePath.empty())
+            LoadDisc(m_settings);
+        if (m_imagePath.empty() && m_messages.IsQuiet())
+            m_host.ReadTargetDisc();
+        if (BurnErrorCode error = CheckCompilation(); error.Failed())
+            return error;
+
+        if (BurnErrorCode error = ChooseTarget(); error.Failed())
+            return error;
+        if (!m_imagePath.empty())
+            return WriteCopy();
+        return WriteCopies(m_messages, m_settings, [this] { return WriteCopy(); });
+    }
+
+    bool RequireBurner()
+    {
+        while (m_settings.drive == kImageFileDrive || !CopyBurnerDeviceByIndex(0) || !m_imagePath.empty()) {
+            const bool chooseDrive = m_messages.Confirm({
+                .text = "No Burner Drive was detected. Please check your connections and try again. Tolvane Disc "
+                        "Burning does not support writing Audio CDs to an image file.",
+                .title = "No Burner Drive",
+                .buttons = {"Burn Audio CD", "Cancel"},
+                .unattended = Answer::Second,
+            });
+            if (!chooseDrive)
+                return false;
+            if (RunSelectDriveDialog(m_messages)) {
+                m_settings.Load();
+                m_imagePath.clear();
+                m_asksForTarget = true;
+            }
+        }
+        return true;
+    }
+
+    BurnErrorCode CheckCompilation()
+    {
+        if (m_host.GetDiscFigures().overCapacity && !m_messages.Confirm(MakeOverCapacityQuestion(m_type)))
+            return m_writer->Refuse("There is not enough free space on the disc");
+        if (m_compilation.IsEmpty()) {
+            constexpr std::string_view kReason = "There are no files in the list to burn";
+            m_messages.Log(kReason);
+            return m_writer->Refuse(kReason);
+        }
+        return m_writer->Prepare();
+    }
+
+    // Afterwards the image path is empty exactly when a drive is to be written.
+    BurnErrorCode ChooseTarget()
+    {
+        if (BurnErrorCode error = m_asksForTarget ? AskForTarget() : BurnErrorCode(); error.Failed())
+            return error;
+        if (m_imagePath.empty() && m_settings.drive == kImageFileDrive)
+            return BurnError::NoDriveSelected;
+        if (BurnErrorCode error = CheckImageIsNoSource(); error.Failed())
+            return error;
+        if (const uint64_t bytes = m_writer->TemporaryBytes();
+            bytes > 0 && CheckFreeSpace(m_messages, false, bytes, GetTempFolder()) != SpaceCheck::Enough)
+            return BurnError::Cancelled;
+        return ConfirmSpaceOnDisc() ? BurnErrorCode() : m_writer->Refuse("There is not sufficient space");
+    }
+
+    BurnErrorCode AskForTarget()
+    {
+        BurnRequest request{
+            .type = m_type, .label = m_compilation.Label(), .temporaryBytes = m_writer->TemporaryBytes()};
+        if (!RunBurnDialog(m_messages, m_settings, request))
+            return BurnError::Cancelled;
+        if (request.label != m_compilation.Label())
+            m_compilation.SetLabel(request.label);
+        m_host.ReadTargetDisc();
+        if (m_settings.drive != kImageFileDrive || m_type == CompilationType::AudioCd)
+            return {};
+
+        const uint64_t bytes = m_host.GetDiscFigures().totalBytes;
+        std::string path = SanitizeFileName(m_compilation.Label());
+        if (!AskImageFileWithSpace(m_messages, kImagePanelTitle, path, bytes))
+            return BurnError::Cancelled;
+        if (!ConfirmImageSize(bytes))
+            return m_writer->Refuse("The image to create is too large, it may not be burnable to actual disc");
+        if (const Answer answer = AskToOverwrite(path); answer != Answer::First)
+            return answer == Answer::Third ? AskForTarget() : BurnError::Cancelled;
+        m_imagePath = path;
+        return {};
+    }
+
+    bool ConfirmImageSize(uint64_t bytes)
+    {
+        struct LikelyMaximum {
+            std::string_view kind;
+            uint64_t mebibytes;
+        };
+        // By media class.
+        constexpr LikelyMaximum kMaxima[] = {{"CD", 798}, {"DVD", 4482}, {"HD-DVD", 15360}, {"Blu-ray", 25600}};
+        const LikelyMaximum& maximum = kMaxima[size_t(GetCompilationMediaClass(m_type))];
+        if (bytes < maximum.mebibytes << 20)
+            return true;
+        return m_messages.Confirm({
+            .text = FormatString("The image file you are creating exceeds the likely maximum size of the %s disc you "
+                                 "are creating (%dMB). This image may not be burnable to an actual disc. Do you wish "
+                                 "to proceed?",
+                                 maximum.kind, maximum.mebibytes),
+            .buttons = {"Proceed", "Cancel", "No"},
+        });
+    }
+
+    Answer AskToOverwrite(const std::string& path)
+    {
+        if (!FileExists(path))
+            return Answer::First;
+        return m_messages.Ask({.text = FormatString("The image file %s exists, do you want to overwrite it?", path),
+                               .buttons = {"Overwrite", "Cancel", "No"}});
+    }
+
+    BurnErrorCode CheckImageIsNoSource() const
+    {
+        const std::optional<uint64_t> size = GetFileSize(m_imagePath);
+        if (!size)
+            return {};
+        for (size_t row = 0; row < m_compilation.RowCount(); ++row) {
+            if (BurnErrorCode error = CheckNotSource(m_imagePath, m_compilation.RowPath(row)); error.Failed())
+                return error;
+        }
+        return CheckNotInTree(m_imagePath, GetFileName(m_imagePath), *size, m_compilation.Tree().GetRoot());
+    }
+
+    bool ConfirmSpaceOnDisc()
+    {
+        if (m_settings.overburn || m_host.GetDiscFigures().fraction <= 1)
+            return true;
+        return m_messages.Confirm({
+            .text = "The data to be burned appears to be greater than the space available on the disc.  This could "
+                    "cause the disc to be unusable.\r\n\r\nDo you want to continue with burning the disc or make "
+                    "changes to the item list?",
+            .title = "Insufficient Space?",
+            .buttons = {"Continue Burn", "Make Changes"},
+        });
+    }
+
+    // A disc that turns out not to be empty leads back to the dialog, where the user can have it erased.
+    BurnErrorCode WriteCopy()
+    {
+        BurnErrorCode outcome = m_writer->Write(m_imagePath);
+        while (outcome.Is(BurnError::DiscNotEmpty) && m_asksForTarget) {
+            outcome = ChooseTarget();
+            if (!outcome.Failed())
+                outcome = m_writer->Write(m_imagePath);
+        }
+        if (!outcome.Failed()) {
+            const MediaType media = m_imagePath.empty() ? m_host.GetTargetDisc().space.mediaType : MediaType::ImageFile;
+            RecordUsageStat(FormatString("bc_%s", GetCompilationTypeTag(m_type)));
+            RecordUsageStat(FormatString("bm_%s", GetMediaTypeCode(media)));
+        }
+        return outcome;
+    }
+
+    DiscJobHost& m_host;
+    Messages& m_messages;
+    Compilation& m_compilation;
+    LDiskBurnSettings& m_settings;
+    const CompilationType m_type;
+    std::unique_ptr<DiscWriter> m_writer;
+    std::string m_imagePath;
+    bool m_asksForTarget;
+};
+
+} // namespace
+
+BurnErrorCode DiscJobs::Burn(const std::string& imagePath)
+{
+    const SingleBurnChoices choices(m_host.GetBurnSettings());
+    return BurnJob(m_host, imagePath).Run();
+}
+
+} // namespace tolvane

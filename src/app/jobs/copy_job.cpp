@@ -1,0 +1,152 @@
+// Copying a disc by way of temporary files, so that one drive is enough.
+#include "app/app_settings.h"
+#include "app/compilation/image_prompts.h"
+#include "app/dialogs/burn_dialog.h"
+#include "app/jobs/disc_jobs.h"
+#include "app/jobs/job_steps.h"
+#include "audio/effects/sound_tasks.h"
+#include "audio/readers/wav_reader.h"
+#include "audio/writers/wav_writer.h"
+#include "base/path.h"
+#include "burn/device/audio_cd_source.h"
+#include "burn/device/burner_list.h"
+#include "burn/device/cd_format.h"
+#include "burn/fs/sector_source.h"
+#include "burn/jobs/audio_cd_job.h"
+#include "burn/jobs/disc_file_job.h"
+
+namespace tolvane {
+namespace {
+
+bool HasRoom(Messages& messages, const TemporaryFolder& folder, uint64_t bytes)
+{
+    return CheckFreeSpace(messages, false, bytes, folder ? folder.Path() : GetTempFolder()) == SpaceCheck::Enough;
+}
+
+uint8_t GetFirstLanguage(const DiscInfo& disc)
+{
+    const std::vector<uint8_t> languages = disc.GetCdTextLanguages();
+    return languages.empty() ? 0 : languages.front();
+}
+
+// Reads the track into a file in the folder and adds that to the tree.
+BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, const std::string& folder,
+                        LAbstractFileSystem& tracks)
+{
+    const std::string name = FormatString("Track %d", number);
+    const std::string path = PathCombine(folder, FormatString("Temp%02d", number), ".wav");
+    const LSoundSource source = OpenAudioCDTrack(disc.driveIndex, number);
+    const TaskResult result = messages.RunTask("Create temporary file", [&](LTaskContext& task) {
+        if (!source.IsUsable())
+            return TaskResult::Failed;
+        return WriteSoundToSink(task, FormatString("Creating temp file for \"%s\"", name), source,
+                                CreateWavFileWriter(path, kCdSampleRate, kCdChannels));
+    });
+    if (result == TaskResult::Cancelled)
+        return BurnError::Cancelled;
+    if (!source.IsUsable())
+        return {BurnError::DiscUnreadable, name};
+    if (result == TaskResult::Failed)
+        return {BurnError::ImageWriteFailed, path};
+
+    const uint8_t language = GetFirstLanguage(disc);
+    const std::string performer = disc.GetCdTextTrackPerformer(number, language);
+    AddAudioCDTrack(tracks, number,
+                    {.source = OpenTempWavFile(path),
+                     .path = path,
+                     .title = disc.GetCdTextTrackTitle(number, language),
+                     .performer = performer.empty() ? disc.GetCdTextAlbumPerformer(language) : performer,
+                     .genre = disc.GetCdTextGenre()});
+    return {};
+}
+
+bool AskForAudioTarget(Messages& messages, LDiskBurnSettings& settings)
+{
+    BurnRequest request{.type = CompilationType::AudioCd, .titlePrefix = "Burn Target Copy of"};
+    if (!RunBurnDialog(messages, settings, request))
+        return false;
+    if (settings.drive == kImageFileDrive)
+        messages.ShowError("You cannot copy to an image file");
+    return settings.drive != kImageFileDrive;
+}
+
+} // namespace
+
+BurnErrorCode DiscJobs::CopyDisc(const std::string& targetDriveName)
+{
+    Messages& messages = m_host.GetMessages();
+    const int namedTarget = FindBurnerIndexByName(targetDriveName);
+    if (!targetDriveName.empty() && namedTarget == kImageFileDrive && messages.IsQuiet())
+        return ReportOutcome(messages, {BurnError::NoDriveSelected, "no drive is named " + targetDriveName}, {},
+                             CompilationType::IsoDisc);
+
+    GetBurnerList().current = false;
+    const std::optional<DiscInfo> source =
+        ChooseSourceDisc("Select the Drive to Copy From",
+                         {.blank = "The source disc is blank so Tolvane cannot copy it",
+                          .copyProtected = "The source disc is copyrighted and Tolvane cannot copy it"});
+    if (!source)
+        return BurnError::Cancelled;
+
+    const int target = namedTarget == kImageFileDrive ? source->driveIndex : namedTarget;
+    const bool isAudio = GetMediaTypeClass(source->mediaType) == MediaClass::Cd && !source->hasDataTrack;
+    return ReportOutcome(messages, isAudio ? CopyAudioCd(*source, target) : CopyDataDisc(target),
+                         "Copy has completed successfully. The disc is now ready for use.",
+                         isAudio ? CompilationType::AudioCd : CompilationType::IsoDisc);
+}
+
+BurnErrorCode DiscJobs::CopyDataDisc(int targetDrive)
+{
+    Messages& messages = m_host.GetMessages();
+    const TemporaryFolder folder = MakeWorkFolder("copy");
+    if (!HasRoom(messages, folder, ReadUsedBytes()))
+        return BurnError::Cancelled;
+
+    DiscFileJob job(PathCombine(folder.Path(), "disc.iso"));
+    if (BurnErrorCode error = RunJob(messages, "Reading Source Disc", "", SaveDiscAsIsoImage, job); error.Failed())
+        return error;
+    if (BurnErrorCode error = TurnToTarget(targetDrive); error.Failed())
+        return error;
+    return WriteIsoImage("Write Destination Copy", job.outputPath);
+}
+
+BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
+{
+    Messages& messages = m_host.GetMessages();
+    const TemporaryFolder folder = MakeWorkFolder("copy");
+    if (!HasRoom(messages, folder, ReadUsedBytes() / kSectorSize * cd::kAudioSectorSize))
+        return BurnError::Cancelled;
+
+    LAbstractFileSystem tracks("AUDIO");
+    for (int number = 1; number <= source.trackCount; ++number) {
+        if (BurnErrorCode error = ReadTrack(messages, source, number, folder.Path(), tracks); error.Failed())
+            return error;
+    }
+    if (BurnErrorCode error = TurnToTarget(targetDrive); error.Failed())
+        return error;
+
+    LDiskBurnSettings& settings = m_host.GetBurnSettings();
+    const SingleBurnChoices choices(settings);
+    if (!messages.IsQuiet() && !AskForAudioTarget(messages, settings))
+        return BurnError::Cancelled;
+    return WriteCopies(messages, settings, [&] {
+        AudioCDBurnJob job(tracks);
+        const uint8_t language = GetFirstLanguage(source);
+        job.SetAlbum(source.GetCdTextAlbumTitle(language), source.GetCdTextAlbumPerformer(language));
+        return RunJob(messages, "Burn Audio CD", kCancelBurnQuestion, BurnAudioCD, job);
+    });
+}
+
+// Without a burn dialog to pause at, a burn in the source's own drive would meet the source, and might erase it.
+BurnErrorCode DiscJobs::TurnToTarget(int targetDrive)
+{
+    LDiskBurnSettings& settings = m_host.GetBurnSettings();
+    EjectDisc(settings);
+    if (targetDrive == settings.drive)
+        return m_host.GetMessages().IsQuiet() ? WaitForAnotherDisc(m_host.GetMessages()) : BurnErrorCode();
+    settings.drive = targetDrive;
+    settings.Save();
+    return {};
+}
+
+} // namespace tolvane

@@ -1,0 +1,107 @@
+#include "app/dialogs/long_names_dialog.h"
+#include "app/jobs/disc_writer.h"
+
+#include <algorithm>
+
+namespace tolvane {
+namespace {
+
+const LFileSystemNode* FindChildNoCase(const LFileSystemNode& folder, std::string_view name, bool isFolder)
+{
+    const LFileSystemNode* found = nullptr;
+    for (const auto& child : folder.Children()) {
+        if (child->IsDirectory() == isFolder && EqualsNoCase(child->Name(), name))
+            found = child.get();
+    }
+    return found;
+}
+
+// The least that a player needs: the video manager and the first title set.
+bool IsCompleteVideoFolder(const LFileSystemNode& folder)
+{
+    constexpr std::array kRequired = {"VIDEO_TS.BUP", "VIDEO_TS.IFO", "VTS_01_0.BUP", "VTS_01_0.IFO", "VTS_01_1.VOB"};
+    return std::all_of(kRequired.begin(), kRequired.end(),
+                       [&](std::string_view name) { return FindChildNoCase(folder, name, false); });
+}
+
+// A data disc with a VIDEO_TS folder is taken for a video DVD that was authored elsewhere.
+class DataDiscWriter final : public DiscWriter {
+public:
+    using DiscWriter::DiscWriter;
+
+    BurnErrorCode Prepare() override
+    {
+        const CompilationType type = m_compilation.Type();
+        if (!GetCompilationFileSystems(type).joliet || GetCompilationMediaClass(type) == MediaClass::HdDvd)
+            return {};
+        const std::string names = CollectLongNames(m_compilation.Tree());
+        if (names.empty())
+            return {};
+        ShowNamesTooLong(m_messages, names);
+        return BurnError::Cancelled;
+    }
+
+    BurnErrorCode Write(const std::string& imagePath) override
+    {
+        if (!m_type)
+            m_type = ChooseType();
+        return m_type ? WriteTree(m_compilation.Tree(), imagePath, *m_type) : BurnError::Cancelled;
+    }
+
+private:
+    // Nothing when the burn is off.
+    std::optional<CompilationType> ChooseType()
+    {
+        const LFileSystemNode* videoFolder = FindChildNoCase(m_compilation.Root(), "VIDEO_TS", true);
+        if (!videoFolder)
+            return m_compilation.Type();
+        if (IsCompleteVideoFolder(*videoFolder))
+            return OfferAudioFolder() ? std::optional(CompilationType::VideoDvd) : std::nullopt;
+        return ConfirmIncompleteVideo() ? std::optional(m_compilation.Type()) : std::nullopt;
+    }
+
+    bool OfferAudioFolder()
+    {
+        if (FindChildNoCase(m_compilation.Root(), "AUDIO_TS", true))
+            return true;
+        const Answer answer = m_messages.Ask({
+            .text = "You appear to be burning a Video DVD but the folder AUDIO_TS is not present. Some players will "
+                    "not play this disc. Do you want this folder added now?",
+            .title = "AUDIO_TS Missing",
+            .buttons = {"Add", "Cancel", "Don't Add"},
+        });
+        if (answer == Answer::First)
+            m_compilation.AddFolder(m_compilation.Root(), "AUDIO_TS");
+        return answer != Answer::Second;
+    }
+
+    bool ConfirmIncompleteVideo()
+    {
+        const Answer answer = m_messages.Ask({
+            .text = "You appear to be trying to burn a Video DVD but it is incomplete. You require a full set of VOB, "
+                    "IFO and BUP files. This disc will probably not play in a DVD player. Do you wish to burn anyway "
+                    "or re-author as a Video DVD?",
+            .title = "Video DVD File",
+            .buttons = {"Burn", "Cancel", "Re-author"},
+        });
+        if (answer == Answer::Third) {
+            const QuietScope quiet(m_messages);
+            m_host.SwitchToVideoDisc(CompilationType::VideoDvd);
+            m_messages.ShowInformation(
+                "Burning has been canceled so you can review the disc and click Burn again when you are ready.",
+                "Converted to Video DVD");
+        }
+        return answer == Answer::First;
+    }
+
+    std::optional<CompilationType> m_type;
+};
+
+} // namespace
+
+std::unique_ptr<DiscWriter> MakeDataDiscWriter(DiscJobHost& host)
+{
+    return std::make_unique<DataDiscWriter>(host);
+}
+
+} // namespace tolvane

@@ -1,0 +1,51 @@
+#include "app/jobs/drive_tasks.h"
+
+#include "burn/device/burner_list.h"
+#include "burn/jobs/disc_file_job.h"
+
+namespace tolvane {
+
+void LocateBurners(Messages& messages)
+{
+    BurnerList& list = GetBurnerList();
+    list.current = messages.RunTask("Locating Burners",
+                                    [&](LTaskContext& task) { return ScanBurnDrives(task, list); }) == TaskResult::Done;
+}
+
+std::optional<DiscInfo> ReadSourceDisc(Messages& messages, int drive, const SourceRefusals& refusals)
+{
+    DiscInfo info(drive);
+    const TaskResult result = messages.RunTimedTask("Getting Disc details", "",
+                                                    [&](LTaskContext& task) { return GetDiscTrackInfo(task, info); });
+    if (result == TaskResult::Cancelled)
+        return std::nullopt;
+
+    if (result == TaskResult::Failed)
+        messages.ShowError(GetBurnErrorMessage(BurnError::DiscUnreadable));
+    else if (info.mediaType == MediaType::NoDisc)
+        messages.ShowError("There is no disc in the selected drive");
+    else if (info.copyProtected && !refusals.copyProtected.empty())
+        messages.ShowError(refusals.copyProtected);
+    else if (info.blank)
+        messages.ShowError(refusals.blank);
+    else
+        return info;
+    return std::nullopt;
+}
+
+BurnErrorCode SaveBootSectors(Messages& messages, const std::string& path)
+{
+    DiscFileJob job(path);
+    const TaskResult result =
+        messages.RunTask("Create Boot Sector File", [&](LTaskContext& task) { return ExtractBootSectors(task, job); });
+    return GetJobOutcome(result, job.error);
+}
+
+BurnErrorCode GetJobOutcome(TaskResult result, const BurnErrorCode& recorded)
+{
+    if (result == TaskResult::Done || recorded.Failed())
+        return recorded;
+    return result == TaskResult::Cancelled ? BurnError::Cancelled : BurnError::Unknown;
+}
+
+} // namespace tolvane

@@ -1,0 +1,123 @@
+// The jobs between discs and image files.
+#include "app/app_settings.h"
+#include "app/compilation/image_prompts.h"
+#include "app/dialogs/burn_dialog.h"
+#include "app/dialogs/select_drive_dialog.h"
+#include "app/jobs/disc_jobs.h"
+#include "app/jobs/job_steps.h"
+#include "burn/fs/disc_image_reader.h"
+#include "burn/jobs/data_disc_job.h"
+#include "burn/jobs/disc_file_job.h"
+#include "gui/controls/file_panels.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::string_view kBlankSourceText = "The source disc is blank so an ISO image cannot be created";
+constexpr std::string_view kImageCreatedText = "The image file has been successfully created.";
+
+// Empty when the user cancels.
+std::string AskImageToBurn(Messages& messages)
+{
+    if (messages.IsHidden()) {
+        messages.Log("No image file was named.");
+        return {};
+    }
+    FilePanel panel{.title = "Select an ISO Image to burn",
+                    .folder = kImageFolderSetting.Get(),
+                    .filter = {{"ISO Image (*.iso,*.img)", "*.iso;*.img"}},
+                    .defaultExtension = "iso"};
+    const std::optional<std::string> path = ShowOpenFileDialog(messages.Parent(), panel);
+    if (path)
+        kImageFolderSetting.Set(panel.folder);
+    return path.value_or("");
+}
+
+// Sets `outputImage` when the user chooses "Image File".
+bool AskForTarget(Messages& messages, LDiskBurnSettings& settings, const std::string& image, std::string& outputImage)
+{
+    const std::string label = LDiscImageReader(image).GetVolumeLabel();
+    BurnRequest request{
+        .type = CompilationType::IsoDisc, .titlePrefix = "Burn Target", .label = label.empty() ? "NoName" : label};
+    if (!RunBurnDialog(messages, settings, request))
+        return false;
+    return settings.drive != kImageFileDrive ||
+           AskImageFileWithSpace(messages, kImagePanelTitle, outputImage, GetFileSize(image).value_or(0));
+}
+
+} // namespace
+
+BurnErrorCode DiscJobs::BurnIsoImage(const std::string& image, const std::string& outputImage)
+{
+    Messages& messages = m_host.GetMessages();
+    const std::string path = image.empty() ? AskImageToBurn(messages) : image;
+    if (path.empty())
+        return BurnError::Cancelled;
+    return ReportOutcome(messages, WriteIsoImage("Write ISO Image", path, outputImage),
+                         "The image file has been successfully written.", CompilationType::IsoDisc);
+}
+
+BurnErrorCode DiscJobs::WriteIsoImage(std::string_view title, const std::string& image, std::string outputImage)
+{
+    Messages& messages = m_host.GetMessages();
+    LDiskBurnSettings& settings = m_host.GetBurnSettings();
+    const SingleBurnChoices choices(settings);
+    if (outputImage.empty() && !messages.IsQuiet() && !AskForTarget(messages, settings, image, outputImage))
+        return BurnError::Cancelled;
+
+    const auto writeCopy = [&] {
+        const LAbstractFileSystem noTree;
+        DataDiscBurnJob job(noTree, outputImage, CompilationType::IsoDisc);
+        job.SetSourceIso(image);
+        return RunJob(messages, title, kCancelBurnQuestion, WriteDataDisc, job);
+    };
+    if (outputImage.empty())
+        return WriteCopies(messages, settings, writeCopy);
+    const BurnErrorCode error = CheckNotSource(outputImage, image);
+    return error.Failed() ? error : writeCopy();
+}
+
+BurnErrorCode DiscJobs::CreateIsoFromDisc(const std::string& path)
+{
+    constexpr std::string_view kTitle = "Create ISO Image";
+    if (!ChooseSourceDisc({},
+                          {kBlankSourceText, "The disc in the drive is copyrighted, an ISO image cannot be created"}))
+        return BurnError::Cancelled;
+
+    Messages& messages = m_host.GetMessages();
+    DiscFileJob job(path.empty() ? "newiso.iso" : path);
+    if (path.empty() && !AskImageFileWithSpace(messages, kTitle, job.outputPath, ReadUsedBytes()))
+        return BurnError::Cancelled;
+    return ReportOutcome(messages, RunJob(messages, kTitle, "", SaveDiscAsIsoImage, job), kImageCreatedText,
+                         CompilationType::IsoDisc);
+}
+
+BurnErrorCode DiscJobs::CreateBootSectorFile()
+{
+    constexpr uint64_t kUsualBootImageBytes = 16384;
+    Messages& messages = m_host.GetMessages();
+    std::string path;
+    if (!ChooseSourceDisc({}, {.blank = kBlankSourceText}) ||
+        !AskImageFileWithSpace(messages, "Boot Sector File", path, kUsualBootImageBytes))
+        return BurnError::Cancelled;
+    return ReportOutcome(messages, SaveBootSectors(messages, path), kImageCreatedText, CompilationType::IsoDisc);
+}
+
+std::optional<DiscInfo> DiscJobs::ChooseSourceDisc(std::string_view pickerTitle, const SourceRefusals& refusals)
+{
+    Messages& messages = m_host.GetMessages();
+    if (!messages.IsQuiet() && !RunSelectDriveDialog(messages, DriveRole::Source, pickerTitle))
+        return std::nullopt;
+    LDiskBurnSettings& settings = m_host.GetBurnSettings();
+    settings.Load();
+    LoadDisc(settings);
+    return ReadSourceDisc(messages, settings.drive, refusals);
+}
+
+uint64_t DiscJobs::ReadUsedBytes()
+{
+    m_host.ReadTargetDisc();
+    return uint64_t{m_host.GetTargetDisc().space.used} * kSectorSize;
+}
+
+} // namespace tolvane

@@ -1,0 +1,116 @@
+#include "app/jobs/job_steps.h"
+
+#include "app/app_settings.h"
+#include "app/dialogs/burn_errors_dialog.h"
+#include "base/folders.h"
+#include "burn/device/burner_list.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::string_view kInsertDiscText = "Please insert a new disc to burn";
+constexpr int kDiscWaitMs = 5 * 60 * 1000;
+constexpr int kDiscPollMs = 250;
+
+BurnErrorCode PollForAnotherDisc(LTaskContext& task)
+{
+    bool wasEmpty = false;
+    for (const Deadline deadline(kDiscWaitMs); !deadline.HasPassed();) {
+        MediaSpace space;
+        const BurnErrorCode state = GetSelectedDriveMediaSpace(task, space);
+        if (state.Is(BurnError::NoDriveSelected))
+            return state;
+        const bool hasDisc = !state.Failed() || state.Is(BurnError::AlreadyBurned);
+        if (hasDisc && (wasEmpty || (!state.Failed() && space.used == 0)))
+            return {};
+        wasEmpty = wasEmpty || state.Is(BurnError::NoDisc);
+        if (task.WaitForStop(kDiscPollMs))
+            return BurnError::Cancelled;
+    }
+    return BurnError::NoDisc;
+}
+
+BurnErrorCode ChangeDisc(Messages& messages, const LDiskBurnSettings& settings, int nextCopy)
+{
+    EjectDisc(settings);
+    if (messages.IsHidden())
+        return WaitForAnotherDisc(messages);
+    const bool goOn = messages.Confirm({.text = std::string(kInsertDiscText),
+                                        .title = FormatString("Ready to burn copy %d", nextCopy),
+                                        .buttons = {"Continue", "Cancel"}});
+    return goOn ? BurnError::None : BurnError::Cancelled;
+}
+
+} // namespace
+
+BurnErrorCode ReportOutcome(Messages& messages, BurnErrorCode outcome, std::string_view successText,
+                            CompilationType type)
+{
+    if (outcome.Is(BurnError::VerificationCancelled)) {
+        outcome.Set(BurnError::None);
+        successText = "User canceled the Disc Verification. Disc burned successfully.";
+    }
+    ShowBurnErrors(messages, successText, outcome, type);
+    return outcome;
+}
+
+void LoadDisc(const LDiskBurnSettings& settings)
+{
+    if (settings.loadEject)
+        EjectOrCloseTray(settings.drive, TrayAction::Close);
+}
+
+void EjectDisc(const LDiskBurnSettings& settings)
+{
+    if (settings.loadEject)
+        EjectOrCloseTray(settings.drive, TrayAction::Eject);
+}
+
+BurnErrorCode WaitForAnotherDisc(Messages& messages)
+{
+    messages.Log(kInsertDiscText);
+    BurnErrorCode outcome;
+    const TaskResult result = messages.RunTask(kInsertDiscText, [&](LTaskContext& task) {
+        outcome = PollForAnotherDisc(task);
+        return ToTaskResult(outcome);
+    });
+    return GetJobOutcome(result, outcome);
+}
+
+BurnErrorCode WriteCopies(Messages& messages, const LDiskBurnSettings& settings,
+                          const std::function<BurnErrorCode()>& writeCopy)
+{
+    for (int copy = 1;; ++copy) {
+        const BurnErrorCode outcome = writeCopy();
+        if (outcome.Failed() || copy >= settings.copies || settings.drive == kImageFileDrive)
+            return outcome;
+        if (const BurnErrorCode change = ChangeDisc(messages, settings, copy + 1); change.Failed())
+            return change.Is(BurnError::Cancelled) ? outcome : change;
+    }
+}
+
+BurnErrorCode CheckNotSource(const std::string& output, const std::string& source)
+{
+    if (!IsSameFile(output, source))
+        return {};
+    return MakeFileError(BurnError::ImageWriteFailed, output, "it is one of the files to be burned");
+}
+
+TemporaryFolder MakeWorkFolder(std::string_view purpose)
+{
+    TemporaryFolder folder(GetTempFolder(), purpose);
+    return folder ? std::move(folder) : TemporaryFolder(GetCachesFolder(), purpose);
+}
+
+SingleBurnChoices::~SingleBurnChoices()
+{
+    const bool choseImage = m_settings.drive == kImageFileDrive && m_drive != kImageFileDrive;
+    if (!choseImage && !m_settings.bootable)
+        return;
+    if (choseImage)
+        m_settings.drive = m_drive;
+    m_settings.bootable = false;
+    m_settings.Save();
+}
+
+} // namespace tolvane

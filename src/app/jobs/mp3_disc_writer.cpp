@@ -1,0 +1,193 @@
+#include "app/app_settings.h"
+#include "app/compilation/audio_preparation.h"
+#include "app/jobs/disc_writer.h"
+#include "app/jobs/job_steps.h"
+#include "audio/effects/sound_tasks.h"
+#include "audio/writers/mp3_writer.h"
+#include "base/path.h"
+#include "base/system_info.h"
+#include "base/thread.h"
+
+#include <algorithm>
+
+namespace tolvane {
+namespace {
+
+constexpr std::string_view kMp3Extension = ".mp3";
+
+struct Encoding {
+    std::string input;
+    std::string output;
+    TaskResult result = TaskResult::Cancelled; // also for one that was never begun
+    std::atomic<double> progress = 0;
+};
+
+class EncodingContext final : public LForwardingTaskContext {
+public:
+    EncodingContext(LTaskContext& thread, Encoding& encoding) : LForwardingTaskContext(thread), m_encoding(encoding) {}
+
+    void SetProgress(double fraction) override { m_encoding.progress = fraction; }
+
+private:
+    Encoding& m_encoding;
+};
+
+TaskResult NormalizeAndEncode(LTaskContext& thread, int level, Encoding& encoding)
+{
+    LSoundSource source;
+    TaskResult result = OpenTrackSource(thread, encoding.input, source);
+    if (result == TaskResult::Done)
+        result = NormalizeSoundSource(thread, level, source);
+    if (result != TaskResult::Done)
+        return result;
+    EncodingContext context(thread, encoding);
+    return WriteSoundToSink(
+        context, {}, source,
+        CreateMp3FileWriter(encoding.output, ReadMp3EncoderSettings(), source->GetSampleRate(), source->GetChannels()));
+}
+
+// The encoder uses one processor, so the tracks are spread over all. No new one is begun after a failure.
+TaskResult EncodeAll(LTaskContext& task, int level, std::vector<Encoding>& encodings)
+{
+    std::atomic<size_t> next = 0;
+    std::list<LThread> threads;
+    while (threads.size() < std::min(size_t(GetProcessorCount()), encodings.size())) {
+        threads.emplace_back("mp3 encoder").Start([&](LThread& thread) {
+            for (size_t index; (index = next++) < encodings.size();) {
+                encodings[index].result = NormalizeAndEncode(thread, level, encodings[index]);
+                if (encodings[index].result != TaskResult::Done)
+                    next = encodings.size();
+            }
+        });
+    }
+
+    constexpr int kProgressIntervalMs = 100;
+    task.SetStatusText("Encoding mp3");
+    for (const LThread& thread : threads) {
+        for (WaitResult wait;
+             (wait = task.WaitForSignal(thread.FinishedSignal(), kProgressIntervalMs)) != WaitResult::Ready;) {
+            if (wait == WaitResult::Stopped)
+                return TaskResult::Cancelled;
+            double done = 0;
+            for (const Encoding& encoding : encodings)
+                done += encoding.progress;
+            task.SetProgress(done / double(encodings.size()));
+        }
+    }
+    return TaskResult::Done;
+}
+
+uint64_t EstimateEncodedBytes(const std::vector<TrackItem>& tracks)
+{
+    const Mp3EncoderSettings settings = ReadMp3EncoderSettings();
+    const int bitsPerMillisecond = settings.constantBitRate ? settings.cbrBitRate : settings.vbrMaxBitRate;
+    int64_t bits = 0;
+    for (const TrackItem& item : tracks)
+        bits += item.durationMs * bitsPerMillisecond;
+    return uint64_t(bits / 8);
+}
+
+bool IsInPathOrder(const std::vector<TrackItem>& tracks)
+{
+    const auto isOutOfOrder = [](const TrackItem& a, const TrackItem& b) { return a.track.path >= b.track.path; };
+    return std::adjacent_find(tracks.begin(), tracks.end(), isOutOfOrder) == tracks.end();
+}
+
+// Players go by the names, so a list that the user has rearranged gets numbers.
+std::string ChooseNameOnDisc(const TrackItem& item, size_t row, bool numbered)
+{
+    std::string name = ReplaceAll(item.name, "/", "_");
+    if (!EndsWithNoCase(name, kMp3Extension))
+        name += kMp3Extension;
+    if (numbered)
+        return FormatString("MP3%.02d-%s", row + 1, name);
+    const std::string ownName = GetFileName(item.track.path);
+    return EqualsNoCase(ownName, name) ? ownName : name;
+}
+
+class Mp3DiscWriter final : public DiscWriter {
+public:
+    using DiscWriter::DiscWriter;
+
+    BurnErrorCode Write(const std::string& imagePath) override
+    {
+        if (BurnErrorCode error = m_files.empty() ? CollectFiles() : BurnErrorCode(); error.Failed())
+            return error;
+
+        const std::vector<TrackItem>& tracks = m_compilation.Tracks();
+        const bool numbered = !IsInPathOrder(tracks);
+        LAbstractFileSystem tree(m_compilation.Label());
+        for (size_t row = 0; row < tracks.size(); ++row) {
+            const std::optional<FileInfo> file = GetFileInfo(m_files[row]);
+            if (!file) {
+                m_messages.Log(FormatString("Skipped %s: it no longer exists", m_files[row]));
+                continue;
+            }
+            auto node = std::make_unique<LFileSystemNode>(m_files[row], false, file->size, file->modified);
+            node->SetName(ChooseNameOnDisc(tracks[row], row, numbered));
+            tree.GetRoot().AddChild(std::move(node));
+        }
+        return WriteTree(tree, imagePath, m_compilation.Type());
+    }
+
+private:
+    BurnErrorCode CollectFiles()
+    {
+        if (const int level = kNormalizeLevelSetting.Get(); level > 0)
+            return EncodeTracks(level);
+        for (const TrackItem& item : m_compilation.Tracks())
+            m_files.push_back(item.track.path);
+        return {};
+    }
+
+    BurnErrorCode EncodeTracks(int level)
+    {
+        if (!MakeRoomyFolder())
+            return Refuse("Encoding failed", BurnError::EncodingFailed);
+
+        const std::vector<TrackItem>& tracks = m_compilation.Tracks();
+        std::vector<Encoding> encodings(tracks.size());
+        for (size_t row = 0; row < tracks.size(); ++row) {
+            encodings[row].input = tracks[row].track.path;
+            encodings[row].output = PathCombine(m_folder.Path(), IntToString(int64_t(row)), kMp3Extension);
+        }
+        const TaskResult result =
+            m_messages.RunTask(FormatString("Normalizing Audio to %d%%", level),
+                               [&](LTaskContext& task) { return EncodeAll(task, level, encodings); });
+        if (result != TaskResult::Done)
+            return GetJobOutcome(result, {});
+
+        for (const Encoding& encoding : encodings) {
+            if (encoding.result != TaskResult::Done) {
+                m_messages.ShowError(FormatString("Unable to encode %s after normalization.", encoding.input),
+                                     "Encoding error");
+                return Refuse("Encoding failed", BurnError::EncodingFailed);
+            }
+            m_files.push_back(encoding.output);
+        }
+        return {};
+    }
+
+    bool MakeRoomyFolder()
+    {
+        m_folder = MakeWorkFolder("MP3-CD");
+        if (m_folder && GetFreeSpace(m_folder.Path()).value_or(0) > EstimateEncodedBytes(m_compilation.Tracks()))
+            return true;
+        m_messages.ShowError("There is not enough room in the current temporary data folder for .mp3 encoding.  Try "
+                             "freeing up some space, or selecting a different temporary data folder in Options.",
+                             "Not Enough Free Space");
+        return false;
+    }
+
+    TemporaryFolder m_folder;
+    LStringList m_files; // one for each row, once they are ready
+};
+
+} // namespace
+
+std::unique_ptr<DiscWriter> MakeMp3DiscWriter(DiscJobHost& host)
+{
+    return std::make_unique<Mp3DiscWriter>(host);
+}
+
+} // namespace tolvane
