@@ -2,8 +2,10 @@
 
 #include "app/video/chapters/chapter_files.h"
 #include "app/video/chapters/manage_chapters_dialog.h"
+#include "app/video/menus/menu_template_dialog.h"
 #include "app/video/preview/video_preview.h"
 #include "app/video/settings/encoder_pages.h"
+#include "app/video/title_author.h"
 #include "video/input/filters/pixel_filters.h"
 
 namespace tolvane {
@@ -91,6 +93,22 @@ bool EditVideoSettings(Messages& messages, const Compilation& compilation)
 {
     LVideoOutputSettings settings(IsBluRay(compilation) ? ContainerType::M2ts : ContainerType::Vob);
     return CreateEncoderSettingsPage(messages.Parent(), settings);
+}
+
+bool OpenDiscMenuCreator(Messages& messages, Compilation& compilation)
+{
+    if (compilation.Titles().empty()) {
+        messages.ShowError("To create a menu for this disc you must first add videos to it.", "No Videos");
+        return false;
+    }
+
+    // This author only builds the previews. A burn makes its pages anew, from the saved template.
+    const LMovieAuthor author = CreateAuthorWithTitles(compilation, {});
+    if (!MenuTemplateDialog(*author.GetManager()).Run(messages.Parent()))
+        return false;
+    compilation.SetMenuType(int(author.GetManager()->menuType));
+    compilation.SetModified(true);
+    return true;
 }
 
 } // namespace tolvane

@@ -1,0 +1,119 @@
+#include "app/video/menus/template_download_dialog.h"
+
+#include "gui/core/dialog_buttons.h"
+#include "gui/core/progress_window.h"
+#include "services/servers.h"
+#include "services/usage/web_links.h"
+
+namespace tolvane {
+namespace {
+
+constexpr PixelSize kSize{600, 382};
+
+std::string DescribeInstalled(const TemplateManifestEntries& entries)
+{
+    if (entries.empty())
+        return "Update complete.  No templates were installed.";
+    std::string text = "Update complete.  The following templates\nwere successfully installed:\n\n";
+    for (const TemplateManifestEntry& entry : entries)
+        text += entry.name + "\n";
+    return text;
+}
+
+// Says why when there is nothing to choose from.
+TemplateManifestEntries FetchOffers(LWindow& parent)
+{
+    if (!HasServer(Server::Templates)) {
+        parent.InfoBox("No template server has been set up, so there are no further templates to download.",
+                       "Templates");
+        return {};
+    }
+    const TaskResult result = LProgressWindow("Downloading manifest").RunModal(&parent, DownloadTemplateManifest);
+    if (result == TaskResult::Failed)
+        parent.ErrorBox("Could not connect to server. Make sure this computer has an active internet connection or "
+                        "try again at a later time.",
+                        "Network Error");
+    if (result != TaskResult::Done)
+        return {};
+
+    const std::optional<TemplateManifestEntries> offers = ListOfferedTemplates();
+    if (!offers)
+        parent.ErrorBox("Could not resolve templates to download at this time. Please try again at a later time.",
+                        "Error");
+    else if (offers->empty())
+        parent.InfoBox("All templates are up to date.", "Update Complete");
+    return offers.value_or(TemplateManifestEntries());
+}
+
+} // namespace
+
+bool CheckForNewTemplates(LWindow& parent)
+{
+    TemplateManifestEntries offers = FetchOffers(parent);
+    if (offers.empty())
+        return false;
+    // An installation that was cancelled may have finished some of its templates.
+    TemplateDownloadDialog(std::move(offers))
+        .DoModalFromTemplate(&parent, {"Select Templates", kSize.width, kSize.height});
+    return true;
+}
+
+void TemplateDownloadDialog::OnInit()
+{
+    AddStaticTextAt(kText,
+                    "The following templates are available.  Check the templates to download and install and click "
+                    "the Download button when finished.",
+                    {}, 18, 14, 564, 55);
+    AddListView(kList, {.noHorizontalScroller = true}, 18, 81, 564, 238);
+    SetListViewColumns(kList, {{.title = "Template", .resizable = true}});
+    SetListCheckboxColumn(kList);
+    SetListCheckChangeCommand(kList, kCheckChanged);
+    for (const TemplateManifestEntry& entry : m_entries)
+        AddListRow(kList, entry.isUpdate ? entry.name + " (new version)" : entry.name);
+
+    AddButton(kSelectAll, "Unselect All"); // the longer of its captions gives it its width
+    AddDialogButtons(*this, "Download");
+    LayoutDialogButtonsWithExtra(kSelectAll, 0, 0, kSize.width, kSize.height);
+}
+
+TemplateManifestEntries TemplateDownloadDialog::GetCheckedEntries() const
+{
+    TemplateManifestEntries checked;
+    for (size_t row = 0; row < m_entries.size(); ++row) {
+        if (IsListRowChecked(kList, int(row)))
+            checked.push_back(m_entries[row]);
+    }
+    return checked;
+}
+
+void TemplateDownloadDialog::UpdateControls()
+{
+    EnableControl(kCommandOk, !GetCheckedEntries().empty());
+    SetButtonText(kSelectAll, AreAllChecked() ? "Unselect All" : "Select All");
+}
+
+void TemplateDownloadDialog::OnCommand(int command, intptr_t extra)
+{
+    if (command != kSelectAll)
+        return LDialogWindow::OnCommand(command, extra);
+    const bool check = !AreAllChecked();
+    for (int row = 0; row < GetListRowCount(kList); ++row)
+        SetListRowCheck(kList, row, check);
+}
+
+bool TemplateDownloadDialog::OnOK()
+{
+    TemplateManifestEntries chosen = GetCheckedEntries();
+    const auto install = [&](LTaskContext& task) { return DownloadTemplateArchive(task, chosen); };
+    if (chosen.empty() || LProgressWindow("Installing Templates").RunModal(this, install) != TaskResult::Done)
+        return false;
+    InfoBox(DescribeInstalled(chosen), "Update Complete");
+    return true;
+}
+
+void TemplateDownloadDialog::OnHelp()
+{
+    OpenHelpTopic("selecttemplatedownload");
+}
+
+} // namespace tolvane

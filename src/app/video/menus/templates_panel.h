@@ -1,0 +1,35 @@
+// The gallery of menu templates. It owns them, so what the user changes in one lasts while the gallery is shown.
+#pragma once
+
+#include "authoring/menus/menu_template.h"
+#include "gui/core/embedded_window.h"
+
+namespace tolvane {
+
+class TemplatesPanel : public LEmbeddedWindow {
+public:
+    enum Id {
+        kTemplateSelected = 5000, // also sent to the parent
+        kHeading = 10001,
+        kGallery = 10002,
+        kDescription = 10005,
+        kSeparator = 10006,
+        kCheckForNew = 10009,
+    };
+
+    static constexpr PixelSize kSize{297, 620};
+
+    // Loads the templates and selects the one that was selected, else the working copy, else the first.
+    void FillGallery();
+
+    // Null when there is none.
+    MenuTemplate* GetSelected();
+
+private:
+    void OnInit() override;
+    void OnCommand(int command, intptr_t extra) override;
+
+    std::vector<MenuTemplate> m_templates; // in the gallery's order
+};
+
+} // namespace tolvane

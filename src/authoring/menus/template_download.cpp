@@ -1,0 +1,115 @@
+#include "authoring/menus/template_download.h"
+
+#include "authoring/menus/template_store.h"
+#include "authoring/menus/xml_file.h"
+#include "base/encoding.h"
+#include "base/file_system.h"
+#include "base/http.h"
+#include "base/path.h"
+#include "base/zip.h"
+#include "services/components/signed_package.h"
+#include "services/servers.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::string_view kManifestName = "templates.xml";
+
+std::string GetManifestPath()
+{
+    return PathCombine(GetTemplatesFolder(), kManifestName);
+}
+
+std::optional<std::string> GetUrl(std::string_view fileName)
+{
+    return BuildServerUrl(Server::Templates, "/components/tvtemplates/" + UrlEncode(fileName));
+}
+
+int ReadVersion(const LXmlNode& element)
+{
+    const std::string version = element.GetAttribute("ver");
+    return version.empty() ? 1 : ParseInt(version);
+}
+
+std::optional<TemplateManifestEntry> ReadOffer(const LXmlNode& offer, const LXmlNode& edition)
+{
+    const std::string language = edition.GetAttribute("lang", "en");
+    const std::string folder = offer.GetAttribute("folder");
+    const std::string file = offer.GetAttribute("file");
+    if (!EqualsNoCase(language, "en") || !IsPlainFileName(folder) || !IsPlainFileName(file))
+        return std::nullopt;
+
+    TemplateManifestEntry entry{.name = std::string(CutUtf8(edition.GetAttribute("name", "Default"))),
+                                .folder = PathCombine(GetTemplatesFolder(), folder + "_" + language),
+                                .archive = file + "_" + language + ".zip"};
+    const MenuTemplate installed(entry.folder);
+    entry.isUpdate = installed.IsLoaded();
+    if (entry.isUpdate && ReadVersion(installed.GetRoot()) >= ReadVersion(offer))
+        return std::nullopt;
+    return entry;
+}
+
+// A failure is told by its absence from the final report, not by a message of its own.
+class QuietTask : public LForwardingTaskContext {
+public:
+    using LForwardingTaskContext::LForwardingTaskContext;
+    void ReportError(std::string_view) override {}
+};
+
+bool Install(LTaskContext& outer, const TemplateManifestEntry& entry)
+{
+    const std::optional<std::string> url = GetUrl(entry.archive);
+    if (!url || !CreateFolderRecursive(GetTemplatesFolder()))
+        return false;
+    const TemporaryFolder work(GetTemplatesFolder(), ".download");
+    if (!work)
+        return false;
+
+    QuietTask task(outer);
+    const std::string archive = PathCombine(work.Path(), entry.archive);
+    const std::string unpacked = PathCombine(work.Path(), "unpacked");
+    const auto download = HasSigningKey() ? DownloadSignedPackage : HttpGetToFile;
+    return download(task, *url, archive) == TaskResult::Done && CreateFolderRecursive(unpacked) &&
+           ExtractZipTask(task, archive, unpacked) == TaskResult::Done && MenuTemplate(unpacked).IsLoaded() &&
+           DeleteFolderTree(entry.folder) && MovePath(unpacked, entry.folder);
+}
+
+} // namespace
+
+TaskResult DownloadTemplateManifest(LTaskContext& task)
+{
+    const std::optional<std::string> url = GetUrl(kManifestName);
+    if (!url || !CreateFolderRecursive(GetTemplatesFolder()) || !DeleteFile(GetManifestPath()))
+        return TaskResult::Failed;
+    QuietTask quiet(task);
+    return HttpGetToFile(quiet, *url, GetManifestPath());
+}
+
+std::optional<TemplateManifestEntries> ListOfferedTemplates()
+{
+    const std::optional<LXmlNode> manifest = LoadXmlFile(GetManifestPath()).root;
+    if (!manifest || manifest->name != "templates")
+        return std::nullopt;
+
+    TemplateManifestEntries entries;
+    for (const LXmlNode* offer : manifest->Children("template")) {
+        for (const LXmlNode* edition : offer->Children("lang")) {
+            if (std::optional<TemplateManifestEntry> entry = ReadOffer(*offer, *edition))
+                entries.push_back(std::move(*entry));
+        }
+    }
+    return entries;
+}
+
+TaskResult DownloadTemplateArchive(LTaskContext& task, TemplateManifestEntries& entries)
+{
+    for (auto entry = entries.begin(); entry != entries.end();) {
+        task.SetStatusText(FormatString("Downloading %s...", entry->name));
+        entry = Install(task, *entry) ? entry + 1 : entries.erase(entry);
+        if (task.IsCancelled())
+            return TaskResult::Cancelled;
+    }
+    return TaskResult::Done;
+}
+
+} // namespace tolvane

@@ -1,0 +1,31 @@
+// Fetches further menu templates from the template server. Nothing that the server says decides where a file goes,
+// beyond the name of a folder among the templates.
+#pragma once
+
+#include "base/task_context.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolvane {
+
+struct TemplateManifestEntry {
+    std::string name;
+    std::string folder; // the path that it is installed at
+    std::string archive;
+    bool isUpdate = false;
+};
+using TemplateManifestEntries = std::vector<TemplateManifestEntry>;
+
+// Replaces the local manifest. Fails when no server is set.
+TaskResult DownloadTemplateManifest(LTaskContext& task);
+
+// The English templates of the local manifest that are missing or newer. Nothing when it is no manifest.
+std::optional<TemplateManifestEntries> ListOfferedTemplates();
+
+// Installs each entry, and drops from the list those that fail; an older version of such a one stays as it is. Where a
+// signing key is set (services/components), the archives must be signed.
+TaskResult DownloadTemplateArchive(LTaskContext& task, TemplateManifestEntries& entries);
+
+} // namespace tolvane
