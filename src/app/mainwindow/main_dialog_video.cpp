@@ -26,6 +26,10 @@ bool MainDialog::HandleVideoCommand(int command)
         EditVideoSettings(m_messages, m_compilation);
         ShowAspectRatio();
         break;
+    case kCommandCreateMenu:
+        ShowSuggestion(Suggestion::VideoEditor);
+        OpenDiscMenuCreator(m_messages, m_compilation);
+        break;
     case kCommandChaptersButton:
     case kCommandManageChapters:
         ManageVideoChapters(m_messages, m_compilation, *row);

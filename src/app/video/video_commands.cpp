@@ -1,5 +1,6 @@
 #include "app/video/video_commands.h"
 
+#include "app/compilation/video_titles.h"
 #include "app/video/chapters/chapter_files.h"
 #include "app/video/chapters/manage_chapters_dialog.h"
 #include "app/video/menus/menu_template_dialog.h"
@@ -10,11 +11,6 @@
 
 namespace tolvane {
 namespace {
-
-bool IsBluRay(const Compilation& compilation)
-{
-    return compilation.Type() == CompilationType::VideoBluRay;
-}
 
 struct OpenedTitle {
     MediaSources sources;
@@ -46,13 +42,6 @@ std::optional<OpenedTitle> OpenForChapters(Messages& messages, const VideoTitleI
     return std::nullopt;
 }
 
-void SetChapters(Compilation& compilation, size_t row, const LChapterList& points)
-{
-    VideoTitleItem title = compilation.Titles()[row];
-    title.chapters = std::make_shared<LChapterList>(points);
-    compilation.ReplaceTitle(row, std::move(title));
-}
-
 } // namespace
 
 void PreviewTitle(Messages& messages, const VideoTitleItem& title)
@@ -73,8 +62,8 @@ void ManageVideoChapters(Messages& messages, Compilation& compilation, size_t ro
     opened->sources.video = CreateFormatFilter(opened->sources.video, ImagePixelFormat::Bgra);
 
     ManageChaptersDialog dialog(messages, opened->sources, opened->length, std::move(points));
-    if (dialog.Run(IsBluRay(compilation)))
-        SetChapters(compilation, row, dialog.GetPoints());
+    if (dialog.Run(compilation.Type() == CompilationType::VideoBluRay))
+        SetTitleChapters(compilation, row, std::make_shared<LChapterList>(dialog.GetPoints()));
 }
 
 void ImportChapterFile(Messages& messages, Compilation& compilation, size_t row)
@@ -86,12 +75,12 @@ void ImportChapterFile(Messages& messages, Compilation& compilation, size_t row)
         return;
     LChapterList points(opened->sources.video.GetFrameRate());
     if (ImportChapterPointsFile(messages, *path, opened->length, points))
-        SetChapters(compilation, row, points);
+        SetTitleChapters(compilation, row, std::make_shared<LChapterList>(points));
 }
 
 bool EditVideoSettings(Messages& messages, const Compilation& compilation)
 {
-    LVideoOutputSettings settings(IsBluRay(compilation) ? ContainerType::M2ts : ContainerType::Vob);
+    LVideoOutputSettings settings = InitVideoOutputParams(compilation.Type());
     return CreateEncoderSettingsPage(messages.Parent(), settings);
 }
 

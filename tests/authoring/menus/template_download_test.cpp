@@ -1,0 +1,116 @@
+#include "authoring/menus/template_download.h"
+
+#include "authoring/menus/template_store.h"
+#include "base/file.h"
+#include "base/file_system.h"
+#include "base/path.h"
+#include "base/settings.h"
+#include "tests/support/files.h"
+#include "tests/support/web_server.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+using namespace test;
+
+std::string TemplateFile(int version)
+{
+    return FormatString("<template ver='%d'><name>Stars</name></template>", version);
+}
+
+std::string Offer(std::string_view folder, std::string_view file, std::string_view language = "en")
+{
+    return FormatString("<template folder='%s' file='%s' ver='3'><lang lang='%s' name='%s'/></template>", folder, file,
+                        language, file);
+}
+
+class TemplateDownload : public testing::Test {
+protected:
+    void SetUp() override { SetSetting("Servers", "Templates", server.Host()); }
+
+    void Serve(const std::string& name, const std::string& body)
+    {
+        server.Serve("/components/tvtemplates/" + name, {.body = body});
+    }
+
+    TemplateManifestEntries List(const std::string& offers)
+    {
+        Serve("templates.xml", "<templates>" + offers + "</templates>");
+        EXPECT_EQ(DownloadTemplateManifest(task), TaskResult::Done);
+        return ListOfferedTemplates().value();
+    }
+
+    static void InstallStars(int version)
+    {
+        CreateFolderRecursive(PathCombine(GetTemplatesFolder(), "stars_en"));
+        ASSERT_TRUE(WriteWholeFile(PathCombine(GetTemplatesFolder(), "stars_en/template.xml"), TemplateFile(version)));
+    }
+
+    WebServer server;
+    LSilentTaskContext task;
+};
+
+TEST_F(TemplateDownload, OffersEnglishTemplatesThatAreMissingOrNewer)
+{
+    const std::string offers = Offer("stars", "stars") + Offer("sterne", "sterne", "de");
+    ASSERT_EQ(List(offers).size(), 1u);
+    EXPECT_FALSE(List(offers)[0].isUpdate);
+    InstallStars(2);
+    EXPECT_TRUE(List(offers).at(0).isUpdate);
+    InstallStars(3);
+    EXPECT_TRUE(List(offers).empty());
+
+    Serve("templates.xml", "<html/>");
+    EXPECT_EQ(DownloadTemplateManifest(task), TaskResult::Done);
+    EXPECT_FALSE(ListOfferedTemplates());
+}
+
+TEST_F(TemplateDownload, InstallsWhatItCanAndDropsTheRest)
+{
+    Serve("broken_en.zip", "no archive");
+    Serve("empty_en.zip", MakeZip({{"readme.txt", "no template"}}));
+    Serve("sky_en.zip", MakeZip({{"template.xml", TemplateFile(3)}, {"art/sky.png", "pixels"}}));
+    InstallStars(2);
+    TemplateManifestEntries entries =
+        List(Offer("gone", "gone") + Offer("stars", "broken") + Offer("empty", "empty") + Offer("sky", "sky"));
+
+    EXPECT_EQ(DownloadTemplateArchive(task, entries), TaskResult::Done);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "sky");
+    EXPECT_EQ(ListTree(GetTemplatesFolder()),
+              (LStringList{"sky_en/", "sky_en/art/", "sky_en/art/sky.png", "sky_en/template.xml", "stars_en/",
+                           "stars_en/template.xml", "templates.xml"}));
+}
+
+TEST_F(TemplateDownload, AHostileServerWritesNothing)
+{
+    EXPECT_TRUE(
+        List(Offer("../out", "a") + Offer("a", "../out") + Offer(TestPath("out"), "a") + Offer("", "a")).empty());
+
+    const ZipEntry valid{"template.xml", TemplateFile(3)};
+    Serve("up_en.zip", MakeZip({valid, {"../../../escaped", "x"}}));
+    Serve("root_en.zip", MakeZip({valid, {TestPath("escaped"), "x"}}));
+    Serve("link_en.zip", MakeZip({valid, {"door", TestPath(), 0120777}, {"door/escaped", "x"}}));
+    TemplateManifestEntries entries = List(Offer("up", "up") + Offer("root", "root") + Offer("link", "link"));
+    const LStringList before = ListTree(TestPath());
+
+    EXPECT_EQ(DownloadTemplateArchive(task, entries), TaskResult::Done);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(ListTree(TestPath()), before);
+}
+
+TEST_F(TemplateDownload, WithASigningKeyOnlySignedArchivesAreInstalled)
+{
+    const std::string archive = MakeZip({{"template.xml", TemplateFile(3)}});
+    Serve("plain_en.zip", archive);
+    server.ServeSigned("/components/tvtemplates/signed_en.zip", archive);
+    TemplateManifestEntries entries = List(Offer("plain", "plain") + Offer("signed", "signed"));
+    DownloadTemplateArchive(task, entries);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "signed");
+}
+
+} // namespace
+} // namespace tolvane
