@@ -101,4 +101,27 @@ TaskResult ExtractZipTask(LTaskContext& task, const std::string& archivePath, co
     return TaskResult::Done;
 }
 
+bool AddFilesToZip(const std::string& archivePath, std::span<const std::string> files)
+{
+    CHandle<zip_t, zip_discard> archive(zip_open(archivePath.c_str(), 0, nullptr));
+    if (!archive)
+        return false;
+    for (const std::string& file : files) {
+        zip_source_t* source = zip_source_file(archive.get(), file.c_str(), 0, 0);
+        const zip_int64_t index =
+            source ? zip_file_add(archive.get(), GetFileName(file).c_str(), source, ZIP_FL_OVERWRITE) : -1;
+        if (index < 0) {
+            zip_source_free(source);
+            return false;
+        }
+        zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+
+    // Closing writes the archive, and frees it only when that succeeds.
+    if (zip_close(archive.get()) != 0)
+        return false;
+    std::ignore = archive.release();
+    return true;
+}
+
 } // namespace tolvane

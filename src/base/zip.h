@@ -1,8 +1,9 @@
-// Unpacking zip archives.
+// Unpacking zip archives, and adding to them.
 #pragma once
 
 #include "base/task_context.h"
 
+#include <span>
 #include <string>
 
 namespace tolvane {
@@ -11,5 +12,8 @@ namespace tolvane {
 // is refused before anything is written. After a later failure or a cancel some files may be there: unpack into a
 // TemporaryFolder when that matters.
 TaskResult ExtractZipTask(LTaskContext& task, const std::string& archivePath, const std::string& folder);
+
+// Stores the files uncompressed at the top of an existing archive, under their own names. On failure it is unchanged.
+[[nodiscard]] bool AddFilesToZip(const std::string& archivePath, std::span<const std::string> files);
 
 } // namespace tolvane

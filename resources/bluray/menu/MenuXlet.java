@@ -1,0 +1,148 @@
+package com.qorsoftware.tolvane.menu;
+
+import java.awt.EventQueue;
+import java.awt.event.KeyEvent;
+
+import javax.media.ControllerErrorEvent;
+import javax.media.ControllerEvent;
+import javax.media.ControllerListener;
+import javax.media.EndOfMediaEvent;
+import javax.media.Manager;
+import javax.media.Player;
+import javax.tv.xlet.Xlet;
+import javax.tv.xlet.XletContext;
+
+import org.bluray.net.BDLocator;
+import org.davic.media.MediaLocator;
+import org.dvb.event.EventManager;
+import org.dvb.event.UserEvent;
+import org.dvb.event.UserEventListener;
+import org.dvb.event.UserEventRepository;
+import org.havi.ui.HScene;
+import org.havi.ui.HSceneFactory;
+
+/**
+ * The menu of a Blu-ray disc: shows the pages, plays what is chosen and comes back.
+ *
+ * Players have the language and the classes of Java 1.3, less what the Personal Basis Profile leaves out. The compiler
+ * checks only the language.
+ */
+public final class MenuXlet implements Xlet, UserEventListener, ControllerListener {
+    private static final int WIDTH = 1920;
+    private static final int HEIGHT = 1080;
+
+    private HScene scene;
+    private MenuView view;
+    private boolean started;
+    private boolean hasMenu;
+    /** Null while the menu is shown. */
+    private Player player;
+
+    public void initXlet(XletContext context) {
+        view = new MenuView();
+        view.setBounds(0, 0, WIDTH, HEIGHT);
+        scene = HSceneFactory.getInstance().getDefaultHScene();
+        scene.setLayout(null);
+        scene.setBounds(0, 0, WIDTH, HEIGHT);
+        scene.add(view);
+    }
+
+    public synchronized void startXlet() {
+        if (started)
+            return;
+        started = true;
+        // Decoding the pictures takes a player longer than it allows for this call.
+        new Thread() {
+            public void run() {
+                open();
+            }
+        }.start();
+    }
+
+    public void pauseXlet() {}
+
+    public synchronized void destroyXlet(boolean unconditional) {
+        EventManager.getInstance().removeUserEventListener(this);
+        closePlayer();
+        if (scene != null)
+            HSceneFactory.getInstance().dispose(scene);
+        scene = null;
+    }
+
+    private void open() {
+        DiscMenu menu = null;
+        try {
+            menu = new DiscMenu(new MenuFiles(view));
+        } catch (Exception error) {
+            error.printStackTrace();
+        }
+        begin(menu);
+    }
+
+    private synchronized void begin(DiscMenu menu) {
+        if (scene == null)
+            return;
+        hasMenu = menu != null;
+        if (!hasMenu) {
+            play(DiscMenu.WHOLE_DISC_PLAYLIST); // better than a black screen
+            return;
+        }
+        view.setMenu(menu);
+        UserEventRepository keys = new UserEventRepository("menu");
+        keys.addAllArrowKeys();
+        keys.addKey(KeyEvent.VK_ENTER);
+        EventManager.getInstance().addUserEventListener(this, keys);
+        showMenu();
+    }
+
+    public synchronized void userEventReceived(UserEvent event) {
+        if (event.getType() != KeyEvent.KEY_PRESSED || player != null || scene == null)
+            return;
+        MenuButton chosen = view.handleKey(event.getCode());
+        if (chosen != null)
+            play(chosen.playlist);
+    }
+
+    public void controllerUpdate(final ControllerEvent event) {
+        if (!(event instanceof EndOfMediaEvent || event instanceof ControllerErrorEvent))
+            return;
+        // Closing a player from its own event thread can leave both waiting.
+        EventQueue.invokeLater(new Runnable() {
+            public void run() {
+                finish(event.getSourceController());
+            }
+        });
+    }
+
+    private synchronized void finish(Object source) {
+        if (source == player)
+            showMenu();
+    }
+
+    private void play(int playlist) {
+        scene.setVisible(false);
+        try {
+            player = Manager.createPlayer(new MediaLocator(new BDLocator("bd://PLAYLIST:0" + playlist)));
+            player.addControllerListener(this);
+            player.start();
+        } catch (Exception error) {
+            error.printStackTrace();
+            showMenu();
+        }
+    }
+
+    private void showMenu() {
+        closePlayer();
+        scene.setVisible(hasMenu);
+        scene.requestFocus();
+        scene.repaint();
+    }
+
+    private void closePlayer() {
+        if (player == null)
+            return;
+        player.removeControllerListener(this);
+        player.close();
+        player = null;
+    }
+}

@@ -1,0 +1,147 @@
+#include "authoring/bluray/playlist.h"
+
+#include "base/format.h"
+#include "video/output/video_output_settings.h"
+
+#include <cmath>
+
+namespace tolvane {
+namespace {
+
+constexpr int64_t kClipStartMs = 600'000;
+constexpr int64_t kTicksPerMs = 45;
+constexpr size_t kMaxMarks = 999;
+
+constexpr uint16_t kVideoPid = 0x1011;
+constexpr uint16_t kAudioPid = 0x1100;
+constexpr uint8_t kH264 = 0x1B;
+constexpr uint8_t kLpcm = 0x80;
+constexpr uint8_t kStereo48kHz = 0x31;
+
+struct Mark {
+    size_t clipIndex = 0;
+    int64_t ticks = 0;
+};
+
+int64_t ToTicks(const PlaylistClip& clip, int64_t timeInClipMs)
+{
+    return (kClipStartMs + clip.ptsOffsetMs + timeInClipMs) * kTicksPerMs;
+}
+
+uint8_t VideoFormatAndRate(double frameRate)
+{
+    constexpr int k1080i = 4;
+    constexpr int k1080p = 6;
+    const auto is = [frameRate](double rate) { return std::abs(frameRate - rate) < 0.001; };
+    if (is(kFilmFrameRate))
+        return k1080p << 4 | int(BluRayFrameRate::Film);
+    return k1080i << 4 | int(is(kPalFrameRate) ? BluRayFrameRate::Pal : BluRayFrameRate::Ntsc);
+}
+
+// Writes a length of `size` bytes, and then the body that it counts.
+void WithLength(ByteWriter& out, size_t size, const auto& writeBody)
+{
+    const size_t start = out.Position();
+    out.Zeros(size);
+    writeBody();
+    const size_t length = out.Position() - start - size;
+    out.Seek(start);
+    out.BigEndian(length, size);
+    out.SeekToEnd();
+}
+
+void WriteStream(ByteWriter& out, uint16_t pid, uint8_t codingType, uint8_t format, std::string_view language)
+{
+    WithLength(out, 1, [&] {
+        out.U8(1); // a stream of the item's own clip
+        out.U16Be(pid);
+        out.Zeros(6);
+    });
+    WithLength(out, 1, [&] {
+        out.U8(codingType);
+        out.U8(format);
+        out.PaddedText(language, 3);
+    });
+}
+
+void WritePlayItem(ByteWriter& out, const PlaylistClip& clip)
+{
+    out.Text(FormatString("%05dM2TS", clip.number));
+    out.U16Be(1); // one angle; not joined seamlessly to the item before
+    out.U8(0);    // the clip's first system time sequence
+    out.U32Be(ToTicks(clip, 0));
+    out.U32Be(ToTicks(clip, clip.lengthMs));
+    out.Zeros(8); // no user operation is masked
+    out.Zeros(4); // random access is allowed; no still
+    WithLength(out, 2, [&] {
+        out.Zeros(2);
+        out.U8(1);     // video streams
+        out.U8(1);     // audio streams
+        out.Zeros(10); // no graphics or secondary streams
+        WriteStream(out, kVideoPid, kH264, VideoFormatAndRate(clip.frameRate), {});
+        WriteStream(out, kAudioPid, kLpcm, kStereo48kHz, "eng");
+    });
+}
+
+std::vector<Mark> CollectMarks(std::span<const PlaylistClip> clips)
+{
+    std::vector<Mark> marks;
+    size_t spare = kMaxMarks - std::min(kMaxMarks, clips.size());
+    for (size_t index = 0; index < clips.size(); ++index) {
+        const PlaylistClip& clip = clips[index];
+        marks.push_back({index, ToTicks(clip, 0)});
+        for (const int64_t point : clip.chaptersMs) {
+            if (point > 0 && point < clip.lengthMs && spare > 0) {
+                marks.push_back({index, ToTicks(clip, point)});
+                --spare;
+            }
+        }
+    }
+    return marks;
+}
+
+void WriteMarks(ByteWriter& out, const std::vector<Mark>& marks)
+{
+    out.U16Be(marks.size());
+    for (const Mark& mark : marks) {
+        out.U16Be(1); // an entry mark
+        out.U16Be(mark.clipIndex);
+        out.U32Be(mark.ticks);
+        out.U16Be(0xFFFF); // of no stream in particular
+        out.U32Be(0);      // duration
+    }
+}
+
+} // namespace
+
+LByteBuffer MakePlaylist(std::span<const PlaylistClip> clips)
+{
+    constexpr size_t kItemsAddress = 8;
+    constexpr size_t kMarksAddress = 12;
+    constexpr size_t kHeaderSize = 40;
+
+    ByteWriter out;
+    out.Text("MPLS0100");
+    out.PadTo(kHeaderSize);
+    WithLength(out, 4, [&] {
+        out.U16Be(1);      // played in sequence
+        out.U16Be(0);      // the count of a random order
+        out.Zeros(8);      // no user operation is masked
+        out.U16Be(0x2000); // lossless sound may bypass the mixer
+    });
+
+    out.PatchU32Be(kItemsAddress, out.Position());
+    WithLength(out, 4, [&] {
+        out.Zeros(2);
+        out.U16Be(clips.size());
+        out.U16Be(0); // sub-paths
+        for (const PlaylistClip& clip : clips)
+            WithLength(out, 2, [&] { WritePlayItem(out, clip); });
+    });
+
+    out.PatchU32Be(kMarksAddress, out.Position());
+    WithLength(out, 4, [&] { WriteMarks(out, CollectMarks(clips)); });
+    return out.Take();
+}
+
+} // namespace tolvane

@@ -1,0 +1,21 @@
+// The movie playlist of a Blu-ray disc (".mpls"): clips that play in a row, and their chapter marks.
+#pragma once
+
+#include "base/bytes.h"
+
+namespace tolvane {
+
+// A clip as our transport-stream writer makes it: one H.264 stream and one of stereo LPCM at 48 kHz.
+struct PlaylistClip {
+    int number = 0;          // of its ".m2ts" and ".clpi" files
+    int64_t ptsOffsetMs = 0; // which it was encoded with
+    int64_t lengthMs = 0;
+    double frameRate = 0;
+    std::vector<int64_t> chaptersMs; // from the clip's start, ascending
+};
+
+// The start of every clip is a chapter. Points beyond a clip's end are left out, and so are the last ones when there
+// are more than the format's 999.
+LByteBuffer MakePlaylist(std::span<const PlaylistClip> clips);
+
+} // namespace tolvane
