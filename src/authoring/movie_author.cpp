@@ -1,5 +1,6 @@
 #include "authoring/movie_author.h"
 
+#include "authoring/bluray/bluray_author.h"
 #include "authoring/dvd/dvd_author.h"
 
 namespace tolvane {
@@ -10,6 +11,8 @@ void LMovieAuthor::Create(VideoDiscKind kind, std::string outputFolder, std::str
     m_manager.reset();
     if (kind == VideoDiscKind::Dvd)
         m_manager = std::make_unique<DvdAuthor>(discLabel, outputFolder, settingsSection);
+    else if (kind == VideoDiscKind::BluRay)
+        m_manager = std::make_unique<BluRayAuthor>(discLabel, outputFolder, settingsSection);
 }
 
 TaskResult AuthorDisc(LTaskContext& task, LMovieAuthor& author)

@@ -1,0 +1,201 @@
+#include "authoring/bluray/playlist.h"
+#include "authoring/menus/menu_template.h"
+#include "authoring/movie_author.h"
+#include "base/file_system.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "image/codecs/image_file.h"
+#include "tests/support/files.h"
+#include "tests/support/recording_task.h"
+#include "tests/support/tools.h"
+#include "tests/support/video_clips.h"
+#include "video/output/video_output_settings.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsSupersetOf;
+
+class BluRayDisc : public testing::Test {
+protected:
+    BluRayDisc()
+    {
+        author.Create(VideoDiscKind::BluRay, TestPath("work"), "FILM", std::string(kVideoOutputSection));
+        Manager().imagePath = image;
+    }
+
+    LMovieManager& Manager() { return *author.GetManager(); }
+
+    void AddClip(int title, const std::string& name, const std::string& path, const std::vector<int64_t>& points = {})
+    {
+        auto chapters = std::make_shared<LChapterList>();
+        for (const int64_t point : points)
+            chapters->InsertSorted(point);
+        Manager().GetTitle(title).AddSegment(name, path, chapters);
+    }
+
+    void AddShortTitles(int count)
+    {
+        const std::string clip = MakeClip("short.mp4", {.seconds = 0.2});
+        for (int title = 1; title <= count; ++title)
+            AddClip(title, FormatString("Größe %d", title), clip);
+    }
+
+    void UseMenu(std::string_view name)
+    {
+        const MenuTemplate menu(GetInstalledDataPath(PathCombine("templates", name)));
+        ASSERT_TRUE(menu.BuildPages(Manager()));
+        Manager().menuType = menu.GetMenuType();
+    }
+
+    // What bluray_player has watched.
+    LStringList Play(std::string_view steps)
+    {
+        LStringList arguments{BuildPath("test-bin/bluray_player"), image};
+        for (const std::string_view step : Split(steps, ' '))
+            arguments.emplace_back(step);
+        const std::string output = RunTool(arguments);
+        LStringList watched;
+        for (const std::string_view line : SplitLines(output)) {
+            if (line.starts_with("playlist"))
+                watched.emplace_back(line);
+        }
+        return watched;
+    }
+
+    const std::string image = TestPath("disc.iso");
+    LMovieAuthor author;
+    RecordingTask task;
+};
+
+TEST_F(BluRayDisc, WithoutAMenuPlaysAllClipsWithTheirChapters)
+{
+    AddClip(1, "One", MakeClip("one.mp4", {.seconds = 2}), {0, 1000, 5000});
+    AddClip(1, "One", MakeClip("silent.mp4", {.seconds = 0.4, .withSound = false}));
+    AddClip(2, "Two", MakeClip("two.mp4", {.seconds = 0.6}), {200});
+    WriteTestFile("work/left-over.m2ts", "of an earlier run");
+    ASSERT_EQ(AuthorDisc(task, author), TaskResult::Done);
+
+    EXPECT_THAT(Play("watch"),
+                ElementsAre("playlist 0: clips 00001 00002 00003, 3000 ms, chapters at 0 1000 2000 2400 2600"));
+    EXPECT_THAT(RunTool({"bd_info", image}), testing::ContainsRegex("Volume Identifier +: FILM.*HDMV titles +: 1"));
+    EXPECT_EQ(
+        RunTool({"ffprobe", "-v", "error", "-playlist", "0", "-count_packets", "-select_streams", "v", "-show_entries",
+                 "stream=codec_name,width,height,nb_read_packets:program=", "-of", "csv=p=0", "bluray:" + image})
+            .substr(0, 17),
+        "h264,1920,1080,75");
+
+    RunTool({"7z", "x", "-odisc", image});
+    EXPECT_THAT(ListTree(TestPath("disc/BDMV/STREAM")), ElementsAre("00001.m2ts", "00002.m2ts", "00003.m2ts"));
+    EXPECT_THAT(ListTree(TestPath("disc")),
+                IsSupersetOf({"BDMV/BACKUP/index.bdmv", "BDMV/BACKUP/CLIPINF/00003.clpi",
+                              "BDMV/BACKUP/PLAYLIST/00000.mpls", "BDMV/META/", "CERTIFICATE/BACKUP/"}));
+    EXPECT_EQ(ReadText(TestPath("disc/BDMV/AUXDATA/titles.txt")), "2\nOne\nTwo\n");
+}
+
+TEST_F(BluRayDisc, PlayPagePlaysTheWholeDiscAndComesBack)
+{
+    AddShortTitles(2);
+    UseMenu("gradient");
+    ASSERT_EQ(AuthorDisc(task, author), TaskResult::Done);
+
+    const std::string wholeDisc = "playlist 1000: clips 00001 00002, 400 ms, chapters at 0 200";
+    EXPECT_THAT(Play("menu enter watch menu enter watch"), ElementsAre(wholeDisc, wholeDisc));
+}
+
+TEST_F(BluRayDisc, TitleListLeadsToEveryPageAndLooksLikeItsPreview)
+{
+    AddShortTitles(11);
+    UseMenu("gradient_list");
+    ASSERT_EQ(AuthorDisc(task, author), TaskResult::Done);
+
+    EXPECT_THAT(Play("menu first.ppm down enter watch menu "        // the second row
+                     "right turn down down enter watch menu "       // the third of the next page
+                     "right turn enter watch menu "                 // the last page has one
+                     "down turn left turn up up enter watch menu"), // back twice, and round over Next
+                ElementsAre(HasSubstr("1002: clips 00002,"), HasSubstr("1008: clips 00008,"),
+                            HasSubstr("1011: clips 00011,"), "playlist 1005: clips 00005, 200 ms, chapters at 0"));
+
+    LImageBuffer shown;
+    LImageBuffer preview;
+    ASSERT_NE(LoadImageFile(shown, TestPath("first.ppm")), 0);
+    const DvdMenuPgc& page = *GetMenuPageByIndex(Manager(), 0);
+    page.Render(preview, Manager().settingsSection);
+    for (const DvdMenuItem& button : page.buttons) {
+        const Argb seen = shown.GetPixel(button.x + 20, button.y + 16);
+        const Argb expected = preview.GetPixel(button.x + 20, button.y + 16);
+        EXPECT_NEAR(BlueOf(seen), button.selected ? RedOf(seen) : BlueOf(expected), 8) << button.GetText();
+    }
+}
+
+TEST_F(BluRayDisc, TwoPagesTakeOnePagingButtonEach)
+{
+    AddShortTitles(6);
+    UseMenu("gradient_list");
+    Manager().outputMode = AuthorOutputMode::AuthorOnly;
+    ASSERT_EQ(AuthorDisc(task, author), TaskResult::Done);
+
+    const DvdMenuItem& next = GetMenuPageByIndex(Manager(), 0)->buttons.back();
+    const DvdMenuItem& previous = GetMenuPageByIndex(Manager(), 1)->buttons.back();
+    EXPECT_EQ(ReadText(TestPath("work/navipos.txt")),
+              FormatString("%d\n%d\n%d\n%d\n", next.x, next.y, previous.x, previous.y));
+    EXPECT_EQ(ReadText(TestPath("work/titlepos.txt")), "396\n324\n0\nLiberation Sans\n60\nffffff\n");
+}
+
+TEST_F(BluRayDisc, FailuresAndCancelsGiveTheirCodesAndSpoilNoLaterRun)
+{
+    AddShortTitles(1);
+    UseMenu("gradient");
+    const auto expectFailure = [this](std::string_view text) {
+        RecordingTask failing;
+        EXPECT_EQ(AuthorDisc(failing, author), TaskResult::Failed);
+        EXPECT_EQ(Manager().GetResult().Code(), BurnError::BluRayAuthoringFailed);
+        EXPECT_THAT(failing.errors, ElementsAre(text));
+        EXPECT_FALSE(FileExists(image));
+    };
+    {
+        const FileSizeLimit fullDisk(20'000);
+        expectFailure("Error encoding video");
+    }
+
+    const std::string damagedJar = GetSharedDataPath("bdmv/simpleplay/00000.jar");
+    CreateFolderRecursive(GetFolderPath(damagedJar));
+    CopyFileReplacing(TestPath("short.mp4"), damagedJar);
+    expectFailure("Unable to create Blu-ray files");
+    DeleteFile(damagedJar);
+
+    RecordingTask cancelling;
+    cancelling.cancelWhen = [&] { return FileExists(TestPath("work/00001.m2ts")) && cancelling.statuses.size() > 1; };
+    EXPECT_EQ(AuthorDisc(cancelling, author), TaskResult::Cancelled);
+    EXPECT_EQ(Manager().GetResult().Code(), BurnError::Cancelled);
+
+    EXPECT_EQ(AuthorDisc(task, author), TaskResult::Done);
+}
+
+// A player sets its decoders up from these bytes, which libbluray only passes on.
+TEST(Playlist, DescribesTheStreamsAndKeepsToTheLimitOfMarks)
+{
+    constexpr size_t kFirstItem = 68;
+    constexpr size_t kItemSize = 82;
+    std::vector<PlaylistClip> clips(12, {.lengthMs = 100'000, .frameRate = kNtscFrameRate, .chaptersMs = {}});
+    clips[0].frameRate = kFilmFrameRate;
+    clips[1].frameRate = kPalFrameRate;
+    for (PlaylistClip& clip : clips) {
+        for (int second = 0; second < 99; ++second)
+            clip.chaptersMs.push_back(second * 1000);
+    }
+
+    const LByteBuffer file = MakePlaylist(clips);
+    ASSERT_EQ(file.size(), kFirstItem + 12 * kItemSize + 6 + 999 * 14);
+    const auto videoByte = [&](size_t item) { return file[kFirstItem + item * kItemSize + 62]; };
+    EXPECT_THAT((std::array{videoByte(0), videoByte(1), videoByte(2)}), ElementsAre(0x61, 0x43, 0x44));
+    EXPECT_EQ(file[kFirstItem + 78], 0x31) << "stereo at 48 kHz";
+    EXPECT_EQ(file[file.size() - 11], 11) << "the last clip still has its mark";
+}
+
+} // namespace
+} // namespace tolvane::test

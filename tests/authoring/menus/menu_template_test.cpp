@@ -1,0 +1,214 @@
+#include "authoring/menus/item_reader.h"
+#include "authoring/menus/template_store.h"
+#include "authoring/menus/xml_file.h"
+#include "authoring/movie_author.h"
+#include "base/file_system.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "tests/support/files.h"
+#include "video/output/video_output_settings.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane::test {
+namespace {
+
+using testing::ElementsAre;
+
+MenuTemplate Installed(std::string_view name)
+{
+    return MenuTemplate(GetInstalledDataPath(PathCombine("templates", name)));
+}
+
+MenuTemplate WithMenu(std::string_view content)
+{
+    return {*LXmlNode::Parse(FormatString("<template><type>2</type><menu>%s</menu></template>", content)).root,
+            TestPath()};
+}
+
+LMovieAuthor MakeDisc(int titles, VideoDiscKind kind = VideoDiscKind::Dvd, bool wide = false, bool pal = false)
+{
+    LVideoOutputSettings settings(kind == VideoDiscKind::Dvd ? ContainerType::Vob : ContainerType::M2ts);
+    settings.vob.wideScreen = settings.m2ts.wideScreen = wide;
+    settings.vob.pal = pal;
+    settings.Save();
+
+    LMovieAuthor author;
+    author.Create(kind, TestPath("work"), "LABEL", settings.section);
+    for (int title = 1; title <= titles; ++title)
+        author.GetManager()->GetTitle(title).AddSegment(title == 2 ? "" : FormatString("T%d", title), "clip.mp4");
+    return author;
+}
+
+std::string DescribeButtons(const DvdMenuPgc& page)
+{
+    LStringList buttons;
+    for (const DvdMenuItem& button : page.buttons) {
+        const MenuCommand& to = button.target;
+        buttons.push_back(
+            FormatString("%s%s>%d.%d.%d", button.selected ? "*" : "", button.GetText(), to.title, to.menu, to.chapter));
+    }
+    return Join(buttons, " ");
+}
+
+TEST(MenuLayout, IsScaledToEachCanvas)
+{
+    const struct {
+        VideoDiscKind kind;
+        bool wide;
+        bool pal;
+        std::array<int, 4> text;
+        std::array<int, 4> button;
+    } kCases[] = {
+        {VideoDiscKind::Dvd, false, false, {100, 50, 440, 50}, {100, 50, 440, 50}},
+        {VideoDiscKind::Dvd, false, true, {120, 60, 633, 60}, {120, 60, 528, 60}},
+        {VideoDiscKind::Dvd, true, false, {304, 50, 440, 50}, {206, 50, 440, 50}},
+        {VideoDiscKind::Dvd, true, true, {316, 60, 633, 60}, {247, 60, 528, 60}},
+        {VideoDiscKind::BluRay, false, false, {463, 112, 990, 112}, {299, 112, 1319, 112}},
+        {VideoDiscKind::BluRay, true, false, {463, 112, 990, 112}, {463, 112, 990, 112}},
+    };
+    const std::string box = "<xpos>100</xpos><ypos>50</ypos><width>440</width><height>40</height>";
+    const MenuTemplate menu = WithMenu(FormatString("<text>%s</text><button>%s</button>", box, box));
+    const auto boxOf = [](const DvdMenuItem& item) { return std::array{item.x, item.y, item.width, item.height}; };
+
+    for (const auto& each : kCases) {
+        const LMovieAuthor disc = MakeDisc(1, each.kind, each.wide, each.pal);
+        ASSERT_TRUE(menu.BuildPages(*disc.GetManager()));
+        const DvdMenuPgc& page = *GetMenuPageByIndex(*disc.GetManager(), 0);
+        EXPECT_EQ(boxOf(page.textItems.at(0)), each.text);
+        EXPECT_EQ(boxOf(page.buttons.at(0)), each.button);
+    }
+}
+
+TEST(MenuLayout, ReadsLabelsAndCommands)
+{
+    const LMovieAuthor disc = MakeDisc(1);
+    ASSERT_TRUE(WithMenu(R"(
+        <text><label align="LEFT" bold="True" fontsize="40" fontcolor="0xff8000">Hello</label></text>
+        <button><label>A</label><command>PLAY</command></button>
+        <button><label>B</label><command title="3" chapter="2">play</command><ypos>400</ypos></button>
+        <button selected="false"><label>C</label><command title="Root" menu="2">jump</command></button>
+        <button><label>D</label><command title="2" menu="1">jump</command></button>
+        <button><label>E</label></button>)")
+                    .BuildPages(*disc.GetManager()));
+
+    const DvdMenuPgc& page = *GetMenuPageByIndex(*disc.GetManager(), 0);
+    EXPECT_EQ(DescribeButtons(page), "*A>1.0.1 B>3.0.2 *C>0.2.0 D>2.1.0 E>0.0.0");
+    EXPECT_EQ(page.buttons[1].y, 102) << "below the text and the first button";
+    const DvdMenuItem& text = page.textItems.at(0);
+    EXPECT_EQ(text.font, LGuiFont::Create(40, {.bold = true}));
+    EXPECT_EQ(text.color, (LGuiColor{255, 128, 0}));
+    EXPECT_GT(text.x, 640 / 20) << "clear of what a television cuts off";
+    EXPECT_EQ(ParseTemplateColor("F8"), (LGuiColor{0xF8, 0, 0}));
+}
+
+TEST(MenuLayout, SpreadsATitleListOverPages)
+{
+    const LMovieAuthor disc = MakeDisc(12);
+    LMovieManager& manager = *disc.GetManager();
+    ASSERT_TRUE(Installed("gradient_list").BuildPages(manager));
+
+    LStringList pages;
+    for (int index = 0; const DvdMenuPgc* page = GetMenuPageByIndex(manager, index); ++index) {
+        pages.push_back(DescribeButtons(*page));
+        for (size_t i = 1; i < page->buttons.size(); ++i)
+            EXPECT_TRUE(page->buttons[i].GetBox().Intersected(page->buttons[i - 1].GetBox()).IsEmpty());
+        EXPECT_LE(page->buttons.back().GetBox().bottom, 440);
+    }
+    EXPECT_THAT(pages, ElementsAre("*T1>1.0.1 LABEL>2.0.1 T3>3.0.1 T4>4.0.1 T5>5.0.1 Next>1.2.0",
+                                   "*T6>6.0.1 T7>7.0.1 T8>8.0.1 T9>9.0.1 T10>10.0.1 Next>1.3.0 Previous>1.1.0",
+                                   "*T11>11.0.1 T12>12.0.1 Previous>1.2.0"));
+    EXPECT_TRUE(manager.startAction.IsRootMenuJump());
+
+    for (const int titles : {0, 5}) {
+        const LMovieAuthor small = MakeDisc(titles);
+        ASSERT_TRUE(Installed("gradient_list").BuildPages(*small.GetManager()));
+        EXPECT_EQ(CountMenuPages(*small.GetManager()), 1);
+        EXPECT_EQ(GetMenuPageByIndex(*small.GetManager(), 0)->buttons.size(), size_t(titles));
+    }
+}
+
+TEST(MenuLayout, FailsWithoutItsBackground)
+{
+    EXPECT_FALSE(WithMenu("<background/>").BuildPages(*MakeDisc(1).GetManager()));
+    EXPECT_FALSE(WithMenu(R"(<background file="./gone.jpg"/>)").BuildPages(*MakeDisc(1).GetManager()));
+    EXPECT_FALSE(MenuTemplate(TestPath()).BuildPages(*MakeDisc(1).GetManager()));
+}
+
+TEST(MenuTemplates, TheUsersAreListedAmongTheInstalledOnes)
+{
+    const std::string folder = GetTemplatesFolder().substr(TestPath().size() + 1);
+    WriteTestFile(folder + "/gradient/template.xml", "<template><name>Mine</name></template>");
+    WriteTestFile(folder + "/broken/template.xml", "<template>");
+    WriteTestFile(folder + "/other/template.xml", "<html/>");
+    ASSERT_TRUE(Installed("gradient").SaveCurrent());
+
+    LStringList found;
+    for (const MenuTemplate& each : LoadMenuTemplates())
+        found.push_back(
+            FormatString("%s %d %d %d", each.GetName(), each.GetType(), each.GetMaxItems(), each.LoadIcon().IsValid()));
+    EXPECT_THAT(found, ElementsAre("Current 2 99 1", "Mine -1 0 0", "Gradient List 3 5 1", "No Menu 1 0 1"));
+}
+
+TEST(MenuTemplates, TheWorkingCopyHoldsEveryFileAndWritesNowhereElse)
+{
+    const std::string picture = PathCombine(Installed("gradient").GetFolder(), "gradient_button.png");
+    const std::string precious = WriteTestFile("precious.png", "the user's");
+    const std::string fromCurrent = "../../../../../../../../../../../../../../../../" + precious;
+    WriteTestFile("t/template.xml", FormatString(R"(<template><type>2</type><icon>%s</icon><menu>
+        <background file="%s"/><button><image file="art/a.png"/></button><button><image file="b.png"/></button>
+        </menu></template>)",
+                                                 fromCurrent, TestPath("t/holiday.png")));
+    for (const char* name : {"t/art/a.png", "t/b.png", "t/holiday.png"})
+        WriteTestFile(name, ReadBytes(picture));
+
+    const LMovieAuthor disc = MakeDisc(1);
+    ASSERT_TRUE(MenuTemplate(TestPath("t")).SaveCurrent(*disc.GetManager()));
+    EXPECT_EQ(disc.GetManager()->menuType, MenuType::PlayPage);
+    EXPECT_EQ(ReadText(precious), "the user's");
+
+    DeleteFolderTree(TestPath("t"));
+    ASSERT_TRUE(MenuTemplate(GetCurrentTemplateFolder()).SaveCurrent()) << "onto itself";
+    ASSERT_TRUE(BuildCurrentMenuPages(*disc.GetManager()));
+    ASSERT_EQ(CountMenuPages(*disc.GetManager()), 1);
+    for (const DvdMenuItem& button : GetMenuPageByIndex(*disc.GetManager(), 0)->buttons)
+        EXPECT_TRUE(button.image.IsValid());
+}
+
+TEST(MenuTemplates, TravelInAProjectButOnlyFromTemplateFolders)
+{
+    MenuTemplate edited = Installed("gradient_list");
+    edited.GetRoot().FindChild("menu")->FindChild("text")->FindChild("label")->text = "Summer & Sea";
+    ASSERT_TRUE(edited.SaveCurrent());
+    LXmlNode written;
+    written.name = "Project";
+    WriteProjectMenuTemplate(written);
+    LXmlNode project = *LXmlNode::Parse(written.WriteDocument()).root;
+    ASSERT_TRUE(Installed("gradient").SaveCurrent());
+
+    EXPECT_EQ(ReadProjectMenuTemplate(project).type, MenuType::TitleList);
+    EXPECT_THAT(ListTree(GetCurrentTemplateFolder()),
+                ElementsAre("button1.png", "gradient.jpg", "gradient_icon.png", "template.xml"));
+    const LMovieAuthor disc = MakeDisc(1);
+    ASSERT_TRUE(BuildCurrentMenuPages(*disc.GetManager()));
+    EXPECT_EQ(GetMenuPageByIndex(*disc.GetManager(), 0)->textItems.at(0).GetText(), "Summer & Sea");
+
+    project.FindChild("MenuTemplate")->FindChild("template")->FindChild("BaseFolder")->text = GetHomeFolder();
+    const ProjectMenu foreign = ReadProjectMenuTemplate(project);
+    EXPECT_TRUE(foreign.unavailable);
+    EXPECT_EQ(foreign.type, MenuType::Unset);
+    EXPECT_FALSE(FileExists(GetCurrentTemplateFolder()));
+    EXPECT_FALSE(ReadProjectMenuTemplate(LXmlNode{}).unavailable);
+}
+
+TEST(XmlFile, ReadsUtf16AndSaysWhatIsWrong)
+{
+    using namespace std::string_view_literals;
+    EXPECT_EQ(LoadXmlFile(WriteTestFile("wide.xml", "\xFF\xFE<\0a\0>\0\xE4\0<\0/\0a\0>\0"sv)).root.value().text, "ä");
+    EXPECT_EQ(LoadXmlFile(TestPath("gone")).error, "File does not exist: " + TestPath("gone"));
+    EXPECT_EQ(LoadXmlFile(TestPath()).error, "Cannot open xml file: " + TestPath());
+    EXPECT_THAT(LoadXmlFile(WriteTestFile("bad.xml", "<a>\n</b>")).error, testing::StartsWith("Ln 2, Col"));
+}
+
+} // namespace
+} // namespace tolvane::test
