@@ -1,9 +1,8 @@
 #include "authoring/bluray/playlist.h"
 
 #include "base/format.h"
-#include "video/output/video_output_settings.h"
-
-#include <cmath>
+#include "video/output/bluray/frame_rate.h"
+#include "video/output/bluray/ts_packets.h"
 
 namespace tolvane {
 namespace {
@@ -11,12 +10,6 @@ namespace {
 constexpr int64_t kClipStartMs = 600'000;
 constexpr int64_t kTicksPerMs = 45;
 constexpr size_t kMaxMarks = 999;
-
-constexpr uint16_t kVideoPid = 0x1011;
-constexpr uint16_t kAudioPid = 0x1100;
-constexpr uint8_t kH264 = 0x1B;
-constexpr uint8_t kLpcm = 0x80;
-constexpr uint8_t kStereo48kHz = 0x31;
 
 struct Mark {
     size_t clipIndex = 0;
@@ -32,10 +25,8 @@ uint8_t VideoFormatAndRate(double frameRate)
 {
     constexpr int k1080i = 4;
     constexpr int k1080p = 6;
-    const auto is = [frameRate](double rate) { return std::abs(frameRate - rate) < 0.001; };
-    if (is(kFilmFrameRate))
-        return k1080p << 4 | int(BluRayFrameRate::Film);
-    return k1080i << 4 | int(is(kPalFrameRate) ? BluRayFrameRate::Pal : BluRayFrameRate::Ntsc);
+    const BluRayFrameRate code = FitBluRayFrameRate(frameRate);
+    return uint8_t((code == BluRayFrameRate::Film ? k1080p : k1080i) << 4 | int(code));
 }
 
 // Writes a length of `size` bytes, and then the body that it counts.
@@ -78,8 +69,8 @@ void WritePlayItem(ByteWriter& out, const PlaylistClip& clip)
         out.U8(1);     // video streams
         out.U8(1);     // audio streams
         out.Zeros(10); // no graphics or secondary streams
-        WriteStream(out, kVideoPid, kH264, VideoFormatAndRate(clip.frameRate), {});
-        WriteStream(out, kAudioPid, kLpcm, kStereo48kHz, "eng");
+        WriteStream(out, ts::kVideoPid, ts::kH264Video, VideoFormatAndRate(clip.frameRate), {});
+        WriteStream(out, ts::kAudioPid, ts::kLpcmAudio, ts::kStereo96kHz, "eng");
     });
 }
 

@@ -5,7 +5,7 @@
 
 namespace tolvane {
 
-// A clip as our transport-stream writer makes it: one H.264 stream and one of stereo LPCM at 48 kHz.
+// A clip as our transport-stream writer makes it: one H.264 stream and one of stereo LPCM at 96 kHz.
 struct PlaylistClip {
     int number = 0;          // of its ".m2ts" and ".clpi" files
     int64_t ptsOffsetMs = 0; // which it was encoded with

@@ -153,7 +153,7 @@ TEST_F(BluRayDisc, FailuresAndCancelsGiveTheirCodesAndSpoilNoLaterRun)
     const auto expectFailure = [this](std::string_view text) {
         RecordingTask failing;
         EXPECT_EQ(AuthorDisc(failing, author), TaskResult::Failed);
-        EXPECT_EQ(Manager().GetResult().Code(), BurnError::BluRayAuthoringFailed);
+        EXPECT_EQ(Manager().GetResult().first.code, BurnError::BluRayAuthoringFailed);
         EXPECT_THAT(failing.errors, ElementsAre(text));
         EXPECT_FALSE(FileExists(image));
     };
@@ -171,7 +171,7 @@ TEST_F(BluRayDisc, FailuresAndCancelsGiveTheirCodesAndSpoilNoLaterRun)
     RecordingTask cancelling;
     cancelling.cancelWhen = [&] { return FileExists(TestPath("work/00001.m2ts")) && cancelling.statuses.size() > 1; };
     EXPECT_EQ(AuthorDisc(cancelling, author), TaskResult::Cancelled);
-    EXPECT_EQ(Manager().GetResult().Code(), BurnError::Cancelled);
+    EXPECT_EQ(Manager().GetResult().first.code, BurnError::Cancelled);
 
     EXPECT_EQ(AuthorDisc(task, author), TaskResult::Done);
 }
@@ -193,7 +193,7 @@ TEST(Playlist, DescribesTheStreamsAndKeepsToTheLimitOfMarks)
     ASSERT_EQ(file.size(), kFirstItem + 12 * kItemSize + 6 + 999 * 14);
     const auto videoByte = [&](size_t item) { return file[kFirstItem + item * kItemSize + 62]; };
     EXPECT_THAT((std::array{videoByte(0), videoByte(1), videoByte(2)}), ElementsAre(0x61, 0x43, 0x44));
-    EXPECT_EQ(file[kFirstItem + 78], 0x31) << "stereo at 48 kHz";
+    EXPECT_EQ(file[kFirstItem + 78], 0x34) << "stereo at 96 kHz";
     EXPECT_EQ(file[file.size() - 11], 11) << "the last clip still has its mark";
 }
 

@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 namespace tolvane::test {
 namespace {
 
@@ -137,7 +139,7 @@ TEST(MenuLayout, FailsWithoutItsBackground)
 
 TEST(MenuTemplates, TheUsersAreListedAmongTheInstalledOnes)
 {
-    const std::string folder = GetTemplatesFolder().substr(TestPath().size() + 1);
+    const std::string folder = std::filesystem::relative(GetTemplatesFolder(), TestPath());
     WriteTestFile(folder + "/gradient/template.xml", "<template><name>Mine</name></template>");
     WriteTestFile(folder + "/broken/template.xml", "<template>");
     WriteTestFile(folder + "/other/template.xml", "<html/>");
