@@ -83,11 +83,6 @@ TEST_F(BluRayDisc, WithoutAMenuPlaysAllClipsWithTheirChapters)
     EXPECT_THAT(Play("watch"),
                 ElementsAre("playlist 0: clips 00001 00002 00003, 3000 ms, chapters at 0 1000 2000 2400 2600"));
     EXPECT_THAT(RunTool({"bd_info", image}), testing::ContainsRegex("Volume Identifier +: FILM.*HDMV titles +: 1"));
-    EXPECT_EQ(
-        RunTool({"ffprobe", "-v", "error", "-playlist", "0", "-count_packets", "-select_streams", "v", "-show_entries",
-                 "stream=codec_name,width,height,nb_read_packets:program=", "-of", "csv=p=0", "bluray:" + image})
-            .substr(0, 17),
-        "h264,1920,1080,75");
 
     RunTool({"7z", "x", "-odisc", image});
     EXPECT_THAT(ListTree(TestPath("disc/BDMV/STREAM")), ElementsAre("00001.m2ts", "00002.m2ts", "00003.m2ts"));
@@ -95,6 +90,11 @@ TEST_F(BluRayDisc, WithoutAMenuPlaysAllClipsWithTheirChapters)
                 IsSupersetOf({"BDMV/BACKUP/index.bdmv", "BDMV/BACKUP/CLIPINF/00003.clpi",
                               "BDMV/BACKUP/PLAYLIST/00000.mpls", "BDMV/META/", "CERTIFICATE/BACKUP/"}));
     EXPECT_EQ(ReadText(TestPath("disc/BDMV/AUXDATA/titles.txt")), "2\nOne\nTwo\n");
+
+    // The playlist enters the silent clip at this time, and promises sound.
+    EXPECT_THAT(RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,start_time", "-of", "csv=p=0",
+                         "disc/BDMV/STREAM/00002.m2ts"}),
+                HasSubstr("h264,602.000000\npcm_bluray,602.000000"));
 }
 
 TEST_F(BluRayDisc, PlayPagePlaysTheWholeDiscAndComesBack)
