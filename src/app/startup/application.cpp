@@ -1,15 +1,28 @@
 #include "app/startup/application.h"
 
+#include "app/services/crash_prompts.h"
+#include "app/services/feedback_prompts.h"
+#include "app/services/first_run_installer.h"
+#include "app/services/related_programs_offer.h"
+#include "app/services/update_prompts.h"
 #include "app/startup/main_window.h"
 #include "app/startup/single_instance.h"
+#include "app/startup/startup_switches.h"
 #include "base/format.h"
 #include "base/product.h"
 #include "base/scope_exit.h"
-#include "base/settings.h"
 #include "gui/core/message_box.h"
 #include "gui/core/toolkit.h"
+#include "platform/desktop_entry.h"
+#include "platform/scheduled_launch.h"
 #include "services/components/components.h"
+#include "services/crash/bug_report.h"
+#include "services/crash/crash_handler.h"
+#include "services/crash/run_marker.h"
+#include "services/feedback/thanks_pages.h"
 #include "services/suite/command_block.h"
+#include "services/suite/programs.h"
+#include "services/usage/install_record.h"
 #include "services/usage/web_links.h"
 
 #include <QGuiApplication>
@@ -27,16 +40,6 @@ void PrintLine(std::string_view text)
     std::fputs(FormatString("%s: %s\n", kProductId, text).c_str(), stderr);
 }
 
-int Refuse(const Launch& launch, std::string_view reason)
-{
-    PrintLine(reason);
-    if (!launch.hidden && HasDisplay()) {
-        StartToolkit();
-        LMessageBox(nullptr, reason, kProductTitle).Run();
-    }
-    return kFailureStatus;
-}
-
 // Who installed the program is remembered for one version only.
 void UpdateInstalledBy()
 {
@@ -51,35 +54,120 @@ void UpdateInstalledBy()
     }
 }
 
-// The exit status, if this process is not the one to go on.
-std::optional<int> HandOverToRunningInstance(SingleInstance& instance, const Launch& launch)
+class ApplicationRun {
+public:
+    explicit ApplicationRun(const Launch& launch)
+        : m_launch(launch), m_switches(ReadStartupSwitches(launch.arguments)),
+          m_interactive(!launch.hidden && HasDisplay()), m_installer(m_switches.install, m_interactive)
+    {}
+
+    int Run();
+
+private:
+    // Each of these returns the exit status if the process is to end there.
+    std::optional<int> RunHelperJob() const;
+    std::optional<int> Install();
+    std::optional<int> HandOverToRunningInstance();
+    std::optional<int> RunStartupChecks() const;
+
+    int RunMainWindow();
+    void Terminate();
+    int Refuse(std::string_view reason, std::string_view title = kProductTitle) const;
+
+    const Launch& m_launch;
+    const StartupSwitches m_switches;
+    const bool m_interactive; // somebody is there to answer
+    FirstRunInstaller m_installer;
+    SingleInstance m_instance;
+};
+
+int ApplicationRun::Run()
 {
-    switch (instance.Claim(launch.absoluteArguments)) {
+    InstallCrashHandler(m_interactive && !m_switches.reportCrash && CanReportCrashes());
+    UpdateInstalledBy();
+    SetHelpTopicOpener(OpenHelpTopic);
+    SetScheduledLaunchFlag(m_switches.scheduled);
+    if (const std::optional<int> status = RunHelperJob())
+        return *status;
+
+    InstallBundledComponents();
+    FixComponentPermissions();
+    std::optional<int> status = Install();
+    if (!status)
+        status = HandOverToRunningInstance();
+    if (!status)
+        status = RunStartupChecks();
+    if (!status)
+        status = RunMainWindow();
+    Terminate();
+    return *status;
+}
+
+std::optional<int> ApplicationRun::RunHelperJob() const
+{
+    if (m_switches.reportCrash) {
+        if (m_interactive && CanReportCrashes())
+            ShowCrashReportPrompt();
+        RemoveStaleRunMarker();
+        return 0;
+    }
+    if (m_switches.relatedPrograms) {
+        if (m_interactive && CanDownloadPrograms())
+            RunRelatedInstallWizard(nullptr, *m_switches.relatedPrograms);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ApplicationRun::Install()
+{
+    const FirstRunInstaller::Outcome outcome = m_installer.Run();
+    if (outcome == FirstRunInstaller::Outcome::Failed)
+        return Refuse(m_installer.GetFailure().text, m_installer.GetFailure().title);
+    return outcome == FirstRunInstaller::Outcome::HandedOver ? std::optional(0) : std::nullopt;
+}
+
+std::optional<int> ApplicationRun::HandOverToRunningInstance()
+{
+    switch (m_instance.Claim(m_launch.absoluteArguments)) {
     case SingleInstance::Outcome::First:
         return std::nullopt;
     case SingleInstance::Outcome::HandedOver:
-        if (launch.hidden)
+        if (m_launch.hidden)
             PrintLine("Tolvane is already running, and has been handed this command line.");
         return 0;
     case SingleInstance::Outcome::DoesNotFit:
-        return Refuse(launch, FormatString("Tolvane is already running, and can be handed at most %d arguments of "
-                                           "up to %d bytes each. Close it and try again.",
-                                           kCommandBlockFields - 1, kCommandBlockFieldSize - 1));
+        return Refuse(FormatString("Tolvane is already running, and can be handed at most %d arguments of up to %d "
+                                   "bytes each. Close it and try again.",
+                                   kCommandBlockFields - 1, kCommandBlockFieldSize - 1));
     case SingleInstance::Outcome::NotTaken:
         break;
     }
-    return Refuse(launch, "Tolvane is already running, but does not respond.");
+    return Refuse("Tolvane is already running, but does not respond.");
 }
 
-int RunMainWindow(SingleInstance& instance, const Launch& launch)
+std::optional<int> ApplicationRun::RunStartupChecks() const
 {
-    const std::unique_ptr<LMainWindow> window = launch.makeWindow();
-    window->ShowAtStartup(launch.arguments, launch.hidden);
+    if (m_launch.hidden)
+        return m_switches.survey ? std::optional(0) : std::nullopt;
+    if (!m_interactive)
+        return Refuse("There is no display to open a window on. With -hide, Tolvane runs without one.");
+    if (!StartupVersionChecks())
+        return 0;
+    kOsCheckRequired.Delete();
+    return m_switches.survey && !RunScheduledSurvey() ? std::optional(0) : std::nullopt;
+}
+
+int ApplicationRun::RunMainWindow()
+{
+    StartToolkit();
+    const std::unique_ptr<LMainWindow> window = m_launch.makeWindow();
+    window->ShowAtStartup(m_switches.remaining, m_launch.hidden);
     if (!window->IsWindow())
         return window->GetExitStatus();
 
-    instance.SetReceiver([&](const LStringList& arguments) { window->ProcessCommandLine(arguments); });
-    window->WhenDestroyed([&] { instance.StopListening(); });
+    m_instance.SetReceiver([&](const LStringList& arguments) { window->ProcessCommandLine(arguments); });
+    window->WhenDestroyed([this] { m_instance.StopListening(); });
 
     const QObject connection;
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &connection, [&](QSessionManager& session) {
@@ -88,8 +176,26 @@ int RunMainWindow(SingleInstance& instance, const Launch& launch)
     });
 
     WaitForCondition(IsAppClosingSignalled, kWaitForever);
-    instance.SetReceiver({});
+    m_instance.SetReceiver({});
     return window->GetExitStatus();
+}
+
+void ApplicationRun::Terminate()
+{
+    m_installer.Finish();
+    if (kDisableLaunchAtLogin.Get()) {
+        kDisableLaunchAtLogin.Delete();
+        RemoveLaunchAtLogin();
+    }
+    RunQueuedScheduleCommands();
+}
+
+int ApplicationRun::Refuse(std::string_view reason, std::string_view title) const
+{
+    PrintLine(title == kProductTitle ? std::string(reason) : FormatString("%s. %s", title, reason));
+    if (m_interactive)
+        LMessageBox(nullptr, reason, title).Run();
+    return kFailureStatus;
 }
 
 } // namespace
@@ -97,19 +203,7 @@ int RunMainWindow(SingleInstance& instance, const Launch& launch)
 int RunApplication(const Launch& launch)
 {
     const ScopeExit stopToolkit(StopToolkit);
-    UpdateInstalledBy();
-
-    SingleInstance instance;
-    if (const std::optional<int> status = HandOverToRunningInstance(instance, launch))
-        return *status;
-    if (!launch.hidden && !HasDisplay())
-        return Refuse(launch, "There is no display to open a window on. With -hide, Tolvane runs without one.");
-
-    InstallBundledComponents();
-    FixComponentPermissions();
-    StartToolkit();
-    SetHelpTopicOpener(OpenHelpTopic);
-    return RunMainWindow(instance, launch);
+    return ApplicationRun(launch).Run();
 }
 
 } // namespace tolvane

@@ -2,6 +2,7 @@
 
 #include "app/startup/frame_commands.h"
 #include "services/servers.h"
+#include "services/suite/programs.h"
 
 #include <utility>
 
@@ -22,9 +23,9 @@ constexpr HelpItem kOnlineHelpItems[] = {
     {1, kCommandSendSuggestion, "Send Improvement Suggestion or Feedback", Server::WebSite},
     {1, kCommandSendBugReport, "Send Bug Report", Server::WebSite},
     {1, kCommandNewsletter, "Sign up to Newsletter", Server::SecondWebSite},
-    {2, kCommandMakerOnFacebook, "Like Qor Software on Facebook", Server::WebSite, ImageId::MenuLike},
-    {2, kCommandMakerOnTwitter, "Follow Qor Software on Twitter", Server::WebSite, ImageId::MenuFollow},
-    {2, kCommandInstallRelated, "Install Related Tools...", Server::Components},
+    {2, kCommandMakerOnFacebook, "Like Qor Software on Facebook", Server::Facebook, ImageId::MenuLike},
+    {2, kCommandMakerOnTwitter, "Follow Qor Software on Twitter", Server::Twitter, ImageId::MenuFollow},
+    {2, kCommandInstallRelated, "Install Related Tools...", Server::WebSite},
     {3, kCommandMakerHomePage, "Qor Software Home Page", Server::WebSite},
     {4, kCommandCheckForUpdates, "Check for New Version", Server::Components},
 };
@@ -60,7 +61,7 @@ LMenu MakeHelpMenu()
     menu.AddItemWithShortcut(kCommandHelpContents, "Tolvane Disc Burning Help", kKeyCommand | kKeyShift | '/');
     int group = 0;
     for (const HelpItem& item : kOnlineHelpItems) {
-        if (!HasServer(item.server))
+        if (item.command == kCommandInstallRelated ? !CanDownloadPrograms() : !HasServer(item.server))
             continue;
         if (std::exchange(group, item.group) != item.group)
             menu.AddSeparator();

@@ -2,9 +2,11 @@
 
 #include "app/startup/frame_services.h"
 #include "app/startup/startup_settings.h"
+#include "app/startup/startup_switches.h"
 #include "base/format.h"
 #include "base/path.h"
 #include "base/product.h"
+#include "services/feedback/survey.h"
 
 #include <atomic>
 #include <utility>
@@ -16,6 +18,7 @@ constexpr PixelSize kDefaultSize{CharsWide(133), CharsHigh(43)};
 constexpr PixelSize kMinimumSize{CharsWide(133), CharsHigh(30)};
 
 constexpr int kCloseRetryMs = 100;
+constexpr int kSurveyPostponementSeconds = 120;
 
 std::atomic<bool> g_appClosing = false;
 
@@ -49,6 +52,7 @@ void LMainWindow::ShowAtStartup(LStringList arguments, bool hiddenRun)
     AttachKeyHandler();
     PrepareAndShow(Placement::AsGiven, !hiddenRun);
     kFirstRunDoneSetting.Set(true);
+    m_services->Start();
 
     // A dialog that OnInit opened has let the command through too early.
     if (!m_ownArgumentsTaken)
@@ -67,10 +71,14 @@ void LMainWindow::ProcessCommandLine(const LStringList& arguments)
 {
     if (!IsWindow())
         return;
-    if (arguments.empty())
+    const StartupSwitches switches = ReadStartupSwitches(arguments);
+    const LStringList& line = switches.remaining;
+    if (switches.survey) // it waits until the program is no longer in use
+        ScheduleSurveyLaunch(GetCurrentTime() + kSurveyPostponementSeconds);
+    else if (line.empty())
         BringToFront();
-    else if (arguments[0] != "-testapi" && arguments[0] != "-version")
-        HandleCommandLine(arguments);
+    else if (line[0] != "-testapi" && line[0] != "-version")
+        HandleCommandLine(line);
 }
 
 void LMainWindow::OnCommand(int command, intptr_t extra)

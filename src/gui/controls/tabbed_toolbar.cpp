@@ -107,6 +107,12 @@ std::span<const LTabbedToolBarItem> LTabbedToolBar::CurrentItems() const
     return m_tabs[m_selectedTab].items;
 }
 
+void LTabbedToolBar::SetSharingAvailable(bool available)
+{
+    m_sharingAvailable = available;
+    Invalidate();
+}
+
 void LTabbedToolBar::SetShareIconsWanted(bool wanted)
 {
     m_shareIconsWanted = wanted;

@@ -35,8 +35,10 @@ public:
     /// The answers to kCommandHideShareIcons and kCommandShowShareIcons.
     void HideShareIcons() { SetShareIconsWanted(false); }
     void ShowShareIcons() { SetShareIconsWanted(true); }
+    /// While they would lead nowhere, neither the icons nor their menu are there.
+    void SetSharingAvailable(bool available);
     /// They also give way to the tabs when the window is narrow.
-    bool AreShareIconsShown() const { return m_shareIconsWanted && m_shareIconsFit; }
+    bool AreShareIconsShown() const { return m_sharingAvailable && m_shareIconsWanted && m_shareIconsFit; }
 
     std::span<const LTabbedToolBarTab> GetTabs() const { return m_tabs; }
     /// In the selected tab; null if it has none with that command.
@@ -88,6 +90,7 @@ private:
 
     std::vector<LTabbedToolBarTab> m_tabs;
     int m_selectedTab = 0;
+    bool m_sharingAvailable = true;
     bool m_shareIconsWanted = true;
     bool m_shareIconsFit = true;
     Spot m_hovered;

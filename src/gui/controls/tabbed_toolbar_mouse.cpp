@@ -168,7 +168,7 @@ void LTabbedToolBar::PostItemCommand(int command) const
 // The menu is offered where the icons would be, too, so that they can be brought back.
 void LTabbedToolBar::OnRButtonDown(int x, int y)
 {
-    if (HitTestShareIcons(x, y).kind == Spot::Kind::None)
+    if (!m_sharingAvailable || HitTestShareIcons(x, y).kind == Spot::Kind::None)
         return;
     LMenu menu;
     menu.BuildFromTable(kShareMenu);

@@ -8,12 +8,13 @@
 #include "base/product.h"
 #include "base/system_info.h"
 #include "platform/desktop.h"
-#include "services/servers.h"
 #include "services/usage/install_record.h"
 #include "services/usage/split_tests.h"
 #include "services/usage/usage_counters.h"
 #include "services/usage/usage_stats.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace tolvane {
@@ -22,11 +23,6 @@ namespace {
 constexpr Setting<int> kHelpOpens{"Software", "HelpOpens"};
 constexpr TextSetting kCustomValues{"Settings", "ThanksCustom"};
 constexpr std::string_view kHelpContents = "index";
-
-std::string ParameterUnlessEmpty(std::string_view name, std::string_view value)
-{
-    return value.empty() ? std::string() : FormatString("&%s=%U", name, value);
-}
 
 std::optional<std::string> LocalHelpUrl(std::string_view topic)
 {
@@ -101,6 +97,45 @@ void OpenNewsletterPage()
 void OpenUserForum()
 {
     Open(BuildServerUrl(Server::Forum, FormatString("/forum/%s/", kProductId)));
+}
+
+void OpenSuggestionPage()
+{
+    OpenServerPage(Server::WebSite,
+                   FormatString("/suggestions/index.html?software=%s&version=%sMAC", kProductName, kProductVersion));
+}
+
+std::optional<std::string> BuildProductPageUrl()
+{
+    return BuildMakerPageUrl(FormatString("%s/index", kProductId));
+}
+
+bool CanShare()
+{
+    return std::ranges::all_of(std::array{Server::WebSite, Server::Facebook, Server::Twitter, Server::LinkedIn},
+                               HasServer);
+}
+
+void OpenSharePage(Server network)
+{
+    const std::string page = BuildProductPageUrl().value_or("");
+    if (network == Server::Facebook)
+        OpenServerPage(network, FormatString("/sharer/sharer.php?u=%U", page));
+    else if (network == Server::Twitter)
+        OpenServerPage(network,
+                       FormatString("/?status=%U%U", "I just downloaded Tolvane Disc Burning. Try it here: ", page));
+    else
+        OpenServerPage(network, FormatString("/shareArticle?url=%U&title=Qor+Software&mini=true", page));
+}
+
+void OpenMakerSocialPage(Server network)
+{
+    OpenServerPage(network, "/QorSoftware");
+}
+
+std::string ParameterUnlessEmpty(std::string_view name, std::string_view value)
+{
+    return value.empty() ? std::string() : FormatString("&%s=%U", name, value);
 }
 
 std::string BuildWebQueryString()

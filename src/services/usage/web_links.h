@@ -2,6 +2,8 @@
 // it does nothing.
 #pragma once
 
+#include "services/servers.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +24,21 @@ void OpenHelpTopic(std::string_view topic);
 
 void OpenNewsletterPage();
 void OpenUserForum();
+void OpenSuggestionPage();
+
+std::optional<std::string> BuildProductPageUrl();
+
+// `network` is Facebook, Twitter or LinkedIn. Sharing needs all three, and a product page to share.
+bool CanShare();
+void OpenSharePage(Server network);
+void OpenMakerSocialPage(Server network);
 
 // The pieces of a query. The first begins with "?"; the others begin with "&" or are empty.
 std::string BuildWebQueryString();
 std::string BuildUsageQueryParams();
 std::string BuildDaysRunsParams(int days);
 std::string BuildReferralParam();
+std::string ParameterUnlessEmpty(std::string_view name, std::string_view value);
 
 // Keeps a value for BuildUsageQueryParams. An empty value removes the name.
 void SetThanksQueryValue(std::string_view name, std::string_view value);

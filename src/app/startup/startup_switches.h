@@ -1,0 +1,19 @@
+// The arguments that are meant for the start of the process, and not for the main window.
+#pragma once
+
+#include "base/text.h"
+
+namespace tolvane {
+
+struct StartupSwitches {
+    bool install = false;                    // -installer [-username NAME], as the first argument
+    bool reportCrash = false;                // -crashhandler, as the only one
+    std::optional<uint32_t> relatedPrograms; // -installrelated SELECTION, as the first
+    bool scheduled = false;                  // -scheduled_launch, or the next
+    bool survey = false;                     // -surveysched
+    LStringList remaining;
+};
+
+StartupSwitches ReadStartupSwitches(const LStringList& arguments);
+
+} // namespace tolvane

@@ -1,0 +1,26 @@
+// What an installation does to the user's files. Nothing here needs more rights than the user has.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvane {
+
+// Whether the running program is the copy in ~/.local/opt.
+bool IsRunningFromApplications();
+
+// Copies the program and its resources there, unless a copy that is not older is there already. Returns the path of
+// that copy's executable; empty on failure, which leaves an earlier copy as it was.
+std::optional<std::string> CopyAppToApplications();
+
+// Stores the referral tag, fills the shared folder from "install" in the resources, and records the installation.
+void PerformInstallSteps();
+
+// Copies the files that are missing, and those that belong to the program rather than to the user.
+void CopySharedInstallFiles(const std::string& source, const std::string& target);
+
+// The first line of "resources/ref.txt" in the resources, with which a distributor marks its copies.
+std::string ReadReferralTagFile();
+
+} // namespace tolvane
