@@ -152,6 +152,7 @@ std::optional<int> ApplicationRun::RunStartupChecks() const
         return m_switches.survey ? std::optional(0) : std::nullopt;
     if (!m_interactive)
         return Refuse("There is no display to open a window on. With -hide, Tolvane runs without one.");
+    StartToolkit();
     if (!StartupVersionChecks())
         return 0;
     kOsCheckRequired.Delete();
