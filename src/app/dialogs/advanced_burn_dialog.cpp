@@ -40,7 +40,7 @@ private:
         AddCheckBox(kBootable, "Make the Disc Bootable", kLeft, 14, WidthFrom(kLeft), kLineHeight);
         AddLabel(kNote,
                  "This is the file of boot sectors. It varies depending on the operating system you wish to boot "
-                 "into.\rYou still need to ensure the operating system is present on the disc by adding the needed "
+                 "into.\nYou still need to ensure the operating system is present on the disc by adding the needed "
                  "files.",
                  kLeft, 40, WidthFrom(kLeft), 76);
         AddLabel(kPathCaption, "Boot Sectors File:", kLeft, 122, 130);

@@ -185,7 +185,9 @@ private:
         }
         if (type != CompilationType::AudioCd)
             AddPullDownItemWithData(kTarget, "Image File", kImageFileDrive);
-        SelectPullDownItem(kTarget, FindPullDownItemByData(kTarget, LItemData(m_settings.drive)));
+
+        // The stored drive may be one that cannot write this disc, such as the reader that a copy came from.
+        SelectPullDownItem(kTarget, std::max(FindPullDownItemByData(kTarget, LItemData(m_settings.drive)), 0));
     }
 
     // Keeps the chosen speed where the new list has it.

@@ -14,7 +14,7 @@ std::string DescribeUnsuitableDisc(MediaType media, CompilationType type)
 {
     if (media == MediaType::NoDisc) {
         return FormatString("The disc type being burned is a %s and you have no disc loaded. Please insert a "
-                            "disc.\r\rYou can also get this error if the disc loaded is not supported by your drive, "
+                            "disc.\n\nYou can also get this error if the disc loaded is not supported by your drive, "
                             "for instance you have loaded a DVD-R in a drive that cannot burn them like a CD only "
                             "burner or a DVD-ROM drive.",
                             GetCompilationTypeName(type));

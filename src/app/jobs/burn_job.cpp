@@ -86,8 +86,6 @@ private:
             return BurnError::Cancelled;
         if (m_imagePath.empty())
             LoadDisc(m_settings);
-        if (m_imagePath.empty() && m_messages.IsQuiet())
-            m_host.ReadTargetDisc();
         if (BurnErrorCode error = CheckCompilation(); error.Failed())
             return error;
 

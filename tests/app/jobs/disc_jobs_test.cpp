@@ -1,0 +1,322 @@
+// The disc jobs as a user meets them: through their dialogs, on simulated drives.
+#include "app/jobs/disc_jobs.h"
+
+#include "app/app_settings.h"
+#include "app/compilation/audio_preparation.h"
+#include "audio/effects/sound_tasks.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "burn/device/burner_list.h"
+#include "burn/fs/disc_image_reader.h"
+#include "tests/gui/support/driver.h"
+#include "tests/support/files.h"
+#include "tests/support/simulated_drives.h"
+#include "tests/support/tools.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using enum CompilationType;
+
+// Of the burn dialog.
+constexpr int kTarget = 105;
+constexpr int kSpeed = 107;
+constexpr int kCopiesField = 110;
+constexpr int kVerify = 115;
+constexpr int kFinalize = 115;
+constexpr int kSessionAtOnce = 118;
+constexpr int kLabel = 120;
+constexpr int kAdvanced = 121;
+
+void Confirm(Driver& dialog)
+{
+    dialog.Click(kCommandOk);
+}
+
+void ChooseImageFile(Driver& dialog)
+{
+    dialog.Window().SelectPullDownByText(kTarget, "Image File");
+    dialog.Window().SendCommandToSelf(kNoCommand);
+    EXPECT_EQ(dialog.Window().GetButtonText(kCommandOk), "Create Image");
+    Confirm(dialog);
+}
+
+LStringList ListImage(const std::string& image)
+{
+    const std::string listing = RunTool({"isoinfo", "-J", "-f", "-i", image});
+    const std::vector<std::string_view> lines = SplitLines(listing);
+    return {lines.begin(), lines.end()};
+}
+
+class DiscJobsTest : public testing::Test, public DiscJobHost {
+protected:
+    DiscJobsTest()
+    {
+        GetBurnerList() = {};
+        settings.Load();
+        compilation.SetType(DataDvdIso);
+        compilation.SetLabel("Holiday");
+    }
+
+    void AddFile(const std::string& name, std::string_view content = "content")
+    {
+        compilation.AddNode(compilation.Root(),
+                            std::make_unique<LFileSystemNode>(WriteTestFile(name, content), false, content.size(), 0));
+    }
+
+    void AddTrack(const std::string& file, const std::string& name)
+    {
+        RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", "-ac", "2", file});
+        TrackItem item{.name = name, .path = TestPath(file), .durationMs = 1000, .track = {.path = TestPath(file)}};
+        LSilentTaskContext task;
+        ASSERT_EQ(OpenTrackSource(task, item.path, item.track.source), TaskResult::Done);
+        compilation.InsertTrack(compilation.RowCount(), item);
+    }
+
+    std::string MakeImage()
+    {
+        WriteTestFile("old/old.txt", "old");
+        RunTool({"genisoimage", "-quiet", "-J", "-V", "Old.1", "-o", "old.iso", "old"});
+        return TestPath("old.iso");
+    }
+
+    Compilation& GetCompilation() override { return compilation; }
+    Messages& GetMessages() override { return messages; }
+    LDiskBurnSettings& GetBurnSettings() override { return settings; }
+    const TargetDisc& GetTargetDisc() override { return disc; }
+    DiscFigures GetDiscFigures() override { return ComputeDiscFigures(compilation, {disc, settings}); }
+    void SwitchToVideoDisc(CompilationType) override { ADD_FAILURE(); }
+    void RunSoundEditor(const std::string&) override { ADD_FAILURE(); }
+    void ReadTargetDisc() override
+    {
+        LSilentTaskContext task;
+        disc.error = GetSelectedDriveMediaSpace(task, disc.space);
+    }
+
+    SimulatedDrive drive{"A", "DVD+R"};
+    TestWindow window;
+    Messages messages{&window};
+    Compilation compilation;
+    LDiskBurnSettings settings;
+    TargetDisc disc;
+    DiscJobs jobs{*this};
+    Script script;
+};
+
+TEST_F(DiscJobsTest, BurnsTheCopiesWithWhatTheDialogSays)
+{
+    AddFile("a.txt");
+    script.InDialog("Burn DVD (ISO)", [](Driver& dialog) {
+        dialog.Type(kLabel, "a.b");
+        Confirm(dialog);
+        EXPECT_THAT(dialog.Window().GetBubbleTipText(), HasSubstr("not allowed"));
+        dialog.Type(kLabel, " Photos  ");
+        dialog.Type(kCopiesField, "0");
+        Confirm(dialog);
+        EXPECT_THAT(dialog.Window().GetBubbleTipText(), HasSubstr("valid number of copies"));
+        dialog.Type(kCopiesField, "3");
+        dialog.Window().SelectPullDownByText(kSpeed, " 8x");
+        Confirm(dialog);
+    });
+    script.When([&] { return drive.IsTrayOpen() && !GetModalWindow(); },
+                [&] {
+                    EXPECT_THAT(ListImage(drive.PathOf("disc.iso")), ElementsAre("/a.txt"));
+                    drive.InsertBlank("DVD+R");
+                });
+    script.AnswerMessageBox("Ready to burn copy 2", "Continue");
+    script.AnswerMessageBox("Ready to burn copy 3", "Cancel");
+    script.AnswerMessageBox("Burn has completed successfully", "OK");
+
+    EXPECT_FALSE(jobs.Burn().Failed());
+    EXPECT_EQ(LDiscImageReader(drive.PathOf("disc.iso")).GetVolumeLabel(), "Photos");
+    EXPECT_EQ(compilation.Label(), "Photos");
+    EXPECT_EQ(LDiskBurnSettings::LoadDefault().speed, 8);
+}
+
+TEST_F(DiscJobsTest, AnImageFileAndABootImageAreChosenForOneBurn)
+{
+    AddFile("a.txt");
+    const std::string boot = WriteTestFile("boot.img", NoiseBytes(2048));
+    script.InDialog("Burn DVD", [](Driver& dialog) {
+        dialog.Click(kAdvanced);
+        ChooseImageFile(dialog);
+    });
+    script.InDialog("Advanced Options", [&](Driver& dialog) {
+        dialog.Click(101);
+        Confirm(dialog);
+        dialog.Type(103, boot);
+        Confirm(dialog);
+    });
+    script.AnswerMessageBox("Boot sectors file cannot be found", "OK");
+    script.AnswerFilePanel({TestPath("out.iso")});
+    script.AnswerMessageBox("successfully created the ISO image file", "OK");
+
+    EXPECT_FALSE(jobs.Burn().Failed());
+    EXPECT_THAT(RunTool({"isoinfo", "-d", "-i", "out.iso"}), HasSubstr("El Torito"));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+    EXPECT_EQ(LDiskBurnSettings::LoadDefault().drive, 0);
+    EXPECT_FALSE(LDiskBurnSettings::LoadDefault().bootable);
+}
+
+TEST_F(DiscJobsTest, AUsedDiscIsOverwrittenOnlyWithConsent)
+{
+    AddFile("a.txt");
+    drive.InsertImage("DVD+R", MakeImage());
+    script.InDialog("Burn DVD", [&](Driver& dialog) {
+        Confirm(dialog);
+        drive.InsertImage("DVD-RW", TestPath("old.iso"));
+        Confirm(dialog);
+        EXPECT_FALSE(drive.WasAskedToRecord());
+        Confirm(dialog);
+    });
+    script.AnswerMessageBox("is not empty or erasable", "OK");
+    script.AnswerMessageBox("The DVD-RW disc you inserted is not blank", "Cancel");
+    script.AnswerMessageBox("The DVD-RW disc you inserted is not blank", "Overwrite");
+    script.AnswerMessageBox("Burn has completed successfully", "OK");
+
+    EXPECT_FALSE(jobs.Burn().Failed());
+    EXPECT_THAT(ListImage(drive.PathOf("disc.iso")), ElementsAre("/a.txt"));
+}
+
+TEST_F(DiscJobsTest, FailuresAreExplained)
+{
+    AddFile("a.txt");
+    drive.Fail(SimulatedDrive::kWrite, 1, {SenseKey::MediumError, 0x0C, 0});
+    script.InDialog("Burn DVD", Confirm);
+    script.InDialog("Burning Errors", [](Driver& dialog) {
+        EXPECT_THAT(dialog.VisibleText(), HasSubstr("Error Writing to Disc"));
+        EXPECT_EQ(dialog.Window().GetListItemText(104, 0), "Sense Data: 03 0c 00");
+        Confirm(dialog);
+    });
+    EXPECT_TRUE(jobs.Burn().Is(BurnError::WriteFailed));
+
+    drive.ClearFaults();
+    drive.InsertBlank("DVD+R");
+    drive.Fail(SimulatedDrive::kWrite, 1, {SenseKey::MediumError, 0x49, 7});
+    script.InDialog("Burn DVD", Confirm);
+    script.AnswerMessageBox("Please try using a lower speed", "OK");
+    EXPECT_TRUE(jobs.Burn().Is(BurnError::WriteFailed));
+}
+
+TEST_F(DiscJobsTest, OnlyACancelledVerificationCountsAsBurned)
+{
+    AddFile("a.txt");
+    drive.FlipByte(SimulatedDrive::kRead, 1);
+    script.InDialog("Burn DVD", [](Driver& dialog) {
+        dialog.Click(kVerify);
+        Confirm(dialog);
+    });
+    script.InDialog("Burning Errors", Confirm);
+    EXPECT_TRUE(jobs.Burn().Is(BurnError::VerificationFailed));
+
+    drive.ClearFaults();
+    drive.InsertBlank("DVD+R");
+    drive.Stall(SimulatedDrive::kRead, 1);
+    script.InDialog("Burn DVD", Confirm);
+    script.When([&] { return drive.HasStalled(); }, [] { GetModalWindow()->PostCommandToSelf(kCommandCancel); });
+    script.AnswerMessageBox("Do you want to abort the burn", "Abort Anyway");
+    script.AnswerMessageBox("User canceled the Disc Verification", "OK");
+    EXPECT_FALSE(jobs.Burn().Failed());
+}
+
+TEST_F(DiscJobsTest, LongNamesStopADiscWithJolietOnly)
+{
+    const std::string name(65, 'n');
+    AddFile(name);
+    script.InDialog("Too Long", [&](Driver& dialog) {
+        EXPECT_THAT(dialog.Window().GetItemText(2001), HasSubstr(name));
+        Confirm(dialog);
+    });
+    EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::Cancelled));
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
+
+    compilation.SetType(DataDvdUdf);
+    script.AnswerMessageBox("successfully created", "OK");
+    EXPECT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+}
+
+TEST_F(DiscJobsTest, AnIncompleteVideoFolderIsBurnedAsDataAfterAWarning)
+{
+    compilation.AddFolder(compilation.Root(), "video_ts");
+    script.AnswerMessageBox("it is incomplete", "Cancel");
+    EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::Cancelled));
+
+    script.AnswerMessageBox("it is incomplete", "Burn");
+    script.AnswerMessageBox("successfully created", "OK");
+    EXPECT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    EXPECT_THAT(ListImage("out.iso"), ElementsAre("/video_ts"));
+}
+
+TEST_F(DiscJobsTest, Mp3FilesAreNamedAfterTheirRows)
+{
+    messages.SetHidden(true);
+    compilation.SetType(Mp3Cd);
+    AddTrack("a.mp3", "Song");
+    AddTrack("b.mp3", "Song.mp3");
+    AddTrack("c.mp3", "AC/DC");
+    ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    EXPECT_THAT(ListImage("out.iso"), ElementsAre("/AC_DC.mp3", "/Song.mp3", "/Song2.mp3"));
+    RunTool({"7z", "x", "out.iso"});
+    EXPECT_THAT(RunTool({"sh", "-c", "ffmpeg -i Song2.mp3 -af volumedetect -f null - 2>&1"}),
+                testing::ContainsRegex("max_volume: -?0\\."));
+
+    kNormalizeLevelSetting.Set(0);
+    compilation.MoveRow(2, 0);
+    ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    EXPECT_THAT(ListImage("out.iso"), ElementsAre("/MP301-AC_DC.mp3", "/MP302-Song.mp3", "/MP303-Song.mp3"));
+    RunTool({"7z", "x", "out.iso"});
+    RunTool({"cmp", "c.mp3", "MP301-AC_DC.mp3"});
+
+    kNormalizeLevelSetting.Set(100);
+    DeleteFile(TestPath("b.mp3"));
+    EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::EncodingFailed));
+    EXPECT_THAT(LDirectoryIterator(GetTempFolder(), "MP3-CD*").Names(), IsEmpty());
+}
+
+TEST_F(DiscJobsTest, SessionAtOnceAndFinalizingHoldEachOther)
+{
+    compilation.SetType(AudioCd);
+    AddTrack("a.wav", "One");
+    drive.InsertBlank("CD-R");
+    script.InDialog("Burn Audio CD", [](Driver& dialog) {
+        dialog.Click(kFinalize);
+        EXPECT_FALSE(dialog.Window().IsControlEnabled(kSessionAtOnce));
+        dialog.Click(kFinalize);
+        dialog.Click(kSessionAtOnce);
+        EXPECT_FALSE(dialog.Window().IsControlEnabled(kFinalize));
+        Confirm(dialog);
+    });
+    script.AnswerMessageBox("Burn has completed successfully", "OK");
+    EXPECT_FALSE(jobs.Burn().Failed());
+    EXPECT_THAT(drive.Commands("SEND CUE SHEET"), testing::SizeIs(1));
+}
+
+TEST_F(DiscJobsTest, CopiesFromAReaderToABurner)
+{
+    SimulatedDrive reader("B");
+    reader.LimitWriting("");
+    reader.InsertImage("DVD-ROM", MakeImage());
+    script.InDialog("Select the Drive to Copy From", [](Driver& dialog) {
+        dialog.Window().SelectPullDownByText(103, "SIM B");
+        Confirm(dialog);
+    });
+    script.InDialog("Burn Target ISO Disc", [](Driver& dialog) {
+        EXPECT_EQ(dialog.Window().GetItemText(kLabel), "Old.1");
+        EXPECT_EQ(dialog.Window().GetPullDownSelectedText(kTarget), "SIM A");
+        Confirm(dialog);
+    });
+    script.AnswerMessageBox("Copy has completed successfully", "OK");
+
+    EXPECT_FALSE(jobs.CopyDisc().Failed());
+    EXPECT_THAT(ListImage(drive.PathOf("disc.iso")), ElementsAre("/old.txt"));
+    EXPECT_EQ(compilation.Label(), "Holiday");
+    EXPECT_THAT(LDirectoryIterator(GetTempFolder(), "copy*").Names(), IsEmpty());
+}
+
+} // namespace
+} // namespace tolvane::test
