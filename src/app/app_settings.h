@@ -18,8 +18,6 @@ inline constexpr Setting<CompilationType> kDefaultDataTypeSetting{"Settings", "D
 // The name that was given to the last new disc.
 inline constexpr TextSetting kDiscLabelSetting{"Settings", "DiskLabel", "Label"};
 
-inline constexpr Setting<bool> kLoopedDvdSetting{"Settings", "LoopedDVD"};
-
 inline constexpr TextSetting kAlbumTitleSetting{"Settings", "AlbumTitle"};
 inline constexpr TextSetting kAlbumArtistSetting{"Settings", "AlbumArtist"};
 

@@ -3,6 +3,7 @@
 #include "app/app_settings.h"
 #include "app/dialogs/standard_dialog.h"
 #include "audio/effects/sound_tasks.h"
+#include "authoring/dvd/dvd_author.h"
 #include "base/file_system.h"
 #include "burn/device/burn_settings.h"
 #include "gui/controls/file_panels.h"

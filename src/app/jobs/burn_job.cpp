@@ -18,7 +18,9 @@ std::unique_ptr<DiscWriter> MakeWriter(DiscJobHost& host)
     const CompilationType type = host.GetCompilation().Type();
     if (type == CompilationType::AudioCd)
         return MakeAudioCdWriter(host);
-    return IsMp3Disc(type) ? MakeMp3DiscWriter(host) : MakeDataDiscWriter(host);
+    if (IsMp3Disc(type))
+        return MakeMp3DiscWriter(host);
+    return GetDiscKind(type) == DiscKind::Video ? MakeVideoDiscWriter(host) : MakeDataDiscWriter(host);
 }
 
 Question MakeOverCapacityQuestion(CompilationType type)
@@ -138,8 +140,7 @@ private:
             return BurnError::NoDriveSelected;
         if (BurnErrorCode error = CheckImageIsNoSource(); error.Failed())
             return error;
-        if (const uint64_t bytes = m_writer->TemporaryBytes();
-            bytes > 0 && CheckFreeSpace(m_messages, false, bytes, GetTempFolder()) != SpaceCheck::Enough)
+        if (!HasRoomBesideImage())
             return BurnError::Cancelled;
         return ConfirmSpaceOnDisc() ? BurnErrorCode() : m_writer->Refuse("There is not sufficient space");
     }
@@ -206,6 +207,16 @@ private:
                 return error;
         }
         return CheckNotInTree(m_imagePath, GetFileName(m_imagePath), *size, m_compilation.Tree().GetRoot());
+    }
+
+    // An image and the temporary files that it is made from may each fit a volume, and yet not both.
+    bool HasRoomBesideImage()
+    {
+        const uint64_t bytes = m_writer->TemporaryBytes();
+        const std::string folder = GetTempFolder();
+        if (bytes == 0 || m_imagePath.empty() || GetVolumeMountPoint(m_imagePath) != GetVolumeMountPoint(folder))
+            return true;
+        return CheckFreeSpace(m_messages, false, 2 * bytes, folder) == SpaceCheck::Enough;
     }
 
     bool ConfirmSpaceOnDisc()

@@ -49,5 +49,6 @@ private:
 std::unique_ptr<DiscWriter> MakeAudioCdWriter(DiscJobHost& host);
 std::unique_ptr<DiscWriter> MakeMp3DiscWriter(DiscJobHost& host);
 std::unique_ptr<DiscWriter> MakeDataDiscWriter(DiscJobHost& host);
+std::unique_ptr<DiscWriter> MakeVideoDiscWriter(DiscJobHost& host);
 
 } // namespace tolvane

@@ -12,7 +12,6 @@
 namespace tolvane {
 namespace {
 
-constexpr Setting<bool> kLoopedDvd{"Settings", "LoopedDVD", false};
 constexpr std::string_view kStatus = "Authoring Video DVD";
 constexpr std::string_view kVideoFolder = "VIDEO_TS";
 constexpr std::string_view kAudioFolder = "AUDIO_TS";
@@ -61,7 +60,7 @@ TaskResult AuthorVideoDvd(LTaskContext& task, LMovieManager& author, const LVide
             return result;
     }
 
-    dvd::PlanNavigation(plan, author, kLoopedDvd.Get());
+    dvd::PlanNavigation(plan, author, kLoopedDvdSetting.Get());
     for (int set = 0; set <= author.GetTitleCount(); ++set) {
         dvd::MenuDomain& menus = set == 0 ? plan.menus : plan.titleSets[size_t(set - 1)].menus;
         if (const TaskResult result = dvd::EncodeMenuVob(task, menus, set, folder, settings);

@@ -3,8 +3,12 @@
 
 #include "authoring/dvd/title_set.h"
 #include "authoring/model/movie_manager.h"
+#include "base/settings.h"
 
 namespace tolvane {
+
+// A disc without a menu starts again after its last title.
+inline constexpr Setting<bool> kLoopedDvdSetting{"Settings", "LoopedDVD"};
 
 class DvdAuthor final : public LMovieManager {
 public:

@@ -1,0 +1,100 @@
+#include "app/app_settings.h"
+#include "app/dialogs/component_dialog.h"
+#include "app/jobs/disc_writer.h"
+#include "app/jobs/job_steps.h"
+#include "app/video/title_author.h"
+#include "burn/jobs/data_disc_job.h"
+#include "services/components/components.h"
+
+namespace tolvane {
+namespace {
+
+// The disc is authored once, into a temporary folder. Every copy is written straight from there.
+class VideoDiscWriter final : public DiscWriter {
+public:
+    using DiscWriter::DiscWriter;
+
+    BurnErrorCode Prepare() override
+    {
+        if (GetFreeSpace(GetTempFolder()).value_or(0) < TemporaryBytes()) {
+            m_messages.ShowError("There is not enough space in the temporary data folder to author the disc.  Please "
+                                 "free up some space, or select a different temporary data folder in Options.");
+            return Refuse("There is not enough space in the temporary data folder to author the disc",
+                          BurnError::CannotAuthor);
+        }
+        if (const size_t count = m_compilation.RowCount(); IsDvd() && count > LMovieManager::kMaxTitles) {
+            m_messages.ShowError(
+                FormatString("A DVD cannot have more than 99 titles. You have added %d in the list.", count),
+                "Too Many Titles");
+            return Refuse("There are too many titles for DVD", BurnError::CannotAuthor);
+        }
+        return {};
+    }
+
+    uint64_t TemporaryBytes() const override { return m_authored ? 0 : m_host.GetDiscFigures().totalBytes; }
+
+    BurnErrorCode Write(const std::string& imagePath) override
+    {
+        if (BurnErrorCode error = m_authored ? BurnErrorCode() : Author(); error.Failed())
+            return error;
+        m_tree.SetLabel(m_compilation.Label());
+        for (;;) {
+            DataDiscBurnJob job(m_tree, imagePath, m_compilation.Type());
+            const BurnErrorCode outcome =
+                Recorded(RunJob(m_messages, Title(), kCancelBurnQuestion, WriteDataDisc, job));
+            if (ToTaskResult(outcome) != TaskResult::Failed || !imagePath.empty() || m_messages.IsHidden())
+                return outcome;
+            if (!m_messages.Confirm({.text = "Burn failed, would you like to insert a new disc and try again?",
+                                     .title = "Confirmation",
+                                     .buttons = {"Retry", "Cancel"}}))
+                return BurnError::Cancelled;
+        }
+    }
+
+private:
+    bool IsDvd() const { return m_compilation.Type() == CompilationType::VideoDvd; }
+    std::string_view Title() const { return IsDvd() ? "Authoring Video DVD" : "Authoring Video Blu-ray"; }
+
+    BurnErrorCode Author()
+    {
+        if (!InstallComponentWithDialog(m_messages, kFFmpegComponent)) {
+            m_messages.ShowError("A component required for authoring video could not be installed.  Please make sure "
+                                 "this computer is connected to the internet and try again.",
+                                 "Missing Component");
+            return Refuse("Component could not be installed");
+        }
+        m_folder = MakeWorkFolder("video");
+        LMovieAuthor author = CreateAuthorWithTitles(m_compilation, m_folder.Path());
+        if (!PrepareMenuTemplate(m_compilation, author) && m_compilation.HasMenu() && !ConfirmWithoutMenu())
+            return BurnError::Cancelled;
+        LMovieManager& manager = *author.GetManager();
+        manager.outputMode = AuthorOutputMode::AuthorOnly;
+
+        const TaskResult result = m_messages.RunTimedTask(Title(), kCancelBurnQuestion,
+                                                          [&](LTaskContext& task) { return AuthorDisc(task, author); });
+        m_tree.CopyFrom(manager.GetStagedTree());
+        m_authored = result == TaskResult::Done;
+        return Recorded(GetJobOutcome(result, manager.GetResult()), "Authoring and burning failed");
+    }
+
+    bool ConfirmWithoutMenu()
+    {
+        return m_messages.Confirm({.text = "The disc menu could not be built from its template.",
+                                   .buttons = {"Burn Without Menu", "Cancel"},
+                                   .unattended = Answer::Second,
+                                   .style = AlertStyle::Warning});
+    }
+
+    TemporaryFolder m_folder;
+    LAbstractFileSystem m_tree;
+    bool m_authored = false;
+};
+
+} // namespace
+
+std::unique_ptr<DiscWriter> MakeVideoDiscWriter(DiscJobHost& host)
+{
+    return std::make_unique<VideoDiscWriter>(host);
+}
+
+} // namespace tolvane
