@@ -6,6 +6,7 @@
 #include "video/input/filters/timing_filters.h"
 #include "video/output/bluray/frame_rate.h"
 #include "video/output/channel_layout.h"
+#include "video/output/color_matrix.h"
 #include "video/output/encoders/mpeg2_video_encoder.h"
 
 namespace tolvane {
@@ -55,6 +56,8 @@ std::optional<PictureRules> FindPictureRules(const LVideoOutputSettings& setting
 
 LVideoSource ApplyPictureRules(LVideoSource source, const PictureRules& rules, const LVideoOutputSettings& settings)
 {
+    const LImageFormat original = source.GetImageFormat();
+
     // Frames are dropped before they are scaled, and repeated afterwards.
     const bool dropsFrames = source.GetFrameRate() > rules.frameRate * 1.01;
     if (dropsFrames)
@@ -65,7 +68,7 @@ LVideoSource ApplyPictureRules(LVideoSource source, const PictureRules& rules, c
     edit.resize = edit.resize && settings.type != ContainerType::M2ts; // it would stretch what needs bars
     source = AddSquarePixelScaling(ApplyVideoEditSettings(source, edit));
     source = CreateFitFilter(source, rules.shown.width, rules.shown.height);
-    source = AddScaleFilter(source, rules.stored.width, rules.stored.height);
+    source = CorrectColorMatrix(AddScaleFilter(source, rules.stored.width, rules.stored.height), original);
     source.SetPixelAspect(MakeRational(int64_t(rules.displayAspect.num) * rules.stored.height,
                                        int64_t(rules.displayAspect.den) * rules.stored.width));
     return dropsFrames ? source : CreateFixedFrameRateSource(source, 0, rules.frameRate);
