@@ -3,6 +3,7 @@
 #include "video/output/bluray/lpcm_packer.h"
 #include "video/output/bluray/m2ts_muxer.h"
 #include "video/output/dvd/vob_muxer.h"
+#include "video/output/encoders/background_video_encoder.h"
 #include "video/output/encoders/h26x_encoder.h"
 #include "video/output/encoders/libav_audio_encoder.h"
 #include "video/output/encoders/mpeg2_video_encoder.h"
@@ -32,8 +33,9 @@ std::unique_ptr<LVideoEncoder> CreateH26xEncoder(const LVideoOutputSettings& set
 std::unique_ptr<LVideoEncoder> CreateDvdVideoEncoder(const LVideoOutputSettings& settings,
                                                      const LVideoStreamFormat& format)
 {
-    return OpenEncoder<LMpeg2VideoEncoder>(format,
-                                           Mpeg2EncoderOptions{settings.vob.averageBitRate, settings.vob.maxBitRate});
+    auto encoder = OpenEncoder<LMpeg2VideoEncoder>(
+        format, Mpeg2EncoderOptions{settings.vob.averageBitRate, settings.vob.maxBitRate});
+    return encoder ? std::make_unique<BackgroundVideoEncoder>(std::move(encoder)) : nullptr;
 }
 
 std::unique_ptr<LVideoEncoder> CreatePlainStreamVideoEncoder(const LVideoOutputSettings& settings,
