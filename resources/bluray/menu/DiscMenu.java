@@ -55,7 +55,8 @@ final class DiscMenu {
         for (int page = 0, title = 1; page < result.length; ++page) {
             ArrayList buttons = new ArrayList();
             for (int row = 0; row < rows.length && title <= titleCount; ++row, ++title) {
-                MenuButton button = new MenuButton(rows[row].normal, rows[row].selected, rows[row].box.x, rows[row].box.y);
+                MenuButton blank = rows[row];
+                MenuButton button = new MenuButton(blank.normal, blank.selected, blank.box.x, blank.box.y);
                 button.text = titles[title];
                 button.playlist = WHOLE_DISC_PLAYLIST + title;
                 buttons.add(button);

@@ -4,26 +4,33 @@ import java.awt.Color;
 import java.awt.Component;
 import java.awt.FontMetrics;
 import java.awt.Graphics;
+import java.awt.Image;
 import java.awt.Rectangle;
 import java.awt.event.KeyEvent;
 
-/** Shows one page of the menu, and moves the selection. */
+import org.dvb.ui.DVBBufferedImage;
+
+/** Shows one page of the menu, and moves the selection. The Xlet calls it from one thread at a time. */
 final class MenuView extends Component {
     private static final Color FRAME_COLOR = new Color(0xF2762E);
     private static final int FRAME_WIDTH = 6;
     private static final int SHADOW_OFFSET = 2;
     private static final int TEXT_MARGIN = 30;
 
+    /** Players show each stroke as it is made, so the page is put together out of sight. */
+    private volatile Image buffer;
     private DiscMenu menu;
     private int page;
     private int selection;
 
-    synchronized void setMenu(DiscMenu newMenu) {
+    void setMenu(DiscMenu newMenu) {
         menu = newMenu;
+        buffer = new DVBBufferedImage(getWidth(), getHeight());
+        redraw(getBounds());
     }
 
     /** Returns the button that plays if the key has activated one, else null. */
-    synchronized MenuButton handleKey(int key) {
+    MenuButton handleKey(int key) {
         MenuButton button = menu.pages[page][selection];
         if (key == KeyEvent.VK_ENTER && button.pageStep == 0)
             return button;
@@ -31,12 +38,10 @@ final class MenuView extends Component {
         if (key == KeyEvent.VK_ENTER) {
             page += button.pageStep;
             selection = 0;
-            repaint();
+            redraw(getBounds());
         } else {
             selection = findNeighbour(key);
-            // Few players have a second buffer, so what is drawn again flickers.
-            Rectangle changed = button.box.union(menu.pages[page][selection].box);
-            repaint(changed.x, changed.y, changed.width, changed.height);
+            redraw(button.box.union(menu.pages[page][selection].box));
         }
         return null;
     }
@@ -61,9 +66,20 @@ final class MenuView extends Component {
         return selection;
     }
 
-    public synchronized void paint(Graphics graphics) {
-        if (menu == null)
-            return;
+    public void paint(Graphics graphics) {
+        if (buffer != null)
+            graphics.drawImage(buffer, 0, 0, null);
+    }
+
+    private void redraw(Rectangle area) {
+        Graphics graphics = buffer.getGraphics();
+        graphics.setClip(area.x, area.y, area.width, area.height);
+        paintPage(graphics);
+        graphics.dispose();
+        repaint(area.x, area.y, area.width, area.height);
+    }
+
+    private void paintPage(Graphics graphics) {
         graphics.drawImage(menu.background, 0, 0, null);
         MenuButton[] buttons = menu.pages[page];
         for (int i = 0; i < buttons.length; ++i) {

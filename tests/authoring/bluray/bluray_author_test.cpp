@@ -97,14 +97,14 @@ TEST_F(BluRayDisc, WithoutAMenuPlaysAllClipsWithTheirChapters)
                 HasSubstr("h264,602.000000\npcm_bluray,602.000000"));
 }
 
-TEST_F(BluRayDisc, PlayPagePlaysTheWholeDiscAndComesBack)
+TEST_F(BluRayDisc, PlayPagePlaysTheWholeDiscAndComesBackAtTheEndOrOnRequest)
 {
     AddShortTitles(2);
     UseMenu("gradient");
     ASSERT_EQ(AuthorDisc(task, author), TaskResult::Done);
 
     const std::string wholeDisc = "playlist 1000: clips 00001 00002, 400 ms, chapters at 0 200";
-    EXPECT_THAT(Play("menu enter watch menu enter watch"), ElementsAre(wholeDisc, wholeDisc));
+    EXPECT_THAT(Play("menu enter watch menu enter leave menu enter watch"), ElementsAre(wholeDisc, wholeDisc));
 }
 
 TEST_F(BluRayDisc, TitleListLeadsToEveryPageAndLooksLikeItsPreview)

@@ -4,6 +4,7 @@
 //     up, down, left, right      presses the key, and waits until the menu has been drawn again
 //     turn                       the same with Enter
 //     enter                      presses Enter
+//     leave                      presses Top Menu as soon as video arrives
 //     watch                      reads the playlist that starts to its end, and prints its number, length and chapters
 //     FILE.ppm                   saves what the menu shows
 
@@ -99,11 +100,19 @@ public:
             return RunUntil([this] { return m_overlay.CoversScreen(); });
         if (step == "enter")
             return Press(BD_VK_ENTER);
+        if (step == "leave")
+            return Leave();
         return step == "watch" ? Watch() : SaveOverlay(step);
     }
 
 private:
     bool Press(uint32_t key) { return bd_user_input(m_disc, -1, key) >= 0; }
+
+    bool Leave()
+    {
+        m_bytesRead = 0;
+        return RunUntil([this] { return m_bytesRead > 0; }) && bd_menu_call(m_disc, -1);
+    }
 
     bool Watch()
     {
