@@ -2,13 +2,13 @@
 
 #include "base/format.h"
 #include "video/output/bluray/frame_rate.h"
+#include "video/output/bluray/m2ts_muxer.h"
 #include "video/output/bluray/ts_packets.h"
 
 namespace tolvane {
 namespace {
 
-constexpr int64_t kClipStartMs = 600'000;
-constexpr int64_t kTicksPerMs = 45;
+constexpr int64_t kTicksPerMs = 45; // half those of the stream
 constexpr size_t kMaxMarks = 999;
 
 struct Mark {
@@ -18,7 +18,9 @@ struct Mark {
 
 int64_t ToTicks(const PlaylistClip& clip, int64_t timeInClipMs)
 {
-    return (kClipStartMs + clip.ptsOffsetMs + timeInClipMs) * kTicksPerMs;
+    M2tsOutputSettings stream;
+    stream.ptsOffsetMs = clip.ptsOffsetMs;
+    return GetTransportStreamStartTime(stream) / 2 + timeInClipMs * kTicksPerMs;
 }
 
 uint8_t VideoFormatAndRate(double frameRate)

@@ -46,11 +46,14 @@ public:
             return true;
         DvdTitlePgc& owner = m_ownerTitle ? m_manager.GetTitle(m_ownerTitle) : m_manager.GetMenuTitleSet();
         const int pageCount = std::max(m_manager.GetTitleCount() - 1, 0) / m_titlesPerPage + 1;
-        for (int number = 1; number <= pageCount; ++number) {
+        DvdMenuPgc& firstPage = owner.AddMenu();
+        if (!SetBackground(firstPage))
+            return false;
+        m_manager.startAction.SetTitleMenu(m_ownerTitle, 1);
+        FillPage(firstPage, 1);
+        for (int number = 2; number <= pageCount; ++number) {
             DvdMenuPgc& page = owner.AddMenu();
-            if (!SetBackground(page))
-                return false;
-            m_manager.startAction.SetTitleMenu(m_ownerTitle, 1);
+            page.ShareBackgroundOf(firstPage);
             FillPage(page, number);
         }
         return true;

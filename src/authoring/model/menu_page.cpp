@@ -53,18 +53,26 @@ DvdMenuItem& DvdMenuPgc::AddItem(int x, int y, int width, int height, std::strin
 bool DvdMenuPgc::SetBackgroundImage(const std::string& path, BackgroundMode mode)
 {
     m_backgroundMode = mode;
-    m_background.Clear();
     LImageBuffer loaded;
-    return LoadImageFile(loaded, path) != 0 && FlattenAlpha(loaded, m_background, kOpaqueBlack);
+    const auto opaque = std::make_shared<LImageBuffer>();
+    const bool isLoaded = LoadImageFile(loaded, path) != 0 && FlattenAlpha(loaded, *opaque, kOpaqueBlack);
+    m_background = isLoaded ? opaque : nullptr;
+    return isLoaded;
+}
+
+void DvdMenuPgc::ShareBackgroundOf(const DvdMenuPgc& other)
+{
+    m_background = other.m_background;
+    m_backgroundMode = other.m_backgroundMode;
 }
 
 void DvdMenuPgc::RenderBackground(LImageBuffer& target, int width, int height) const
 {
     target = LImageBuffer(ImagePixelFormat::Bgra, width, height);
     target.FillBlack();
-    if (!m_background.IsValid())
+    if (!m_background)
         return;
-    const LImageBuffer fitted = FitBackground(m_background, {width, height}, m_backgroundMode);
+    const LImageBuffer fitted = FitBackground(*m_background, {width, height}, m_backgroundMode);
     const LPoint centred{width / 2 - fitted.GetWidth() / 2, height / 2 - fitted.GetHeight() / 2};
     BlitImageSimple(fitted, target, centred, fitted.GetBounds());
 }

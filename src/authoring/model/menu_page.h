@@ -4,6 +4,7 @@
 #include "authoring/model/menu_item.h"
 
 #include <deque>
+#include <memory>
 
 namespace tolvane {
 
@@ -26,6 +27,8 @@ public:
 
     // False when the file cannot be loaded; the page then has no background, but takes the mode.
     bool SetBackgroundImage(const std::string& path, BackgroundMode mode);
+    // A photograph is too large to be loaded and kept once for every page.
+    void ShareBackgroundOf(const DvdMenuPgc& other);
     BackgroundMode GetBackgroundMode() const { return m_backgroundMode; }
 
     // Both replace the image by an opaque Bgra picture, which is black where there is no background.
@@ -38,7 +41,7 @@ public:
     ItemList titleItems; // the texts that are the same on all pages, for a background that these share
 
 private:
-    LImageBuffer m_background;
+    std::shared_ptr<const LImageBuffer> m_background;
     BackgroundMode m_backgroundMode = BackgroundMode::None;
 };
 
