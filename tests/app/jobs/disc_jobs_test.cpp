@@ -4,6 +4,7 @@
 #include "app/app_settings.h"
 #include "app/compilation/audio_preparation.h"
 #include "audio/effects/sound_tasks.h"
+#include "authoring/model/chapter_list.h"
 #include "base/folders.h"
 #include "base/path.h"
 #include "burn/device/burner_list.h"
@@ -12,6 +13,7 @@
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
 #include "tests/support/tools.h"
+#include "tests/support/video_clips.h"
 
 #include <gmock/gmock.h>
 
@@ -316,6 +318,69 @@ TEST_F(DiscJobsTest, CopiesFromAReaderToABurner)
     EXPECT_THAT(ListImage(drive.PathOf("disc.iso")), ElementsAre("/old.txt"));
     EXPECT_EQ(compilation.Label(), "Holiday");
     EXPECT_THAT(LDirectoryIterator(GetTempFolder(), "copy*").Names(), IsEmpty());
+}
+
+TEST_F(DiscJobsTest, AnAudioCopyKeepsItsCdText)
+{
+    compilation.SetType(AudioCd);
+    AddTrack("a.wav", "One");
+    TrackItem item = compilation.Tracks().front();
+    item.track.title = "First song";
+    item.track.performer = "Singer";
+    compilation.ReplaceTrack(0, item);
+    kAlbumTitleSetting.Set("Album");
+    settings.sessionAtOnce = true;
+    settings.Save();
+    messages.SetHidden(true);
+    drive.InsertBlank("CD-R");
+    ASSERT_FALSE(jobs.Burn().Failed());
+
+    const SimulatedDrive target("B", "CD-R");
+    ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
+    EXPECT_EQ(ReadBytes(target.PathOf("disc.cdt")), ReadBytes(drive.PathOf("disc.cdt")));
+}
+
+TEST_F(DiscJobsTest, AFailedVideoBurnIsRetriedWithoutTheSource)
+{
+    compilation.SetType(VideoDvd);
+    const std::string clip = MakeClip("a.mp4");
+    compilation.AppendTitle(
+        {.name = "a", .path = clip, .durationMs = 1000, .chapters = std::make_shared<LChapterList>()});
+    drive.Fail(SimulatedDrive::kWrite, 1, {SenseKey::MediumError, 0x0C, 0});
+    script.InDialog("Burn Video DVD", Confirm);
+    script.When([&] { return !drive.Commands("WRITE").empty() && !GetModalWindow(); },
+                [&] {
+                    DeleteFile(clip);
+                    drive.ClearFaults();
+                    drive.InsertBlank("DVD+R");
+                });
+    script.AnswerMessageBox("Burn failed", "Retry");
+    script.AnswerMessageBox("Burn has completed successfully", "OK");
+
+    EXPECT_FALSE(jobs.Burn().Failed());
+    EXPECT_THAT(RunTool({"lsdvd", drive.PathOf("disc.iso")}), HasSubstr("Disc Title: HOLIDAY"));
+    EXPECT_THAT(LDirectoryIterator(GetTempFolder(), "video*").Names(), IsEmpty());
+}
+
+TEST_F(DiscJobsTest, SavesTheBootImageOfADiscAndErasesItAfterAsking)
+{
+    const LByteBuffer boot = NoiseBytes(2048);
+    WriteTestFile("files/boot.bin", boot);
+    RunTool({"genisoimage", "-quiet", "-b", "boot.bin", "-no-emul-boot", "-o", "boot.iso", "files"});
+    drive.InsertImage("CD-RW", TestPath("boot.iso"));
+    script.InDialog("Please Select the Drive", Confirm);
+    script.AnswerFilePanel({TestPath("saved.img")});
+    script.AnswerMessageBox("successfully created", "OK");
+    EXPECT_FALSE(jobs.CreateBootSectorFile().Failed());
+    EXPECT_EQ(ReadBytes(TestPath("saved.img")), boot);
+
+    script.AnswerMessageBox("will now quick erase", "Cancel");
+    EXPECT_TRUE(jobs.EraseDisc().Is(BurnError::Cancelled));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+    script.AnswerMessageBox("will now quick erase", "Erase");
+    EXPECT_FALSE(jobs.EraseDisc().Failed());
+    EXPECT_FALSE(FileExists(drive.PathOf("disc.iso")));
+    EXPECT_TRUE(drive.IsTrayOpen());
 }
 
 } // namespace
