@@ -28,14 +28,8 @@ class Player : public TestWithParam<bool> {
 protected:
     void SetUp() override
     {
-        if (!GetParam())
-            return;
-        m_server =
-            ChildProcess::Start({"pulseaudio", "-n", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm",
-                                 "--realtime=no", "-L", "module-native-protocol-unix", "-L",
-                                 "module-null-sink sink_name=sink format=s16le rate=44100 channels=2 norewinds=1"},
-                                {});
-        ASSERT_TRUE(WaitUntil([] { return TryTool({"pactl", "info"}).exitCode == 0; }));
+        if (GetParam())
+            m_server = StartSoundServer();
     }
 
     bool PlayToTheEnd()

@@ -20,6 +20,17 @@ ProgramResult TryTool(const LStringList& arguments, const LStringMap& environmen
     return RunProgram(task, arguments, {.folder = TestPath(), .environment = environment});
 }
 
+std::optional<ChildProcess> StartSoundServer()
+{
+    std::optional<ChildProcess> server =
+        ChildProcess::Start({"pulseaudio", "-n", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm",
+                             "--realtime=no", "-L", "module-native-protocol-unix", "-L",
+                             "module-null-sink sink_name=sink format=s16le rate=44100 channels=2 norewinds=1"},
+                            {});
+    EXPECT_TRUE(WaitUntil([] { return TryTool({"pactl", "info"}).exitCode == 0; }));
+    return server;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     return RunMainLoopUntil(condition, timeoutMs);

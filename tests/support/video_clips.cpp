@@ -48,6 +48,14 @@ std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, cons
                   FormatString("aevalsrc='0.8*sin(2*PI*1000*t)*%s':s=48000:d=%g", during, recipe.seconds));
 }
 
+std::string MakeTone(std::string_view name, double seconds, int hertz)
+{
+    const std::string path = WriteTestFile(name, "");
+    RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", FormatString("sine=%d:d=%g", hertz, seconds), "-ac",
+             "2", path});
+    return path;
+}
+
 std::vector<int64_t> ReadFrameTimes(const LVideoSource& video)
 {
     LSilentTaskContext task;

@@ -23,6 +23,9 @@ std::string MakeClip(std::string_view name, const ClipRecipe& recipe = {});
 // Black and silent, except for a white flash and a beep that start together and last 0.2 s.
 std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe = {});
 
+// A stereo tone at 44.1 kHz, in the format that the name's extension stands for. Its folder is made when missing.
+std::string MakeTone(std::string_view name, double seconds = 5, int hertz = 440);
+
 // All of these read the source on from where it is.
 std::vector<int64_t> ReadFrameTimes(const LVideoSource& video);
 std::vector<float> ReadSoundToEnd(const LSoundSource& sound);

@@ -35,7 +35,7 @@ public:
 
     // Each of these four runs one task.
 
-    // What the user chose in a panel.
+    // What the user chose in a panel, or listed in a file.
     void AddFiles(const LStringList& paths, AddPlace place = {});
 
     // One file or folder. After a cancel, a folder's part of a data disc may be discarded.

@@ -156,7 +156,7 @@ AddResult Adder::WarnAndSkip(std::string text, std::string_view title)
 // Files without a header need their format stated, once for each of the two kinds. Returns the paths to go on with.
 LStringList Adder::AskRawAudioOptions(const LStringList& paths)
 {
-    bool voxKnown = !m_hooks.askRawAudioOptions;
+    bool voxKnown = m_messages.IsQuiet() || !m_hooks.askRawAudioOptions;
     bool rawKnown = voxKnown;
     LStringList wanted;
     for (const std::string& path : paths) {

@@ -59,7 +59,8 @@ void ReadCopies(CommandLine& line, const std::string& value)
 template <Action kAction>
 void AddStep(CommandLine& line, const std::string& value)
 {
-    line.steps.push_back({kAction, value, kAction == Action::SetNormalizeLevel ? ParseInt(value) : 0});
+    if (!value.empty())
+        line.steps.push_back({kAction, value, kAction == Action::SetNormalizeLevel ? ParseInt(value) : 0});
 }
 
 template <auto kField>

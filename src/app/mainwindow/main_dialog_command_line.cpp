@@ -6,6 +6,21 @@ namespace {
 
 constexpr int kFailureStatus = 1;
 
+LStringList ReadPathList(Messages& messages, const std::string& listPath)
+{
+    const std::optional<std::string> list = ReadTextFileUtf8(listPath);
+    if (!list) {
+        messages.Log(FormatString("Skipped %s: the list cannot be read", listPath));
+        return {};
+    }
+    LStringList paths;
+    for (const std::string_view line : SplitLines(*list)) {
+        if (!line.empty())
+            paths.emplace_back(line);
+    }
+    return paths;
+}
+
 } // namespace
 
 void MainDialog::HandleCommandLine(const LStringList& arguments)
@@ -79,10 +94,7 @@ std::string MainDialog::ChooseTarget(const CommandLine& line)
 
 bool MainDialog::RunStep(const CommandLine::Step& step)
 {
-    const auto add = [this](std::string_view path) {
-        if (!path.empty())
-            m_adder.AddPath(std::string(path), {.folder = &m_views.tree.SelectedFolder()});
-    };
+    const AddPlace place{.folder = &m_views.tree.SelectedFolder()};
     switch (step.action) {
         using enum CommandLine::Action;
     case SwitchType:
@@ -100,15 +112,10 @@ bool MainDialog::RunStep(const CommandLine::Step& step)
     case LoadProject:
         return OpenProject(step.text);
     case AddPath:
-        add(step.text);
+        m_adder.AddPath(step.text, place);
         break;
     case AddList:
-        if (const std::optional<std::string> list = ReadTextFileUtf8(step.text)) {
-            for (const std::string_view path : SplitLines(*list))
-                add(path);
-        } else {
-            m_messages.Log(FormatString("Skipped %s: the list cannot be read", step.text));
-        }
+        m_adder.AddFiles(ReadPathList(m_messages, step.text), place);
         break;
     case SetCopies:
         m_burnSettings.copies = step.number;

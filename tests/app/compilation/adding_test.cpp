@@ -1,0 +1,203 @@
+#include "app/compilation/name_checks.h"
+#include "base/path.h"
+#include "tests/app/compilation/workbench.h"
+
+#include <sys/stat.h>
+
+namespace tolvane::test {
+namespace {
+
+using enum CompilationType;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+using Adding = Workbench;
+using Switching = Workbench;
+using Editing = Workbench;
+
+TEST(NaturalOrder, NumbersCountByValueAndCaseNotAtAll)
+{
+    const std::pair<const char*, const char*> ascending[] = {
+        {"track9", "Track10"}, {"", "a"}, {"a1", "a01"}, {"é", "a"}, {"99999999999999999998", "99999999999999999999"}};
+    for (const auto& [first, second] : ascending) {
+        EXPECT_LT(NaturalCompare(first, second), 0) << first;
+        EXPECT_GT(NaturalCompare(second, first), 0) << first;
+    }
+    EXPECT_EQ(NaturalCompare("A01b", "a1B"), 0);
+}
+
+TEST_F(Adding, DataFolderKeepsHiddenFilesAndSkipsWhatWouldNeverEnd)
+{
+    for (const char* name : {"top/in/.hidden", "top/in/.DS_Store", "top/in/__MACOSX/x", "top/elsewhere/e"})
+        WriteTestFile(name, "1");
+    std::filesystem::create_symlink("..", TestPath("top/in/above"));
+    std::filesystem::create_symlink(".", TestPath("top/in/itself"));
+    std::filesystem::create_symlink("../elsewhere", TestPath("top/in/linked"));
+    ASSERT_EQ(mkfifo(TestPath("top/in/pipe").c_str(), 0600), 0);
+
+    switcher.SwitchTo(DataCdIso);
+    messages.Expect("pipe: not a file or a folder");
+    adder.AddPath(TestPath("top/in/"));
+    EXPECT_THAT(messages.lastText, testing::AllOf(HasSubstr("above: a link"), HasSubstr("itself: a link")));
+    EXPECT_THAT(Entries(),
+                ElementsAre("in/", "in/.hidden", "in/__MACOSX/", "in/__MACOSX/x", "in/linked/", "in/linked/e"));
+    EXPECT_EQ(compilation.TotalBytes(), 3 * 2048);
+}
+
+TEST_F(Adding, FileOfFourGibibytesNeedsUdf)
+{
+    const std::string fits = MakeSparseFile("fits", kLargestIsoFileBytes);
+    const std::string huge = MakeSparseFile("huge", kLargestIsoFileBytes + 1);
+    switcher.SwitchTo(DataDvdIso);
+    messages.Expect("File Too Large", "Ignore File");
+    adder.AddFiles({huge, fits});
+    EXPECT_THAT(Entries(), ElementsAre("fits"));
+
+    messages.Expect("File Too Large", "Convert to UDF Disc");
+    adder.AddFiles({huge});
+    EXPECT_EQ(compilation.Type(), DataDvdUdf);
+    EXPECT_THAT(Entries(), ElementsAre("fits", "huge"));
+
+    messages.Expect("These have been removed");
+    switcher.SwitchTo(DataDvdHybrid);
+    EXPECT_THAT(Entries(), ElementsAre("fits"));
+}
+
+TEST_F(Adding, OnlyALoneImageInAFreshCompilationIsOfferedForWriting)
+{
+    std::string written;
+    adder.SetHooks({.writeImage = [&](const std::string& path) { written = path; }});
+    const std::string image = WriteTestFile("disc.ISO", "x");
+    switcher.SwitchTo(DataCdIso);
+    messages.Expect("ISO Image File", "Write ISO to Disc");
+    adder.AddDropped({image});
+    EXPECT_EQ(written, image);
+    EXPECT_TRUE(compilation.IsEmpty());
+
+    adder.AddFiles({image, WriteTestFile("other", "x")});
+    adder.AddFiles({image});
+    EXPECT_EQ(compilation.EntryCount(), 3);
+}
+
+TEST_F(Adding, StrangersInAVideoFolderAreAskedAboutOrLogged)
+{
+    for (const char* name : {"video_ts/a.txt", "video_ts/b.txt", "video_ts/c.VOB"})
+        WriteTestFile(name, "1");
+    switcher.SwitchTo(DataDvdIso);
+    messages.Expect("Video DVD File", "Ignore");
+    messages.Expect("Video DVD File", "Add Anyway");
+    adder.AddPath(TestPath("video_ts"));
+    EXPECT_THAT(Entries(), ElementsAre("video_ts/", "video_ts/b.txt", "video_ts/c.VOB"));
+
+    compilation.Clear();
+    messages.SetHidden(true);
+    adder.AddPath(TestPath("video_ts"));
+    EXPECT_THAT(Entries(), ElementsAre("video_ts/", "video_ts/c.VOB"));
+    EXPECT_THAT(messages.log, HasSubstr("b.txt"));
+}
+
+TEST_F(Adding, TracksComeInByteOrderFromAFolderAndInNaturalOrderFromADrop)
+{
+    const std::string tone = MakeTone("album/b10.wav", 0.1);
+    for (const char* name : {"album/b9.wav", "album/C.wav", "album/.hidden.wav"})
+        CopyFileReplacing(tone, TestPath(name));
+    WriteTestFile("album/cover.jpg", "x");
+    adder.AddPath(TestPath("album"));
+    EXPECT_THAT(Entries(), ElementsAre("C", "b10", "b9"));
+
+    messages.Expect("cover.jpg: Unsupported file for this disk type");
+    adder.AddDropped({TestPath("album")});
+    EXPECT_THAT(Entries(), ElementsAre("b9", "b10", "C", "C", "b10", "b9"));
+}
+
+TEST_F(Adding, UnreadableSoundIsSkippedOrEndsTheOperation)
+{
+    const std::string bad = WriteTestFile("bad.flac", "not sound");
+    const std::string good = MakeTone("good.wav", 0.1);
+    messages.Expect("cannot be opened as an audio file", "Cancel");
+    adder.AddFiles({bad, good});
+    EXPECT_TRUE(compilation.IsEmpty());
+
+    messages.ticksCheckBoxes = true;
+    messages.Expect("cannot be opened as an audio file", "Continue");
+    adder.AddFiles({bad, bad, good});
+    EXPECT_THAT(Entries(), ElementsAre("good"));
+}
+
+TEST_F(Adding, OnlyAnAudioCdEndsAtNinetyNineTracks)
+{
+    const LStringList paths(101, MakeTone("t.mp3", 0.1));
+    messages.Expect("maximum number of tracks");
+    adder.AddFiles(paths);
+    EXPECT_EQ(compilation.RowCount(), 99);
+    switcher.SwitchTo(Mp3Cd);
+    adder.AddFiles(paths);
+    EXPECT_EQ(compilation.RowCount(), 200);
+}
+
+TEST_F(Switching, Mp3DiscConvertsIntoAPrivateFolderThatGoesWithTheTracks)
+{
+    const LStringList paths = {MakeTone("a/song.wav", 1), MakeTone("ready.mp3", 1), MakeTone("b/song.flac", 1)};
+    adder.AddFiles(paths);
+    switcher.SwitchTo(Mp3Cd);
+
+    const std::string folder = compilation.ConversionFolder();
+    EXPECT_THAT(ListTree(folder), ElementsAre("song.mp3", "song1.mp3"));
+    EXPECT_EQ(compilation.CollectFilePaths(), paths);
+    EXPECT_EQ(compilation.Tracks()[1].track.path, paths[1]);
+    EXPECT_EQ(compilation.Tracks()[2].track.path, PathCombine(folder, "song1.mp3"));
+    EXPECT_LT(compilation.TotalBytes(), *GetFileSize(paths[0]));
+    EXPECT_EQ(compilation.Label(), "CDMP3");
+
+    switcher.SwitchTo(DataCdIso);
+    EXPECT_THAT(Entries(), ElementsAre("ready.mp3", "song.flac", "song.wav"));
+    EXPECT_FALSE(FileExists(folder));
+}
+
+TEST_F(Switching, KeepsWhatTheNewKindCanTakeOnceTheUserAgrees)
+{
+    switcher.SwitchTo(DataCdIso);
+    adder.AddFiles({MakeClip("film.mp4"), WriteTestFile("notes.txt", "x"), WriteTestFile("broken.avi", "x")});
+    messages.Expect("Confirm Switch", "Cancel");
+    switcher.SwitchTo(VideoDvd);
+    EXPECT_EQ(compilation.Type(), DataCdIso);
+    EXPECT_EQ(compilation.EntryCount(), 3);
+
+    messages.Expect("Confirm Switch", "Switch to Video");
+    switcher.SwitchTo(VideoDvd);
+    ASSERT_THAT(Entries(), ElementsAre("film"));
+    EXPECT_NEAR(compilation.Titles()[0].durationMs, 1000, 50);
+
+    // An audio file on a video disc can take the disc with it.
+    adder.SetHooks({.switchToAudio = [&] { switcher.SwitchTo(AudioCd); }});
+    messages.Expect("change to an Audio Disk or skip?", "Change to Audio");
+    messages.Expect("Confirm Switch", "Switch to Audio");
+    adder.AddFiles({MakeTone("song.wav", 1)});
+    ASSERT_THAT(Entries(), ElementsAre("film", "song"));
+    EXPECT_EQ(compilation.Tracks()[0].durationMs, kShortestTrackMs);
+}
+
+TEST_F(Editing, NodesMoveButNeverIntoThemselves)
+{
+    WriteTestFile("a/b/file", "1");
+    switcher.SwitchTo(DataCdIso);
+    adder.AddPath(TestPath("a"));
+    LFileSystemNode& a = *compilation.Root().FindChild("a");
+    EXPECT_FALSE(compilation.MoveNode(a, *a.FindChild("b")));
+    EXPECT_TRUE(compilation.MoveNode(*a.FindChild("b"), compilation.Root()));
+    EXPECT_THAT(Entries(), ElementsAre("a/", "b/", "b/file"));
+
+    EXPECT_EQ(CheckNodeName(a, " x:y.txt ").name, "xy.txt");
+    EXPECT_EQ(CheckNodeName(a, "A").name, "A");
+    for (const char* refused : {"B", "..", "/:"})
+        EXPECT_FALSE(CheckNodeName(a, refused).name) << refused;
+    EXPECT_FALSE(CheckNodeName(compilation.Root(), "a.b").name);
+    EXPECT_EQ(CheckNodeName(compilation.Root(), "123456789012345é").name, "123456789012345");
+
+    compilation.RemoveNode(*compilation.Root().FindChild("b"));
+    EXPECT_THAT(Entries(), ElementsAre("a/"));
+    EXPECT_EQ(compilation.TotalBytes(), 0);
+}
+
+} // namespace
+} // namespace tolvane::test

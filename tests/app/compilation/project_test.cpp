@@ -1,0 +1,140 @@
+#include "app/app_settings.h"
+#include "app/compilation/video_titles.h"
+#include "authoring/model/chapter_list.h"
+#include "base/file.h"
+#include "base/folders.h"
+#include "tests/app/compilation/workbench.h"
+#include "tests/support/tools.h"
+
+namespace tolvane::test {
+namespace {
+
+using enum CompilationType;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Project : public Workbench {
+protected:
+    // Saves, starts afresh with another type, reopens, and expects to save the same bytes. Returns them.
+    std::string SaveAndReopen()
+    {
+        EXPECT_TRUE(projects.SaveProjectTo(TestPath("first.tvp")));
+        RunTool({"python3", "-c", "import xml.dom.minidom as x; x.parse('first.tvp')"});
+        compilation.SetLabel("OTHER");
+        kAlbumTitleSetting.Set("other");
+        kDiscTypeSetting.Set(DataBluRayUdf);
+        projects.NewProject();
+        EXPECT_TRUE(projects.OpenProject(TestPath("first.tvp")));
+        EXPECT_FALSE(compilation.IsModified());
+        EXPECT_TRUE(projects.SaveProjectTo(TestPath("second.tvp")));
+        EXPECT_EQ(ReadText(TestPath("second.tvp")), ReadText(TestPath("first.tvp")));
+        return ReadText(TestPath("first.tvp"));
+    }
+
+    bool Open(std::string_view type, std::string_view content)
+    {
+        return projects.OpenProject(
+            WriteTestFile("given.tvp", FormatString("<TolvaneProject type=\"%s\">%s</TolvaneProject>", type, content)));
+    }
+};
+
+TEST_F(Project, DataTreeComesBackWithItsNamesAndLabel)
+{
+    for (const char* name : {"R&D <new>/a \"b\".txt", "R&D <new>/ spaced /c", "R&D <new>/z"})
+        WriteTestFile(name, "x");
+    switcher.SwitchTo(DataDvdHybrid);
+    adder.AddPath(TestPath("R&D <new>"));
+    compilation.RenameNode(*compilation.Root().FindChild("R&D <new>")->FindChild("z"), "<&>");
+    compilation.AddFolder(compilation.Root(), "empty");
+    compilation.SetLabel("MINE");
+    const LStringList before = Entries();
+
+    SaveAndReopen();
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(compilation.Type(), DataDvdHybrid);
+    compilation.RefreshDiscLabel();
+    EXPECT_EQ(compilation.Label(), "MINE");
+}
+
+TEST_F(Project, TracksComeBackWithTheirTextsAndMissingOnesAreCounted)
+{
+    switcher.SwitchTo(Mp3Cd);
+    adder.AddFiles({MakeTone("one.wav", 0.2), MakeTone("two.mp3", 0.2)});
+    compilation.RenameRow(1, "Salt & <Pepper>");
+    kAlbumTitleSetting.Set("A & B");
+    EXPECT_THAT(SaveAndReopen(), HasSubstr(TestPath("one.wav")));
+    EXPECT_THAT(Entries(), ElementsAre("one", "Salt & <Pepper>"));
+
+    DeleteFile(TestPath("one.wav"));
+    messages.Expect("found 1 of 2 files");
+    EXPECT_TRUE(projects.OpenProject(TestPath("first.tvp")));
+    EXPECT_THAT(Entries(), ElementsAre("Salt & <Pepper>"));
+}
+
+TEST_F(Project, ChaptersAndTheMenuComeBackWhateverTheFrameRate)
+{
+    const std::string menu = "<template><BaseFolder>/elsewhere/templates/plain</BaseFolder><type>3</type></template>";
+    for (const char* folder : {"templates/plain", "templates/.current"}) {
+        CreateFolderRecursive(GetSharedDataPath(folder));
+        ASSERT_TRUE(WriteWholeFile(GetSharedDataPath(folder) + "/template.xml", menu));
+    }
+    switcher.SwitchTo(VideoDvd);
+    adder.AddFiles({MakeClip("film.mp4")});
+    auto chapters = std::make_shared<LChapterList>(60);
+    for (const int64_t point : {0, 10'000, 20'960})
+        chapters->InsertSorted(point);
+    SetTitleChapters(compilation, 0, chapters);
+    compilation.SetMenuType(3);
+
+    EXPECT_THAT(SaveAndReopen(), HasSubstr("<ChapterPoint>0:00:20.24</ChapterPoint>"));
+    EXPECT_EQ(compilation.Titles().at(0).chapters->GetItems(), chapters->GetItems());
+    EXPECT_EQ(compilation.MenuType(), 3);
+}
+
+TEST_F(Project, WhatIsNoProjectChangesNothingAndIsNeverSavedOver)
+{
+    switcher.SwitchTo(DataCdIso);
+    adder.AddPath(WriteTestFile("kept", "x"));
+    for (const char* type : {"10", "20", "28", "-1", "data"}) {
+        messages.Expect("not a valid Tolvane Project");
+        EXPECT_FALSE(Open(type, "")) << type;
+    }
+    messages.Expect("not a valid Tolvane Project");
+    EXPECT_FALSE(projects.OpenProject(WriteTestFile("letter.tvp", "Dear Sir")));
+    EXPECT_THAT(Entries(), ElementsAre("kept"));
+    EXPECT_EQ(compilation.ProjectPath(), "");
+}
+
+TEST_F(Project, HostileNamesAndFoldersGoNowhere)
+{
+    const std::string file = WriteTestFile("private/secret", "x");
+    EXPECT_TRUE(Open("3", FormatString("<Folder>..<File name=\"../../x\">%s</File><File name=\".\">%s</File></Folder>",
+                                       file, file)));
+    EXPECT_THAT(Entries(), ElementsAre("Folder/", "Folder/.._.._x", "Folder/secret"));
+
+    WriteTestFile("private/template.xml", "<template/>");
+    messages.Expect("Template Doesn't Exist");
+    EXPECT_TRUE(Open("1", FormatString("<MenuTemplate><template><BaseFolder>%s</BaseFolder></template></MenuTemplate>",
+                                       TestPath("private"))));
+    EXPECT_THAT(ListTree(GetSharedDataPath("templates/.current")), testing::IsEmpty());
+}
+
+TEST_F(Project, FailedSaveKeepsTheOldFileAndHoldsUpWhatWaitedForIt)
+{
+    switcher.SwitchTo(DataCdIso);
+    ASSERT_TRUE(projects.SaveProjectTo(TestPath("p.tvp")));
+    const std::string before = ReadText(TestPath("p.tvp"));
+    adder.AddPath(WriteTestFile("file", "x"));
+
+    const FileSizeLimit fullDisk(before.size());
+    messages.Expect("Your project has been modified", "Save Project");
+    messages.Expect("Unable to save project");
+    EXPECT_FALSE(projects.ConfirmNewDisc());
+    messages.Expect("Confirm Exit", "Save");
+    messages.Expect("Unable to save project");
+    EXPECT_FALSE(projects.ConfirmExit());
+    EXPECT_EQ(ReadText(TestPath("p.tvp")), before);
+}
+
+} // namespace
+} // namespace tolvane::test

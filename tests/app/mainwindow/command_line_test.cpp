@@ -1,0 +1,46 @@
+#include "app/mainwindow/command_line.h"
+#include "base/path.h"
+#include "tests/support/simulated_drives.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane::test {
+namespace {
+
+using Action = CommandLine::Action;
+using Step = CommandLine::Step;
+using testing::ElementsAre;
+
+TEST(CommandLine, KeepsTheOrderOfStepsAndTheValuesOfJobsApart)
+{
+    const CommandLine line =
+        ParseCommandLine({"first.wav", "-installer", "-BURN", "-copies", "0", "-label", "-exit", "-isowrite", "in.iso",
+                          "-drive", "out.iso", "-type", "udfdvd", "-copies", "3", "-file"});
+    EXPECT_THAT(line.steps, ElementsAre(Step{Action::AddPath, "first.wav"}, Step{Action::SetLabel, "-exit"},
+                                        Step{Action::SetCopies, "", 3}));
+    EXPECT_EQ(line.type, CompilationType::DataDvdUdf);
+    EXPECT_EQ(line.imageToWrite, "in.iso");
+    EXPECT_EQ(line.drive, "out.iso");
+    EXPECT_TRUE(line.burn);
+    EXPECT_FALSE(line.exit);
+}
+
+TEST(CommandLine, ProjectEndsTheLine)
+{
+    for (const LStringList& arguments : {LStringList{"-load", "p.tvp", "-burn"}, LStringList{"p.tvp", "-burn"}}) {
+        EXPECT_THAT(ParseCommandLine(arguments).steps, ElementsAre(Step{Action::LoadProject, "p.tvp"}));
+        EXPECT_FALSE(ParseCommandLine(arguments).burn);
+    }
+}
+
+TEST(CommandLine, OnlyPathsAreMadeAbsolute)
+{
+    const SimulatedDrive drive("A");
+    EXPECT_THAT(
+        MakePathsAbsolute({"a", "-label", "b", "-drive", "SIM A", "-drive", "c", "-burn", "-list", "d", "-file"}),
+        ElementsAre(GetAbsolutePath("a"), "-label", "b", "-drive", "SIM A", "-drive", GetAbsolutePath("c"), "-burn",
+                    "-list", GetAbsolutePath("d"), "-file"));
+}
+
+} // namespace
+} // namespace tolvane::test

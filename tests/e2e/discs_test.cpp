@@ -1,0 +1,186 @@
+// The program itself, from its command line to a disc that other people's readers accept.
+#include "base/file.h"
+#include "base/file_system.h"
+#include "base/folders.h"
+#include "tests/support/files.h"
+#include "tests/support/simulated_drives.h"
+#include "tests/support/tools.h"
+#include "tests/support/video_clips.h"
+
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+
+namespace tolvane::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+// Without a display, as from a script.
+ProgramResult TryTolvane(LStringList arguments)
+{
+    arguments.insert(arguments.begin(), {BuildPath("bin/tolvane"), "-hide", "-exit"});
+    return TryTool(arguments, {{"QT_QPA_PLATFORM", ""}});
+}
+
+void RunTolvane(const LStringList& arguments)
+{
+    const ProgramResult run = TryTolvane(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+}
+
+void MakeFolder()
+{
+    WriteTestFile("folder/Résumé & <more>.txt", "text");
+    WriteTestFile("folder/inner/noise.bin", NoiseBytes(1'000'001));
+    WriteTestFile("folder/inner/empty", "");
+}
+
+void ExpectHoldsFolder(const std::string& image)
+{
+    DeleteFolderTree(TestPath("read"));
+    RunTool({"env", "LC_ALL=C.UTF-8", "7z", "x", "-oread", image});
+    RunTool({"diff", "-r", "folder", "read/folder"});
+}
+
+// The sound of a file as an audio CD holds it.
+std::string CdBytes(const std::string& path)
+{
+    return RunTool({"ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-"});
+}
+
+TEST(CommandLineRun, WritesAnImageOfEveryDataType)
+{
+    MakeFolder();
+    for (const std::string type : {"datacd", "datadvd", "databluray", "udfdvd", "udfbluray"}) {
+        SCOPED_TRACE(type);
+        RunTolvane({"-type", type, "-label", "DATA1", "-drive", "d.iso", "-file", "folder", "-burn"});
+        ExpectHoldsFolder("d.iso");
+        EXPECT_THAT(RunTool({"/sbin/blkid", "-p", "d.iso"}),
+                    testing::AllOf(HasSubstr(" LABEL=\"DATA1\""),
+                                   HasSubstr(type.starts_with("udf") ? "TYPE=\"udf\"" : "TYPE=\"iso9660\"")));
+    }
+}
+
+TEST(CommandLineRun, BurnsProjectsAndLeavesNoTemporaryFiles)
+{
+    WriteTestFile(
+        "mp3.tvp",
+        FormatString(
+            R"(<TolvaneProject type="25"><TrackList><Audiotrack file="%s" title="First"/><Audiotrack file="%s" title="AC/DC"/></TrackList></TolvaneProject>)",
+            MakeTone("a.flac", 2), MakeTone("b.mp3", 1)));
+    const std::string usersOwn = GetCachesFolder() + "/MP3-CD";
+    CreateFolderRecursive(usersOwn);
+    for (const char* level : {"0", "90"}) {
+        RunTolvane({"-normalize", level, "-drive", "m.iso", "-burn", "-load", "mp3.tvp"});
+        DeleteFolderTree(TestPath("read"));
+        RunTool({"7z", "x", "-oread", "m.iso"});
+        const LStringList names = ListTree(TestPath("read"));
+        ASSERT_THAT(names,
+                    testing::UnorderedElementsAre(testing::EndsWith("First.mp3"), testing::EndsWith("AC_DC.mp3")));
+        for (const std::string& name : names)
+            EXPECT_EQ(CdBytes("read/" + name).size(), (name.ends_with("First.mp3") ? 2 : 1) * 176400) << name;
+    }
+    EXPECT_TRUE(IsFolder(usersOwn));
+    EXPECT_THAT(ListTree(GetCachesFolder()), testing::Not(testing::Contains(testing::EndsWith(".mp3"))));
+
+    WriteTestFile(
+        "hybrid.tvp",
+        FormatString(
+            R"(<TolvaneProject type="11"><DiskLabel>BOTH</DiskLabel><Folder>in<File name="x.txt">%s</File></Folder></TolvaneProject>)",
+            WriteTestFile("source", "content")));
+    RunTolvane({"-drive", "h.iso", "-burn", "-load", "hybrid.tvp"});
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/in/x.txt", "-i", "h.iso"}), "content");
+    EXPECT_THAT(RunTool({"/usr/bin/udfinfo", "h.iso"}), HasSubstr("label=BOTH"));
+}
+
+TEST(CommandLineRun, BurnsAndCopiesAnAudioCd)
+{
+    SimulatedDrive one("one", "CD-R");
+    SimulatedDrive two("two", "CD-R");
+    RunTolvane(
+        {"-type", "audio", "-drive", "SIM one", "-file", MakeTone("a.flac"), "-file", MakeTone("b.mp3", 6), "-burn"});
+    EXPECT_THAT(ReadText(one.PathOf("disc.cue")), HasSubstr("TRACK 02"));
+    EXPECT_NE(ReadText(one.PathOf("disc.bin")).find(CdBytes("a.flac")), std::string::npos);
+
+    RunTolvane({"-drive", "SIM one", "-copy", "SIM two"});
+    EXPECT_THAT(ReadText(two.PathOf("disc.cue")), HasSubstr("TRACK 02"));
+    EXPECT_NE(ReadText(two.PathOf("disc.bin")).find(CdBytes("a.flac")), std::string::npos);
+}
+
+TEST(CommandLineRun, TakesADataDiscThroughEveryJob)
+{
+    SimulatedDrive one("one", "DVD-RW");
+    SimulatedDrive two("two", "DVD+R DL");
+    MakeFolder();
+    RunTolvane({"-type", "data", "-drive", "SIM two", "-list", WriteTestFile("list", "\nfolder\n"), "-burn"});
+    ExpectHoldsFolder(two.PathOf("disc.iso"));
+
+    RunTolvane({"-drive", "SIM two", "-copy", "SIM one"});
+    one.CloseTray();
+    RunTolvane({"-drive", "SIM one", "-isocreate", "saved.iso"});
+    ExpectHoldsFolder("saved.iso");
+
+    RunTolvane({"-drive", "SIM one", "-erase"});
+    EXPECT_FALSE(FileExists(one.PathOf("disc.iso")));
+    RunTolvane({"-drive", "SIM one", "-isowrite", "saved.iso"});
+    ExpectHoldsFolder(one.PathOf("disc.iso"));
+
+    // Erasing comes first, wherever it stands.
+    RunTolvane({"-type", "dvd", "-drive", "SIM one", "-burn", "-erase", WriteTestFile("new.txt", "new")});
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-f", "-i", one.PathOf("disc.iso")}), "/new.txt\n");
+}
+
+TEST(CommandLineRun, FailsWithAReasonAndHarmsNothing)
+{
+    SimulatedDrive drive("one", "CD-RW");
+    const std::string source = WriteTestFile("source.iso", "precious");
+    const std::pair<LStringList, const char*> failures[] = {
+        {{"-type", "datacd", "-drive", "d.iso", "-file", "missing", "-burn"}, "missing: not found"},
+        {{"-type", "datacd", "-drive", "nowhere/d.iso", source, "-burn"}, "nowhere/d.iso"},
+        {{"-type", "datacd", "-drive", source, source, "-burn"}, "source.iso"},
+        {{"-drive", source, "-isowrite", source}, "source.iso"},
+        {{"-type", "datadvd", "-drive", "SIM one", source, "-burn"}, "tolvane: "},
+        {{"-type", "audio", "-drive", "d.iso", MakeTone("a.wav"), "-burn"}, "does not support writing Audio CDs"},
+        {{"-drive", "SIM onw", "-erase"}, "no drive named"},
+        {{"-drive", "d.iso", "-burn", "-load", source}, "not a valid Tolvane Project"},
+    };
+    for (const auto& [arguments, reason] : failures) {
+        const ProgramResult run = TryTolvane(arguments);
+        EXPECT_EQ(run.exitCode, 1) << Join(arguments, " ");
+        EXPECT_THAT(run.errors, HasSubstr(reason));
+    }
+    EXPECT_EQ(ReadText(source), "precious");
+    EXPECT_FALSE(FileExists(TestPath("d.iso")));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
+TEST(CommandLineRun, SecondLaunchHandsItsFilesToTheFirst)
+{
+    MakeFolder();
+    std::optional<ChildProcess> first =
+        ChildProcess::Start({BuildPath("bin/tolvane"), "-hide", "-type", "datacd", "missing"},
+                            {.errors = ChildProcess::Stream::Pipe, .folder = "/"});
+    char complaint = 0; // about the missing file, so it is listening
+    ASSERT_EQ(read(first->Errors().Get(), &complaint, 1), 1);
+
+    EXPECT_EQ(TryTolvane({"folder", "-drive", "d.iso", "-burn"}).exitCode, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !first->IsRunning(); }));
+    EXPECT_EQ(first->ExitCode(), 0);
+    ExpectHoldsFolder("d.iso");
+}
+
+TEST(CommandLineRun, BurnsThroughARealKernel)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "tools/with-recorder needs root";
+    MakeFolder();
+    RunTool({SourcePath("tools/with-recorder"), "burned.iso", BuildPath("bin/tolvane"), "-hide", "-type", "datadvd",
+             "-drive", "GUEST RECORDER", "-file", "folder", "-burn", "-exit"});
+    ExpectHoldsFolder("burned.iso");
+}
+
+} // namespace
+} // namespace tolvane::test
