@@ -1,5 +1,6 @@
 #include "app/messages.h"
 
+#include "app/late_progress_window.h"
 #include "base/date_time.h"
 #include "base/main_loop.h"
 #include "base/scope_exit.h"
@@ -43,7 +44,7 @@ auto CountWhileOpen(int& count)
 
 LWindow* Messages::Parent() const
 {
-    LWindow* modal = GetModalWindow();
+    LWindow* modal = m_owner ? GetModalWindow() : nullptr;
     return modal ? modal : m_owner;
 }
 
@@ -94,7 +95,8 @@ TaskResult Messages::RunTask(std::string_view title, const TaskFunction& work)
     const auto open = CountWhileOpen(m_openCount);
     if (m_hidden || !m_owner)
         return RunWithoutWindow(work);
-    return LProgressWindow(title).RunModal(Parent(), work);
+    LateProgressWindow window(title, Parent());
+    return work(window);
 }
 
 TaskResult Messages::RunTimedTask(std::string_view title, std::string_view confirmation, const TaskFunction& work)

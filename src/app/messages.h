@@ -51,6 +51,7 @@ public:
     // A line on standard error, for what is passed over without a question.
     virtual void Log(std::string_view text);
 
+    // The window opens only when the work turns out to take a while.
     TaskResult RunTask(std::string_view title, const TaskFunction& work);
 
     // With the percentage and the time left. Cancel first asks `confirmation`, unless that is empty.
