@@ -86,6 +86,19 @@ void WriteElement(std::string& out, const LXmlNode& node, int level)
     out += "</" + node.name + ">\n";
 }
 
+// The text of an element that also has children. Layout begins or ends at a line break; blanks on the text's own line
+// belong to it, as they may to a folder's name.
+std::string_view WithoutLayout(std::string_view text)
+{
+    const std::string_view core = Trim(text);
+    if (core.empty())
+        return {};
+    const size_t start = core.data() - text.data();
+    const size_t end = std::min(text.find_first_not_of(' ', start + core.size()), text.size());
+    const size_t first = text.find_first_not_of(' ') == start ? 0 : start;
+    return text.substr(first, end - first);
+}
+
 class TreeBuilder {
 public:
     XmlParseResult Parse(std::string_view document)
@@ -126,7 +139,7 @@ private:
     void Close()
     {
         LXmlNode& node = *m_open.back();
-        node.text = WithRawBytes(node.children.empty() ? node.text : Trim(node.text));
+        node.text = WithRawBytes(node.children.empty() ? node.text : WithoutLayout(node.text));
         m_open.pop_back();
     }
 
