@@ -311,10 +311,10 @@ void LCocoaListViewImpl::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(viewport());
-        if (!m_backgroundImage.IsEmpty()) {
+        if (!m_backgroundImage.IsEmpty() && RowCount() == 0) {
             const QSize size(m_backgroundImage.GetSize().width, m_backgroundImage.GetSize().height);
             painter.setOpacity(kBackgroundOpacity);
-            painter.drawPixmap(viewport()->width() - size.width(), viewport()->height() - size.height(),
+            painter.drawPixmap((viewport()->width() - size.width()) / 2, (viewport()->height() - size.height()) / 2,
                                ToQPixmap(m_backgroundImage, devicePixelRatio()));
             painter.setOpacity(1);
         }
@@ -338,7 +338,7 @@ void LCocoaListViewImpl::resizeEvent(QResizeEvent* event)
 void LCocoaListViewImpl::scrollContentsBy(int dx, int dy)
 {
     LCocoaOutlineViewImpl::scrollContentsBy(dx, dy);
-    if (!m_backgroundImage.IsEmpty() || RowCount() == 0) // these stay where they are
+    if (RowCount() == 0) // the picture and the text stay where they are
         viewport()->update();
 }
 

@@ -71,7 +71,7 @@ public:
     void SetListColumnEditable(int id, int column, bool editable);
     void ShowListColumn(int id, int column, bool show);
     void SetListDefaultText(int id, std::string_view text); // shown while the list is empty
-    void SetListBackgroundImage(int id, ImageId image);
+    void SetListBackgroundImage(int id, ImageId image);     // likewise
     void SetListBackgroundColor(int id, LGuiColor color);
     void SetListImages(int id, const std::vector<ImageId>& images); // appends to what image indexes refer to
 

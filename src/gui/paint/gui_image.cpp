@@ -74,7 +74,7 @@ QIcon FileTypeIcon(const QFileInfo& file)
     if (file.isDir())
         return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
     const QMimeType type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
-    const QIcon plainFile = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    const QIcon plainFile = ToQIcon(LGuiImage(ImageId::File));
     return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), plainFile));
 }
 
