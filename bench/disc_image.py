@@ -1,17 +1,9 @@
 """Writing an ISO 9660 + Joliet image, against genisoimage."""
 import random
 
-from harness import Scratch, compare, driver, report
+from harness import Scratch, compare, driver, make_small_files, report
 
 ISO_AND_JOLIET = 3
-
-
-def make_small_files(folder):
-    noise = random.Random(1)
-    for number in range(50_000):
-        path = folder / f"folder {number // 250}" / f"document number {number}.txt"
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_bytes(noise.randbytes(noise.randrange(100, 8000)))
 
 
 def make_large_files(folder):

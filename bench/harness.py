@@ -1,5 +1,6 @@
 """Times our programs against their peers, side by side in one run. Each bench/<topic>.py uses it; see tools/bench."""
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -31,6 +32,15 @@ class Scratch(tempfile.TemporaryDirectory):
             del os.environ[variable]
         os.environ["HOME"] = str(folder)
         return folder
+
+
+def make_small_files(folder):
+    """50,000 files of a few kilobytes, in 200 folders."""
+    noise = random.Random(1)
+    for number in range(50_000):
+        path = folder / f"folder {number // 250}" / f"document number {number}.txt"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(noise.randbytes(noise.randrange(100, 8000)))
 
 
 def run(*command):

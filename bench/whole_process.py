@@ -1,0 +1,58 @@
+"""The program from its start to its end: data and MP3 discs from the command line, and the time to its window."""
+import os
+import subprocess
+import time
+
+from harness import TOLVANE, Scratch, best_of, compare, make_small_files, report, run
+
+
+def burn(image, *arguments):
+    return [TOLVANE, "-hide", "-exit", "-burn", "-drive", image, *arguments]
+
+
+def data_disc(scratch):
+    trees, image = [scratch / "first", scratch / "second"], scratch / "disc.iso"
+    for tree in trees:
+        make_small_files(tree)
+    options = {"before": lambda: image.unlink(missing_ok=True)}
+    one, both = burn(image, "-type", "datadvd", trees[0]), burn(image, "-type", "datadvd", *trees)
+    title = "Whole process, 50,000 small files"
+    ours = compare(title, one, ["genisoimage", "-quiet", "-J", "-o", image, trees[0]], 1, **options)
+    report(f"{title}: memory in MB", ours.megabytes, 250)
+    single, double = best_of(one, both, **options)
+    report(f"{title}: twice the files", double.seconds / single.seconds, 2.1, f"{double.seconds:.2f} s")
+
+
+def mp3_disc(scratch):
+    tracks = [scratch / f"track {number}.wav" for number in range(4)]
+    for seed, track in enumerate(tracks):
+        run("ffmpeg", "-f", "lavfi", "-i", f"anoisesrc=d=60:c=pink:r=44100:seed={seed}", "-ac", 2, track)
+    project = scratch / "mp3.tvp"
+    rows = "".join(f'<Audiotrack file="{track}"/>' for track in tracks)
+    project.write_text(f'<TolvaneProject type="25"><TrackList>{rows}</TrackList></TolvaneProject>')
+    compare("Whole process, MP3 disc", burn(scratch / "mp3.iso", "-load", project),
+            [["lame", "--quiet", "-b", 224, "-q", 2, track, scratch / "peer.mp3"] for track in tracks], 1.15)
+
+
+def seconds_to_window():
+    start = time.perf_counter()
+    with subprocess.Popen([TOLVANE]) as program:
+        search = ["xdotool", "search", "--onlyvisible", "--name", "^Tolvane by"]
+        while subprocess.run(search, capture_output=True).returncode and program.poll() is None:
+            pass
+        seconds = time.perf_counter() - start
+        program.kill()
+    return seconds
+
+
+def window():
+    with subprocess.Popen(["Xvfb", "-displayfd", "1", "-noreset"], stdout=subprocess.PIPE, text=True) as server:
+        os.environ["DISPLAY"] = ":" + server.stdout.readline().strip()
+        report("Seconds until the window is up", min(seconds_to_window() for _ in range(5)), 0.5)
+        server.terminate()
+
+
+with Scratch() as folder:
+    data_disc(folder)
+    mp3_disc(folder)
+    window()
