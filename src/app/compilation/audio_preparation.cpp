@@ -13,8 +13,7 @@ namespace {
 
 constexpr uint64_t kEstimatedMp3BytesPerSecond = 24000;
 
-bool CheckRoomForMp3(Messages& messages, const LSoundSource& source, const std::string& folder,
-                     std::string_view complaint)
+bool CheckRoomForMp3(Messages& messages, const LSoundSource& source, const std::string& folder)
 {
     if (!IsFolder(folder)) {
         messages.ShowError(
@@ -26,7 +25,8 @@ bool CheckRoomForMp3(Messages& messages, const LSoundSource& source, const std::
     }
     if (uint64_t(source->GetLengthMs() / 1000) * kEstimatedMp3BytesPerSecond < GetFreeSpace(folder).value_or(0))
         return true;
-    messages.ShowError(complaint, "Not Enough Free Space");
+    messages.ShowError("There is not enough room to encode the file as a new MP3.  Try freeing up some space.",
+                       "Not Enough Free Space");
     return false;
 }
 
@@ -63,39 +63,17 @@ TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSo
     return source.IsUsable() ? TaskResult::Done : TaskResult::Failed;
 }
 
-TaskResult NormalizeTrack(Messages& messages, LSoundSource& source)
-{
-    const int level = kNormalizeLevelSetting.Get();
-    if (level <= 0)
-        return TaskResult::Done;
-    return messages.RunTask(FormatString("Normalizing Audio to %d%%", level),
-                            [&](LTaskContext& task) { return NormalizeSoundSource(task, level, source); });
-}
-
 TaskResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path, const std::string& folder,
                         std::string& mp3Path)
 {
     LSoundSource source;
     if (const TaskResult result = OpenTrackSource(task, path, source); result != TaskResult::Done)
         return result;
-    if (!CheckRoomForMp3(messages, source, folder,
-                         "There is not enough room to encode the file as a new MP3.  Try freeing up some space."))
+    if (!CheckRoomForMp3(messages, source, folder))
         return TaskResult::Failed;
     mp3Path = MakeNumberedPath(folder, GetFileTitle(path), ".mp3");
     task.SetStatusText(GetFileTitle(path), 1);
     return EncodeMp3(task, source, mp3Path);
-}
-
-TaskResult EncodeTrackToMp3(Messages& messages, const LAudioCDTrack& track, const std::string& folder,
-                            std::string& mp3Path)
-{
-    if (!CheckRoomForMp3(messages, track.source, folder,
-                         "There is not enough room in the current temporary data folder for .mp3 encoding.  Try "
-                         "freeing up some space, or selecting a different temporary data folder in Options."))
-        return TaskResult::Failed;
-    const std::string title = GetFileTitle(track.path);
-    mp3Path = MakeNumberedPath(folder, title, ".mp3");
-    return messages.RunTask(title, [&](LTaskContext& task) { return EncodeMp3(task, track.source, mp3Path); });
 }
 
 } // namespace tolvane

@@ -1,8 +1,8 @@
-// From a file to sound that can be burned: opening it as a track, normalising it, and encoding it as MP3.
+// From a file to sound that can be burned: opening it as a track, and encoding it as MP3.
 #pragma once
 
 #include "app/messages.h"
-#include "burn/audio_cd_track.h"
+#include "audio/sources/sound_source.h"
 
 namespace tolvane {
 
@@ -12,15 +12,8 @@ std::string MakeNumberedPath(const std::string& folder, const std::string& title
 // Opens the file as 44.1 kHz stereo within full scale. Asks and reports nothing.
 TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source);
 
-// To the level of the settings, in a progress window. The source changes only when the result is Done.
-TaskResult NormalizeTrack(Messages& messages, LSoundSource& source);
-
 // Encodes the file into `folder`, under a free name made of its own. Tells the user when there is no room.
 TaskResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path, const std::string& folder,
                         std::string& mp3Path);
-
-// The same for a track's sound at burn time, in a progress window of its own.
-TaskResult EncodeTrackToMp3(Messages& messages, const LAudioCDTrack& track, const std::string& folder,
-                            std::string& mp3Path);
 
 } // namespace tolvane

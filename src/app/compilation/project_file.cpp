@@ -2,8 +2,8 @@
 
 #include "app/app_settings.h"
 #include "app/compilation/name_checks.h"
-#include "app/compilation/project_menu.h"
 #include "app/compilation/video_titles.h"
+#include "authoring/menus/template_store.h"
 #include "authoring/model/chapter_list.h"
 #include "base/path.h"
 #include "burn/device/burn_settings.h"
@@ -43,7 +43,7 @@ void WriteTitles(const Compilation& compilation, LXmlNode& root)
         }
     }
     if (compilation.HasMenu())
-        WriteProjectMenu(root);
+        WriteProjectMenuTemplate(root);
 }
 
 void WriteFolderTree(const LFileSystemNode& folder, LXmlNode& element)
@@ -220,8 +220,12 @@ ProjectCounts ReadProject(LTaskContext& task, const LXmlNode& document, Compilat
                           Messages& messages)
 {
     const ProjectCounts counts = ProjectReader(task, compilation, adder, messages).Read(document);
-    if (compilation.Kind() == DiscKind::Video && !counts.stopped)
-        compilation.SetMenuType(ReadProjectMenu(document, messages));
+    if (compilation.Kind() == DiscKind::Video && !counts.stopped) {
+        const ProjectMenu menu = ReadProjectMenuTemplate(document);
+        compilation.SetMenuType(int(menu.type));
+        if (menu.unavailable)
+            messages.ShowError("Please choose a different menu template.", "Template Doesn't Exist");
+    }
     return counts;
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/app_settings.h"
 #include "app/compilation/project_file.h"
-#include "app/compilation/project_menu.h"
+#include "authoring/menus/template_store.h"
 #include "base/file.h"
 #include "base/folders.h"
 #include "base/path.h"
@@ -39,7 +39,7 @@ void ProjectStore::NewProject()
     m_compilation.SetProjectPath({});
     const CompilationType type = kDiscTypeSetting.Get();
     m_switcher.SwitchTo(IsCompilableType(type) ? type : kDiscTypeSetting.fallback);
-    ResetCurrentMenuTemplate();
+    DeleteFolderTree(GetCurrentTemplateFolder());
 }
 
 bool ProjectStore::SaveProject()

@@ -189,8 +189,8 @@ int MainControls::ArrangeBottom(const PixelRect& area)
     m_window.MoveControl(kUsedFigureId, figureX, y + kLineHeight, figureWidth, kLineHeight);
     m_window.MoveControl(kAvailableCaptionId, captionX, y, captionWidth, kLineHeight);
     m_window.MoveControl(kUsedCaptionId, captionX, y + kLineHeight, captionWidth, kLineHeight);
-    m_window.MoveControl(kPositionSliderId, sliderX, y + (kButtonHeight - kBarHeight) / 2, captionX - kGap - sliderX,
-                         kBarHeight);
+    m_window.MoveControl(kPositionSliderId, sliderX, y + (kButtonHeight - kLineHeight) / 2, captionX - kGap - sliderX,
+                         kLineHeight);
     return y - kRowSpace;
 }
 

@@ -133,8 +133,6 @@ bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath)
         return false;
     }
     const auto run = [&](bool wanted, const std::function<BurnErrorCode(DiscJobs&)>& job) {
-        if (wanted && imagePath.empty())
-            ReadTargetDisc();
         return !wanted || !RunJob(job).Failed();
     };
     return run(line.erase, [&](DiscJobs& jobs) { return jobs.EraseDisc(true, line.HasJobAfterErase()); }) &&

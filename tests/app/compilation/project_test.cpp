@@ -1,7 +1,7 @@
 #include "app/app_settings.h"
 #include "app/compilation/video_titles.h"
+#include "authoring/menus/template_store.h"
 #include "authoring/model/chapter_list.h"
-#include "base/file.h"
 #include "base/folders.h"
 #include "tests/app/compilation/workbench.h"
 #include "tests/support/tools.h"
@@ -73,11 +73,7 @@ TEST_F(Project, TracksComeBackWithTheirTextsAndMissingOnesAreCounted)
 
 TEST_F(Project, ChaptersAndTheMenuComeBackWhateverTheFrameRate)
 {
-    const std::string menu = "<template><BaseFolder>/elsewhere/templates/plain</BaseFolder><type>3</type></template>";
-    for (const char* folder : {"templates/plain", "templates/.current"}) {
-        CreateFolderRecursive(GetSharedDataPath(folder));
-        ASSERT_TRUE(WriteWholeFile(GetSharedDataPath(folder) + "/template.xml", menu));
-    }
+    ASSERT_TRUE(MenuTemplate(GetInstalledDataPath("templates/gradient_list")).SaveCurrent());
     switcher.SwitchTo(VideoDvd);
     adder.AddFiles({MakeClip("film.mp4")});
     auto chapters = std::make_shared<LChapterList>(60);
@@ -112,11 +108,10 @@ TEST_F(Project, HostileNamesAndFoldersGoNowhere)
                                        file, file)));
     EXPECT_THAT(Entries(), ElementsAre("Folder/", "Folder/.._.._x", "Folder/secret"));
 
-    WriteTestFile("private/template.xml", "<template/>");
     messages.Expect("Template Doesn't Exist");
     EXPECT_TRUE(Open("1", FormatString("<MenuTemplate><template><BaseFolder>%s</BaseFolder></template></MenuTemplate>",
                                        TestPath("private"))));
-    EXPECT_THAT(ListTree(GetSharedDataPath("templates/.current")), testing::IsEmpty());
+    EXPECT_FALSE(FileExists(GetCurrentTemplateFolder() + "/secret"));
 }
 
 TEST_F(Project, FailedSaveKeepsTheOldFileAndHoldsUpWhatWaitedForIt)

@@ -4,7 +4,6 @@
 #include "base/file.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
-#include "gui/core/progress_window.h"
 #include "tests/gui/support/driver.h"
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
@@ -88,7 +87,7 @@ protected:
 
     void ConfirmBurn()
     {
-        script.InDialog("Burn", [](Driver& dialog) { dialog.Click(kCommandOk); });
+        script.InDialog("Burn ", [](Driver& dialog) { dialog.Click(kCommandOk); });
     }
 
     SimulatedDrive drive{"A", "CD-R"};
@@ -202,12 +201,10 @@ TEST_F(Journey, FailedBurnIsExplained)
     Start({"-type", "datacd", WriteTestFile("gone", "x")});
     DeleteFile(TestPath("gone"));
     ConfirmBurn();
-    script.When(
-        [] {
-            return GetModalWindow() && !GetModalWindow()->GetControlHandle(LProgressWindow::kCredit) &&
-                   Driver(*GetModalWindow()).VisibleText().find("Write Speed") == std::string::npos;
-        },
-        [] { GetModalWindow()->PostCommandToSelf(kCommandOk); });
+    script.InDialog("Burning Errors", [](Driver& dialog) {
+        EXPECT_THAT(dialog.VisibleText(), HasSubstr("gone"));
+        dialog.Click(kCommandOk);
+    });
     user->Click(kCommandBurn);
 }
 
