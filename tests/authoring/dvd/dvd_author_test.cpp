@@ -3,7 +3,7 @@
 #include "base/file_system.h"
 #include "base/path.h"
 #include "base/settings.h"
-#include "tests/authoring/dvd/dvd_player.h"
+#include "tests/support/dvd_player.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"

@@ -1,4 +1,4 @@
-#include "tests/authoring/dvd/dvd_player.h"
+#include "tests/support/dvd_player.h"
 
 #include "base/format.h"
 

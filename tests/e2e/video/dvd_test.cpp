@@ -1,0 +1,113 @@
+// The program itself, from its command line to a video DVD that plays.
+#include "base/file_system.h"
+#include "base/folders.h"
+#include "base/xml.h"
+#include "tests/support/dvd_player.h"
+#include "tests/support/files.h"
+#include "tests/support/tools.h"
+#include "tests/support/video_clips.h"
+#include "video/input/open_media.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane::test {
+namespace {
+
+using testing::HasSubstr;
+
+LStringList HiddenRun(LStringList arguments)
+{
+    arguments.insert(arguments.begin(), {BuildPath("bin/tolvane"), "-hide"});
+    return arguments;
+}
+
+LStringList BurnClip(const std::string& clip, const std::string& image)
+{
+    return {"-type", "videodvd", "-clear", "-label", "FILM", "-drive", TestPath(image), "-file", clip, "-burn"};
+}
+
+LStringList AndExit(LStringList arguments)
+{
+    arguments.insert(arguments.begin(), "-exit");
+    return HiddenRun(arguments);
+}
+
+void ExpectNoTemporaryFiles()
+{
+    EXPECT_THAT(ListTree(GetCachesFolder()), testing::Not(testing::Contains(HasSubstr("VIDEO_TS"))));
+}
+
+// Two titles, of which the first has two chapters.
+std::string WriteProject(const std::string& clip, const std::string& templateName)
+{
+    const std::string folder = GetInstalledDataPath("templates/" + templateName);
+    LXmlNode menu = *ParseXmlFile(folder + "/template.xml").root;
+    menu.AddChild("BaseFolder", folder);
+    return WriteTestFile("film.tvp", FormatString(R"(<TolvaneProject type="1"><VideoList>
+        <Video name="One" file="%s"><ChapterPoint>0:00:03.00</ChapterPoint></Video><Video name="Two" file="%s"/>
+        </VideoList><MenuTemplate>%s</MenuTemplate></TolvaneProject>)",
+                                                  clip, clip, menu.Write()));
+}
+
+TEST(VideoDvdRun, KeepsSoundAndPictureTogether)
+{
+    RunTool(AndExit(BurnClip(MakeFlashAndBeepClip("a.mp4", 2, {.seconds = 3}), "v.iso")));
+    EXPECT_THAT(RunTool({"lsdvd", "v.iso"}),
+                testing::AllOf(HasSubstr("Disc Title: FILM"), HasSubstr("Title: 01, Length: 00:00:03.0")));
+    EXPECT_EQ(DvdPlayer(TestPath("v.iso")).Play(), "1.1 stop");
+    ExpectNoTemporaryFiles();
+
+    RunTool({"7z", "x", "-oread", "v.iso"});
+    LSilentTaskContext task;
+    const MediaSources title = OpenMediaFile(task, TestPath("read/VIDEO_TS/VTS_01_1.VOB"));
+    const int64_t flash = FindFlash(title.video);
+    EXPECT_NEAR(double(flash), 2000, 45);
+    EXPECT_NEAR(double(FindBeep(title.audio)), double(flash), 34);
+}
+
+TEST(VideoDvdRun, BurnsAProjectWithItsChaptersAndEachTypeOfMenu)
+{
+    struct Case {
+        std::string menu, atStart;
+        int button;
+        std::string afterPress;
+    };
+    const std::string clip = MakeClip("a.mp4", {.seconds = 6});
+    for (const Case& disc : {Case{"gradient", "root/1", 1, "1.1 1.2 2.1 root/1"},
+                             Case{"gradient_list", "root/1", 2, "2.1 root/1"}, Case{"znomenus", "1.1 1.2 2.1 stop"}}) {
+        SCOPED_TRACE(disc.menu);
+        RunTool(AndExit({"-drive", "v.iso", "-burn", "-load", WriteProject(clip, disc.menu)}));
+        DvdPlayer player(TestPath("v.iso"));
+        ASSERT_EQ(player.Play(), disc.atStart);
+        EXPECT_EQ(disc.button > 0 ? player.Press(disc.button) : "", disc.afterPress);
+    }
+}
+
+TEST(VideoDvdRun, BurnsTwiceInOneRun)
+{
+    const std::optional<ChildProcess> program =
+        ChildProcess::Start(HiddenRun(BurnClip(MakeClip("a.mp4"), "first.iso")), {});
+    ASSERT_TRUE(program);
+    ASSERT_TRUE(WaitUntil([] { return FileExists(TestPath("first.iso")); }));
+
+    // The running program turns a command line down while it is busy.
+    const LStringList second = HiddenRun(BurnClip(MakeClip("b.mp4", {.seconds = 2}), "second.iso"));
+    ASSERT_TRUE(WaitUntil([&] { return TryTool(second).exitCode == 0 && FileExists(TestPath("second.iso")); }));
+    EXPECT_THAT(RunTool({"lsdvd", "first.iso"}), HasSubstr("Title: 01, Length: 00:00:01.0"));
+    EXPECT_THAT(RunTool({"lsdvd", "second.iso"}),
+                testing::AllOf(HasSubstr("Title: 01, Length: 00:00:02.0"), testing::Not(HasSubstr("Title: 02"))));
+}
+
+TEST(VideoDvdRun, FailsAndLeavesNothingWhenTheDiskFills)
+{
+    const std::string clip = MakeClip("a.mp4", {.seconds = 6});
+    const FileSizeLimit limit(500'000);
+    const ProgramResult run = TryTool(AndExit(BurnClip(clip, "v.iso")));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.errors, HasSubstr("DVD Authoring failed"));
+    EXPECT_FALSE(FileExists(TestPath("v.iso")));
+    ExpectNoTemporaryFiles();
+}
+
+} // namespace
+} // namespace tolvane::test
