@@ -189,7 +189,7 @@ private:
         int labelWidth = kLeastLabelWidth;
         for (const PageRow& row : m_page.rows)
             labelWidth = std::max(labelWidth, GetTextWidth(row.label));
-        return std::max(labelWidth + 4 * kDialogMarginX, m_page.width / 2 - kDialogMarginX * 4);
+        return std::max(labelWidth + 4 * kDialogMarginX, m_page.width / 2 - kDialogMarginX);
     }
 
     LVideoOutputSettings& m_settings;
