@@ -90,6 +90,8 @@ bool LVideoPreview::OpenFile(LWindow* parent)
 void LVideoPreview::OnInit()
 {
     SetTitle(m_path);
+    if (!SettingExists(kVideoPreviewSection, "X"))
+        CenterOnScreen();
     AddControls();
     m_timeline.SetFlags({.clickMovesCursor = !m_isNoSeekFormat});
     m_timeline.SetNotify(this);
