@@ -110,6 +110,11 @@ bool Desktop::WaitForActiveWindow(const std::string& title) const
     });
 }
 
+bool Desktop::HasWindow(const std::string& title) const
+{
+    return test::TryTool({"xwininfo", "-name", title}, Environment()).exitCode == 0;
+}
+
 PixelRect Desktop::ActiveWindowRect() const
 {
     // xdotool counts the window's frame twice.
