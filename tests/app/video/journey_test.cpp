@@ -96,7 +96,7 @@ TEST(VideoJourney, TheDvdHasTheChaptersTheMenuAndTheStandardThatWereChosen)
     });
     user.Click(kCommandVideoSettings);
 
-    script.InDialog("Burn", [](Driver& dialog) { dialog.Click(kCommandOk); });
+    script.InDialog("Burn Video DVD", [](Driver& dialog) { dialog.Click(kCommandOk); });
     script.AnswerFilePanel({image});
     script.AnswerMessageBox("successfully created", "OK");
     user.Click(kCommandBurn);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gui/cocoa/qt_paint.h"
+#include "gui/core/view.h"
 
 #include <QApplication>
 #include <QWheelEvent>
