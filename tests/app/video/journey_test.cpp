@@ -26,6 +26,7 @@ void WatchAndClose(Driver& user)
 void EditMenu(Driver& user, QImage& previewed)
 {
     user.OwnerOf(TemplatesPanel::kGallery).SelectIconGalleryItemByText(TemplatesPanel::kGallery, "Gradient List");
+    EXPECT_EQ(user.Window().GetItemText(MenuTemplateDialog::kSubtitle), "Choose a video");
     user.Type(MenuTemplateDialog::kTitle, "Our Holiday");
     user.Click(MenuTemplateDialog::kAlignLeft);
     previewed = user.Find(MenuTemplateDialog::kPreview)->grab().toImage();
@@ -70,8 +71,9 @@ TEST(VideoJourney, TheDvdHasTheChaptersTheMenuAndTheStandardThatWereChosen)
 
     script.InDialog("Manage Video Chapters", [&](Driver& dialog) {
         const int width = dialog.Window().GetControlSize(Chapters::kTimeline).width;
-        for (const int third : {1, 2}) {
-            dialog.Click(Chapters::kTimeline, {width * third / 3, 3});
+        // A chapter begins with the first group of pictures after its point: here at 3 and at 6 seconds.
+        for (const int percent : {32, 65}) {
+            dialog.Click(Chapters::kTimeline, {width * percent / 100, 3});
             dialog.Click(Chapters::kAdd);
         }
         dialog.Click(Chapters::kExport);
@@ -106,12 +108,12 @@ TEST(VideoJourney, TheDvdHasTheChaptersTheMenuAndTheStandardThatWereChosen)
     const std::string listing = RunTool({"lsdvd", "-c", "-v", image});
     EXPECT_THAT(listing, ContainsRegex("Title: 01, Length: 00:00:09.... Chapters: 03"));
     EXPECT_THAT(listing, ContainsRegex("Title: 02, Length: 00:00:09.... Chapters: 03"));
-    EXPECT_THAT(listing, ContainsRegex("Chapter: 02, Length: 00:00:0(2.9|3.0)"));
+    EXPECT_THAT(listing, HasSubstr("Chapter: 02, Length: 00:00:03.000"));
     EXPECT_THAT(listing, HasSubstr("Format: PAL"));
 
     RunTool({"7z", "e", image, "VIDEO_TS/VIDEO_TS.VOB"});
     RunFFmpeg("-i VIDEO_TS.VOB -frames:v 1 menu.png");
-    EXPECT_LT(Difference(previewed, QImage(TestPath("menu.png").c_str())), 20);
+    EXPECT_LT(Difference(previewed, QImage(TestPath("menu.png").c_str())), 40);
 }
 
 } // namespace

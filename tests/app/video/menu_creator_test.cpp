@@ -151,6 +151,20 @@ TEST_F(MenuCreator, ATemplateFromTheServerJoinsTheGallery)
     });
 }
 
+TEST_F(MenuCreator, ABluRayMenuIsWideAndNoMenuIsAChoiceToo)
+{
+    compilation.SetType(CompilationType::VideoBluRay);
+    Open([](Driver& user) {
+        EXPECT_EQ(user.Window().GetControlSize(Id::kPreview), (PixelSize{544, 306}));
+        EXPECT_TRUE(user.Window().IsControlEnabled(Id::kTitle));
+        Pick(user, "No Menu");
+        user.Click(kCommandOk);
+    });
+    LMovieAuthor author = CreateAuthorWithTitles(compilation, TestPath("work"));
+    ASSERT_TRUE(PrepareMenuTemplate(compilation, author));
+    EXPECT_FALSE(author.GetManager()->HasMenu());
+}
+
 TEST_F(MenuCreator, NeedsVideos)
 {
     compilation.Clear();

@@ -1,7 +1,6 @@
 #include "app/video/menus/menu_template_dialog.h"
 
 #include "authoring/menus/template_store.h"
-#include "base/file_system.h"
 #include "base/folders.h"
 #include "base/settings.h"
 #include "gui/controls/file_panels.h"
@@ -22,7 +21,7 @@ int FieldOf(MenuCaption caption)
 
 void MenuTemplateDialog::OnInit()
 {
-    m_captionsEdited = IsFolder(GetCurrentTemplateFolder());
+    m_captionsEdited = MenuTemplate(GetCurrentTemplateFolder()).IsLoaded();
     AddControls();
 }
 
