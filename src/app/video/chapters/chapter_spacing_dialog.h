@@ -1,17 +1,16 @@
 // Asks whether the chapter points that lie too close together may be deleted.
 #pragma once
 
-#include "gui/core/dialog_window.h"
+#include "app/dialogs/standard_dialog.h"
 
 namespace tolvane {
 
-class ChapterSpacingDialog : public LDialogWindow {
+class ChapterSpacingDialog : public StandardDialog {
 public:
-    static bool Run(LWindow* parent);
+    ChapterSpacingDialog() : StandardDialog({"Confirm to Delete", 480, 168, "chaptererror", "Delete", true}) {}
 
 private:
-    void OnInit() override;
-    void OnHelp() override;
+    void CreateControls() override;
 };
 
 } // namespace tolvane

@@ -1,8 +1,5 @@
 #include "app/video/chapters/chapter_time_dialog.h"
 
-#include "gui/core/dialog_buttons.h"
-#include "services/usage/web_links.h"
-
 namespace tolvane {
 namespace {
 
@@ -24,15 +21,12 @@ constexpr TimeField kFields[] = {
 
 } // namespace
 
-std::optional<int64_t> ChapterTimeDialog::Run(LWindow* parent, int64_t time, const LChapterList& list)
-{
-    ChapterTimeDialog dialog(time, list);
-    if (!dialog.DoModalFromTemplate(parent, {"Change Chapter", kSize.width, kSize.height}))
-        return std::nullopt;
-    return dialog.m_time;
-}
+ChapterTimeDialog::ChapterTimeDialog(int64_t time, const LChapterList& list)
+    : StandardDialog({"Change Chapter", kSize.width, kSize.height, "changechapter", "OK", true}), m_time(time),
+      m_list(list)
+{}
 
-void ChapterTimeDialog::OnInit()
+void ChapterTimeDialog::CreateControls()
 {
     constexpr std::string_view kCaption = "Chapter Time: (HH:MM:SS.FF)";
     const int labelWidth = GetTextWidth(kCaption) + kControlGap;
@@ -46,7 +40,6 @@ void ChapterTimeDialog::OnInit()
         SetUpDownValue(field.id, int(m_time / field.unitMs % field.count));
         x += pitch;
     }
-    AddDialogButtons(*this);
 }
 
 bool ChapterTimeDialog::OnOK()
@@ -58,11 +51,6 @@ bool ChapterTimeDialog::OnOK()
         return true;
     ShowBubbleTip(kMinutes, "Chapter already exists.");
     return false;
-}
-
-void ChapterTimeDialog::OnHelp()
-{
-    OpenHelpTopic("changechapter");
 }
 
 } // namespace tolvane

@@ -121,7 +121,7 @@ bool ManageChaptersDialog::OnOK()
 
     const bool wasPlaying = m_player.IsPlaying();
     m_player.Pause();
-    if (ChapterSpacingDialog::Run(this)) {
+    if (ChapterSpacingDialog().Run(this)) {
         PruneChapterPoints(m_points, m_length);
         return true;
     }
@@ -267,15 +267,17 @@ void ManageChaptersDialog::AddPoint(int64_t time)
 void ManageChaptersDialog::ChangeSelectedPoint()
 {
     const std::optional<int64_t> before = GetSelectedPoint();
-    const std::optional<int64_t> after = before ? ChapterTimeDialog::Run(this, *before, m_points) : std::nullopt;
-    if (!after)
+    if (!before)
         return;
-    if (*after > m_length)
+    ChapterTimeDialog dialog(*before, m_points);
+    if (!dialog.Run(this))
+        return;
+    if (dialog.GetTime() > m_length)
         return ErrorBox("Chapter points cannot be set beyond the end of the video!", "Invalid Chapter Point");
     m_points.RemoveTime(*before);
-    m_points.InsertSorted(*after);
+    m_points.InsertSorted(dialog.GetTime());
     RefreshList();
-    SeekTo(*after);
+    SeekTo(dialog.GetTime());
 }
 
 void ManageChaptersDialog::DeleteSelectedPoints()

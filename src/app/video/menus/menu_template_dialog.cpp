@@ -4,7 +4,6 @@
 #include "base/folders.h"
 #include "base/settings.h"
 #include "gui/controls/file_panels.h"
-#include "services/usage/web_links.h"
 
 namespace tolvane {
 namespace {
@@ -19,16 +18,10 @@ int FieldOf(MenuCaption caption)
 
 } // namespace
 
-void MenuTemplateDialog::OnInit()
-{
-    m_captionsEdited = MenuTemplate(GetCurrentTemplateFolder()).IsLoaded();
-    AddControls();
-}
-
-void MenuTemplateDialog::OnHelp()
-{
-    OpenHelpTopic("menucreation");
-}
+MenuTemplateDialog::MenuTemplateDialog(LMovieManager& manager)
+    : StandardDialog({"Disc Menu Creator", 1040, 701, "menucreation", "Save Menu"}), m_manager(manager),
+      m_captionsEdited(MenuTemplate(GetCurrentTemplateFolder()).IsLoaded())
+{}
 
 void MenuTemplateDialog::UpdateControls()
 {
@@ -74,7 +67,7 @@ void MenuTemplateDialog::OnCommand(int command, intptr_t extra)
     case kChooseBackground:
         return ChooseBackground();
     default:
-        LDialogWindow::OnCommand(command, extra);
+        StandardDialog::OnCommand(command, extra);
     }
 }
 

@@ -1,13 +1,14 @@
 // The Disc Menu Creator: the user picks a template, edits it and sees the pages that it gives for the disc's titles.
 #pragma once
 
+#include "app/dialogs/standard_dialog.h"
 #include "app/video/menus/menu_preview_control.h"
 #include "app/video/menus/templates_panel.h"
 #include "authoring/menus/template_editing.h"
 
 namespace tolvane {
 
-class MenuTemplateDialog : public LDialogWindow {
+class MenuTemplateDialog : public StandardDialog {
 public:
     enum Id {
         kGalleryFrame = 104,
@@ -35,22 +36,18 @@ public:
         kSubtitleEdited = 5004,
     };
 
-    // The previews are built in the manager, which has the disc's titles.
-    explicit MenuTemplateDialog(LMovieManager& manager) : m_manager(manager) {}
-
-    // True when the user saved the menu as the working copy. The manager then has its pages and its menu type.
-    bool Run(LWindow* parent);
+    // The previews are built in the manager, which has the disc's titles. Confirming saves the menu as the working
+    // copy, and leaves its pages and its menu type in the manager.
+    explicit MenuTemplateDialog(LMovieManager& manager);
 
 private:
-    void OnInit() override;
     void OnWindowReady() override { m_panel.FillGallery(); }
     bool OnOK() override;
-    void OnHelp() override;
     void UpdateControls() override;
     void OnCommand(int command, intptr_t extra) override;
 
     // menu_template_layout.cpp
-    void AddControls();
+    void CreateControls() override;
     void AddPreview();
 
     void OnTemplateSelected();

@@ -1,14 +1,8 @@
 // The controls of the Disc Menu Creator.
 #include "app/video/menus/menu_template_dialog.h"
 #include "authoring/dvd/picture_format.h"
-#include "gui/core/dialog_buttons.h"
 
 namespace tolvane {
-
-bool MenuTemplateDialog::Run(LWindow* parent)
-{
-    return DoModalFromTemplate(parent, {"Disc Menu Creator", 1040, 701});
-}
 
 void MenuTemplateDialog::AddPreview()
 {
@@ -19,7 +13,7 @@ void MenuTemplateDialog::AddPreview()
     m_preview.Attach(*this, kPreview);
 }
 
-void MenuTemplateDialog::AddControls()
+void MenuTemplateDialog::CreateControls()
 {
     AddGroupBox(kGalleryFrame, "", 18, 14, 301, 630);
     m_panel.Create(*this, TemplatesPanel::kSize.width, TemplatesPanel::kSize.height);
@@ -57,8 +51,6 @@ void MenuTemplateDialog::AddControls()
     m_buttons.SetWindow(this);
     for (const int id : {kAlignLeft, kAlignCentre, kAlignRight, kPreviousPage, kNextPage, kChooseBackground})
         m_buttons.SetButtonBorderOnHover(id, true);
-    AddDialogButtons(*this, "Save Menu");
-    ShowControl(kButtonSeparatorId, false);
 }
 
 } // namespace tolvane

@@ -1,14 +1,10 @@
 #include "app/video/menus/template_download_dialog.h"
 
-#include "gui/core/dialog_buttons.h"
 #include "gui/core/progress_window.h"
 #include "services/servers.h"
-#include "services/usage/web_links.h"
 
 namespace tolvane {
 namespace {
-
-constexpr PixelSize kSize{600, 382};
 
 std::string DescribeInstalled(const TemplateManifestEntries& entries)
 {
@@ -53,12 +49,16 @@ bool CheckForNewTemplates(LWindow& parent)
     if (offers.empty())
         return false;
     // An installation that was cancelled may have finished some of its templates.
-    TemplateDownloadDialog(std::move(offers))
-        .DoModalFromTemplate(&parent, {"Select Templates", kSize.width, kSize.height});
+    TemplateDownloadDialog(std::move(offers)).Run(&parent);
     return true;
 }
 
-void TemplateDownloadDialog::OnInit()
+TemplateDownloadDialog::TemplateDownloadDialog(TemplateManifestEntries entries)
+    : StandardDialog({"Select Templates", 600, 382, "selecttemplatedownload", "Download", true, kSelectAll}),
+      m_entries(std::move(entries))
+{}
+
+void TemplateDownloadDialog::CreateControls()
 {
     AddStaticTextAt(kText,
                     "The following templates are available.  Check the templates to download and install and click "
@@ -72,8 +72,6 @@ void TemplateDownloadDialog::OnInit()
         AddListRow(kList, entry.isUpdate ? entry.name + " (new version)" : entry.name);
 
     AddButton(kSelectAll, "Unselect All"); // the longer of its captions gives it its width
-    AddDialogButtons(*this, "Download");
-    LayoutDialogButtonsWithExtra(kSelectAll, 0, 0, kSize.width, kSize.height);
 }
 
 TemplateManifestEntries TemplateDownloadDialog::GetCheckedEntries() const
@@ -95,7 +93,7 @@ void TemplateDownloadDialog::UpdateControls()
 void TemplateDownloadDialog::OnCommand(int command, intptr_t extra)
 {
     if (command != kSelectAll)
-        return LDialogWindow::OnCommand(command, extra);
+        return StandardDialog::OnCommand(command, extra);
     const bool check = !AreAllChecked();
     for (int row = 0; row < GetListRowCount(kList); ++row)
         SetListRowCheck(kList, row, check);
@@ -109,11 +107,6 @@ bool TemplateDownloadDialog::OnOK()
         return false;
     InfoBox(DescribeInstalled(chosen), "Update Complete");
     return true;
-}
-
-void TemplateDownloadDialog::OnHelp()
-{
-    OpenHelpTopic("selecttemplatedownload");
 }
 
 } // namespace tolvane
