@@ -158,7 +158,11 @@ void LWindowFrame::KeepWindowOnScreen()
         return;
     const PixelPoint position = GetPosition();
     const PixelSize size = GetSize();
-    SetRect({position.x, position.y, size.width, size.height}, true);
+    // The desktop tells the size of a frame only once it has shown the window.
+    constexpr int kUsualFrameHeight = 36;
+    const int above = GetTitleBarHeight() + (IsShowing() ? 0 : kUsualFrameHeight);
+    const PixelRect rect{position.x, position.y, size.width, size.height};
+    SetRect(FitInto(rect, RoomAround(rect, above)));
 }
 
 void LWindowFrame::SavePlacement(std::string_view section)
