@@ -59,7 +59,7 @@ void ReadCopies(CommandLine& line, const std::string& value)
 template <Action kAction>
 void AddStep(CommandLine& line, const std::string& value)
 {
-    if (!value.empty())
+    if (kAction == Action::Clear || !value.empty())
         line.steps.push_back({kAction, value, kAction == Action::SetNormalizeLevel ? ParseInt(value) : 0});
 }
 

@@ -218,6 +218,7 @@ TEST_F(Journey, CommandLineWaitsForAnOpenDialog)
     });
     user->ChooseMenuItem({"This Disc", "Set disc label"});
     EXPECT_TRUE(Eventually([&] { return TreeTexts().back() == "second"; }));
+    EXPECT_THAT(TreeTexts(), ElementsAre("CDData", "second"));
 
     script.AnswerMessageBox("Confirm Exit", "Cancel");
     user->ClickCloseBox();
