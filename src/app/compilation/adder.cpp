@@ -1,11 +1,11 @@
 #include "app/compilation/adder.h"
 
 #include "app/app_settings.h"
-#include "base/file.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -112,7 +112,7 @@ AddResult Adder::AddPathToCompilation(LTaskContext& task, const std::string& pat
     const std::optional<SourceFile> file = Examine(path);
     if (!file)
         return AddResult::Skipped;
-    if (!file->IsFolder() && !OpenForReading(path)) {
+    if (!file->IsFolder() && access(path.c_str(), R_OK) != 0) {
         task.ErrorF("The file \"%s\" is in use and cannot be added to the disc. Check if it is currently being used by "
                     "another application.",
                     path);
