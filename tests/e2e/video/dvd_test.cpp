@@ -1,7 +1,7 @@
 // The program itself, from its command line to a video DVD that plays.
 #include "base/file_system.h"
 #include "base/folders.h"
-#include "base/xml.h"
+#include "tests/e2e/video/video_project.h"
 #include "tests/support/dvd_player.h"
 #include "tests/support/files.h"
 #include "tests/support/tools.h"
@@ -37,18 +37,6 @@ void ExpectNoTemporaryFiles()
     EXPECT_THAT(ListTree(GetCachesFolder()), testing::Not(testing::Contains(HasSubstr("VIDEO_TS"))));
 }
 
-// Two titles, of which the first has two chapters.
-std::string WriteProject(const std::string& clip, const std::string& templateName)
-{
-    const std::string folder = GetInstalledDataPath("templates/" + templateName);
-    LXmlNode menu = *ParseXmlFile(folder + "/template.xml").root;
-    menu.AddChild("BaseFolder", folder);
-    return WriteTestFile("film.tvp", FormatString(R"(<TolvaneProject type="1"><VideoList>
-        <Video name="One" file="%s"><ChapterPoint>0:00:03.00</ChapterPoint></Video><Video name="Two" file="%s"/>
-        </VideoList><MenuTemplate>%s</MenuTemplate></TolvaneProject>)",
-                                                  clip, clip, menu.Write()));
-}
-
 TEST(VideoDvdRun, KeepsSoundAndPictureTogether)
 {
     RunTool(AndExit(BurnClip(MakeFlashAndBeepClip("a.mp4", 2, {.seconds = 3}), "v.iso")));
@@ -76,7 +64,8 @@ TEST(VideoDvdRun, BurnsAProjectWithItsChaptersAndEachTypeOfMenu)
     for (const Case& disc : {Case{"gradient", "root/1", 1, "1.1 1.2 2.1 root/1"},
                              Case{"gradient_list", "root/1", 2, "2.1 root/1"}, Case{"znomenus", "1.1 1.2 2.1 stop"}}) {
         SCOPED_TRACE(disc.menu);
-        RunTool(AndExit({"-drive", "v.iso", "-burn", "-load", WriteProject(clip, disc.menu)}));
+        RunTool(AndExit(
+            {"-drive", "v.iso", "-burn", "-load", WriteVideoProject(CompilationType::VideoDvd, clip, disc.menu)}));
         DvdPlayer player(TestPath("v.iso"));
         ASSERT_EQ(player.Play(), disc.atStart);
         EXPECT_EQ(disc.button > 0 ? player.Press(disc.button) : "", disc.afterPress);
