@@ -1,0 +1,183 @@
+#include "app/mainwindow/command_ids.h"
+#include "app/startup/main_window.h"
+#include "app/startup/single_instance.h"
+#include "base/file_system.h"
+#include "base/product.h"
+#include "platform/desktop_entry.h"
+#include "services/crash/run_marker.h"
+#include "services/suite/command_block.h"
+#include "services/usage/install_record.h"
+#include "tests/gui/support/driver.h"
+#include "tests/support/fake_program.h"
+
+#include <gmock/gmock.h>
+
+namespace tolvane {
+namespace {
+
+using namespace test;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Frame : public LMainWindow {
+public:
+    void OnInit() override { BuildMenuBar({}, {}); }
+    void OnWindowReady() override { ready = true; }
+    bool OnCancel() override { return ++questions, mayClose; }
+    void OnCommand(int command, intptr_t extra) override
+    {
+        lastCommand = command;
+        LMainWindow::OnCommand(command, extra);
+    }
+
+    void Open(LStringList arguments = {}, bool hidden = false)
+    {
+        ShowAtStartup(std::move(arguments), hidden);
+        ASSERT_TRUE(Eventually([this] { return ready; }));
+    }
+
+    std::vector<LStringList> lines;
+    bool ready = false;
+    bool mayClose = true;
+    int questions = 0;
+    int lastCommand = 0;
+
+private:
+    void HandleCommandLine(const LStringList& arguments) override { lines.push_back(arguments); }
+    void RunOptionsDialog() override {}
+    void OpenDocument(const std::string&) override {}
+};
+
+TEST(MainFrame, PassesOnItsOwnCommandLineWholeAndThoseOfOthersWithoutStartUpSwitches)
+{
+    const FakeProgram systemctl("systemctl");
+    const LStringList own{"-file", std::string(1000, 'x')};
+    Frame frame;
+    frame.Open(own);
+    for (const LStringList& line : {LStringList{"-version", "a"},
+                                    {"-testapi"},
+                                    {"-scheduled_launch", "-surveysched"},
+                                    {"-installer", "-username", "me", "b"}})
+        frame.ProcessCommandLine(line);
+
+    EXPECT_THAT(frame.lines, ElementsAre(own, LStringList{"b"}));
+    EXPECT_THAT(systemctl.Calls(), testing::Contains(HasSubstr("LikeSurvey")));
+}
+
+TEST(MainFrame, AsksOnceBeforeQuittingAndKeepsItsPlace)
+{
+    Frame frame;
+    frame.Open();
+    frame.SetSize(1100, 600);
+    frame.mayClose = false;
+    frame.SendCommandToSelf(kCommandCancel);
+    frame.SendCommandToSelf(kCommandOk);
+    EXPECT_TRUE(frame.IsWindow());
+    EXPECT_TRUE(FileExists(GetRunMarkerPath()));
+
+    frame.mayClose = true;
+    Driver(frame).ChooseMenuItem({"Tolvane", "Quit Tolvane"});
+    EXPECT_TRUE(Eventually(IsAppClosingSignalled));
+    EXPECT_EQ(frame.questions, 2);
+    EXPECT_FALSE(FileExists(GetRunMarkerPath()));
+    EXPECT_EQ(kRuns.Get(), 1);
+    EXPECT_EQ(GetSettingInt("MainWindow", "Width"), 1100);
+}
+
+TEST(MainFrame, RefusesToQuitUnderADialogButClosingCancelsIt)
+{
+    Frame frame;
+    frame.Open();
+    Script script;
+    script.InDialog("About", [&](Driver&) {
+        EXPECT_FALSE(frame.RequestQuit());
+        frame.Close();
+        EXPECT_TRUE(frame.IsWindow());
+    });
+    frame.SendCommandToSelf(kCommandAbout);
+    EXPECT_TRUE(Eventually(IsAppClosingSignalled));
+}
+
+TEST(MainFrame, OffersOnlyWhatLeadsSomewhere)
+{
+    for (const bool withHosts : {false, true}) {
+        for (const char* key : {"WebSite", "Components", "Facebook", "Twitter", "LinkedIn"})
+            SetSetting("Servers", key, withHosts ? "host.test" : "");
+        Frame frame;
+        frame.Open();
+        for (const int command : {kCommandHomePage, kCommandMakerOnTwitter, kCommandCheckForUpdates})
+            EXPECT_EQ(frame.IsMenuItemEnabled(command), withHosts);
+        EXPECT_TRUE(frame.IsMenuItemEnabled(kCommandHelpContents));
+        EXPECT_EQ(frame.GetToolBar().AreShareIconsShown(), withHosts);
+    }
+}
+
+TEST(MainFrame, ALogoutPutsTheThanksPageOffUntilTheNextStart)
+{
+    SetSetting("Servers", "WebSite", "site.test");
+    const FakeProgram browser("xdg-open");
+    const FakeProgram systemctl("systemctl");
+    Frame first;
+    first.Open();
+    EXPECT_TRUE(first.RequestQuitForSessionEnd());
+    EXPECT_TRUE(IsLaunchAtLoginInstalled());
+    EXPECT_FALSE(SettingExists("Settings", "Thanks"));
+
+    Frame second;
+    second.Open();
+    EXPECT_THAT(browser.WaitForCalls(1), ElementsAre(HasSubstr("/thanks.html")));
+    EXPECT_FALSE(IsLaunchAtLoginInstalled());
+}
+
+TEST(MainFrame, SuggestsAProgramThatCanBeStartedAtEverLongerIntervals)
+{
+    const FakeProgram quavern("Quavern");
+    Frame frame;
+    frame.Open();
+    LInfoBar& bar = frame.GetInfoBar();
+    Driver user(frame);
+
+    std::vector<int> shownAt;
+    for (int use = 1; use <= 25; ++use) {
+        frame.ShowSuggestion(Suggestion::VideoEditor); // not installed
+        frame.ShowSuggestion(Suggestion::AudioConverter);
+        if (!bar.IsShown())
+            continue;
+        shownAt.push_back(use);
+        user.SaveScreenshot("/tmp/frame-shots/bar.png");
+        const auto pointIn = [&](int area) { return bar.GetClickAreas()[area].Moved(3, 3).TopLeft(); };
+        user.Drag(kInfoBarId, pointIn(0), pointIn(1));
+        EXPECT_TRUE(bar.IsShown());
+        user.Click(kInfoBarId, pointIn(0));
+        EXPECT_EQ(frame.lastCommand, kCommandRunQuavern);
+    }
+    EXPECT_THAT(shownAt, ElementsAre(5, 10, 20));
+}
+
+TEST(SingleInstances, TheFirstReceivesWhatFitsAndNothingThatIsDamaged)
+{
+    using enum SingleInstance::Outcome;
+    SingleInstance first;
+    ASSERT_EQ(first.Claim({}), First);
+
+    const std::string longest(259, 'x');
+    EXPECT_EQ(SingleInstance().Claim({longest + "x"}), DoesNotFit);
+    EXPECT_EQ(SingleInstance().Claim(LStringList(128, "x")), DoesNotFit);
+    EXPECT_EQ(SingleInstance().Claim({"-file", longest}), HandedOver);
+
+    const auto send = [](const LByteBuffer& bytes) {
+        LSilentTaskContext task;
+        EXPECT_EQ(SendAll(task, ConnectPipe(kProductName).Get(), bytes, kWaitForever), TaskResult::Done);
+    };
+    send(LByteBuffer(kCommandBlockSize - 1, 1)); // incomplete
+    send(LByteBuffer(kCommandBlockSize, 0xFF));  // a negative count
+    send(LByteBuffer(kCommandBlockSize, 'x'));   // a huge count, and no terminators
+
+    std::vector<LStringList> lines;
+    first.SetReceiver([&](const LStringList& line) { lines.push_back(line); });
+    ASSERT_TRUE(Eventually([&] { return lines.size() >= 2; }));
+    EXPECT_THAT(lines, testing::UnorderedElementsAre(LStringList{"-file", longest}, LStringList(127, longest)));
+}
+
+} // namespace
+} // namespace tolvane

@@ -1,0 +1,127 @@
+// The program itself, started as a user or a script would.
+#include "base/file_system.h"
+#include "base/folders.h"
+#include "base/local_socket.h"
+#include "services/crash/crash_handler.h"
+#include "services/crash/run_marker.h"
+#include "services/usage/install_record.h"
+#include "tests/gui/support/desktop.h"
+#include "tests/support/fake_program.h"
+#include "tests/support/web_server.h"
+
+#include <gmock/gmock.h>
+
+#include <csignal>
+
+namespace tolvane {
+namespace {
+
+using namespace test;
+using testing::HasSubstr;
+using testing::Not;
+
+const std::string kMainTitle = "Tolvane by Qor Software";
+const LStringMap kNoDisplay{{"QT_QPA_PLATFORM", ""}};
+
+std::string Program()
+{
+    return BuildPath("bin/tolvane");
+}
+
+class Process : public testing::Test {
+protected:
+    Process() { SetSettingBool("Settings", "ShowWizard", false); }
+};
+
+TEST_F(Process, IsSilentWithoutHosts)
+{
+    const Desktop desktop;
+    for (int run = 1; run <= 10; ++run) {
+        GalleryRun program = desktop.Start(
+            {"strace", "-f", "--seccomp-bpf", "-e", "trace=socket,execve", "-o", TestPath("trace"), Program()},
+            {{"ASAN_OPTIONS", "detect_leaks=0"}});
+        ASSERT_TRUE(desktop.WaitForActiveWindow(kMainTitle));
+        desktop.Xdotool({"key", "ctrl+q"});
+        while (program.ReadLine()) {
+        } // a prompt would keep it from ending
+
+        const std::string trace = ReadText(TestPath("trace"));
+        EXPECT_THAT(trace, testing::AllOf(HasSubstr("exited with 0"), Not(HasSubstr("AF_INET"))));
+        EXPECT_THAT(std::string(SkipPast(trace, "execve(")), Not(HasSubstr("execve(")));
+    }
+    EXPECT_EQ(kRuns.Get(), 10);
+}
+
+TEST_F(Process, AHiddenRunMeetsNoPromptEvenWithHosts)
+{
+    WebServer server;
+    server.ServeSigned("/none", "");
+    SetSettings("Servers", {{"WebSite", server.Host()}, {"Components", server.Host()}});
+    SetSettings("Settings", {{"Runs", "8"}, {"VersionCheckAfterCrash", "1"}});
+    SetSettingBool("Software", "ShowSurvey", true);
+
+    EXPECT_EQ(TryTool({Program(), "-hide", "-exit"}).exitCode, 0);
+    EXPECT_THAT(server.Requests(), testing::IsEmpty());
+    EXPECT_FALSE(SettingExists("Settings", "Thanks"));
+}
+
+TEST_F(Process, SaysSoWhenThereIsNoDisplay)
+{
+    const ProgramResult result = TryTool({Program()}, kNoDisplay);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.errors, HasSubstr("no display"));
+}
+
+TEST_F(Process, ASecondLaunchHandsOverItsCommandLine)
+{
+    auto first = ChildProcess::Start({Program(), "-hide"}, {});
+    ASSERT_TRUE(WaitUntil([] { return bool(ConnectPipe("Tolvane")); }));
+    EXPECT_EQ(TryTool({Program(), "-hide", "-file", std::string(300, 'x')}).exitCode, 1);
+    RunTool({Program(), "-hide", "-exit"});
+    ASSERT_TRUE(WaitUntil([&] { return !first->IsRunning(); }));
+    EXPECT_EQ(first->ExitCode(), 0);
+}
+
+TEST_F(Process, ACrashLeavesALogThatTheUserCanReport)
+{
+    WebServer server;
+    server.Serve("/minidumpupload", {});
+    SetSetting("Servers", "CrashReports", server.Host());
+    const Desktop desktop;
+    GalleryRun shell =
+        desktop.Start({"sh", "-c", R"(ulimit -c 0; "$0" >&2 & echo $!; wait $!; echo status $?)", Program()});
+    const int id = ParseInt(shell.ReadLine().value_or(""));
+    ASSERT_TRUE(id > 0 && desktop.WaitForActiveWindow(kMainTitle));
+
+    kill(id, SIGSEGV);
+    EXPECT_EQ(shell.WaitFor("status"), "status 139");
+    ASSERT_TRUE(FindNewestCrashLog());
+    EXPECT_THAT(ReadText(FindNewestCrashLog()->path), testing::ContainsRegex("Signal: 11.*Backtrace:.*bin/tolvane\\("));
+
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Abnormal Termination Detected"));
+    desktop.Xdotool({"key", "Return"});
+    ASSERT_TRUE(WaitUntil([] { return !FindNewestCrashLog() && !FileExists(GetRunMarkerPath()); }));
+    EXPECT_THAT(server.Requests().at(0).body, HasSubstr("Backtrace:"));
+}
+
+TEST_F(Process, TheInstallerMakesACopyThatRunsAndIsInTheApplicationMenu)
+{
+    const std::string folder = GetHomeFolder() + "/.local/opt/tolvane";
+    ASSERT_TRUE(CreateFolderRecursive(folder) && WriteWholeFile(folder + "/version.txt", "14.04") &&
+                WriteWholeFile(folder + "/obsolete", ""));
+    ASSERT_EQ(TryTool({Program(), "-installer"}, kNoDisplay).exitCode, 0);
+
+    EXPECT_THAT(ListTree(folder),
+                testing::AllOf(testing::IsSupersetOf({"bin/tolvane-codec", "share/tolvane/help/index.html"}),
+                               Not(testing::Contains("obsolete"))));
+    EXPECT_THAT(ReadText(GetAppSupportFolder() + "/applications/com.qorsoftware.tolvane.desktop"),
+                HasSubstr("Exec=\"" + folder + "/bin/tolvane\""));
+    RunTool({folder + "/bin/tolvane", "-hide", "-exit"});
+
+    const uint64_t inode = GetFileInfo(folder + "/bin/tolvane")->inode;
+    ASSERT_EQ(TryTool({Program(), "-installer"}, kNoDisplay).exitCode, 0);
+    EXPECT_EQ(GetFileInfo(folder + "/bin/tolvane")->inode, inode);
+}
+
+} // namespace
+} // namespace tolvane
