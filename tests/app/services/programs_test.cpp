@@ -143,7 +143,6 @@ TEST_F(Programs, TheSuiteInstallsAndRunsWhatIsClicked)
 
     Script script;
     script.InDialog("Qor Software Suite", [&](Driver& user) {
-        user.SaveScreenshot("/tmp/frame-shots/suite.png");
         const auto& tiles = dialog.GetTileList().GetTiles();
         const auto clickButton = [&](int tile) {
             user.Click(SuiteDialog::kTiles, tiles[tile].button.Moved(5, 5).TopLeft());
@@ -181,7 +180,6 @@ TEST_F(Programs, TheWizardInstallsTheChosenProgramsAndAsksOnceAboutFailures)
     Script script;
     script.InDialog("Optional Programs and Extras", [](Driver& user) {
         ASSERT_TRUE(Eventually([&] { return user.VisibleText().find("Quavern") != std::string::npos; }));
-        user.SaveScreenshot("/tmp/frame-shots/extras.png");
         EXPECT_THAT(user.VisibleText(), testing::Not(HasSubstr("Ribbane")));
         EXPECT_FALSE(user.Window().IsControlEnabled(kCommandOk));
         user.Click(RelatedProgramList::kSelectAll);
@@ -207,7 +205,6 @@ TEST_F(Programs, TheOfferComesAtEveryFourthEndUntilItIsDeclined)
     int runs = 0;
     for (const auto& [button, run] : {std::pair{kAskLater, 4}, std::pair{kNoThanks, 8}}) {
         script.InDialog("Optional Extras for Tolvane", [&runs, button = button, run = run](Driver& user) {
-            user.SaveScreenshot("/tmp/frame-shots/offer.png");
             EXPECT_EQ(runs, run);
             user.Click(button);
         });
@@ -228,7 +225,6 @@ TEST_F(Programs, TheInstallerStartsABuildInTheUsersLanguageOrGoesOnInEnglish)
     Script script;
     script.InDialog("Installing Tolvane v 15.00", [&](Driver& user) {
         waitFor(user, "Souhaitez-vous");
-        user.SaveScreenshot("/tmp/frame-shots/language.png");
         user.Click(kContinue);
     });
     script.When([] { return GetModalWindow() && GetModalWindow()->GetButtonText(kCommandCancel) == "Skip All"; },

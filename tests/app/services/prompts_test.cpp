@@ -47,7 +47,6 @@ protected:
     {
         m_script.InDialog("Rate Tolvane", [control](Driver& user) {
             ASSERT_TRUE(Eventually([&] { return user.VisibleText().find("We'd love") != std::string::npos; }));
-            user.SaveScreenshot("/tmp/frame-shots/survey.png");
             user.Click(control);
         });
     }
@@ -177,7 +176,6 @@ TEST_F(Prompts, TheSurveyCanBePutOffRunTheProgramOrSendAComment)
                   [] {
                       Driver user(*GetModalWindow());
                       user.Type(kComment, "too slow & loud");
-                      user.SaveScreenshot("/tmp/frame-shots/comment.png");
                       user.Click(kCommandFinish);
                   });
     EXPECT_FALSE(RunScheduledSurvey());
@@ -198,11 +196,9 @@ TEST(AboutBox, ShowsTheVersionTheLicencesAndOnlyAWebAddress)
     WriteSharedSetting("Distributor", "URL", "a.test");
     Script script;
     script.InDialog("About Tolvane", [](Driver& user) {
-        user.SaveScreenshot("/tmp/frame-shots/about.png");
         EXPECT_THAT(user.VisibleText(), AllOf(HasSubstr("Version 15.00"), HasSubstr("Tolvane Web Page")));
         user.Window().SelectTab(LAboutBox::kTabs, 1);
         user.Window().SendCommandToSelf(LAboutBox::kTabs);
-        user.SaveScreenshot("/tmp/frame-shots/terms.png");
         EXPECT_TRUE(user.Window().IsControlVisible(LAboutBox::kText));
         EXPECT_THAT(user.Window().GetItemText(LAboutBox::kText), AllOf(HasSubstr("FFmpeg"), HasSubstr("Qt 6")));
         user.PressKey(kKeyEscape);

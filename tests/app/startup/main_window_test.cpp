@@ -144,7 +144,6 @@ TEST(MainFrame, SuggestsAProgramThatCanBeStartedAtEverLongerIntervals)
         if (!bar.IsShown())
             continue;
         shownAt.push_back(use);
-        user.SaveScreenshot("/tmp/frame-shots/bar.png");
         const auto pointIn = [&](int area) { return bar.GetClickAreas()[area].Moved(3, 3).TopLeft(); };
         user.Drag(kInfoBarId, pointIn(0), pointIn(1));
         EXPECT_TRUE(bar.IsShown());

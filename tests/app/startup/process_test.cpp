@@ -20,7 +20,7 @@ using namespace test;
 using testing::HasSubstr;
 using testing::Not;
 
-const std::string kMainTitle = "Tolvane by Qor Software";
+const std::string kMainTitle = "Tolvane by Qor Software - Untitled.tvp";
 const LStringMap kNoDisplay{{"QT_QPA_PLATFORM", ""}};
 
 std::string Program()
