@@ -49,6 +49,8 @@ void LMainWindow::ShowAtStartup(LStringList arguments, bool hiddenRun)
     SetResizableHandler(this);
     SetMinSize(kMinimumSize.width, kMinimumSize.height);
     RestorePlacement(kMainWindowSection, kDefaultSize, kMinimumSize);
+    if (!SettingExists(kMainWindowSection, "X"))
+        CenterOnScreen();
     AttachKeyHandler();
     PrepareAndShow(Placement::AsGiven, !hiddenRun);
     kFirstRunDoneSetting.Set(true);

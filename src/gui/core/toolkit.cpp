@@ -8,11 +8,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 namespace tolvane {
 namespace {
 
 std::function<void(std::string_view)> g_helpTopicOpener;
+
+// Qt remarks on a missing XDG_RUNTIME_DIR, which is normal for a script. Standard error is for what went wrong.
+void PrintQtMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (!text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+}
 
 } // namespace
 
@@ -34,6 +42,7 @@ void StartToolkit(bool headless)
     std::ranges::copy(std::initializer_list<char*>{program, option, offscreen, nullptr}, arguments);
     count = headless || !HasDisplay() ? 3 : 1;
 
+    qInstallMessageHandler(PrintQtMessage);
     new Application(count, arguments); // Qt's singleton, until StopToolkit()
     InstallQtMainLoop();
 }

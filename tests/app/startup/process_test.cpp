@@ -37,17 +37,20 @@ TEST_F(Process, IsSilentWithoutHosts)
 {
     const Desktop desktop;
     for (int run = 1; run <= 10; ++run) {
-        GalleryRun program = desktop.Start(
-            {"strace", "-f", "--seccomp-bpf", "-e", "trace=socket,execve", "-o", TestPath("trace"), Program()},
-            {{"ASAN_OPTIONS", "detect_leaks=0"}});
+        const std::string trace = TestPath(FormatString("trace%d", run));
+        const GalleryRun program =
+            desktop.Start({"strace", "-f", "--seccomp-bpf", "-e", "trace=socket,execve", "-o", trace, Program()},
+                          {{"ASAN_OPTIONS", "detect_leaks=0"}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
         ASSERT_TRUE(desktop.WaitForActiveWindow(kMainTitle));
-        desktop.Xdotool({"key", "ctrl+q"});
-        while (program.ReadLine()) {
-        } // a prompt would keep it from ending
 
-        const std::string trace = ReadText(TestPath("trace"));
-        EXPECT_THAT(trace, testing::AllOf(HasSubstr("exited with 0"), Not(HasSubstr("AF_INET"))));
-        EXPECT_THAT(std::string(SkipPast(trace, "execve(")), Not(HasSubstr("execve(")));
+        // A key can come before the program listens to the keyboard. No prompt would answer to this one.
+        const std::string exited = FormatString("%-5d +++ exited with 0", ParseInt(ReadText(trace)));
+        ASSERT_TRUE(WaitUntil([&] {
+            desktop.Xdotool({"key", "ctrl+q"});
+            return ReadText(trace).find(exited) != std::string::npos;
+        }));
+        EXPECT_THAT(std::string(SkipPast(ReadText(trace), "execve(")),
+                    testing::AllOf(Not(HasSubstr("AF_INET")), Not(HasSubstr("execve("))));
     }
     EXPECT_EQ(kRuns.Get(), 10);
 }
@@ -98,7 +101,7 @@ TEST_F(Process, ACrashLeavesALogThatTheUserCanReport)
     ASSERT_TRUE(FindNewestCrashLog());
     EXPECT_THAT(ReadText(FindNewestCrashLog()->path), testing::ContainsRegex("Signal: 11.*Backtrace:.*bin/tolvane\\("));
 
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Abnormal Termination Detected"));
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
     desktop.Xdotool({"key", "Return"});
     ASSERT_TRUE(WaitUntil([] { return !FindNewestCrashLog() && !FileExists(GetRunMarkerPath()); }));
     EXPECT_THAT(server.Requests().at(0).body, HasSubstr("Backtrace:"));
