@@ -81,10 +81,6 @@ private:
 
     // main_dialog_editing.cpp
     bool HandleEditCommand(int command);
-    void OpenDocument(const std::string& path) override
-    {
-        RunOperation([&] { OpenProject(path); });
-    }
     void OnDropFiles(const DraggedFileList& paths) override;
     AdderHooks MakeAdderHooks();
     void AddFiles();

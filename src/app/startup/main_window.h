@@ -75,7 +75,6 @@ protected:
     // Never empty. It can be called while a dialog or a job is running.
     virtual void HandleCommandLine(const LStringList& arguments) = 0;
     virtual void RunOptionsDialog() = 0;
-    virtual void OpenDocument(const std::string& path) = 0;
 
     // Places the bars, and arranges the layout in what they leave.
     virtual void LayoutClientArea(int width, int height);

@@ -45,7 +45,6 @@ public:
 private:
     void HandleCommandLine(const LStringList& arguments) override { lines.push_back(arguments); }
     void RunOptionsDialog() override {}
-    void OpenDocument(const std::string&) override {}
 };
 
 TEST(MainFrame, PassesOnItsOwnCommandLineWholeAndThoseOfOthersWithoutStartUpSwitches)
