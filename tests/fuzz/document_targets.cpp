@@ -1,13 +1,89 @@
+#include "app/compilation/project_store.h"
+#include "app/mainwindow/command_line.h"
+#include "authoring/menus/menu_template.h"
+#include "authoring/menus/template_download.h"
+#include "authoring/menus/template_store.h"
 #include "authoring/model/chapter_list.h"
+#include "authoring/movie_author.h"
+#include "base/file_system.h"
+#include "base/folders.h"
+#include "base/path.h"
+#include "gui/core/toolkit.h"
+#include "services/notifications/push_notifications.h"
+#include "services/suite/command_block.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace tolvane::fuzz {
+namespace {
+
+class Nobody : public Messages {
+public:
+    Nobody() { SetHidden(true); }
+    void Log(std::string_view) override {}
+};
+
+void OpenProject(const std::string& path)
+{
+    Nobody messages;
+    Compilation compilation;
+    Adder adder(compilation, messages);
+    DiscSwitcher switcher(compilation, adder, messages);
+    ProjectStore(compilation, adder, switcher, messages).OpenProject(path);
+}
+
+void DrawMenus(ByteSpan input)
+{
+    std::optional<LXmlNode> root = LXmlNode::Parse(AsText(input)).root;
+    if (!root)
+        return;
+    const MenuTemplate menu(std::move(*root), GetInstalledDataPath("templates/gradient_list"));
+
+    StartToolkit(true);
+    LMovieAuthor author;
+    author.Create(input.size() % 2 ? VideoDiscKind::Dvd : VideoDiscKind::BluRay, GetCachesFolder(), "FUZZ",
+                  "VideoOutput");
+    LMovieManager& disc = *author.GetManager();
+    for (int title = 1; title <= 7; ++title)
+        disc.GetTitle(title).AddSegment("Title", "title.mp4");
+    LImageBuffer picture;
+    if (menu.BuildPages(disc) && CountMenuPages(disc) > 0)
+        GetMenuPageByIndex(disc, 0)->Render(picture, "VideoOutput");
+}
+
+void ReadManifest(const std::string& path)
+{
+    CreateFolderRecursive(GetTemplatesFolder());
+    MovePath(path, PathCombine(GetTemplatesFolder(), "templates.xml"));
+    ListOfferedTemplates();
+}
+
+void ReadNotices(ByteSpan input)
+{
+    for (const LPushNotificationData& notice : ParsePushNotifications(AsText(input)))
+        IsPushNotificationDue(notice, GetCurrentTime());
+}
+
+void ReadHandOver(ByteSpan input)
+{
+    LByteBuffer block(input.begin(), input.end());
+    block.resize(kCommandBlockSize, input.empty() ? 0 : input.back());
+    ParseCommandLine(DecodeCommandBlock(block));
+}
+
+void ImportChapters(const std::string& path)
+{
+    constexpr int64_t kTwoHoursMs = 7'200'000;
+    std::ignore = LChapterList().ImportFile(path, kTwoHoursMs);
+}
+
+} // namespace
 
 Targets DocumentTargets()
 {
     return {
-        {"chapters",
-         FileTarget(".txt", [](const std::string& path) { std::ignore = LChapterList().ImportFile(path, 7'200'000); })},
+        {"chapters", FileTarget(".txt", ImportChapters)}, {"hand-over", ReadHandOver},
+        {"manifest", FileTarget(".xml", ReadManifest)},   {"notices", ReadNotices},
+        {"project", FileTarget(".tvp", OpenProject)},     {"template", DrawMenus},
     };
 }
 
