@@ -8,6 +8,7 @@
 #include "app/startup/main_window.h"
 #include "app/startup/single_instance.h"
 #include "app/startup/startup_switches.h"
+#include "audio/open_audio.h"
 #include "base/format.h"
 #include "base/product.h"
 #include "base/scope_exit.h"
@@ -24,6 +25,7 @@
 #include "services/suite/programs.h"
 #include "services/usage/install_record.h"
 #include "services/usage/web_links.h"
+#include "video/input/open_media.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -86,6 +88,7 @@ int ApplicationRun::Run()
     InstallCrashHandler(m_interactive && !m_switches.reportCrash && CanReportCrashes());
     UpdateInstalledBy();
     SetHelpTopicOpener(OpenHelpTopic);
+    SetMediaSoundOpener(OpenAudioSource);
     SetScheduledLaunchFlag(m_switches.scheduled);
     if (const std::optional<int> status = RunHelperJob())
         return *status;

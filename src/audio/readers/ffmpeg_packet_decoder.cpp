@@ -8,6 +8,8 @@ namespace {
 
 // This is the score of a file that has nothing but its extension, or one stray sync word, to speak for it.
 constexpr int kGuessedProbeScore = 1;
+// Fewer packets in another format are taken for damage.
+constexpr int64_t kPacketsOfFormatChange = 8;
 
 std::optional<PcmFormat> ToPcmFormat(int format)
 {
@@ -64,6 +66,16 @@ bool FFmpegPacketDecoder::DeliversFloats() const
     return !format || format == PcmFormat::Float32Le || format == PcmFormat::Float64Le;
 }
 
+bool FFmpegPacketDecoder::HasChangedFormat() const
+{
+    return m_packetsInOtherFormat >= kPacketsOfFormatChange;
+}
+
+bool FFmpegPacketDecoder::CanDeliver(int sampleRate, int channels) const
+{
+    return sampleRate == m_sampleRate && (channels == m_channels || channels == 1);
+}
+
 bool FFmpegPacketDecoder::NextPacket()
 {
     if (m_ended)
@@ -74,6 +86,12 @@ bool FFmpegPacketDecoder::NextPacket()
     } while (!m_ended && (m_packet->stream_index != m_stream->index || m_packet->size == 0));
 
     m_readError = m_ended && m_input->pb && m_input->pb->error < 0 && m_input->pb->error != AVERROR_EOF;
+    // The stream's parser knows the format of the packets that are not decoded.
+    const AVCodecParameters& parsed = *m_stream->codecpar;
+    const bool fits = CanDeliver(parsed.sample_rate, parsed.ch_layout.nb_channels) &&
+                      CanDeliver(m_codec->sample_rate, m_codec->ch_layout.nb_channels);
+    m_packetsInOtherFormat = fits ? 0 : m_packetsInOtherFormat + 1;
+
     m_predictedFrames = 0;
     if (!m_ended && CanPredictFrames())
         Predict();
@@ -138,7 +156,7 @@ void FFmpegPacketDecoder::AppendFrame(std::vector<float>& samples)
     for (size_t plane = 0; plane < planes; ++plane)
         PcmToFloatSamples(*format, m_plane.data() + plane * planeSamples, m_frame->extended_data[plane], planeSamples);
 
-    // A stream may change its channel count on the way, as joined MP3 files do.
+    // A stretch of mono goes to every channel.
     const size_t start = samples.size();
     samples.resize(start + frames * m_channels);
     for (int channel = 0; channel < m_channels; ++channel) {

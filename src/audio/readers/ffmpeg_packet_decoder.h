@@ -21,6 +21,8 @@ public:
     bool NextPacket();
     int64_t PacketsRead() const { return m_packetsRead; }
     bool HadReadError() const { return m_readError; }
+    // True once the stream has gone on in a format that DecodePacket would garble, as joined files may.
+    bool HasChangedFormat() const;
 
     // The frames that the packet should decode to, for the codecs whose packets tell.
     bool CanPredictFrames() const;
@@ -37,6 +39,7 @@ public:
 
 private:
     FFmpegPacketDecoder(InputFormatPtr input, const AVStream& stream, CodecContext codec);
+    bool CanDeliver(int sampleRate, int channels) const;
     void Predict();
     void AppendFrame(std::vector<float>& samples);
 
@@ -49,6 +52,7 @@ private:
     FramePtr m_frame = MakeFrame();
     std::vector<float> m_plane;
     int64_t m_packetsRead = 0;
+    int64_t m_packetsInOtherFormat = 0; // in a row
     int64_t m_predictedFrames = 0;
     int64_t m_framesToSkip = 0;
     int64_t m_trailingPadding = 0;

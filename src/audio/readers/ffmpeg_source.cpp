@@ -30,7 +30,7 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
     StreamIndex index{.predicted = decoder.CanPredictFrames()};
     std::vector<float> samples;
     while (decoder.NextPacket()) {
-        if (decoder.PacketsRead() % kPacketsPerCancelCheck == 0 && task.IsCancelled())
+        if (decoder.HasChangedFormat() || (decoder.PacketsRead() % kPacketsPerCancelCheck == 0 && task.IsCancelled()))
             return std::nullopt;
 
         int64_t frames = decoder.PredictedFrames();

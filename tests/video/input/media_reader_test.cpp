@@ -1,5 +1,6 @@
 #include "audio/open_audio.h"
 #include "audio/sources/sample_conversion.h"
+#include "base/scope_exit.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/video_clips.h"
@@ -241,6 +242,32 @@ TEST(MediaReader, ServesAsTheAudioLibrarysLastResortWithoutTrimmingTwice)
     EXPECT_FALSE(sound->IsGrowing());
     EXPECT_NEAR(ProbeMediaFile(path), 1000, 60);
     EXPECT_TRUE(Open(path).video.IsFailed());
+}
+
+TEST(MediaReader, FollowsJoinedFilesThroughAChangeOfRateOrChannels)
+{
+    SetMediaSoundOpener(OpenAudioSource);
+    const ScopeExit forget([] { SetMediaSoundOpener(nullptr); });
+    const auto encode = [](std::string_view options) {
+        RunFFmpeg(FormatString("-f lavfi -i sine=500:r=48000:d=3 %s -write_xing 0 -id3v2_version 0 part.mp3", options));
+        return ReadText(TestPath("part.mp3"));
+    };
+    RecordingTask task;
+    LSoundSource sound;
+    for (const char* change : {"-ar 32000", "-af pan=stereo|c1=c0"}) {
+        SCOPED_TRACE(change);
+        ASSERT_EQ(OpenAudioForBurn(sound, WriteTestFile("a.mp3", encode("") + encode(change)), task), TaskResult::Done);
+        ASSERT_EQ(sound->GetChannels(), 1);
+        EXPECT_NEAR(sound->GetLengthMs(), 6000, 150);
+        std::vector<float> second(sound->GetSampleRate());
+        sound->Seek(4 * std::ssize(second));
+        sound->Read(second.data(), std::ssize(second));
+        int periods = 0;
+        for (size_t i = 1; i < second.size(); ++i)
+            periods += second[i - 1] < 0 && second[i] >= 0;
+        EXPECT_NEAR(periods, 500, 2);
+    }
+    EXPECT_EQ(OpenAudioForBurn(sound, WriteTestFile("text.mp3", "A letter, and no song.\n"), task), TaskResult::Failed);
 }
 
 TEST(MediaOpening, RefusesWhatIsNotMedia)
