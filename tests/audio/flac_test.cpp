@@ -19,6 +19,7 @@ struct Stream {
     int channels;
     std::string options;
     bool knownLength = true;
+    bool knownBlockSize = true;
 };
 
 constexpr int kFrames = 150'001;
@@ -58,6 +59,8 @@ std::string Encode(const Stream& stream)
     ByteWriter flac(ReadBytes(TestPath("a.flac")));
     if (!stream.knownLength)
         flac.PatchU32Be(22, 0);
+    if (!stream.knownBlockSize)
+        flac.PatchU32Be(8, 16 << 16 | 65535);
     return WriteTestFile("a.flac", flac.Data());
 }
 
@@ -82,7 +85,9 @@ std::vector<Stream> Streams()
                                    {"Bits20", 20, 2, "-8"},
                                    {"Bits24", 24, 2, "-8"},
                                    {"Bits32", 32, 2, "-8"},
-                                   {"UnknownLength", 16, 2, "-5", false}};
+                                   {"UnknownLength", 16, 2, "-5", false},
+                                   {"LooseBlockSize", 16, 2, "-5", true, false},
+                                   {"NothingStated", 16, 2, "-5", false, false}};
     for (int level = 0; level <= 8; ++level)
         streams.push_back({FormatString("Level%d", level), 16, 2, FormatString("-%d", level)});
     for (int channels = 1; channels <= 8; ++channels)

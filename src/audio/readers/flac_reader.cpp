@@ -70,9 +70,10 @@ public:
           m_start(m_file.Tell()), m_end(m_file.Size()),
           m_frameGuess(info.maxFrameBytes != 0 ? info.maxFrameBytes : kUsualFrameBytes), m_length(info.totalSamples)
     {
-        // A piece cut out of a stream does not begin with sample 0.
+        m_frame = {.next = m_start};
         const std::optional<Frame> first = FindFrame(m_start);
-        if (first && first->offset == m_start)
+        m_isNumbered = !first || IsNumberedOnFrom(*first);
+        if (first && first->offset == m_start) // a piece cut out of a stream does not begin with sample 0
             m_numberingStart = first->first;
         if (!first && m_length > 0)
             SetState(SoundState::Corrupt);
@@ -91,9 +92,17 @@ private:
         int64_t end = 0;
     };
 
+    // The numbers mean something else in the variable-size streams of early encoders, and nothing when the stated
+    // block size is only a bound.
+    bool IsNumberedOnFrom(const Frame& frame)
+    {
+        const std::optional<Frame> next = FindFrame(frame.next);
+        return !next || next->offset != frame.next || next->first == frame.end;
+    }
+
     int64_t Decode(int64_t first, float* out, int64_t frames) override
     {
-        if (first < m_silentFrom || first > m_frame.end + kFramesWorthSeeking)
+        if (first < m_silentFrom || (m_isNumbered && first > m_frame.end + kFramesWorthSeeking))
             SeekBefore(first);
         while (first >= m_frame.end) {
             if (!NextFrame())
@@ -117,15 +126,17 @@ private:
             m_frame = {.next = m_end, .first = m_frame.end, .end = m_frame.end};
             return false;
         }
-        m_frame = *frame;
+        const int64_t shift = m_isNumbered ? 0 : m_frame.end - frame->first;
+        m_frame = {frame->offset, frame->next, frame->first + shift, frame->end + shift};
         return true;
     }
 
-    // Bisects the file for a frame that starts at or shortly before the sample.
+    // Bisects the file for a frame that starts at or shortly before the sample. Without numbers to go by, that
+    // can only be the first.
     void SeekBefore(int64_t sample)
     {
         Frame low{.offset = m_start};
-        for (uint64_t high = m_end; high > low.offset + kSeekPrecisionBytes;) {
+        for (uint64_t high = m_end; m_isNumbered && high > low.offset + kSeekPrecisionBytes;) {
             const uint64_t middle = low.offset + (high - low.offset) / 2;
             const std::optional<Frame> frame = FindFrame(middle);
             if (frame && frame->first <= sample)
@@ -196,6 +207,7 @@ private:
     uint64_t m_end;
     size_t m_frameGuess;
     int64_t m_length;
+    bool m_isNumbered = true; // else the place of a frame is found by counting those before it
     int64_t m_numberingStart = 0;
     Frame m_frame;            // the one in the decoder
     int64_t m_silentFrom = 0; // from here up to m_frame, frames were lost
