@@ -1,4 +1,5 @@
 #include "audio/tags/sound_metadata.h"
+#include "audio/tags/tag_text.h"
 #include "tests/audio/sounds.h"
 #include "tests/support/files.h"
 #include "tests/support/tools.h"
@@ -83,6 +84,16 @@ TEST(Id3, Version1FillsTheGapsOfVersion2)
     LSoundMetadata metadata;
     EXPECT_FALSE(ReadSoundFileTags(metadata, WriteTestFile("b.mp3", "ID3")));
     EXPECT_FALSE(ReadSoundFileTags(metadata, TestPath("missing.mp3")));
+}
+
+TEST(SoundFileTags, TextsAlwaysComeOutAsWholeUtf8)
+{
+    const std::string_view mislabelled("ID3\4\0\0\0\0\0\x0F"
+                                       "TIT2\0\0\0\5\0\0"
+                                       "\3Caf\xE9",
+                                       25);
+    EXPECT_EQ(ReadTags(WriteTestFile("a.mp3", mislabelled)).Get(kTagTitle), "Café");
+    EXPECT_EQ(CodePageToUtf8String(1258, "Hoa"), "Hoa");
 }
 
 TEST(Id3, CuePointsBecomeMarkers)

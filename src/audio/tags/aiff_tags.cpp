@@ -1,7 +1,7 @@
 #include "audio/tags/aiff_tags.h"
 
 #include "audio/tags/id3_reader.h"
-#include "base/encoding.h"
+#include "audio/tags/tag_text.h"
 
 namespace tolvane {
 namespace {
@@ -37,7 +37,7 @@ bool ReadAiffTags(LSoundMetadata& metadata, const std::string& path)
                 continue;
             const LByteBuffer content = file.ReadBytesAt(offset, size);
             const std::string_view text = ByteReader(content).ZeroPaddedText(content.size());
-            metadata.SetIfEmpty(tag, IsValidUtf8(text) ? std::string(text) : Latin1ToUtf8(text));
+            metadata.SetIfEmpty(tag, TagTextToUtf8(text));
         }
         offset += size + size % 2;
     }

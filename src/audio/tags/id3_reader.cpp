@@ -1,6 +1,7 @@
 #include "audio/tags/id3_reader.h"
 
 #include "audio/tags/id3_genres.h"
+#include "audio/tags/tag_text.h"
 #include "base/date_time.h"
 #include "base/encoding.h"
 #include "base/format.h"
@@ -73,7 +74,7 @@ std::string ReadText(ByteReader& in, TextEncoding encoding)
     if (encoding == TextEncoding::Latin1)
         return Latin1ToUtf8(AsText(ReadTerminated(in, 1)));
     if (encoding == TextEncoding::Utf8)
-        return std::string(AsText(ReadTerminated(in, 1)));
+        return TagTextToUtf8(AsText(ReadTerminated(in, 1)));
 
     const ByteSpan text = ReadTerminated(in, 2);
     if (encoding == TextEncoding::Utf16BigEndian)

@@ -2,17 +2,13 @@
 
 #include "audio/readers/riff.h"
 #include "audio/tags/id3_reader.h"
-#include "base/encoding.h"
+#include "audio/tags/tag_text.h"
 #include "base/format.h"
 #include "base/path.h"
-#include "base/scope_exit.h"
-
-#include <iconv.h>
 
 namespace tolvane {
 namespace {
 
-constexpr int kUtf8CodePage = 65001;
 constexpr size_t kBextBytes = 602;
 constexpr size_t kCartBytes = 2048;
 constexpr size_t kCuePointBytes = 24;
@@ -40,27 +36,6 @@ constexpr std::pair<std::string_view, size_t> kCartTextFields[] = {
     {"ENCODEDBY", 64},      {"PRODUCERAPPVERSION", 64},
     {"USERDEF", 64},
 };
-
-// Text that is not what its code page says is most likely from an older Windows program.
-std::string CodePageToUtf8String(int codePage, std::string text)
-{
-    const auto fallback = [&] { return IsValidUtf8(text) ? text : Windows1252ToUtf8(text); };
-    if (codePage == kUtf8CodePage)
-        return fallback();
-    const iconv_t converter = iconv_open("UTF-8", FormatString("CP%d", codePage).c_str());
-    if (reinterpret_cast<intptr_t>(converter) == -1)
-        return fallback();
-    const ScopeExit close([&] { iconv_close(converter); });
-
-    std::string converted(4 * text.size(), '\0');
-    char* in = text.data();
-    char* out = converted.data();
-    size_t inLeft = text.size();
-    size_t outLeft = converted.size();
-    if (iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1))
-        return fallback();
-    return converted.substr(0, converted.size() - outLeft);
-}
 
 // A ".wff" file starts with a format record instead of holding a "fmt " chunk.
 std::optional<WaveFormat> ReadWffHeader(LBufferedFileReader& file)
@@ -161,7 +136,7 @@ private:
         ByteReader in(content);
         const uint32_t count = in.U32Le();
         for (uint32_t id = 1; id <= count && in.Remaining() >= kCuePointBytes; ++id) {
-            const std::string name = CodePageToUtf8String(kUtf8CodePage, std::string(in.ZeroPaddedText(4)));
+            const std::string name = TagTextToUtf8(in.ZeroPaddedText(4));
             in.Skip(4); // position in a playlist
             const bool inData = in.Text(4) == "data";
             const uint64_t chunkAndBlockStart = in.U64Le();
