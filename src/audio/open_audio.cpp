@@ -72,13 +72,8 @@ public:
             return OpenRawSoundFile(m_path, ReadRawAudioOptions(kVoxAudioSection));
         if (m_extension == ".raw" || m_extension == ".snd")
             return OpenRawSoundFile(m_path, ReadRawAudioOptions(kRawAudioSection));
-        if (m_extension == ".qcp")
-            return DecodeToTemporaryFile(DecodeQcpFile);
-        if (m_extension == ".voc") {
-            const LSoundSource source = OpenVocFile(m_path);
-            return source->GetState() == SoundState::UnsupportedCodec ? DecodeToTemporaryFile(DecodeRcaVocFile)
-                                                                      : source;
-        }
+        if (m_extension == ".voc")
+            return OpenVocFile(m_path);
         return {};
     }
 
@@ -87,8 +82,13 @@ public:
         return IsForFFmpeg() ? CreateExtAudioFileSource(m_task, m_path, kSoundStreamIndex.Get()) : LSoundSource();
     }
 
+    // After FFmpeg, so that no program is downloaded for a file that opens without it.
     LSoundSource TryDictationDecoder() const
     {
+        if (m_extension == ".qcp")
+            return DecodeToTemporaryFile(DecodeQcpFile);
+        if (m_extension == ".voc" && OpenVocFile(m_path)->GetState() == SoundState::UnsupportedCodec)
+            return DecodeToTemporaryFile(DecodeRcaVocFile);
         if (m_extension == ".dart")
             return DecodeToTemporaryFile(ConvertDartFileToWav);
         if (m_extension == ".amr")

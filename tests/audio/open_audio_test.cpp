@@ -131,18 +131,31 @@ TEST(OpenAudio, DecodesThroughTheMediaReaderIntoATemporaryFileOfItsOwn)
     EXPECT_EQ(ReadText(users), "mine");
 }
 
-TEST(OpenAudio, HandsRcaVoiceFilesToTheirDecoderProgramWhenItIsInstalled)
+TEST(OpenAudio, HandsDictationToItsDecoderProgramAndAsksForOneThatIsMissing)
 {
-    const std::string path = WriteTestFile("$(x).voc", "RP5120_VOC_File and more than a header holds");
-    EXPECT_EQ(Open(path, TaskResult::Failed)->GetState(), SoundState::UnsupportedCodec);
+    const struct {
+        std::string file;
+        std::string program;
+        std::string script;
+    } kDecoders[] = {
+        {"$(x).voc", "devoc", R"([ $1 = -w ] && grep -q RP5120 "$2" && cp decoded.wav "${2%.voc}.wav")"},
+        {"$(x).qcp", "qcpdec", R"(grep -q RP5120 "$1" && cp decoded.wav "$1.wav")"},
+        {"$(x).amr", "amrdec3x64", R"(grep -q RP5120 "$1" && sox decoded.wav -t raw "$2")"},
+    };
+    const std::string decoded = MakeSoundFile("decoded.wav", 0.1, {"-ar", "8000", "-ac", "1"});
+    for (const auto& [file, program, script] : kDecoders) {
+        const std::string path = WriteTestFile(file, "RP5120_VOC_File and more than a header holds");
+        RecordingTask task;
+        LSoundSource source;
+        EXPECT_EQ(OpenAudioForBurn(source, path, task), TaskResult::Failed);
+        EXPECT_THAT(task.errors, Contains("Error downloading component " + program));
 
-    const std::string decoded = MakeSoundFile("decoded.wav", 0.1);
-    ASSERT_TRUE(
-        WriteWholeFile(PathCombine(*GetComponentsFolder(), "devoc"),
-                       "#!/bin/sh\n[ $1 = -w ] && grep -q RP5120 \"$2\" && cp '" + decoded + "' \"${2%.voc}.wav\"\n"));
-    FixComponentPermissions();
-    EXPECT_EQ(ToInt16(ReadAllFrames(Open(path))), DecodeToInt16(decoded));
-    EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());
+        ASSERT_TRUE(WriteWholeFile(PathCombine(*GetComponentsFolder(), program),
+                                   FormatString("#!/bin/sh\ncd '%s'\n%s\n", TestPath(), script)));
+        FixComponentPermissions();
+        EXPECT_EQ(ToInt16(ReadAllFrames(Open(path))), DecodeToInt16(decoded)) << program;
+        EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());
+    }
 }
 
 TEST(OpenAudio, UnwrapsDartDictation)
@@ -169,14 +182,15 @@ TEST(OpenAudio, RendersAnAudacityProject)
  <wavetrack rate="1000"><waveclip offset="0.0"><sequence>
   <waveblock start="0"><silentblockfile len="1"/></waveblock>
   <waveblock start="1"><simpleblockfile filename="e0001abc.au" len="3"/></waveblock>
- </sequence></waveclip></wavetrack>
+ </sequence><envelope numpoints="2"><controlpoint t="0.001" val="1.0"/><controlpoint t="0.003" val="0.25"/></envelope>
+ </waveclip></wavetrack>
  <wavetrack rate="1000" gain="0.5"><waveclip offset="0.003"><sequence><waveblock start="0">
   <pcmaliasblockfile aliasfile=")" + TestPath("take.wav") + R"(" aliasstart="1" aliaslen="2" aliaschannel="1"/>
  </waveblock></sequence></waveclip></wavetrack>
 </project>)");
 
     EXPECT_THAT(ReadAllFrames(Open(path)),
-                Pointwise(FloatNear(1e-4f), Samples{0, 0, 0.25, 0, -0.5, 0, 0.75, 0.25, 0, -0.25}));
+                Pointwise(FloatNear(1e-4f), Samples{0, 0, 0.25, 0, -0.25, 0, 0.1875, 0.25, 0, -0.25}));
     DeleteFile(blockPath);
     Open(path, TaskResult::Failed);
     EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());

@@ -132,6 +132,39 @@ TEST(Dss, DecodesPulsesPitchAndFilterAcrossBlocks)
     EXPECT_THAT(ListTree(TestPath()), ElementsAre("a.ds2"));
 }
 
+TEST(Dss, DecodesTheWideBandModeWithALagInEachSubframe)
+{
+    // Eleven pulses at 0 to 9 and at 60; then their echo at a lag of 64, halved.
+    constexpr uint64_t kPositions = 342'700'125'300; // 60 choose 11
+    ByteWriter frame;
+    BitWriter out(frame);
+    out.Bits(38, 0);
+    out.Bits(38, 0);
+    for (int subframe = 0; subframe < 4; ++subframe) {
+        out.Bits(8, 64 - 45);
+        out.Bits(6, subframe == 1);
+        out.Bits(40, kPositions);
+        out.Bits(6, subframe == 0);
+        out.Bits(33, 074'444'444'444);
+    }
+    ByteWriter file;
+    file.PaddedText("\1ds2", 512);
+    file.LittleEndian(uint64_t{6} << 32 | 1 << 16, 6);
+    for (ByteReader data(frame.Data()); !data.AtEnd();)
+        file.U16Le(data.U16Be());
+    file.PadTo(1024);
+
+    ASSERT_TRUE(InstallDssTables());
+    RecordingTask task;
+    LSoundSource source;
+    ASSERT_EQ(OpenAudioForBurn(source, WriteTestFile("a.ds2", file.Data()), task), TaskResult::Done);
+    EXPECT_EQ(source->GetSampleRate(), 16000);
+    ASSERT_EQ(source->GetLength(), 256);
+    EXPECT_THAT(ToInt16(ReadFrames(source, 0, 2)), ElementsAre(207, 228));
+    EXPECT_THAT(ToInt16(ReadFrames(source, 59, 3)), ElementsAre(0, 931, 93));
+    EXPECT_THAT(ToInt16(ReadFrames(source, 123, 2)), ElementsAre(0, 466));
+}
+
 TEST(Dss, SaysWhyItRefusesAFile)
 {
     RecordingTask task;

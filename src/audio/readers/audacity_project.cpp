@@ -9,6 +9,7 @@
 #include "base/xml.h"
 
 #include <cmath>
+#include <map>
 
 namespace tolvane {
 namespace {
@@ -18,6 +19,25 @@ constexpr int64_t kMaxFrames = int64_t{1} << 40;
 constexpr double kMaxRate = 1e7;
 constexpr size_t kMaxTracks = 256;
 
+constexpr double kMaxSeconds = kMaxFrames / kMaxRate;
+constexpr double kMaxGain = 1000;
+constexpr double kLeastEnvelopeGain = 1e-7;
+
+// The gain of a clip by the frame of its track. Between two points it changes evenly in decibels.
+using Envelope = std::map<int64_t, double>;
+
+double GainAt(const Envelope& envelope, int64_t frame)
+{
+    const auto after = envelope.upper_bound(frame);
+    if (after == envelope.begin())
+        return after == envelope.end() ? 1 : after->second;
+    const auto before = std::prev(after);
+    if (after == envelope.end())
+        return before->second;
+    const double share = static_cast<double>(frame - before->first) / static_cast<double>(after->first - before->first);
+    return before->second * std::pow(after->second / before->second, share);
+}
+
 // A stretch of a track, and where its samples are.
 struct Block {
     int64_t start = 0;
@@ -26,6 +46,7 @@ struct Block {
     bool isAlias = false; // the path is a whole recording, not a block file
     int64_t fileStart = 0;
     int channel = 0;
+    std::shared_ptr<const Envelope> envelope; // of its clip
 };
 
 struct Track {
@@ -76,16 +97,31 @@ Block ReadBlock(const LXmlNode& node, int64_t start, const std::string& dataFold
             .channel = ParseInt(node.GetAttribute("aliaschannel"))};
 }
 
+Envelope ReadEnvelope(const LXmlNode& clip, int64_t offset, int sampleRate)
+{
+    Envelope envelope;
+    if (const LXmlNode* node = clip.FindChild("envelope")) {
+        for (const LXmlNode* point : node->Children("controlpoint")) {
+            const int64_t frame = offset + std::llround(RealAttribute(*point, "t", 0, kMaxSeconds) * sampleRate);
+            envelope[frame] = std::max(RealAttribute(*point, "val", 1, kMaxGain), kLeastEnvelopeGain);
+        }
+    }
+    return envelope;
+}
+
 void ReadClip(const LXmlNode& clip, const std::string& dataFolder, Track& track)
 {
     const LXmlNode* sequence = clip.FindChild("sequence");
     if (!sequence)
         return;
-    const int64_t offset = std::llround(RealAttribute(clip, "offset", 0, kMaxFrames / kMaxRate) * track.sampleRate);
+    const int64_t offset = std::llround(RealAttribute(clip, "offset", 0, kMaxSeconds) * track.sampleRate);
+    const auto envelope = std::make_shared<const Envelope>(ReadEnvelope(clip, offset, track.sampleRate));
     for (const LXmlNode* block : sequence->Children("waveblock")) {
-        if (!block->children.empty())
-            track.blocks.push_back(
-                ReadBlock(block->children.front(), offset + FrameAttribute(*block, "start"), dataFolder));
+        if (block->children.empty())
+            continue;
+        track.blocks.push_back(
+            ReadBlock(block->children.front(), offset + FrameAttribute(*block, "start"), dataFolder));
+        track.blocks.back().envelope = envelope;
     }
 }
 
@@ -94,7 +130,7 @@ std::vector<Track> ReadTracks(const LXmlNode& project, const std::string& dataFo
     std::vector<Track> tracks;
     for (const LXmlNode* node : project.Children("wavetrack")) {
         Track track{.sampleRate = static_cast<int>(RealAttribute(*node, "rate", kCdSampleRate, kMaxRate)),
-                    .gain = static_cast<float>(RealAttribute(*node, "gain", 1, 1000))};
+                    .gain = static_cast<float>(RealAttribute(*node, "gain", 1, kMaxGain))};
         ReadClip(*node, dataFolder, track); // before there were clips, the track held the sequence
         for (const LXmlNode* clip : node->Children("waveclip"))
             ReadClip(*clip, dataFolder, track);
@@ -148,8 +184,10 @@ private:
             SetState(SoundState::Corrupt);
             return 0;
         }
-        for (int64_t frame = 0; frame < frames; ++frame)
-            out[frame] = m_samples[frame * channels + block.channel];
+        for (int64_t frame = 0; frame < frames; ++frame) {
+            const double gain = GainAt(*block.envelope, block.start + first + frame);
+            out[frame] = static_cast<float>(m_samples[frame * channels + block.channel] * gain);
+        }
         return frames;
     }
 

@@ -9,7 +9,7 @@
 namespace tolvane {
 
 // Renders the tracks that are not muted into the audio store: one as mono, and each further one as the right side
-// to what came before it. Envelopes and panning are not applied. A cancel gives an unusable source.
+// to what came before it. Panning is not applied. A cancel gives an unusable source.
 LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path);
 
 // A block file: a Sun audio file in little-endian order.

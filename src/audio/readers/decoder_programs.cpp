@@ -45,19 +45,19 @@ TaskResult DecodeCopy(LTaskContext& task, const AudioDecodeRequest& request, std
 
 TaskResult DecodeQcpFile(LTaskContext& task, AudioDecodeRequest& request)
 {
-    const std::optional<std::string> program = FindComponent("qcpdec");
+    const std::optional<std::string> program = EnsureComponent(task, "qcpdec");
     return program ? DecodeCopy(task, request, "Decoding QCP File", {*program}, "") : TaskResult::Failed;
 }
 
 TaskResult DecodeRcaVocFile(LTaskContext& task, AudioDecodeRequest& request)
 {
-    const std::optional<std::string> program = FindComponent("devoc");
+    const std::optional<std::string> program = EnsureComponent(task, "devoc");
     return program ? DecodeCopy(task, request, "Decoding RCA VOC file", {*program, "-w"}, ".voc") : TaskResult::Failed;
 }
 
 TaskResult DecodeAmrFile(LTaskContext& task, AudioDecodeRequest& request)
 {
-    const std::optional<std::string> program = FindComponent("amrdec3x64");
+    const std::optional<std::string> program = EnsureComponent(task, "amrdec3x64");
     if (!program)
         return TaskResult::Failed;
     request.sampleRate = kAmrSampleRate;

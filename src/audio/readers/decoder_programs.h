@@ -1,5 +1,5 @@
-// Decoders that are optional components: programs that read one file and write another. Each fails when its program
-// is not installed. Their exit status means nothing; whether the output opens decides.
+// Decoders that are optional components: programs that read one file and write another. Each downloads its program
+// when that is missing. Their exit status means nothing; whether the output opens decides.
 #pragma once
 
 #include "audio/readers/decode_request.h"

@@ -73,9 +73,11 @@ void LSoundSourceBase::WaitForData(int milliseconds)
 
 LSoundSource::LSoundSource() : m_source(EmptySource()) {}
 
-LSoundSource::LSoundSource(std::shared_ptr<LSoundSourceBase> source)
-    : m_source(source ? std::move(source) : EmptySource())
-{}
+LSoundSource::LSoundSource(std::shared_ptr<LSoundSourceBase> source) : m_source(std::move(source))
+{
+    if (!m_source)
+        m_source = EmptySource();
+}
 
 LSoundSource LSoundSource::MakeNull(SoundState state)
 {
