@@ -80,6 +80,7 @@ std::optional<StillImageInfo> ReadWithQt(const StillImageReadRequest& request, c
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device, format);
     reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(true); // upright, as HEIF and camera raw pictures come
     const QSize size = reader.size();
     if (!IsPlausibleSize(size.width(), size.height(), request.file))
         return {};

@@ -174,6 +174,25 @@ TEST(ImageInterchange, ResolutionTravelsAndIsNeverMadeUp)
     }
 }
 
+TEST(ImageInterchange, PhotosTakenSidewaysComeUpright)
+{
+    Magick(Gradient(), {"-orient", "RightTop", "a.tif"});
+    // An Exif segment with one field: the orientation, 6.
+    const std::string_view exif("\xFF\xE1\0\x22"
+                                "Exif\0\0MM\0\x2A\0\0\0\x08\0\1\x01\x12\0\3\0\0\0\1\0\6\0\0\0\0\0\0",
+                                36);
+    ASSERT_TRUE(SaveImageFile(Gradient(), TestPath("a.jpg")));
+    WriteTestFile("a.jpg", ReadText(TestPath("a.jpg")).insert(2, exif));
+
+    for (const std::string name : {"a.tif", "a.jpg"}) {
+        LImageBuffer image;
+        ASSERT_NE(LoadImageFile(image, TestPath(name)), 0) << name;
+        EXPECT_EQ(image.GetSize(), (LSize{Gradient().GetHeight(), Gradient().GetWidth()})) << name;
+        EXPECT_LE(Distance(ColorsOf(image), MagickColors(name)), 2) << name;
+        EXPECT_EQ(image.GetFormat().resolutionX, 0U) << name;
+    }
+}
+
 TEST(ImageInterchange, IcotoolReadsEveryPictureOfOurIcons)
 {
     constexpr Argb kColor = 0xFF3060C0;
