@@ -20,13 +20,6 @@ void InitFFmpeg()
     std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
-std::string FFmpegErrorText(int error)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
-}
-
 std::string FFmpegNotice()
 {
     return std::string("This application may use the FFmpeg component.\r\nCopyright the FFmpeg project, under the ") +

@@ -27,8 +27,6 @@ CodecId FromFFmpegCodec(AVCodecID codec);
 // Keeps FFmpeg from writing to the terminal. The openers below call it.
 void InitFFmpeg();
 
-std::string FFmpegErrorText(int error);
-
 // The credit for the about box, with the licence of the build that is linked.
 std::string FFmpegNotice();
 

@@ -7,7 +7,7 @@ namespace {
 
 Argb WithoutColor(Argb pixel)
 {
-    const uint32_t level = (76 * RedOf(pixel) + 155 * GreenOf(pixel) + 25 * BlueOf(pixel)) >> 8;
+    const uint32_t level = GreyLevelOf(pixel);
     return MakeArgb(AlphaOf(pixel), level, level, level);
 }
 

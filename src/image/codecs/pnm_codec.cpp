@@ -1,4 +1,5 @@
 // The portable bitmap, greymap and pixmap, as text (P1 to P3) and binary (P4 to P6).
+#include "image/buffer/greyscale.h"
 #include "image/codecs/image_codec.h"
 
 #include <climits>
@@ -118,7 +119,7 @@ void CollectSamples(LByteBuffer& samples, std::span<const Argb> row, const Image
             samples.insert(samples.end(), {uint8_t(RedOf(color)), uint8_t(GreenOf(color)), uint8_t(BlueOf(color))});
             continue;
         }
-        const int grey = (76 * RedOf(color) + 155 * GreenOf(color) + 25 * BlueOf(color)) >> 8;
+        const int grey = GreyLevelOf(color);
         samples.push_back(IsBitmap(options.pnmForm) ? grey < options.pnmThreshold : grey);
     }
 }
