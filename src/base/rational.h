@@ -1,7 +1,10 @@
 // Fractions, for aspects and time bases, and rounding of whole numbers.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <span>
 
 namespace tolvane {
 
@@ -27,6 +30,13 @@ LRational LimitSampleAspect(LRational displayAspect, int width, int height);
 
 // value x multiplier / divisor without overflow on the way, halves away from zero, saturated; 0 for a divisor of 0.
 int64_t Rescale(int64_t value, int64_t multiplier, int64_t divisor);
+
+// The first of the choices, of which there is at least one, that is nearest to the value.
+inline int NearestOf(std::span<const int> choices, int64_t value)
+{
+    return *std::min_element(choices.begin(), choices.end(),
+                             [&](int a, int b) { return std::abs(a - value) < std::abs(b - value); });
+}
 
 // For values that are not negative.
 template <typename T, typename U>

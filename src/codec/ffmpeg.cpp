@@ -12,6 +12,18 @@ std::string LocalUrl(const std::string& path)
     return "file:" + path;
 }
 
+bool ReplaceExtraData(uint8_t*& data, int& size, std::span<const uint8_t> bytes)
+{
+    auto* copy = static_cast<uint8_t*>(av_mallocz(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!copy)
+        return false;
+    std::copy(bytes.begin(), bytes.end(), copy);
+    av_free(data);
+    data = copy;
+    size = static_cast<int>(bytes.size());
+    return true;
+}
+
 } // namespace
 
 void InitFFmpeg()
@@ -82,16 +94,12 @@ bool CodecContext::OpenUncounted(FFmpegOptions* options)
 
 bool CodecContext::SetExtraData(std::span<const uint8_t> bytes)
 {
-    if (!m_context)
-        return false;
-    auto* copy = static_cast<uint8_t*>(av_mallocz(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!copy)
-        return false;
-    std::copy(bytes.begin(), bytes.end(), copy);
-    av_free(m_context->extradata);
-    m_context->extradata = copy;
-    m_context->extradata_size = static_cast<int>(bytes.size());
-    return true;
+    return m_context && ReplaceExtraData(m_context->extradata, m_context->extradata_size, bytes);
+}
+
+bool SetExtraData(AVCodecParameters& codec, std::span<const uint8_t> bytes)
+{
+    return ReplaceExtraData(codec.extradata, codec.extradata_size, bytes);
 }
 
 InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName)
@@ -129,6 +137,7 @@ void ToMediaPacket(const AVPacket& from, AVRational timeBase, LMediaPacket& to)
     static_assert(kNoPacketTime == AV_NOPTS_VALUE);
     to.pts = from.pts;
     to.dts = from.dts;
+    to.duration = from.duration;
     to.timeBaseNum = timeBase.num;
     to.timeBaseDen = timeBase.den;
     to.flags = (from.flags & AV_PKT_FLAG_KEY) ? LMediaPacket::kKeyFrame : 0;
@@ -143,6 +152,7 @@ bool ToAvPacket(const LMediaPacket& from, AVPacket& to)
     std::copy(from.data.begin(), from.data.end(), to.data);
     to.pts = from.pts;
     to.dts = from.dts;
+    to.duration = from.duration;
     to.flags = from.IsKeyFrame() ? AV_PKT_FLAG_KEY : 0;
     return true;
 }

@@ -100,6 +100,8 @@ private:
     std::unique_ptr<OpenCodecToken> m_token;
 };
 
+bool SetExtraData(AVCodecParameters& codec, std::span<const uint8_t> bytes);
+
 // Opens a local file and finds its streams; null on failure. The path is never taken for a URL or a pattern, and
 // nothing in the file can lead to the network. `formatName` forces a demultiplexer.
 InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName = nullptr);

@@ -24,8 +24,19 @@ struct LMediaPacket {
     int32_t timeBaseDen = 1;
     int32_t flags = 0;
     std::vector<uint8_t> data; // empty: no packet
+    int64_t duration = 0;      // in units of the time base; 0 when it is not known
 
     bool IsKeyFrame() const { return (flags & kKeyFrame) != 0; }
+
+    // Makes it a frame of sound; both counts are in samples.
+    void SetSoundTime(int64_t start, int samples, int sampleRate)
+    {
+        pts = dts = start;
+        duration = samples;
+        timeBaseNum = 1;
+        timeBaseDen = sampleRate;
+        flags = kKeyFrame;
+    }
 };
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "audio/codec_programs/codec_formats.h"
 
 #include "base/bits.h"
+#include "base/rational.h"
 
 #include <cstdlib>
 
@@ -28,8 +29,7 @@ size_t AmrFrameBytes(uint8_t header)
 
 int NearestAacSampleRate(int sampleRate)
 {
-    return *std::min_element(std::begin(kAacSampleRates), std::end(kAacSampleRates),
-                             [&](int64_t a, int64_t b) { return std::abs(a - sampleRate) < std::abs(b - sampleRate); });
+    return NearestOf(kAacSampleRates, sampleRate);
 }
 
 int AacSampleRateIndex(int sampleRate)
