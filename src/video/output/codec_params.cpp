@@ -189,13 +189,19 @@ void LVideoOutputSettings::ApplyProfileLimits(LVideoStreamFormat& format)
     format.frameRate = std::min(format.frameRate, profile->maxFrameRate);
 }
 
-int GetAudioFrameSamples(const VideoCodecParams& params)
+int GetStereoBitRate(const AudioRateControl& control)
 {
-    switch (params.audioCodec) {
+    constexpr int kByQuality[kQualityCount] = {64, 128, 160, 192, 320};
+    return control.useQuality ? kByQuality[UsableQuality(control.quality)] : control.bitRate;
+}
+
+int GetAudioFrameSamples(CodecId codec, int sampleRate)
+{
+    switch (codec) {
     case CodecId::AmrNb:
         return 160;
     case CodecId::Mp3:
-        return params.sampleRate < 32000 ? 576 : 1152;
+        return sampleRate < 32000 ? 576 : 1152;
     case CodecId::Aac:
         return 1024;
     case CodecId::Ac3:

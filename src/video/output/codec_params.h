@@ -8,7 +8,10 @@
 namespace tolvane {
 
 // For each channel; 0 for a codec without a fixed frame.
-int GetAudioFrameSamples(const VideoCodecParams& params);
+int GetAudioFrameSamples(CodecId codec, int sampleRate);
+
+// In kbit/s: the bit rate that is set, or the one that the quality stands for.
+int GetStereoBitRate(const AudioRateControl& control);
 
 // The codec's own quantiser or quality level for a quality of 0 to 4; -1 for a codec that has none.
 int GetCodecQualityRow(CodecId codec, int quality);

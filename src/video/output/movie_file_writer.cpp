@@ -4,52 +4,43 @@
 #include "audio/sources/sound_source.h"
 #include "audio/sources/sound_time.h"
 #include "video/input/video_source.h"
-#include "video/output/dvd/subtitle_encoder.h"
+#include "video/output/codec_params.h"
+#include "video/output/encoders/program_encoder_stream.h"
 
 namespace tolvane {
 namespace {
 
 class LMovieFileWriter {
 public:
-    LMovieFileWriter(const OwnMuxerFormat& format, const MovieRequest& request)
-        : m_kind(format), m_settings(request.settings), m_file(request.path),
-          m_muxer(m_file.IsOpen() ? format.createMuxer(m_file, m_settings) : nullptr)
+    LMovieFileWriter(std::unique_ptr<MovieStages> stages, bool soundIsOpen)
+        : m_stages(std::move(stages)), m_soundIsOpen(soundIsOpen)
     {}
 
     ~LMovieFileWriter() { Close(); }
 
-    bool Start(const MovieRequest& request)
-    {
-        m_soundIsOpen = request.HasAudio();
-        if (m_kind.hasSubpictures && request.subtitleTracks)
-            m_subtitles.emplace(*request.subtitleTracks, request.format.image.GetSize());
-        m_ok = m_muxer && AddVideoStream(request.format) &&
-               (!(m_soundIsOpen || m_kind.needsSound) || AddAudioStream(request.sampleRate, request.channels)) &&
-               m_muxer->Start();
-        return m_ok;
-    }
+    const LVideoStreamFormat& GetVideoFormat() const { return m_stages->format; }
+    const AudioStreamParams& GetAudioParams() const { return m_stages->audioParams; }
 
-    const LVideoStreamFormat& GetVideoFormat() const { return m_format; }
-    const AudioStreamParams& GetAudioParams() const { return m_audioParams; }
-
-    void SetDuration(int64_t durationMs) { m_muxer->SetStreamValue(durationMs); }
+    void SetDuration(int64_t durationMs) { m_stages->muxer->SetStreamValue(durationMs); }
 
     bool EncodeVideoFrame(LVideoFrame& frame)
     {
         if (const int64_t time = frame.GetTime();
-            std::exchange(m_isFirstFrame, false) && m_kind.startsAtZero && time > 0) {
+            std::exchange(m_isFirstFrame, false) && m_stages->startsAtZero && time > 0) {
             frame.SetTime(0);
             EncodeVideoFrame(frame);
             frame.SetTime(time);
         }
-        m_videoEndMs = frame.GetTime() + GetFrameTime(1, m_format.frameRate);
-        return m_ok = m_ok && !m_closed && FillWithSilence() && m_videoEncoder->EncodeFrame(frame) && DrainVideo();
+        // One more, because both times are rounded.
+        m_videoEndMs = frame.GetTime() + GetFrameTime(1, m_stages->format.frameRate) + 1;
+        return m_ok = m_ok && !m_closed && FillWithSilence() && m_stages->video.encoder->EncodeFrame(frame) &&
+                      DrainVideo();
     }
 
     bool EncodeAudio(const float* samples, int64_t frames)
     {
         m_audioFrames += frames;
-        return m_ok = m_ok && !m_closed && m_audioEncoder->WriteSamples(samples, frames) && DrainAudio();
+        return m_ok = m_ok && !m_closed && m_stages->audio.encoder->WriteSamples(samples, frames) && DrainAudio();
     }
 
     bool EndSound()
@@ -60,47 +51,25 @@ public:
 
     bool Close()
     {
-        if (std::exchange(m_closed, true))
+        if (m_closed)
             return m_ok;
-        m_ok = m_ok && m_videoEncoder->Flush() && DrainVideo();
-        m_ok = m_ok && (!m_audioEncoder || (m_audioEncoder->EndOfInput() && DrainAudio()));
-        m_ok = m_muxer && m_muxer->Finish() && m_ok;
-        return m_ok = m_file.Close() && m_ok;
+        m_soundIsOpen = false;
+        FillWithSilence();
+        m_closed = true;
+        m_ok = m_ok && m_stages->video.encoder->Flush() && DrainVideo();
+        m_ok = m_ok && (!m_stages->audio.encoder || (m_stages->audio.encoder->EndOfInput() && DrainAudio()));
+        m_ok = m_stages->muxer->Finish() && m_ok;
+        return m_ok = m_stages->file.Close() && m_ok;
     }
 
 private:
-    bool AddVideoStream(const LVideoStreamFormat& format)
-    {
-        m_format = format;
-        m_format.image.Resize(ImagePixelFormat::Yuv420p, RoundUp(format.image.width, 2),
-                              RoundUp(format.image.height, 2));
-        m_videoEncoder = m_kind.createVideoEncoder(m_settings, m_format);
-        if (!m_videoEncoder || (m_videoStream = m_muxer->AddVideoStream(m_format)) < 0)
-            return false;
-        if (const ByteSpan config = m_videoEncoder->GetConfig(); !config.empty())
-            m_muxer->SetVideoConfig(config);
-        return true;
-    }
-
-    bool AddAudioStream(int sampleRate, int channels)
-    {
-        m_audioParams = ChooseAudioStreamParams(m_settings, sampleRate, channels);
-        m_audioEncoder = m_kind.createAudioEncoder(m_audioParams);
-        if (!m_audioEncoder || m_audioEncoder->IsFailed() ||
-            (m_audioStream = m_muxer->AddAudioStream(m_audioParams)) < 0)
-            return false;
-        if (const ByteSpan config = m_audioEncoder->GetConfig(); m_audioParams.configInContainer && !config.empty())
-            m_muxer->SetAudioConfig(config);
-        return true;
-    }
-
     // Keeps a track that must exist going to the end of the latest frame, once no more sound can come.
     bool FillWithSilence()
     {
-        if (!m_kind.needsSound || m_soundIsOpen)
+        if (!m_stages->needsSound || m_soundIsOpen)
             return true;
-        m_silence.resize(size_t(kSoundBlockFrames * m_audioParams.channels));
-        const int64_t end = MillisecondsToFrames(m_videoEndMs, m_audioParams.sampleRate);
+        m_silence.resize(size_t(kSoundBlockFrames * m_stages->audioParams.channels));
+        const int64_t end = MillisecondsToFrames(m_videoEndMs, m_stages->audioParams.sampleRate);
         while (m_ok && m_audioFrames < end)
             EncodeAudio(m_silence.data(), std::min(end - m_audioFrames, kSoundBlockFrames));
         return m_ok;
@@ -108,53 +77,43 @@ private:
 
     bool DrainVideo()
     {
-        while (m_videoEncoder->ReceivePacket(m_packet)) {
+        while (m_stages->video.encoder->ReceivePacket(m_packet)) {
             const int64_t timeMs = Rescale(m_packet.pts, m_packet.timeBaseNum * int64_t(1000), m_packet.timeBaseDen);
-            if (!m_muxer->WritePacket(m_packet, m_videoStream) || !WriteDueSubtitles(timeMs))
+            if (!m_stages->muxer->WritePacket(m_packet, m_stages->video.index) || !WriteDueSubtitles(timeMs))
                 return false;
         }
-        return !m_videoEncoder->IsFailed();
+        return !m_stages->video.encoder->IsFailed();
     }
 
     bool DrainAudio()
     {
-        while (m_audioEncoder->ReceivePacket(m_packet)) {
-            if (!m_muxer->WritePacket(m_packet, m_audioStream))
+        while (m_stages->audio.encoder->ReceivePacket(m_packet)) {
+            if (!m_stages->muxer->WritePacket(m_packet, m_stages->audio.index))
                 return false;
         }
-        return !m_audioEncoder->IsFailed();
+        return !m_stages->audio.encoder->IsFailed();
     }
 
     bool WriteDueSubtitles(int64_t timeMs)
     {
-        for (size_t track = 0; m_subtitles && track < m_subtitles->GetTrackCount(); ++track) {
-            if (m_subtitles->EncodeNext(track, timeMs, m_packet) &&
-                !m_muxer->WritePacket(m_packet, kDiscGraphicsStream + int(track)))
+        for (size_t track = 0; m_stages->subtitles && track < m_stages->subtitles->GetTrackCount(); ++track) {
+            if (m_stages->subtitles->EncodeNext(track, timeMs, m_packet) &&
+                !m_stages->muxer->WritePacket(m_packet, kDiscGraphicsStream + int(track)))
                 return false;
         }
         return true;
     }
 
-    const OwnMuxerFormat& m_kind;
-    LVideoOutputSettings m_settings;
-    LMovieOutputFile m_file;
-    std::unique_ptr<LMuxer> m_muxer;
+    std::unique_ptr<MovieStages> m_stages;
     LMediaPacket m_packet;
-    bool m_ok = false;
+    bool m_ok = true;
     bool m_closed = false;
 
-    LVideoStreamFormat m_format;
-    std::unique_ptr<LVideoEncoder> m_videoEncoder;
-    std::optional<LSubtitleEncoder> m_subtitles;
-    int m_videoStream = -1;
     bool m_isFirstFrame = true;
     int64_t m_videoEndMs = 0;
 
-    AudioStreamParams m_audioParams;
-    std::unique_ptr<LAudioEncoder> m_audioEncoder;
-    int m_audioStream = -1;
     int64_t m_audioFrames = 0;
-    bool m_soundIsOpen = false;
+    bool m_soundIsOpen;
     std::vector<float> m_silence;
 };
 
@@ -189,20 +148,36 @@ private:
     std::shared_ptr<LMovieFileWriter> m_writer;
 };
 
-// In kbit/s.
-int StereoBitRate(const LVideoOutputSettings& settings, const VideoCodecParams& params)
+bool AddVideoStream(MovieStages& stages, const OwnMuxerFormat& kind, const MovieRequest& request)
 {
-    constexpr int kByQuality[kBestQuality + 1] = {64, 128, 160, 192, 320};
-    if (!IsFFmpegMuxedContainer(settings.type))
-        return params.audioBitRate;
-    return params.audio.useQuality ? kByQuality[params.audio.quality] : params.audio.bitRate;
+    const LImageFormat& image = request.format.image;
+    stages.format = request.format;
+    stages.format.image.Resize(ImagePixelFormat::Yuv420p, RoundUp(image.width, 2), RoundUp(image.height, 2));
+    auto& [encoder, index] = stages.video;
+    encoder = kind.createVideoEncoder(request.settings, stages.format);
+    if (!encoder || (index = stages.muxer->AddVideoStream(stages.format)) < 0)
+        return false;
+    if (const ByteSpan config = encoder->GetConfig(); !config.empty())
+        stages.muxer->SetVideoConfig(config);
+    return true;
+}
+
+bool AddAudioStream(MovieStages& stages, const OwnMuxerFormat& kind, const MovieRequest& request)
+{
+    stages.audioParams = ChooseAudioStreamParams(request.settings, request.sampleRate, request.channels);
+    auto& [encoder, index] = stages.audio;
+    encoder = kind.createAudioEncoder(stages.audioParams);
+    if (!encoder || encoder->IsFailed() || (index = stages.muxer->AddAudioStream(stages.audioParams)) < 0)
+        return false;
+    if (const ByteSpan config = encoder->GetConfig(); stages.audioParams.configInContainer && !config.empty())
+        stages.muxer->SetAudioConfig(config);
+    return true;
 }
 
 } // namespace
 
 AudioStreamParams ChooseAudioStreamParams(const LVideoOutputSettings& settings, int sampleRate, int channels)
 {
-    constexpr double kMostAacBitsPerSample = 4.5;
     const VideoCodecParams params = settings.GetCodecParams().value_or(VideoCodecParams());
     const bool isAac = params.audioCodec == CodecId::Aac;
 
@@ -214,24 +189,42 @@ AudioStreamParams ChooseAudioStreamParams(const LVideoOutputSettings& settings, 
     if (isAac)
         stream.channels = AacChannelConfiguration(stream.channels);
 
-    stream.bitRate = StereoBitRate(settings, params) / 2 * stream.channels;
+    const int stereoBitRate =
+        IsFFmpegMuxedContainer(settings.type) ? GetStereoBitRate(params.audio) : params.audioBitRate;
+    stream.bitRate = stereoBitRate / 2 * stream.channels;
     if (isAac)
-        stream.bitRate =
-            std::min(stream.bitRate, int(kMostAacBitsPerSample * stream.sampleRate * stream.channels / 1000));
+        LAacEncoderStream::FitParams(stream);
     stream.configInContainer = params.audioConfigInContainer;
     return stream;
 }
 
+MovieWriters StartMovieFileWriter(std::unique_ptr<MovieStages> stages, bool withSoundFace)
+{
+    if (!stages->muxer->Start())
+        return {};
+    const auto writer = std::make_shared<LMovieFileWriter>(std::move(stages), withSoundFace);
+    return {LVideoWriter::Make<LMovieFileVideoInput>(writer),
+            withSoundFace ? LSoundWriter::Make<LMovieFileAudioInput>(writer) : LSoundWriter()};
+}
+
 MovieWriters CreateMovieEncodePipeline(LTaskContext& /*task*/, const MovieRequest& request)
 {
-    const OwnMuxerFormat* format = FindOwnMuxerFormat(request.settings);
-    if (!format)
+    const OwnMuxerFormat* kind = FindOwnMuxerFormat(request.settings);
+    if (!kind)
         return {};
-    const auto writer = std::make_shared<LMovieFileWriter>(*format, request);
-    if (!writer->Start(request))
+    auto stages = std::make_unique<MovieStages>(request.path);
+    if (!stages->file.IsOpen())
         return {};
-    return {LVideoWriter::Make<LMovieFileVideoInput>(writer),
-            request.HasAudio() ? LSoundWriter::Make<LMovieFileAudioInput>(writer) : LSoundWriter()};
+    stages->muxer = kind->createMuxer(stages->file, request.settings);
+    stages->startsAtZero = kind->startsAtZero;
+    stages->needsSound = kind->needsSound;
+    if (kind->hasSubpictures && request.subtitleTracks)
+        stages->subtitles.emplace(*request.subtitleTracks, request.format.image.GetSize());
+
+    const bool hasSoundTrack = request.HasAudio() || kind->needsSound;
+    if (!AddVideoStream(*stages, *kind, request) || (hasSoundTrack && !AddAudioStream(*stages, *kind, request)))
+        return {};
+    return StartMovieFileWriter(std::move(stages), request.HasAudio());
 }
 
 } // namespace tolvane

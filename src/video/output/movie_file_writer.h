@@ -2,10 +2,38 @@
 // with those of the subtitles, to the multiplexer. It keeps its first failure.
 #pragma once
 
+#include "video/output/dvd/subtitle_encoder.h"
 #include "video/output/movie_writers.h"
 #include "video/output/own_muxers.h"
 
 namespace tolvane {
+
+template <class Encoder>
+struct EncodedStream {
+    std::unique_ptr<Encoder> encoder;
+    int index = -1; // in the multiplexer; negative when there is no such stream
+};
+
+// The parts of one movie file, with their streams added.
+struct MovieStages {
+    explicit MovieStages(const std::string& path) : file(path) {}
+
+    LMovieOutputFile file;
+    std::unique_ptr<LMuxer> muxer;
+
+    LVideoStreamFormat format;
+    EncodedStream<LVideoEncoder> video;
+    std::optional<LSubtitleEncoder> subtitles;
+
+    AudioStreamParams audioParams;
+    EncodedStream<LAudioEncoder> audio;
+
+    bool startsAtZero = false; // both as in OwnMuxerFormat
+    bool needsSound = false;
+};
+
+// Starts the multiplexer, and gives the faces of an LMovieFileWriter that drives the stages.
+MovieWriters StartMovieFileWriter(std::unique_ptr<MovieStages> stages, bool withSoundFace);
 
 // Opens an LMovieFileWriter with the streams of the request, and gives its two faces. The video has failed when any
 // stream cannot be set up, or IsOwnMuxerOutput does not hold.

@@ -2,6 +2,8 @@
 
 #include "audio/sources/sound_source.h"
 #include "video/output/codec_params.h"
+#include "video/output/gif/animated_gif_writer.h"
+#include "video/output/libav/libav_movie_writer.h"
 #include "video/output/movie_file_writer.h"
 
 namespace tolvane {
@@ -12,9 +14,21 @@ struct WriterKind {
     MovieWriters (*create)(LTaskContext& task, const MovieRequest& request);
 };
 
+bool IsGif(const LVideoOutputSettings& settings)
+{
+    return settings.type == ContainerType::Gif;
+}
+
+MovieWriters CreateGifWriter(LTaskContext& /*task*/, const MovieRequest& request)
+{
+    return {LVideoWriter::Make<LAnimatedGifWriter>(request.format, request.path), {}};
+}
+
 // The first that applies and opens is taken.
 constexpr WriterKind kWriterKinds[] = {
     {IsOwnMuxerOutput, CreateMovieEncodePipeline},
+    {IsLibavOutput, CreateLibavMovieWriter},
+    {IsGif, CreateGifWriter},
 };
 
 bool HasWriter(ContainerType type)

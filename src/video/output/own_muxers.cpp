@@ -1,12 +1,17 @@
 #include "video/output/own_muxers.h"
 
+#include "video/output/avi/avi_muxer.h"
 #include "video/output/bluray/lpcm_packer.h"
 #include "video/output/bluray/m2ts_muxer.h"
 #include "video/output/dvd/vob_muxer.h"
 #include "video/output/encoders/background_video_encoder.h"
 #include "video/output/encoders/h26x_encoder.h"
 #include "video/output/encoders/libav_audio_encoder.h"
+#include "video/output/encoders/mp3_encoder_stream.h"
 #include "video/output/encoders/mpeg2_video_encoder.h"
+#include "video/output/encoders/program_encoder_stream.h"
+#include "video/output/iso/iso_media_muxer.h"
+#include "video/output/libav/libav_muxer.h"
 
 namespace tolvane {
 namespace {
@@ -46,6 +51,31 @@ std::unique_ptr<LVideoEncoder> CreatePlainStreamVideoEncoder(const LVideoOutputS
                                            Mpeg2EncoderOptions{int(bitRate / 1000), kDvdMaxVideoBitRate, false});
 }
 
+std::unique_ptr<LVideoEncoder> CreateMovVideoEncoder(const LVideoOutputSettings& settings,
+                                                     const LVideoStreamFormat& format)
+{
+    if (settings.videoCodec == CodecId::Mpeg4)
+        return OpenEncoder<LLibavVideoEncoder>(format, true);
+    return CreateH26xEncoder(settings, format);
+}
+
+std::unique_ptr<LAudioEncoder> CreateAviAudioEncoder(AudioStreamParams& params)
+{
+    LMp3EncoderStream::FitParams(params);
+    return std::make_unique<LMp3EncoderStream>(params, ReadMp3EncoderSettings());
+}
+
+std::unique_ptr<LAudioEncoder> CreateMp3OrAacEncoder(AudioStreamParams& params)
+{
+    if (params.codec == CodecId::Mp3) {
+        LMp3EncoderStream::FitParams(params);
+        return std::make_unique<LMp3EncoderStream>(params);
+    }
+    params.codec = CodecId::Aac;
+    LAacEncoderStream::FitParams(params);
+    return std::make_unique<LAacEncoderStream>(params);
+}
+
 std::unique_ptr<LAudioEncoder> CreateAc3Encoder(AudioStreamParams& params)
 {
     return OpenEncoder<LAc3Encoder>(params.sampleRate, params.channels, params.bitRate);
@@ -81,6 +111,39 @@ bool IsDvdTitle(const LVideoOutputSettings& settings, const VideoCodecParams& pa
     return settings.type == ContainerType::Vob && params.videoCodec == CodecId::Mpeg2Video;
 }
 
+bool IsH264Avi(const LVideoOutputSettings& settings, const VideoCodecParams& params)
+{
+    return settings.type == ContainerType::Avi && params.videoCodec == CodecId::H264;
+}
+
+bool IsH26xVideo(const VideoCodecParams& params)
+{
+    return params.videoCodec == CodecId::H264 || params.videoCodec == CodecId::Hevc;
+}
+
+bool IsMp3OrAac(const VideoCodecParams& params)
+{
+    return params.audioCodec == CodecId::Mp3 || params.audioCodec == CodecId::Aac;
+}
+
+bool IsMp4WithH26xAndMp3Aac(const LVideoOutputSettings& settings, const VideoCodecParams& params)
+{
+    return settings.type == ContainerType::Mp4 && IsH26xVideo(params) && IsMp3OrAac(params);
+}
+
+bool IsMovWithH26xOrMpeg4AndMp3Aac(const LVideoOutputSettings& settings, const VideoCodecParams& params)
+{
+    return settings.type == ContainerType::Mov && (IsH26xVideo(params) || params.videoCodec == CodecId::Mpeg4) &&
+           IsMp3OrAac(params);
+}
+
+bool IsH26xInLibavContainer(const LVideoOutputSettings& settings, const VideoCodecParams& params)
+{
+    using enum ContainerType;
+    const ContainerType type = settings.type;
+    return IsH26xVideo(params) && (type == Mp4 || type == M4v || type == Mov || type == Flv || type == Matroska);
+}
+
 constexpr OwnMuxerFormat kFormats[] = {
     {.applies = IsBluRayClip,
      .createMuxer = CreateMuxer<LM2tsMuxer>,
@@ -97,6 +160,26 @@ constexpr OwnMuxerFormat kFormats[] = {
      .createVideoEncoder = CreateDvdVideoEncoder,
      .createAudioEncoder = CreateAc3Encoder,
      .hasSubpictures = true},
+    {.applies = IsH264Avi,
+     .createMuxer = CreateMuxer<LAviMuxer>,
+     .createVideoEncoder = CreateH26xEncoder,
+     .createAudioEncoder = CreateAviAudioEncoder,
+     .startsAtZero = true},
+    {.applies = IsMp4WithH26xAndMp3Aac,
+     .createMuxer = CreateMuxer<LMp4Muxer>,
+     .createVideoEncoder = CreateH26xEncoder,
+     .createAudioEncoder = CreateMp3OrAacEncoder,
+     .startsAtZero = true},
+    {.applies = IsMovWithH26xOrMpeg4AndMp3Aac,
+     .createMuxer = CreateMuxer<LMovMuxer>,
+     .createVideoEncoder = CreateMovVideoEncoder,
+     .createAudioEncoder = CreateMp3OrAacEncoder,
+     .startsAtZero = true},
+    {.applies = IsH26xInLibavContainer,
+     .createMuxer = CreateMuxer<LLibavMuxer>,
+     .createVideoEncoder = CreateH26xEncoder,
+     .createAudioEncoder = CreateMp3OrAacEncoder,
+     .startsAtZero = true},
 };
 
 } // namespace

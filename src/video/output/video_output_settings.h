@@ -80,6 +80,10 @@ struct AviOutputSettings {
     int audioBitRate = 192;
     int sampleRate = 44100;
     int channels = 2;
+
+    // Not stored. A RIFF chunk ends with the packet that takes it past its limit.
+    uint64_t firstRiffBytes = 1'000'000'000;
+    uint64_t laterRiffBytes = 2'000'000'000;
 };
 
 struct WindowsMediaOutputSettings {
@@ -106,6 +110,7 @@ struct ThreeGpOutputSettings {
     bool mpeg4UseQuality = true;
     int mpeg4Quality = kDefaultQuality;
     int mpeg4BitRate = 1024;
+    int mpeg4LosslessType = 0; // not stored
     int averageBitRate = 128;
     int maxBitRate = 256;
     int width = 704;
@@ -237,7 +242,8 @@ struct LVideoOutputSettings {
     // Not stored.
     bool fastEncoding = false;
     bool realTime = false;
-    int headerReserveCount = 0; // the samples for which an MP4 or MOV header is given room in front of the media
+    bool restrictsCodecs = false; // the settings pages offer only MPEG-4 and H.264
+    int headerReserveCount = 0;   // the samples for which an MP4 or MOV header is given room in front of the media
 };
 
 // MP4, MOV, FLV, SWF, RealMedia, Matroska, Ogg, WebM and M4V, which share the general video and audio values.

@@ -59,6 +59,11 @@ inline LStringList Probe(const std::string& path, const std::string& streams, co
     return lines;
 }
 
+inline std::string DecodingErrors(const std::string& path)
+{
+    return TryTool({"sh", "-c", "ffmpeg -nostdin -v error -i \"$0\" -f null - 2>&1 || echo failed", path}).output;
+}
+
 inline void ExpectCleanDecoding(const std::string& path)
 {
     const ProgramResult result =

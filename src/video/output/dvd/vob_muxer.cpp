@@ -248,13 +248,20 @@ void LVobMuxer::SplitIfLarge(int64_t endTime)
 {
     if (int64_t(m_file.Tell()) <= m_settings.splitBytes)
         return;
-    const auto partName = [this](int part) { return FormatString(m_settings.mask, m_settings.number, part); };
-    const std::string name = partName(m_part + 1);
-    if (name == partName(m_part) || !IsPlainFileName(name))
-        return; // the mask names one file
+    const std::optional<std::string> next = NextVobPartPath(m_file.Path(), m_settings, m_part);
+    if (!next)
+        return;
     ++m_part;
     PatchEndTimes(endTime);
-    m_file.ContinueIn(PathCombine(GetFolderPath(m_file.Path()), name));
+    m_file.ContinueIn(*next);
+}
+
+std::optional<std::string> NextVobPartPath(const std::string& path, const VobOutputSettings& settings, int part)
+{
+    const std::string name = FormatString(settings.mask, settings.number, part + 1);
+    if (name == FormatString(settings.mask, settings.number, part) || !IsPlainFileName(name))
+        return std::nullopt;
+    return PathCombine(GetFolderPath(path), name);
 }
 
 } // namespace tolvane

@@ -14,6 +14,9 @@
 
 namespace tolvane {
 
+// The file that follows that part, beside it. Empty when the settings' mask names only one file.
+std::optional<std::string> NextVobPartPath(const std::string& path, const VobOutputSettings& settings, int part);
+
 class LVobMuxer final : public LMuxer {
 public:
     // The file is open, and outlives the multiplexer. Finish closes it.

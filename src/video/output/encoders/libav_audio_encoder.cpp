@@ -20,12 +20,11 @@ struct LLibavAudioEncoder::Codec {
 LLibavAudioEncoder::LLibavAudioEncoder() = default;
 LLibavAudioEncoder::~LLibavAudioEncoder() = default;
 
-bool LLibavAudioEncoder::Open(const AudioStreamParams& params)
+CodecContext LLibavAudioEncoder::MakeContext(const AudioStreamParams& params)
 {
     CodecContext context = CodecContext::Encoder(params.codec);
-    if (!context || !context->codec->sample_fmts || params.sampleRate <= 0 || params.channels <= 0 ||
-        params.bitRate <= 0)
-        return false;
+    if (!context || !context->codec->sample_fmts || params.sampleRate <= 0 || params.channels <= 0)
+        return {};
     context->sample_fmt = context->codec->sample_fmts[0];
     context->sample_rate = params.sampleRate;
     context->time_base = {1, params.sampleRate};
@@ -33,7 +32,13 @@ bool LLibavAudioEncoder::Open(const AudioStreamParams& params)
     context->bit_rate = context->rc_min_rate = context->rc_max_rate = params.bitRate * int64_t(1000);
     if (params.configInContainer)
         context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    return context.Open() && Open(std::move(context));
+    return context;
+}
+
+bool LLibavAudioEncoder::Open(const AudioStreamParams& params)
+{
+    CodecContext context = MakeContext(params);
+    return params.bitRate > 0 && context.Open() && Open(std::move(context));
 }
 
 bool LLibavAudioEncoder::Open(CodecContext context)

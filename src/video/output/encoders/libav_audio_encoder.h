@@ -12,6 +12,9 @@ public:
     LLibavAudioEncoder();
     ~LLibavAudioEncoder() override;
 
+    // A context for a constant bit rate that is not open yet. False without the encoder.
+    static CodecContext MakeContext(const AudioStreamParams& params);
+
     // At a constant bit rate.
     bool Open(const AudioStreamParams& params);
     // With a context that is set up and open. The samples are converted to its sample format.

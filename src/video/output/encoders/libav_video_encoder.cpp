@@ -49,6 +49,20 @@ struct LLibavVideoEncoder::Codec {
     CodecContext context;
     FramePtr frame = MakeFrame();
     PacketPtr packet = MakePacket();
+    SwsContextPtr converter;
+
+    // For a codec that does not take YUV 4:2:0.
+    bool ConvertFrame()
+    {
+        converter.reset(sws_getCachedContext(converter.release(), frame->width, frame->height, AV_PIX_FMT_YUV420P,
+                                             frame->width, frame->height, context->pix_fmt, SWS_BILINEAR, nullptr,
+                                             nullptr, nullptr));
+        FramePtr converted = MakeFrame();
+        if (!converter || !converted || sws_scale_frame(converter.get(), converted.get(), frame.get()) < 0)
+            return false;
+        frame = std::move(converted);
+        return true;
+    }
 };
 
 LLibavVideoEncoder::LLibavVideoEncoder() = default;
@@ -65,7 +79,7 @@ bool LLibavVideoEncoder::Open(const LVideoStreamFormat& format, bool configInCon
     context->global_quality = kQuantiser * FF_QP2LAMBDA;
     context->flags |= AV_CODEC_FLAG_QSCALE | (configInContainer ? AV_CODEC_FLAG_GLOBAL_HEADER : 0);
     context->gop_size = 300;
-    return OpenContext(std::move(context), nullptr, 1);
+    return OpenContext(std::move(context), nullptr, 0);
 }
 
 CodecContext LLibavVideoEncoder::MakeContext(CodecId codec, const LVideoStreamFormat& format)
@@ -123,9 +137,9 @@ bool LLibavVideoEncoder::EncodeFrame(LVideoFrame& frame)
         return true;
     m_lastTime = time;
 
-    AVFrame& picture = *m_codec->frame;
-    if (!ShareWithFrame(image, picture))
+    if (!ShareWithFrame(image, *m_codec->frame) || (context->pix_fmt != AV_PIX_FMT_YUV420P && !m_codec->ConvertFrame()))
         return false;
+    AVFrame& picture = *m_codec->frame;
     picture.pts = time;
     picture.quality = context->global_quality;
     picture.sample_aspect_ratio = context->sample_aspect_ratio;
