@@ -125,6 +125,176 @@ TEST(CodecSettingsDialog, PutsABadKeyFrameIntervalBack)
     EXPECT_EQ(settings.avi.h264.keyFrameInterval, 50);
 }
 
+void Choose(Driver& page, int id, std::string_view text)
+{
+    LWindow& window = page.Window();
+    int index = 0;
+    while (index < window.GetPullDownCount(id) && window.GetPullDownItemText(id, index) != text)
+        ++index;
+    ASSERT_LT(index, window.GetPullDownCount(id)) << text;
+    window.SelectPullDownItem(id, index);
+    window.OnCommand(id, 0);
+}
+
+std::string Chosen(Driver& page, int id)
+{
+    return page.Window().GetPullDownItemText(id, page.Window().GetPullDownSelection(id));
+}
+
+struct PageCase {
+    ContainerType type;
+    std::string title;
+    std::vector<std::pair<int, std::string>> entries; // a control, and what is chosen or typed there; empty: a click
+    LStringMap stored;
+    int bitRateField = 0; // refuses to be empty
+};
+
+TEST(FilePages, EachStoresItsKeysAndRefusesAnEmptyBitRate)
+{
+    using enum ContainerType;
+    const PageCase cases[] = {
+        {Mp4,
+         "MP4",
+         {{102, "H265"}, {116, "MP3"}, {118, "1 (mono)"}, {104, "7000"}, {114, "50"}, {108, "20"}},
+         {{"VIDEO_CODEC_MP4", "1211250229"},
+          {"AUDIO_CODEC_MP4", "86017"},
+          {"AUDIO_KEEP_CHANNEL", "0"},
+          {"AUDIO_CHANNEL_NUM", "1"},
+          {"VIDEO_USE_QUALITY_SCALE", "0"},
+          {"VIDEO_BITRATE", "7000"},
+          {"VIDEO_MAX_BITRATE", "7000"},
+          {"VIDEO_KEYFRAME_INTERVAL", "50"},
+          {"VIDEO_VFRMIN", "20.0000000000000000"}},
+         104},
+        {M4v,
+         "M4V",
+         {{102, "MPEG4"}, {118, "Same as input"}},
+         {{"VIDEO_CODEC_M4V", "13"}, {"AUDIO_KEEP_CHANNEL", "1"}}},
+        {Matroska,
+         "MKV",
+         {{118, "6 (5.1 channels)"}, {120, "96"}},
+         {{"AUDIO_CHANNEL_NUM", "6"}, {"AUDIO_BITRATE", "96"}},
+         120},
+        {Mov, "MOV", {{116, "MP3"}}, {{"AUDIO_CODEC_MOV", "86017"}, {"AUDIO_CHANNEL_NUM", "2"}}},
+        {Flv, "FLV", {{116, "MP3"}}, {{"VIDEO_CODEC_FLV", "22"}}},
+        {Flv, "FLV", {{102, "H264"}}, {{"AUDIO_CODEC_FLV", "86018"}, {"AUDIO_KEEP_CHANNEL", "1"}}},
+        {Ogg, "Ogv", {}, {{"VIDEO_CODEC_OGG", "31"}, {"AUDIO_BITRATE", "64"}}},
+        {WebM, "WebM", {{102, "VP9"}}, {{"VIDEO_CODEC_WEBM", "169"}}},
+        {RealMedia, "RM", {{118, "8 (7.1 channels)"}}, {{"AUDIO_CODEC_RM", "86019"}, {"AUDIO_CHANNEL_NUM", "8"}}},
+        {Swf, "SWF", {}, {{"VIDEO_CODEC_SWF", "22"}, {"AUDIO_CHANNEL_NUM", "2"}}},
+        {Avi,
+         "AVI",
+         {{101, "MPEG4 (Native)"}, {108, "8000 Hz, 8 kbps, Mono"}},
+         {{"AVI_FFMPEG_Type", "0"},
+          {"AVI_FFMPEG_Samplerate", "8000"},
+          {"AVI_FFMPEG_Channels", "1"},
+          {"AVI_FFMPEG_AudioBitrate", "8"}}},
+        {Divx,
+         "DIVX",
+         {{101, "Divx HD 720p (up to 1280 x 720)"}, {105, "96"}},
+         {{"DIVX_Profile", "2"}, {"DIVX_AudioBitrate", "96"}}},
+        {Xvid,
+         "XVID",
+         {{101, "Xvid Mobile (up to 352 x 240)"}, {106, "64"}},
+         {{"XVID_Profile", "0"}, {"XVID_AudioBitrate", "64"}}},
+        {Xvid, "XVID", {{108, ""}}, {{"XVID_Profile", "1"}, {"XVID_AudioBitrate", "192"}}},
+        {Mpeg,
+         "MPEG",
+         {{102, "MPEG1 (VCD standard, low bit rate)"}, {104, "1150"}, {109, "32000"}, {111, "224"}},
+         {{"MPG_VideoCodec", "1"},
+          {"MPG_AverageBitrate", "1150"},
+          {"MPG_Samplerate", "32000"},
+          {"MPG_AudioBitrate", "224"}},
+         104},
+        {WindowsMedia,
+         "Windows Media",
+         {{103, "700"}, {105, "900"}, {109, "48"}},
+         {{"WindowsMedia_AverageBitrate", "700"},
+          {"WindowsMedia_MaximumBitrate", "900"},
+          {"WindowsMedia_AudioBitrate", "48"}},
+         103},
+        {ThreeGp,
+         "3GP",
+         {{104, ""}, {105, "100"}, {109, "176 x 144"}, {116, "4.75"}},
+         {{"3GP_CustomBitrate", "1"},
+          {"3GP_AverageBitrate", "100"},
+          {"3GP_Height", "144"},
+          {"3GP_AudioBitrate", "4750"}}},
+        {ThreeGp,
+         "3GP",
+         {{102, "MPEG4"}, {Quality::kQuality, "600"}, {113, "AAC"}},
+         {{"3GP_VideoCodec", "13"},
+          {"3GP_BITRATE_MPEG4", "600"},
+          {"3GP_SoundCodec", "86018"},
+          {"3GP_AudioBitrate", "16"}},
+         105},
+        {Amv,
+         "AMV",
+         {{101, "208x176"}, {103, "12"}},
+         {{"AMV_WIDTH", "208"}, {"AMV_HEIGHT", "176"}, {"AMV_FRAMERATE", "12"}}},
+        {Dpg, "DPG", {{102, "64"}}, {{"DPG_AverageBitrate", "64"}}, 102},
+        {Dv, "DV", {{104, ""}, {105, ""}}, {{"DV_PAL", "1"}, {"DV_WideScreen", "1"}}},
+    };
+    for (const PageCase& test : cases) {
+        SCOPED_TRACE(test.title);
+        LVideoOutputSettings settings(test.type);
+        EXPECT_TRUE(RunPage(settings, test.title + " Encoding Settings", [&](Driver& page) {
+            if (getenv("SHOTS"))
+                page.SaveScreenshot("/tmp/containers-shot-" + test.title + ".png");
+            if (test.bitRateField != 0) {
+                page.Window().SetComboBoxText(test.bitRateField, "");
+                page.Click(kCommandOk);
+                EXPECT_TRUE(page.Window().IsBubbleTipAt(test.bitRateField));
+            }
+            for (const auto& [id, text] : test.entries) {
+                if (text.empty())
+                    page.Click(id);
+                else if (page.Window().GetPullDownCount(id) >= 0)
+                    Choose(page, id, text);
+                else
+                    page.Type(id, text);
+            }
+            page.Click(kCommandOk);
+        }));
+        for (const auto& [key, value] : test.stored)
+            EXPECT_EQ(Stored(key), value) << key;
+    }
+}
+
+TEST(FFmpegPage, AddsTheUnitWhileTypingAndKnowsTheEncodersLimits)
+{
+    LVideoOutputSettings settings(ContainerType::WebM);
+    RunPage(settings, "WebM", [](Driver& page) {
+        EXPECT_FALSE(page.Window().IsControlEnabled(116));
+        page.Type(120, "96");
+        EXPECT_EQ(page.Window().GetComboBoxText(120), "96 kbps");
+        ExpectRefusal(page, 120, "Maximum bit rate supported for Vorbis encoder is 64kbps");
+        page.Click(kCommandCancel);
+    });
+}
+
+TEST(AviPage, OffersTheSourcesSoundAndOpensTheCodecsSettings)
+{
+    LVideoOutputSettings settings(ContainerType::Avi);
+    const SourceAudioInfo source{32000, 1};
+    Script script;
+    script.InDialog("AVI Encoding Settings", [](Driver& page) {
+        EXPECT_EQ(page.Window().GetPullDownCount(108), 153);
+        EXPECT_EQ(Chosen(page, 108), "44100 Hz, 192 kbps, Stereo");
+        Choose(page, 108, "32000 Hz, 192 kbps, Mono (Auto Detect)");
+        page.Click(105);
+    });
+    script.InDialog("H.264 Encoding Settings", [](Driver& page) {
+        page.Type(Quality::kQuality, "900");
+        page.Click(kCommandOk);
+    });
+    script.InDialog("AVI Encoding Settings", [](Driver& page) { page.Click(kCommandOk); });
+    EXPECT_TRUE(CreateEncoderSettingsPage(nullptr, settings, &source));
+    EXPECT_EQ(Stored("AVI_FFMPEG_Samplerate"), "32000");
+    EXPECT_EQ(Stored("AVI_FFMPEG_Channels"), "1");
+    EXPECT_EQ(Stored("AVI_FFMPEG_BITRATE_H264"), "900");
+}
+
 TEST(OutputOptions, KeepsTheRatioAndChecksSizeAndRate)
 {
     LVideoOutputSettings settings(ContainerType::Gif);

@@ -48,13 +48,11 @@ std::vector<PageRow> DvdPresetRows(VobOutputSettings& vob)
 std::vector<PageRow> DvdCustomRows(VobOutputSettings& vob)
 {
     const std::vector<int> videoRates{9000, 4000, 2520, 1150};
-    const PageChoices audioRates = NumberChoices({32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384});
     std::vector<PageRow> rows{
-        NumberComboRow(kMaximumBitRate, "Maximum Video Bitrate:", videoRates, vob.maxBitRate)
-            .Tip("A higher maximum bitrate will increase the picture quality and file size."),
+        NumberComboRow(kMaximumBitRate, "Maximum Video Bitrate:", videoRates, vob.maxBitRate).Tip(kMaximumBitRateTip),
         NumberComboRow(kAverageBitRate, "Average Video Bitrate:", videoRates, vob.averageBitRate)
-            .Tip("Higher values increase the quality and file size, but cannot exceed the max bitrate."),
-        ListRow(113, "Audio Bitrate:", audioRates, vob.audioBitRate)
+            .Tip(kAverageBitRateTip),
+        ListRow(113, "Audio Bitrate:", MpegSoundBitRateChoices(), vob.audioBitRate)
             .Width(120)
             .Tip("This is the bitrate of the soundtrack. Generally a value of 128-192 is acceptable. Lower will have "
                  "noticeable effects and higher will have little effect."),

@@ -11,6 +11,24 @@ struct ContainerPage {
 constexpr ContainerPage kPages[] = {
     {ContainerType::Vob, DescribeDvdPage},
     {ContainerType::M2ts, DescribeBluRayPage},
+    {ContainerType::Avi, DescribeAviPage},
+    {ContainerType::Divx, DescribeProfilePage},
+    {ContainerType::Xvid, DescribeProfilePage},
+    {ContainerType::Mpeg, DescribeMpegPage},
+    {ContainerType::WindowsMedia, DescribeWindowsMediaPage},
+    {ContainerType::ThreeGp, DescribeThreeGpPage},
+    {ContainerType::Amv, DescribeAmvPage},
+    {ContainerType::Dpg, DescribeDpgPage},
+    {ContainerType::Dv, DescribeDvPage},
+    {ContainerType::Mp4, DescribeFFmpegPage},
+    {ContainerType::M4v, DescribeFFmpegPage},
+    {ContainerType::Matroska, DescribeFFmpegPage},
+    {ContainerType::Mov, DescribeFFmpegPage},
+    {ContainerType::Flv, DescribeFFmpegPage},
+    {ContainerType::Ogg, DescribeFFmpegPage},
+    {ContainerType::WebM, DescribeFFmpegPage},
+    {ContainerType::RealMedia, DescribeFFmpegPage},
+    {ContainerType::Swf, DescribeFFmpegPage},
 };
 
 } // namespace

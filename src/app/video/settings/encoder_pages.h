@@ -19,6 +19,15 @@ using PageDescriber = EncoderPage(LVideoOutputSettings& settings, const SourceAu
 
 PageDescriber DescribeDvdPage;
 PageDescriber DescribeBluRayPage;
+PageDescriber DescribeAviPage;
+PageDescriber DescribeProfilePage; // DivX and Xvid
+PageDescriber DescribeFFmpegPage;  // only where IsFFmpegMuxedContainer holds
+PageDescriber DescribeMpegPage;
+PageDescriber DescribeWindowsMediaPage;
+PageDescriber DescribeThreeGpPage;
+PageDescriber DescribeAmvPage;
+PageDescriber DescribeDpgPage;
+PageDescriber DescribeDvPage;
 PageDescriber DescribeVideoOutputOptions; // for containers without a page of their own
 
 } // namespace tolvane

@@ -25,6 +25,16 @@ int AddBitRateEntry(LWindow& page, int id, int bitRate)
 
 } // namespace
 
+PageChoices MpegSoundBitRateChoices()
+{
+    return NumberChoices({32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384});
+}
+
+PageChoices LowSoundBitRateChoices()
+{
+    return NumberChoices({4, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 192, 224, 256});
+}
+
 PageRow QualityRow(int id, std::string_view label, std::vector<int> bitRates, bool& useQuality, int& quality,
                    int& bitRate)
 {
@@ -89,6 +99,13 @@ PageVerdict ValidateVideoBitrateRange(int id, int bitRate, int minimum, int maxi
     return PageRefusal{id, FormatString("Wrong video bitrate specified, must be from %d to %d", minimum, maximum)};
 }
 
+PageVerdict CheckBitRateIsGiven(BitRateField field)
+{
+    if (field.value > 0)
+        return std::nullopt;
+    return PageRefusal{field.id, "Wrong bitrate specified, must be a number of 1 or more"};
+}
+
 PageVerdict CheckAverageAndMaximum(BitRateField average, BitRateField maximum, int highest)
 {
     for (const BitRateField& field : {average, maximum}) {
@@ -109,8 +126,7 @@ PageVerdict CheckAverageNotAboveMaximum(BitRateField average, BitRateField maxim
 std::vector<PageRow> VideoQualityPanel::Rows(VideoRateControl& rate, bool withKeyFrames)
 {
     std::vector<PageRow> rows{
-        QualityRow(kQuality, "Video Quality/Bitrate (kbps):", {40000, 25000, 10000, 5000, 2000, 1000, 500},
-                   rate.useQuality, rate.quality, rate.bitRate),
+        BitRateRow(rate.useQuality, rate.quality, rate.bitRate),
         LosslessRow(kLossless, rate.losslessType),
     };
     if (withKeyFrames)
@@ -122,7 +138,18 @@ PageVerdict VideoQualityPanel::Check(const LWindow& page, const VideoRateControl
 {
     if (PageVerdict refusal = CheckKeyFrameRows(page, kUseKeyFrames))
         return refusal;
-    return rate.useQuality ? std::nullopt : ValidateVideoBitrateRange(kQuality, rate.bitRate, 1, kHighestPanelBitRate);
+    return CheckBitRate(rate.useQuality, rate.bitRate);
+}
+
+PageRow VideoQualityPanel::BitRateRow(bool& useQuality, int& quality, int& bitRate)
+{
+    return QualityRow(kQuality, "Video Quality/Bitrate (kbps):", {40000, 25000, 10000, 5000, 2000, 1000, 500},
+                      useQuality, quality, bitRate);
+}
+
+PageVerdict VideoQualityPanel::CheckBitRate(bool useQuality, int bitRate)
+{
+    return useQuality ? std::nullopt : ValidateVideoBitrateRange(kQuality, bitRate, 1, kHighestPanelBitRate);
 }
 
 bool RunAviCodecSettingsDialog(LWindow* parent, LVideoOutputSettings& settings, CodecId codec)

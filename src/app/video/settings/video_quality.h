@@ -5,6 +5,15 @@
 
 namespace tolvane {
 
+inline constexpr char kMaximumBitRateTip[] =
+    "A higher maximum bitrate will increase the picture quality and file size.";
+inline constexpr char kAverageBitRateTip[] =
+    "Higher values increase the quality and file size, but cannot exceed the max bitrate.";
+
+// In kbit/s.
+PageChoices MpegSoundBitRateChoices();
+PageChoices LowSoundBitRateChoices();
+
 // An editable list of the five quality levels, followed by bit rates in kbit/s. A text that is no level is stored as
 // the bit rate that it begins with.
 PageRow QualityRow(int id, std::string_view label, std::vector<int> bitRates, bool& useQuality, int& quality,
@@ -23,6 +32,9 @@ struct BitRateField {
     int value;
 };
 
+// For a field without a range, which still must hold a number.
+PageVerdict CheckBitRateIsGiven(BitRateField field);
+
 // Both lie between 24 and `highest`, and the average is not above the maximum.
 PageVerdict CheckAverageAndMaximum(BitRateField average, BitRateField maximum, int highest);
 PageVerdict CheckAverageNotAboveMaximum(BitRateField average, BitRateField maximum);
@@ -33,6 +45,10 @@ struct VideoQualityPanel {
 
     static std::vector<PageRow> Rows(VideoRateControl& rate, bool withKeyFrames);
     static PageVerdict Check(const LWindow& page, const VideoRateControl& rate);
+
+    // The first row alone.
+    static PageRow BitRateRow(bool& useQuality, int& quality, int& bitRate);
+    static PageVerdict CheckBitRate(bool useQuality, int bitRate);
 };
 
 // The panel in a dialog of its own, for the AVI block's values of that codec: H.264 or MPEG-4.
