@@ -157,10 +157,13 @@ bool LCocoaComboBoxImpl::Accepts(const QString& proposed, const QString& current
     if (m_filter)
         return WindowOf(this) && m_filter(FromQt(proposed));
     // Items may say more than a number, and what they say can be deleted.
-    const bool digits = std::all_of(proposed.begin(), proposed.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const bool deletes = proposed.size() < current.size() &&
-                         std::all_of(proposed.begin(), proposed.end(), [&](QChar c) { return current.contains(c); });
-    return !m_numeric || digits || deletes || RefuseAsNotANumber(this);
+    // Only what is new must be digits: an item's text may go on with a unit.
+    const auto [newStart, oldStart] = std::mismatch(proposed.begin(), proposed.end(), current.begin(), current.end());
+    const auto newEnd = std::mismatch(proposed.rbegin(), std::make_reverse_iterator(newStart), current.rbegin(),
+                                      std::make_reverse_iterator(oldStart))
+                            .first.base();
+    const bool digits = std::all_of(newStart, newEnd, [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return !m_numeric || digits || RefuseAsNotANumber(this);
 }
 
 void LCocoaComboBoxImpl::EndEditing()
