@@ -239,8 +239,6 @@ TEST(FilePages, EachStoresItsKeysAndRefusesAnEmptyBitRate)
         SCOPED_TRACE(test.title);
         LVideoOutputSettings settings(test.type);
         EXPECT_TRUE(RunPage(settings, test.title + " Encoding Settings", [&](Driver& page) {
-            if (getenv("SHOTS"))
-                page.SaveScreenshot("/tmp/containers-shot-" + test.title + ".png");
             if (test.bitRateField != 0) {
                 page.Window().SetComboBoxText(test.bitRateField, "");
                 page.Click(kCommandOk);

@@ -163,6 +163,7 @@ PageRow NumberComboRow(int id, std::string_view label, const std::vector<int>& s
     row.create = [=](LWindow& page) {
         page.AddComboBox(id, 0, 0, kNumberWidth);
         page.SetComboBoxNumeric(id);
+        page.SetControlCommand(id, CommandKey::Change, id);
         for (const int number : suggestions)
             page.AddComboBoxItem(id, std::to_string(number));
     };
