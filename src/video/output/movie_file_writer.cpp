@@ -31,8 +31,7 @@ public:
             EncodeVideoFrame(frame);
             frame.SetTime(time);
         }
-        // One more, because both times are rounded.
-        m_videoEndMs = frame.GetTime() + GetFrameTime(1, m_stages->format.frameRate) + 1;
+        m_videoEndMs = frame.GetTime() + GetFrameTime(1, m_stages->format.frameRate);
         return m_ok = m_ok && !m_closed && FillWithSilence() && m_stages->video.encoder->EncodeFrame(frame) &&
                       DrainVideo();
     }
@@ -69,7 +68,8 @@ private:
         if (!m_stages->needsSound || m_soundIsOpen)
             return true;
         m_silence.resize(size_t(kSoundBlockFrames * m_stages->audioParams.channels));
-        const int64_t end = MillisecondsToFrames(m_videoEndMs, m_stages->audioParams.sampleRate);
+        const int64_t end =
+            MillisecondsToFrames(m_videoEndMs + m_stages->soundOverhangMs, m_stages->audioParams.sampleRate);
         while (m_ok && m_audioFrames < end)
             EncodeAudio(m_silence.data(), std::min(end - m_audioFrames, kSoundBlockFrames));
         return m_ok;

@@ -30,6 +30,7 @@ struct MovieStages {
 
     bool startsAtZero = false; // both as in OwnMuxerFormat
     bool needsSound = false;
+    int soundOverhangMs = 0; // by which the silence of a track that is needed outlasts the pictures
 };
 
 // Starts the multiplexer, and gives the faces of an LMovieFileWriter that drives the stages.

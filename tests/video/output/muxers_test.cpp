@@ -10,6 +10,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Pair;
 
 const LVideoStreamFormat kPalFormat{{ImagePixelFormat::Yuv420p, 160, 120}, 25};
 
@@ -84,9 +85,14 @@ TEST(AviMuxer, FillsGapsPadsChunksAndHidesTheIndexesOfASmallFile)
     EXPECT_EQ(FieldAfter(file, "avih", 16), 5U);
     for (const std::string_view hidden : {"indx", "ix00"})
         EXPECT_EQ(file.find(hidden), std::string::npos) << hidden;
-    EXPECT_EQ(RunTool({"ffprobe", "-v", "quiet", "-fflags", "+noparse+nofillin", "-show_entries", "packet=dts,size",
-                       "-of", "csv=p=0", output.Path()}),
-              "0,101\n4,100\n");
+
+    std::vector<std::pair<uint32_t, uint32_t>> flagsAndSizes;
+    for (ByteReader index(AsBytes(std::string_view(file).substr(file.rfind("idx1") + 8))); index.Text(4) == "00dc";) {
+        const uint32_t flags = index.U32Le(), position = index.U32Le(), size = index.U32Le();
+        EXPECT_TRUE(position % 2 == 0 && file.substr(position, 4) == "00dc") << position;
+        flagsAndSizes.emplace_back(flags, size);
+    }
+    EXPECT_THAT(flagsAndSizes, ElementsAre(Pair(0x10, 101), Pair(0, 0), Pair(0, 0), Pair(0, 0), Pair(0x10, 100)));
 }
 
 TEST(IsoMediaMuxer, KeepsTheHeaderInItsReserveOnlyWhileItFits)

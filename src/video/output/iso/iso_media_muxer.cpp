@@ -1,5 +1,6 @@
 #include "video/output/iso/iso_media_muxer.h"
 
+#include "services/crash/assertions.h"
 #include "video/input/codec_config.h"
 #include "video/output/codec_params.h"
 #include "video/output/iso/config_record.h"
@@ -125,8 +126,10 @@ bool LIsoMediaMuxer::WritePacket(const LMediaPacket& packet, int stream)
         return false;
     if (packet.data.empty())
         return m_file.Ok();
-    if (packet.data.size() > kLargestSampleBytes)
+    if (packet.data.size() > kLargestSampleBytes) {
+        ReportAssertion("PKT_SZ", std::ssize(packet.data));
         return false;
+    }
 
     LIsoMediaTrack& track = m_tracks[size_t(stream)];
     m_converted.Clear();

@@ -19,6 +19,8 @@ public:
         m_stages->startsAtZero = true;
         // Both interleave frame by frame, and AMV cannot do without sound.
         m_stages->needsSound = type == ContainerType::Amv || (type == ContainerType::Dv && m_request.HasAudio());
+        // DV drops a picture that lacks a single sample, and the times of frames are rounded.
+        m_stages->soundOverhangMs = type == ContainerType::Dv ? 2 : 0;
         if (!OpenContainer() || !AddVideoStream() || !AddAudioStream())
             return {};
         if (m_request.subtitleTracks)
