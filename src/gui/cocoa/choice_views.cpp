@@ -156,7 +156,6 @@ bool LCocoaComboBoxImpl::Accepts(const QString& proposed, const QString& current
         return true;
     if (m_filter)
         return WindowOf(this) && m_filter(FromQt(proposed));
-    // Items may say more than a number, and what they say can be deleted.
     // Only what is new must be digits: an item's text may go on with a unit.
     const auto [newStart, oldStart] = std::mismatch(proposed.begin(), proposed.end(), current.begin(), current.end());
     const auto newEnd = std::mismatch(proposed.rbegin(), std::make_reverse_iterator(newStart), current.rbegin(),
