@@ -192,6 +192,13 @@ TEST(Export, KeepsPictureAndSoundTogether)
     }
 }
 
+TEST(Export, KeepsBusyPicturesWithinTheSizeOfARealMediaPacket)
+{
+    const std::string clip = MakeClip(
+        "in.mkv", {.seconds = 0.2, .size = "1280x720", .withSound = false, .options = "-c:v mjpeg -vf noise=alls=12"});
+    EXPECT_EQ(CountFrames(EncodeTitle(OpenClip(clip), "out.rm", Settings(RealMedia))), 5);
+}
+
 TEST(Export, FitsSurroundSoundAtAHighRateToEachCodec)
 {
     const std::string clip = MakeClip("in.mkv", {.seconds = 0.4, .options = "-c:v ffv1 -c:a flac -ac 8 -ar 96000"});

@@ -36,13 +36,14 @@ CodecContext OpenBitmapEncoder(const AVCodecParameters& video)
     return encoder.OpenUncounted() ? std::move(encoder) : CodecContext();
 }
 
-// Sets the second and third colour of the unit half transparent, where they were opaque and invisible.
+// Where the unit shows only one of its four colours, two more become half visible.
 void SoftenContrast(LByteBuffer& unit)
 {
     constexpr uint8_t kCommands[] = {0x03, 0x03, 0x7F, 0x04, 0xF0, 0x00};
-    if (const auto found = std::ranges::search(unit, kCommands); !found.empty()) {
-        found.end()[-2] = 0xF8;
-        found.end()[-1] = 0x80;
+    const auto found = std::search(unit.begin(), unit.end(), std::begin(kCommands), std::end(kCommands));
+    if (found != unit.end()) {
+        found[4] = 0xF8;
+        found[5] = 0x80;
     }
 }
 
