@@ -19,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// No folder of the user's has this in its name.
+constexpr const char* kTemporaryFolderMark = ".tolvane-temp-";
+
 constexpr size_t kCopyBlockBytes = 1024 * 1024;
 
 bool Succeeded(const std::error_code& error)
@@ -60,6 +63,11 @@ bool CopyEntry(const std::string& source, const std::string& target)
     DeleteFile(target);
     fs::copy_symlink(source, target, error);
     return Succeeded(error);
+}
+
+Descriptor OpenFolder(const std::string& path)
+{
+    return Descriptor(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 } // namespace
@@ -228,23 +236,50 @@ std::string GetVolumeMountPoint(const std::string& path)
 }
 
 TemporaryFolder::TemporaryFolder(const std::string& parent, std::string_view prefix)
-    : m_path(PathCombine(parent, prefix, "-XXXXXX"))
 {
-    if (!CreateFolderRecursive(parent) || !mkdtemp(m_path.data()))
-        m_path.clear();
+    constexpr int kLockWaitMs = 1000;
+    while (m_path.empty() && CreateFolderRecursive(parent)) {
+        std::string path = PathCombine(parent, std::string(prefix) + kTemporaryFolderMark + "XXXXXX");
+        if (!mkdtemp(path.data()))
+            return;
+        m_lock = OpenFolder(path);
+        LockFileWithRetry(m_lock.Get(), LockKind::Shared, kLockWaitMs);
+
+        // Until it was locked, another process could take it for abandoned.
+        if (IsFolder(path))
+            m_path = std::move(path);
+    }
 }
 
 TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept
 {
     TemporaryFolder taken(std::move(other));
-    std::swap(m_path, taken.m_path);
+    Swap(taken);
     return *this;
+}
+
+void TemporaryFolder::Swap(TemporaryFolder& other) noexcept
+{
+    std::swap(m_path, other.m_path);
+    std::swap(m_lock, other.m_lock);
 }
 
 TemporaryFolder::~TemporaryFolder()
 {
     if (!m_path.empty())
         DeleteFolderTree(m_path);
+}
+
+void DeleteAbandonedTemporaryFolders(const std::string& parent)
+{
+    for (const std::string& name : LDirectoryIterator(parent, std::string("*") + kTemporaryFolderMark + "??????")) {
+        const std::string path = PathCombine(parent, name);
+        const Descriptor folder = OpenFolder(path);
+        struct stat status = {};
+        if (fstat(folder.Get(), &status) == 0 && status.st_uid == geteuid() &&
+            LockFileWithRetry(folder.Get(), LockKind::Exclusive, 0))
+            DeleteFolderTree(path);
+    }
 }
 
 bool LLockFile::Lock(const std::string& path)

@@ -75,12 +75,13 @@ std::string MakeUniquePath(std::string_view folder, std::string_view title, std:
 std::optional<uint64_t> GetFreeSpace(const std::string& path);
 std::string GetVolumeMountPoint(const std::string& path);
 
-// A new folder "<prefix>-XXXXXX" that only this user can enter, deleted with all it holds when the object goes.
+// A new folder, named after the prefix, that only this user can enter. It is deleted with all it holds when the
+// object goes, or after a kill by DeleteAbandonedTemporaryFolders().
 class TemporaryFolder {
 public:
     TemporaryFolder() = default;
     TemporaryFolder(const std::string& parent, std::string_view prefix);
-    TemporaryFolder(TemporaryFolder&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
+    TemporaryFolder(TemporaryFolder&& other) noexcept { Swap(other); }
     TemporaryFolder& operator=(TemporaryFolder&& other) noexcept;
     ~TemporaryFolder();
 
@@ -89,8 +90,14 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
+    void Swap(TemporaryFolder& other) noexcept;
+
     std::string m_path;
+    Descriptor m_lock; // tells other processes that the folder is in use
 };
+
+// Deletes the temporary folders in `parent` whose process has ended.
+void DeleteAbandonedTemporaryFolders(const std::string& parent);
 
 // An exclusive claim between processes, held through the path's ".lck" twin.
 class LLockFile {

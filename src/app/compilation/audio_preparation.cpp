@@ -1,6 +1,6 @@
 #include "app/compilation/audio_preparation.h"
 
-#include "app/app_settings.h"
+#include "app/work_folders.h"
 #include "audio/effects/sound_effects.h"
 #include "audio/effects/sound_tasks.h"
 #include "audio/open_audio.h"
@@ -55,7 +55,10 @@ TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSo
 {
     source.Reset();
     task.SetStatusText(GetFileName(path), 1);
-    if (const TaskResult result = OpenAudioForBurn(source, path, task, GetTempFolder()); result != TaskResult::Done)
+
+    // The source keeps its decoded file open. Without a name, that takes up room no longer than this process lives.
+    const TemporaryFolder folder = MakeWorkFolder("decoded");
+    if (const TaskResult result = OpenAudioForBurn(source, path, task, folder.Path()); result != TaskResult::Done)
         return result;
     source->Seek(0);
     ConvertSoundFormat(kCdSampleRate, kCdChannels, source);

@@ -246,7 +246,7 @@ LStringList Compilation::CollectFilePaths() const
 const std::string& Compilation::ConversionFolder()
 {
     if (!m_conversionFolder)
-        m_conversionFolder = TemporaryFolder(GetCachesFolder(), "tolvane-mp3");
+        m_conversionFolder = TemporaryFolder(GetCachesFolder(), "mp3");
     return m_conversionFolder.Path();
 }
 

@@ -4,6 +4,7 @@
 #include "app/dialogs/burn_dialog.h"
 #include "app/jobs/disc_jobs.h"
 #include "app/jobs/job_steps.h"
+#include "app/work_folders.h"
 #include "audio/effects/sound_tasks.h"
 #include "audio/readers/wav_reader.h"
 #include "audio/writers/wav_writer.h"

@@ -1,8 +1,6 @@
 #include "app/jobs/job_steps.h"
 
-#include "app/app_settings.h"
 #include "app/dialogs/burn_errors_dialog.h"
-#include "base/folders.h"
 #include "burn/device/burner_list.h"
 
 namespace tolvane {
@@ -94,12 +92,6 @@ BurnErrorCode CheckNotSource(const std::string& output, const std::string& sourc
     if (!IsSameFile(output, source))
         return {};
     return MakeFileError(BurnError::ImageWriteFailed, output, "it is one of the files to be burned");
-}
-
-TemporaryFolder MakeWorkFolder(std::string_view purpose)
-{
-    TemporaryFolder folder(GetTempFolder(), purpose);
-    return folder ? std::move(folder) : TemporaryFolder(GetCachesFolder(), purpose);
 }
 
 SingleBurnChoices::~SingleBurnChoices()

@@ -38,9 +38,6 @@ BurnErrorCode WriteCopies(Messages& messages, const LDiskBurnSettings& settings,
 // An error when the output is that very file.
 BurnErrorCode CheckNotSource(const std::string& output, const std::string& source);
 
-// A private folder in the temporary data folder, or failing that in the caches folder.
-TemporaryFolder MakeWorkFolder(std::string_view purpose);
-
 // "Image File" and "bootable" are chosen for one burn: this takes both back when it goes.
 class SingleBurnChoices {
 public:

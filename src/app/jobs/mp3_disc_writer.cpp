@@ -2,6 +2,7 @@
 #include "app/compilation/audio_preparation.h"
 #include "app/jobs/disc_writer.h"
 #include "app/jobs/job_steps.h"
+#include "app/work_folders.h"
 #include "audio/effects/sound_tasks.h"
 #include "audio/writers/mp3_writer.h"
 #include "base/path.h"

@@ -3,6 +3,7 @@
 #include "app/jobs/disc_writer.h"
 #include "app/jobs/job_steps.h"
 #include "app/video/title_author.h"
+#include "app/work_folders.h"
 #include "burn/jobs/data_disc_job.h"
 #include "services/components/components.h"
 

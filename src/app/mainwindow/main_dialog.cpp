@@ -4,6 +4,7 @@
 #include "app/compilation/video_titles.h"
 #include "app/dialogs/new_disc_dialog.h"
 #include "app/mainwindow/window_tables.h"
+#include "app/work_folders.h"
 #include "audio/effects/sound_tasks.h"
 #include "authoring/model/chapter_list.h"
 #include "base/folders.h"
@@ -25,6 +26,7 @@ MainDialog::MainDialog()
       m_views(*this, m_compilation, m_messages, [this] { return IsCommandAvailable(kCommandRename, GetFacts()); }),
       m_capacityThread([this](CapacityResult result) { OnCapacityResult(std::move(result)); })
 {
+    DeleteAbandonedWorkFolders();
     m_burnSettings.Load();
     m_adder.SetHooks(MakeAdderHooks());
 }
