@@ -98,8 +98,11 @@ bool Adder::ShouldAddImageAsFile(const LStringList& paths)
 AddResult Adder::AddAll(LTaskContext& task, const LStringList& paths, AddPlace place)
 {
     for (const std::string& path : paths) {
+        const size_t rowsBefore = m_compilation.RowCount();
         if (AddPathToCompilation(task, WithOwnName(path), place) == AddResult::Stop)
             return AddResult::Stop;
+        if (place.row != kAppendRow && m_compilation.RowCount() > rowsBefore && !IsFolder(path))
+            ++place.row;
     }
     return AddResult::Added;
 }

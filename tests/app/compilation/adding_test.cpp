@@ -124,6 +124,13 @@ TEST_F(Adding, UnreadableSoundIsSkippedOrEndsTheOperation)
     EXPECT_THAT(Entries(), ElementsAre("good"));
 }
 
+TEST_F(Adding, FilesKeepTheirOrderInFrontOfARow)
+{
+    adder.AddFiles({MakeTone("first.wav", 0.1), MakeTone("last.wav", 0.1)});
+    adder.AddFiles({MakeTone("a.wav", 0.1), WriteTestFile("cover.jpg", "x"), MakeTone("b.wav", 0.1)}, {.row = 1});
+    EXPECT_THAT(Entries(), ElementsAre("first", "a", "b", "last"));
+}
+
 TEST_F(Adding, OnlyAnAudioCdEndsAtNinetyNineTracks)
 {
     const LStringList paths(101, MakeTone("t.mp3", 0.1));
