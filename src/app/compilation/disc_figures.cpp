@@ -61,7 +61,13 @@ private:
     bool IsCompatible() const { return IsMediaCompatible(m_media, m_compilation.Type()); }
     MediaClass Class() const { return GetCompilationMediaClass(m_compilation.Type()); }
     int64_t NominalSectors() const { return kNominalSectors[size_t(Class())]; }
-    int64_t VideoSectors() const { return HasFigures() ? m_target.disc.space.capacity : NominalSectors(); }
+
+    // Of the loaded disc, which may have two layers or be a small one, if the compilation can go onto it.
+    int64_t DiscSectors() const
+    {
+        const int64_t capacity = m_target.disc.space.capacity;
+        return HasFigures() && IsCompatible() && capacity > 0 ? capacity : NominalSectors();
+    }
 
     void Show(std::string caption, std::string figure, bool isWarning = false)
     {
@@ -118,14 +124,14 @@ private:
 
     void MeasureVideoDvd()
     {
-        Show("Disc Duration:", FormatTimeHmsRounded(MeasureTitles(VideoSectors() - kDvdNavigationSectors)));
+        Show("Disc Duration:", FormatTimeHmsRounded(MeasureTitles(DiscSectors() - kDvdNavigationSectors)));
         if (IsUsedUp())
             WarnOfUsedDisc();
     }
 
     void MeasureVideoBluRay()
     {
-        const int64_t availableMs = MeasureTitles(IsBurned() && !IsUsedUp() ? NominalSectors() : VideoSectors());
+        const int64_t availableMs = MeasureTitles(DiscSectors());
         Show(IsBurned() ? FormatString("Estimated Available Time (%s Quality) in %s:", m_target.videoRate.qualityName,
                                        m_target.driveName)
                         : "Free Time:",
@@ -137,7 +143,7 @@ private:
         m_figures.used = FormatByteSize(m_figures.totalBytes);
         if (IsUsedUp())
             return WarnOfUsedDisc();
-        const uint64_t discBytes = NominalSectors() * kSectorBytes;
+        const uint64_t discBytes = DiscSectors() * kSectorBytes;
         Show("Disc Size:", FormatMegabytes(discBytes));
         m_figures.fraction = double(m_figures.totalBytes) / double(discBytes);
         m_figures.overCapacity = m_figures.totalBytes > discBytes;

@@ -86,8 +86,10 @@ private:
     {
         if (m_type == CompilationType::AudioCd && !RequireBurner())
             return BurnError::Cancelled;
-        if (m_imagePath.empty())
+        if (m_imagePath.empty()) {
             LoadDisc(m_settings);
+            m_host.ReadTargetDisc();
+        }
         if (BurnErrorCode error = CheckCompilation(); error.Failed())
             return error;
 

@@ -23,6 +23,9 @@ TEST(DiscFigures, FollowTheTypeAndTheDiscInTheDrive)
         {AudioCd, {}, BurnError::NoDisc, "!No disc in D drive  | 0:00:16"},
         {Mp3Cd, {}, BurnError::NoDriveSelected, "Disc Size: 700MB | 800MB over"},
         {Mp3Dvd, {MediaType::DvdR, 2'295'104, 16}, BurnError::AlreadyBurned, "!Disc in D: is used  | 800MB"},
+        {Mp3Dvd, {MediaType::DvdPlusRDl, 4'173'824, 0}, BurnError::None, "Disc Size: 8.5GB | 800MB"},
+        {Mp3Cd, {MediaType::CdR, 445'500, 0}, BurnError::None, "Disc Size: 870MB | 800MB"},
+        {VideoDvd, {MediaType::CdR, 360'000, 0}, BurnError::None, "!Not a DVD in D drive  | 2:00:00 over"},
         {DataBluRayUdf, {}, BurnError::DriveGone, "Disc Size: 25.0GB |   0B"},
         {VideoDvd, {}, BurnError::NoDriveSelected, "Disc Duration: 1:56:11 | 2:00:00 over"},
     };
