@@ -13,12 +13,9 @@ NameVerdict CheckLabel(std::string_view label)
     if (label.empty())
         return {{}, "The disc volume name must not be empty.", kInvalid};
     if (!std::all_of(label.begin(), label.end(), IsValidDiscFileNameChar))
-        return {{},
-                "The following characters are not allowed in the name:\n\\ / : * ? \" < > | . ; ^ , & + = [ ] % '.",
-                kInvalid};
+        return {{}, kForbiddenInLabelText, kInvalid};
     if (label.size() > kMaxLabelBytes)
-        return {std::string(CutUtf8(label, kMaxLabelBytes)), "The name must not be longer than 16 characters.",
-                "Disc Volume Name is Trimmed"};
+        return {std::string(CutUtf8(label, kMaxLabelBytes)), kLabelTooLongText, "Disc Volume Name is Trimmed"};
     return {std::string(label)};
 }
 

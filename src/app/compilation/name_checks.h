@@ -13,6 +13,9 @@ struct NameVerdict {
 };
 
 inline constexpr std::string_view kNameExistsTitle = "Name Exists";
+inline constexpr std::string_view kLabelTooLongText = "The name must not be longer than 16 characters.";
+inline constexpr std::string_view kForbiddenInLabelText =
+    "The following characters are not allowed in the name:\n\\ / : * ? \" < > | . ; ^ , & + = [ ] % '.";
 
 NameVerdict CheckRowName(const Compilation& compilation, size_t row, std::string_view typed);
 

@@ -17,6 +17,15 @@ namespace {
 constexpr int kMostCopies = 99;
 constexpr int kLongestPause = 99;
 
+// Why the disc in the drive is of no use for this burn; empty when it may be.
+std::string FindHindrance(MediaType media, CompilationType type)
+{
+    if (IsMediaCompatible(media, type))
+        return {};
+    return media == MediaType::NoDisc ? "No Disc in Drive"
+                                      : FormatString("Unsuitable disc: %s", GetMediaTypeName(media));
+}
+
 // The controls and checks that every kind of disc has.
 class BurnDialog : public StandardDialog {
 protected:
@@ -31,6 +40,7 @@ protected:
         kCopiesCaption = 111,
         kOverburn = 113,
         kErase = 114,
+        kDiscNote = 130,
         kTargetChanged = 1001,
         kDiscChanged = 5020,
     };
@@ -93,10 +103,14 @@ private:
     void CreateControls() final
     {
         constexpr int kGroupTop = 48;
+        constexpr int kNoteLeft = 370;
         AddCaption(kTargetCaption, "Burner Drive:", 14, kLeft);
         AddPullDownList(kTarget, kFieldLeft, 14, WidthFrom(kFieldLeft), kLineHeight);
         AddCaption(kSpeedCaption, "Write Speed:", 76);
         AddPullDownList(kSpeed, kFieldLeft, 76, 120, kLineHeight);
+        AddStaticTextAt(kDiscNote, "", {.alignment = LTextAlignment::Right}, kNoteLeft, 76,
+                        WidthFrom(kNoteLeft, kGroupLeft), kLineHeight);
+        SetStaticTextColor(kDiscNote, kWarningColor);
         AddCaption(kCopiesCaption, "Copies to Burn:", 108);
         AddNumber(kCopies, 108, 1, kMostCopies, m_settings.copies, "Burn this many copies of the disc, all identical");
         AddOption(kOverburn, "Use overburning (5-10% more data but possible errors)", 140);
@@ -135,7 +149,9 @@ private:
         EnableControls({kOverburn, kCopies, kCopiesField, kCopiesCaption, kSpeed, kSpeedCaption}, burner != nullptr);
         EnableControl(kErase, burner && IsRewritableMedia(burner->mediaType) && !burner->blank);
         EnableControl(m_ejectButton, burner && burner->mediaType != MediaType::NoDisc);
-        EnableControl(kCommandOk, !burner || IsMediaCompatible(burner->mediaType, m_request.type));
+        const std::string hindrance = burner ? FindHindrance(burner->mediaType, m_request.type) : "";
+        SetStaticText(kDiscNote, hindrance);
+        EnableControl(kCommandOk, hindrance.empty());
         SetButtonText(kCommandOk, burner ? "Burn" : "Create Image");
         UpdateOwnControls(burner);
         ArrangeButtons();

@@ -2,6 +2,7 @@
 
 #include "app/app_settings.h"
 #include "base/file_system.h"
+#include "services/servers.h"
 #include "services/usage/web_links.h"
 
 namespace tolvane {
@@ -91,15 +92,18 @@ void NoteMissingBluRayBurner(Messages& messages)
         return;
 
     bool neverAgain = false;
-    const Question question{
+    Question question{
         .text = "There were no Blu-ray burners found on this system.  Although you can still make image files, you "
-                "won't be able to make a Blu-ray disc until a burner is connected.  Would you like to see a list of "
-                "Qor recommended burners?",
+                "won't be able to make a Blu-ray disc until a burner is connected.",
         .title = "No Blu-ray Burner",
-        .buttons = {"View Recommended Burners", "No Thanks"},
         .unattended = Answer::Second,
     };
-    if (messages.Ask(question, "Don't show me this again", neverAgain) == Answer::First)
+    const bool hasList = HasServer(Server::WebSite);
+    if (hasList) {
+        question.text += "  Would you like to see a list of Qor recommended burners?";
+        question.buttons = {"View Recommended Burners", "No Thanks"};
+    }
+    if (messages.Ask(question, "Don't show me this again", neverAgain) == Answer::First && hasList)
         OpenMakerWebPage("recommendedburners");
     kNoBluRayNoticeSetting.Set(neverAgain);
 }

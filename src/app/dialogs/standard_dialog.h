@@ -7,6 +7,9 @@
 
 namespace tolvane {
 
+// Of a text that says what is wrong with the disc.
+inline constexpr LGuiColor kWarningColor{0xD0, 0x10, 0x10};
+
 class StandardDialog : public LDialogWindow {
 public:
     // True when the user confirmed.

@@ -1,6 +1,6 @@
 #include "app/dialogs/volume_label.h"
 
-#include "app/compilation/disc_types.h"
+#include "app/compilation/name_checks.h"
 #include "app/dialogs/standard_dialog.h"
 #include "burn/fs/file_system.h"
 
@@ -53,9 +53,9 @@ std::string_view FindLabelFault(std::string_view label)
     if (label.empty())
         return "The name must not be empty.";
     if (label.size() > kMaxLabelBytes)
-        return "The name must not be longer than 16 characters.";
+        return kLabelTooLongText;
     if (!std::all_of(label.begin(), label.end(), IsValidDiscFileNameChar))
-        return "The following characters are not allowed in the name:\n\\ / : * ? \" < > | . ; ^ , & + = [ ] % '.";
+        return kForbiddenInLabelText;
     return {};
 }
 

@@ -74,7 +74,6 @@ enum MainCommand : int {
     kCommandIsoTab = 4004,
     kCommandSuiteTab = 4005,
 
-    kCommandSystemSleeps = 5000,
     kCommandVolumeAppeared = 5010,
     kCommandContextMenu = 5011,
     kCommandSelectionChanged = 5012,

@@ -148,10 +148,12 @@ void DataTreeView::OnEndLabelEdit(int, LTreeItem item, const std::string& text)
     if (verdict.title == kNameExistsTitle)
         return m_messages.ShowError(verdict.complaint, verdict.title);
     if (!verdict.complaint.empty()) {
-        if (PixelRect cell; m_window.GetTreeItemRect(kDataTreeId, item, cell))
+        if (PixelRect cell; m_window.GetTreeItemRect(kDataTreeId, item, cell)) {
+            cell.width = std::min(cell.width, LWindow::GetTextWidth(node->Name()) + cell.height); // with its icon
             m_window.ShowCellBubbleTip(kDataTreeId, cell, verdict.complaint, verdict.title);
-        else
+        } else {
             m_window.ShowBubbleTip(kDataTreeId, verdict.complaint, verdict.title);
+        }
     }
     if (!verdict.name)
         return;

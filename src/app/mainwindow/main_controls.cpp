@@ -1,5 +1,6 @@
 #include "app/mainwindow/main_controls.h"
 
+#include "app/dialogs/standard_dialog.h"
 #include "app/mainwindow/command_ids.h"
 #include "app/mainwindow/window_tables.h"
 #include "app/startup/main_window.h"
@@ -19,7 +20,6 @@ constexpr int kButtonHeight = 2 * kLineHeight;
 constexpr int kBarHeight = 3 * kLineHeight / 2;
 constexpr int kListHeight = kLineHeight + 4;
 constexpr int kButtonImageRoom = 40;
-constexpr LGuiColor kWarningColor{0xD0, 0x10, 0x10};
 
 struct OptionButton {
     int id;

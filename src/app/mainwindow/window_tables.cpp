@@ -86,13 +86,16 @@ constexpr uint32_t kCtrl = kKeyCommand;
 constexpr uint32_t kCtrlShift = kKeyCommand | kKeyShift;
 
 // Of two entries with one key the first is sent; the second only shows the key in a context menu.
+// Of two keys for one command, the menus show the first.
 constexpr Accelerator kAccelerators[] = {
     {kCtrl | 'N', kCommandNewDisc},
     {kCtrl | 'A', kCommandSelectAll},
     {kKeyOption | 'A', kCommandAddFiles},
     {kCtrl | 'F', kCommandAddFolder},
+    {kKeyDelete, kCommandRemove},
     {kKeyBackspace, kCommandRemove},
     {FunctionKey(2), kCommandRename},
+    {kCtrl | kKeyDelete, kCommandRemoveAll},
     {kCtrl | kKeyBackspace, kCommandRemoveAll},
     {kCtrl | 'L', kCommandNewFolder},
     {kCtrl | 'E', kCommandEditAudio},
