@@ -140,8 +140,9 @@ void LWindowFrame::CenterIn(const PixelRect& area)
 
 void LWindowFrame::CenterOnParent()
 {
+    // Without its frame, of which Qt may have kept the size that it had before the desktop laid it out.
     if (const LWindow* parent = GetParentWindow(); parent && parent->GetView())
-        CenterIn(FromQt(parent->GetView()->window()->frameGeometry()));
+        CenterIn(FromQt(parent->GetView()->window()->geometry()));
     else
         CenterOnScreen();
 }
