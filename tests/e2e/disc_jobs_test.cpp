@@ -1,13 +1,15 @@
-// Hidden runs in which the disc has to be changed, or the drive fails.
+// Hidden runs in which the disc has to be changed, the drive fails, or the program is killed.
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/settings.h"
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
 #include "tests/support/tools.h"
+#include "tests/support/video_clips.h"
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <unistd.h>
 
 namespace tolvane::test {
@@ -37,6 +39,14 @@ public:
         EXPECT_TRUE(WaitUntil([this] { return !m_program->IsRunning(); }));
         return m_program->ExitCode().value_or(-1);
     }
+
+    bool HasFileOpenIn(const std::string& folder) const
+    {
+        return TryTool({"ls", "-l", FormatString("/proc/%d/fd", m_program->Id())}).output.find(folder + "/") !=
+               std::string::npos;
+    }
+
+    void Kill() { m_program->Kill(); }
 
 private:
     std::optional<ChildProcess> m_program;
@@ -110,6 +120,46 @@ TEST(HiddenJobs, WhatTheDriveOrTheDiscRefusesFailsTheRun)
     drive.MarkCopyProtected();
     expectFailure({"-copy", drive.Name()}, "copyrighted");
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
+}
+
+TEST(KilledRun, LeavesTheEarlierImage)
+{
+    const SimulatedDrive drive;
+    const std::string image = WriteTestFile("images/out.iso", "earlier");
+    const std::string source = WriteTestFile("huge", "");
+    std::filesystem::resize_file(source, 4'000'000'000);
+    HiddenRun run(drive, {"-type", "udfdvd", "-drive", image, "-file", source, "-burn"});
+    ASSERT_TRUE(WaitUntil([&] { return run.HasFileOpenIn(TestPath("images")); }));
+    run.Kill();
+    EXPECT_EQ(ReadText(image), "earlier");
+    EXPECT_THAT(ListTree(TestPath("images")), testing::ElementsAre("out.iso"));
+}
+
+TEST(KilledRun, LosesItsTemporaryFoldersAtTheNextStart)
+{
+    WriteTestFile("chosen/video-abc123/users own", "");
+    const TemporaryFolder inUse(TestPath("chosen"), "video");
+    const LStringList before = LDirectoryIterator(TestPath("chosen")).Names();
+    SetSetting("Settings", "TempFolder", TestPath("chosen"));
+    const auto inCaches = [] { return LDirectoryIterator(GetCachesFolder(), "*temp*").Names(); };
+
+    SimulatedDrive drive("A", "CD-R");
+    drive.Stall(SimulatedDrive::kWrite, 1);
+    const std::string project = WriteTestFile(
+        "p.tvp",
+        FormatString(R"(<TolvaneProject type="25"><TrackList><Audiotrack file="%s"/></TrackList></TolvaneProject>)",
+                     MakeTone("a.wav", 1)));
+    HiddenRun run(drive, {"-normalize", "90", "-burn", "-load", project});
+    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+    run.Kill();
+    EXPECT_NE(LDirectoryIterator(TestPath("chosen")).Names(), before);
+    EXPECT_THAT(inCaches(), testing::Not(testing::IsEmpty()));
+
+    HiddenRun next(drive, {});
+    EXPECT_EQ(next.ReadErrorLine(), "");
+    EXPECT_EQ(next.WaitForStatus(), 0);
+    EXPECT_EQ(LDirectoryIterator(TestPath("chosen")).Names(), before);
+    EXPECT_THAT(inCaches(), testing::IsEmpty());
 }
 
 } // namespace

@@ -27,6 +27,7 @@ private:
         AddTextInput(kLabel, {}, kFieldLeft, 14, WidthFrom(kFieldLeft));
         SetTextLimit(kLabel, kMaxLabelBytes);
         SetItemText(kLabel, m_label);
+        SetEditSelection(kLabel, 0, int(m_label.size()));
     }
 
     bool OnOK() override

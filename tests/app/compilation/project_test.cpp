@@ -6,6 +6,8 @@
 #include "tests/app/compilation/workbench.h"
 #include "tests/support/tools.h"
 
+#include <csignal>
+
 namespace tolvane::test {
 namespace {
 
@@ -129,6 +131,26 @@ TEST_F(Project, FailedSaveKeepsTheOldFileAndHoldsUpWhatWaitedForIt)
     messages.Expect("Unable to save project");
     EXPECT_FALSE(projects.ConfirmExit());
     EXPECT_EQ(ReadText(TestPath("p.tvp")), before);
+}
+
+TEST_F(Project, AKillInTheMiddleOfASaveLeavesTheEarlierFileAndNothingElse)
+{
+    const auto killWhile = [](const std::function<void()>& save) {
+        const FileSizeLimit aFewBytes(40);
+        std::signal(SIGXFSZ, [](int) { std::raise(SIGKILL); });
+        save();
+    };
+    switcher.SwitchTo(DataCdIso);
+    const std::string project = WriteTestFile("projects/p.tvp", "earlier");
+    EXPECT_EXIT(killWhile([&] { projects.SaveProjectTo(project); }), testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(ReadText(project), "earlier");
+    EXPECT_THAT(ListTree(TestPath("projects")), ElementsAre("p.tvp"));
+
+    kAlbumTitleSetting.Set("earlier");
+    const LStringList files = ListTree(GetHomeFolder());
+    EXPECT_EXIT(killWhile([] { kAlbumTitleSetting.Set("later"); }), testing::KilledBySignal(SIGKILL), "");
+    EXPECT_THAT(ReadText(GetHomeFolder() + "/.config/com.qorsoftware.tolvane/settings.ini"), HasSubstr("=earlier"));
+    EXPECT_EQ(ListTree(GetHomeFolder()), files);
 }
 
 } // namespace

@@ -34,6 +34,7 @@ constexpr int kFinalize = 115;
 constexpr int kSessionAtOnce = 118;
 constexpr int kLabel = 120;
 constexpr int kAdvanced = 121;
+constexpr int kEject = 122;
 
 void Confirm(Driver& dialog)
 {
@@ -252,6 +253,57 @@ TEST_F(DiscJobsTest, AnIncompleteVideoFolderIsBurnedAsDataAfterAWarning)
     script.AnswerMessageBox("successfully created", "OK");
     EXPECT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
     EXPECT_THAT(ListImage("out.iso"), ElementsAre("/video_ts"));
+}
+
+TEST_F(DiscJobsTest, ACompleteVideoFolderIsOfferedItsAudioFolder)
+{
+    LFileSystemNode& folder = *compilation.AddFolder(compilation.Root(), "VIDEO_TS");
+    RunTool({"ffmpeg", "-v", "error", "-i", MakeClip("a.mp4"), "-target", "pal-dvd", "a.mpg"});
+    RunTool({"sh", "-c", "export VIDEO_FORMAT=PAL; dvdauthor -o dvd -t a.mpg && dvdauthor -o dvd -T"});
+    for (const std::string& name : LDirectoryIterator(TestPath("dvd/VIDEO_TS"))) {
+        const std::string path = TestPath("dvd/VIDEO_TS/" + name);
+        compilation.AddNode(folder, std::make_unique<LFileSystemNode>(path, false, *GetFileSize(path), 0));
+    }
+    script.AnswerMessageBox("AUDIO_TS Missing", "Add");
+    script.AnswerMessageBox("successfully created", "OK");
+    EXPECT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    EXPECT_THAT(RunTool({"isoinfo", "-f", "-i", "out.iso"}), HasSubstr("/AUDIO_TS"));
+    EXPECT_THAT(RunTool({"lsdvd", "out.iso"}), HasSubstr("Title: 01"));
+}
+
+TEST_F(DiscJobsTest, WhatDoesNotFitTheLoadedDiscIsAskedAboutTwiceAndThenRefused)
+{
+    AddFile("a.txt", std::string(3'000'000, 'a'));
+    drive.InsertBlank("DVD+R", 1024);
+    script.AnswerMessageBox("Disc Capacity Exceeded", "Continue");
+    script.InDialog("Burn DVD", Confirm);
+    script.AnswerMessageBox("Insufficient Space?", "Continue Burn");
+    script.InDialog("Burning Errors", Confirm);
+    EXPECT_TRUE(jobs.Burn().Failed());
+    EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
+TEST_F(DiscJobsTest, TheDialogSaysWhyItCannotBurn)
+{
+    AddFile("a.txt");
+    compilation.SetType(DataBluRayIso);
+    drive.LimitWriting("CD DVD");
+    script.AnswerMessageBox("No Blu-ray Burner", "OK");
+    script.InDialog("Burn Blu", [](Driver& dialog) {
+        EXPECT_EQ(dialog.Window().GetPullDownSelectedText(kTarget), "Image File");
+        dialog.Click(kCommandCancel);
+    });
+    EXPECT_TRUE(jobs.Burn().Is(BurnError::Cancelled));
+
+    compilation.SetType(DataCdIso);
+    script.InDialog("Burn CD", [&](Driver& dialog) {
+        EXPECT_THAT(dialog.VisibleText(), HasSubstr("Unsuitable disc: DVD+R"));
+        dialog.Click(kEject);
+        EXPECT_THAT(dialog.VisibleText(), HasSubstr("No Disc in Drive"));
+        EXPECT_FALSE(dialog.Window().IsControlEnabled(kCommandOk));
+        dialog.Click(kCommandCancel);
+    });
+    EXPECT_TRUE(jobs.Burn().Is(BurnError::Cancelled));
 }
 
 TEST_F(DiscJobsTest, Mp3FilesAreNamedAfterTheirRows)

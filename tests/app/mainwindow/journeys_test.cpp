@@ -3,16 +3,14 @@
 #include "app/mainwindow/main_dialog.h"
 #include "base/file.h"
 #include "base/path.h"
-#include "base/scope_exit.h"
 #include "tests/gui/support/driver.h"
+#include "tests/support/fake_program.h"
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
 
 #include <gmock/gmock.h>
-
-#include <filesystem>
 
 namespace tolvane::test {
 namespace {
@@ -264,17 +262,57 @@ TEST_F(Journey, VideoTitlesAreRenamedRenumberedAndGivenChapters)
 
 TEST_F(Journey, TrackIsReadAgainAfterTheSoundEditorHasChangedIt)
 {
-    const std::string editor =
-        WriteTestFile("programs/ambrite", FormatString("#!/bin/sh\ncp '%s' \"$1\"\n", MakeTone("longer.wav", 7)));
-    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
-    const ScopeExit restore([path = std::string(getenv("PATH"))] { setenv("PATH", path.c_str(), 1); });
-    setenv("PATH", FormatString("%s:%s", GetFolderPath(editor), getenv("PATH")).c_str(), 1);
-
+    const FakeProgram editor("ambrite", FormatString("cp '%s' \"$1\"", MakeTone("longer.wav", 7)));
     Start({MakeTone("song.wav")});
     user->Click(kFileListId, ListRow(0));
     EXPECT_FALSE(window.IsMenuItemEnabled(kCommandRunRibbane));
     user->Click(kCommandEditAudio);
     EXPECT_THAT(Column(2), ElementsAre("0:00:07.0"));
+}
+
+TEST_F(Journey, TitlesGoToTheVideoEditorAndTheLabelProgram)
+{
+    const FakeProgram editor("vexomar");
+    const FakeProgram labels("ribbane");
+    Start({"-type", "videodvd", MakeClip("trip.mp4")});
+    user->Click(kFileListId, ListRow(0));
+    user->Click(kCommandEditVideo);
+    EXPECT_THAT(editor.WaitForCalls(1), ElementsAre(HasSubstr(TestPath("trip.mp4"))));
+
+    user->ChooseMenuItem({"File", "Launch", "Ribbane CD Labeling Software"});
+    const std::string call = labels.WaitForCalls(1).front();
+    const std::string_view rest = SkipPast(call, "-new|disclabel|-addtext|");
+    EXPECT_EQ(ReadText(std::string(rest.substr(0, rest.find('|')))), "trip\n");
+}
+
+TEST_F(Journey, LooseVideoFilesAreReauthoredAndBurnedTwiceAsEachKindOfDisc)
+{
+    CreateFolderRecursive(TestPath("VIDEO_TS"));
+    RunTool({"ffmpeg", "-v", "error", "-i", MakeClip("a.mp4"), "-target", "pal-dvd", "VIDEO_TS/VTS_01_1.VOB"});
+    drive.InsertBlank("DVD+R");
+    Start({"-type", "datadvd", TestPath("VIDEO_TS")});
+    ConfirmBurn();
+    script.AnswerMessageBox("it is incomplete", "Re-author");
+    script.AnswerMessageBox("Converted to Video DVD", "OK");
+    user->Click(kCommandBurn);
+    EXPECT_THAT(Column(0), ElementsAre("VTS_01_1"));
+
+    const auto burnAndRead = [&](std::string_view media, const std::string& reader) {
+        drive.InsertBlank(media);
+        ConfirmBurn();
+        script.AnswerMessageBox("Burn has completed successfully", "OK");
+        user->Click(kCommandBurn);
+        script.Wait();
+        return RunTool({"sh", "-c", reader + " " + drive.PathOf("disc.iso")});
+    };
+    EXPECT_THAT(burnAndRead("DVD+R", "lsdvd"), HasSubstr("Title: 01"));
+    Drop({MakeClip("b.mp4")}, 2);
+    EXPECT_THAT(burnAndRead("DVD-R", "lsdvd"), HasSubstr("Title: 02"));
+
+    user->ChooseMenuItem({"This Disc", "Disc Type", "Video Blu-ray"});
+    EXPECT_THAT(burnAndRead("BD-R", "bd_list_titles"), HasSubstr("clips:   2"));
+    window.GetCompilation().RemoveRow(0);
+    EXPECT_THAT(burnAndRead("BD-RE", "bd_list_titles"), HasSubstr("clips:   1"));
 }
 
 } // namespace
