@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QPointer>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTreeView>
 
@@ -19,6 +20,7 @@ namespace tolvane {
 namespace {
 
 constexpr QSize kPanelSize(760, 480);
+constexpr int kPlacesWidth = 140;
 
 QList<QUrl> WithUsualPlaces(QList<QUrl> places)
 {
@@ -45,8 +47,12 @@ public:
         setSidebarUrls(WithUsualPlaces(sidebarUrls()));
         if (const auto* details = findChild<QTreeView*>("treeView")) {
             details->header()->setStretchLastSection(false);
+            details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
             details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+            details->header()->setResizeContentsPrecision(0); // by the rows in sight, however many files there are
         }
+        if (auto* splitter = findChild<QSplitter*>("splitter"))
+            splitter->setSizes({kPlacesWidth, kPanelSize.width() - kPlacesWidth});
         if (!prompt.empty())
             setLabelText(Accept, ToQtCaption(prompt));
     }
