@@ -61,6 +61,7 @@ bool Install(LTaskContext& outer, const TemplateManifestEntry& entry)
     const std::optional<std::string> url = GetUrl(entry.archive);
     if (!url || !CreateFolderRecursive(GetTemplatesFolder()))
         return false;
+    DeleteAbandonedTemporaryFolders(GetTemplatesFolder());
     const TemporaryFolder work(GetTemplatesFolder(), ".download");
     if (!work)
         return false;

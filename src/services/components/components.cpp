@@ -106,8 +106,10 @@ class Staging {
 public:
     explicit Staging(std::string_view name) : m_entryName(EntryName(name))
     {
-        if (const auto folder = GetComponentsFolder())
+        if (const auto folder = GetComponentsFolder()) {
+            DeleteAbandonedTemporaryFolders(*folder);
             m_folder = TemporaryFolder(*folder, ".install");
+        }
     }
 
     explicit operator bool() const { return bool(m_folder) && CreateFolderRecursive(Contents()); }

@@ -49,6 +49,7 @@ TaskResult ReplaceFolder(const std::string& folder, const std::function<TaskResu
 {
     const std::string parent = GetFolderPath(folder);
     CreateFolderRecursive(parent);
+    DeleteAbandonedTemporaryFolders(parent);
     const TemporaryFolder staging(parent, ".install");
     const std::string fresh = PathCombine(staging.Path(), "new");
     const std::string old = PathCombine(staging.Path(), "old");
