@@ -10,6 +10,17 @@
 #include <unistd.h>
 
 namespace tolvane {
+namespace {
+
+FilePanel MakeImagePanel(std::string_view title, std::string_view defaultFolder)
+{
+    return {.title = std::string(title),
+            .folder = GetFolderSetting(kImageFolderSetting, defaultFolder),
+            .filter = {{"ISO Image (*.iso,*.img)", "*.iso;*.img"}},
+            .defaultExtension = "iso"};
+}
+
+} // namespace
 
 SpaceCheck CheckFreeSpace(Messages& messages, bool mayChooseAnother, uint64_t bytes, const std::string& folder)
 {
@@ -32,16 +43,26 @@ SpaceCheck CheckFreeSpace(Messages& messages, bool mayChooseAnother, uint64_t by
     return SpaceCheck::Enough;
 }
 
+std::string AskImageToBurn(Messages& messages)
+{
+    if (messages.IsHidden()) {
+        messages.Log("No image file was named.");
+        return {};
+    }
+    FilePanel panel = MakeImagePanel("Select an ISO Image to burn", {});
+    const std::optional<std::string> path = ShowOpenFileDialog(messages.Parent(), panel);
+    if (path)
+        kImageFolderSetting.Set(panel.folder);
+    return path.value_or("");
+}
+
 bool AskImageFilePath(Messages& messages, std::string_view title, std::string& path)
 {
     if (messages.IsHidden()) {
         messages.Log("No image file was named: give its path after -drive.");
         return false;
     }
-    FilePanel panel{.title = std::string(title),
-                    .folder = GetFolderSetting(kImageFolderSetting, GetDocumentsFolder()),
-                    .filter = {{"ISO Image (*.iso,*.img)", "*.iso;*.img"}},
-                    .defaultExtension = "iso"};
+    FilePanel panel = MakeImagePanel(title, GetDocumentsFolder());
     const std::optional<std::string> chosen = ShowSaveFileDialog(messages.Parent(), panel, path);
     if (!chosen)
         return false;

@@ -61,7 +61,7 @@ public:
     void Run(LWindow* parent)
     {
         if (CreateResizableWindow(kWidth, kHeight))
-            DoModal(parent, Placement::CenterOnScreen);
+            DoModal(parent, Placement::CenterOnParent);
     }
 
 private:

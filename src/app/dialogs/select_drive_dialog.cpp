@@ -42,6 +42,11 @@ private:
         }
         const int stored = FindPullDownItemByData(kDrives, LItemData(m_settings.drive));
         SelectPullDownItem(kDrives, stored >= 0 ? stored : GetPullDownCount(kDrives) - 1);
+        if (GetPullDownCount(kDrives) == 0) {
+            SetStaticText(kMessage, "No Burner Drive was detected. Please check your connections and try again.");
+            SetStaticTextColor(kMessage, kWarningColor);
+            EnableControls({kDrives, kCaption}, false);
+        }
     }
 
     bool OnOK() override

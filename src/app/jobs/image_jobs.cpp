@@ -1,5 +1,4 @@
 // The jobs between discs and image files.
-#include "app/app_settings.h"
 #include "app/compilation/image_prompts.h"
 #include "app/dialogs/burn_dialog.h"
 #include "app/dialogs/select_drive_dialog.h"
@@ -8,30 +7,12 @@
 #include "burn/fs/disc_image_reader.h"
 #include "burn/jobs/data_disc_job.h"
 #include "burn/jobs/disc_file_job.h"
-#include "gui/controls/file_panels.h"
 
 namespace tolvane {
 namespace {
 
 constexpr std::string_view kBlankSourceText = "The source disc is blank so an ISO image cannot be created";
 constexpr std::string_view kImageCreatedText = "The image file has been successfully created.";
-
-// Empty when the user cancels.
-std::string AskImageToBurn(Messages& messages)
-{
-    if (messages.IsHidden()) {
-        messages.Log("No image file was named.");
-        return {};
-    }
-    FilePanel panel{.title = "Select an ISO Image to burn",
-                    .folder = kImageFolderSetting.Get(),
-                    .filter = {{"ISO Image (*.iso,*.img)", "*.iso;*.img"}},
-                    .defaultExtension = "iso"};
-    const std::optional<std::string> path = ShowOpenFileDialog(messages.Parent(), panel);
-    if (path)
-        kImageFolderSetting.Set(panel.folder);
-    return path.value_or("");
-}
 
 // Sets `outputImage` when the user chooses "Image File".
 bool AskForTarget(Messages& messages, LDiskBurnSettings& settings, const std::string& image, std::string& outputImage)
