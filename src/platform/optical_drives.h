@@ -21,7 +21,7 @@ struct OpticalDrive {
 std::vector<OpticalDrive> ListOpticalDrives();
 
 enum class DriveAccess {
-    Shared,    // for questions and for reading, beside a mounted file system
+    Shared,    // for questions and for reading, beside a mounted file system but not beside a job
     Exclusive, // for a job: unmounts the disc and keeps everybody else out
 };
 

@@ -1,6 +1,7 @@
 #include "platform/sg_transport.h"
 
 #include "base/descriptor.h"
+#include "platform/drive_lock.h"
 #include "platform/mounts.h"
 
 #include <algorithm>
@@ -21,6 +22,9 @@ constexpr uint8_t kStatusTaskSetFull = 0x28;
 constexpr uint16_t kHostNoConnection = 0x01;
 constexpr uint16_t kHostBusBusy = 0x02;
 constexpr uint16_t kHostBadTarget = 0x04;
+
+// udev holds the drive's lock while it probes a disc that has just arrived.
+constexpr int kProbePatienceMs = 15'000;
 
 ScsiResult ResultOfRefusedCall(int error)
 {
@@ -98,6 +102,8 @@ OpenedDrive OpenSgTransport(const std::string& devicePath, DriveAccess access)
         device = Descriptor(open(devicePath.c_str(), flags | O_RDONLY));
     if (!device)
         return {nullptr, OpenErrorOf(errno)};
+    if (!LockDrive(device.Get(), access, exclusive ? kProbePatienceMs : 0))
+        return {nullptr, DriveOpenError::InUse};
     return {std::make_unique<SgTransport>(std::move(device))};
 }
 

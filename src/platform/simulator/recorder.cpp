@@ -3,6 +3,7 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/format.h"
+#include "platform/drive_lock.h"
 #include "platform/simulator/simulated_recorder.h"
 
 #include <fcntl.h>
@@ -14,7 +15,7 @@ OpenedDrive OpenSimulatedRecorder(const std::string& folder, DriveAccess access)
     Descriptor claim(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!claim)
         return {nullptr, DriveOpenError::Gone};
-    if (access == DriveAccess::Exclusive && !LockFileWithRetry(claim.Get(), LockKind::Exclusive, 0))
+    if (!LockDrive(claim.Get(), access))
         return {nullptr, DriveOpenError::InUse};
     return {std::make_unique<simulator::Recorder>(simulator::DriveFolder(folder), std::move(claim))};
 }

@@ -315,6 +315,7 @@ TEST_F(DataDisc, ADriveInUseIsLeftAlone)
     drive.InsertBlank("CD-R");
     const OpenedDrive other = OpenOpticalDrive(*CopyBurnerDeviceByIndex(0), DriveAccess::Exclusive);
     EXPECT_THAT(Burn(MakeIso(1000)), EndsAs(DriveInUse));
+    EXPECT_EQ(OpenOpticalDrive(*CopyBurnerDeviceByIndex(0), DriveAccess::Shared).error, DriveOpenError::InUse);
     EXPECT_THAT(drive.Commands(), IsEmpty());
 }
 
