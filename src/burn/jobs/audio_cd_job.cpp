@@ -96,7 +96,7 @@ private:
             return error;
         const DriveState& state = m_drive.State();
         m_appending = state.takesMoreAudio && !(IsRewritableMedia(state.mediaType) && m_settings.eraseRewritable);
-        m_atOnce = m_settings.sessionAtOnce && m_settings.finalize && !m_appending;
+        m_atOnce = m_settings.sessionAtOnce && MayWriteAtOnce();
         m_tracksBefore = m_appending ? state.tracks.size() : 0;
         if (BurnErrorCode error = CheckDiscForBurning(m_drive, CompilationType::AudioCd, m_appending); error.Failed())
             return error;
@@ -122,17 +122,30 @@ private:
 
     BurnErrorCode LayOut()
     {
+        if (m_atOnce) {
+            const double seconds = std::clamp(m_settings.audioPause, 0.0, kLongestPauseSeconds);
+            return LayOutWithPause(uint32_t(std::lround(seconds * cd::kSectorsPerSecond)));
+        }
         // Between tracks that are written on their own, the drive puts link sectors and a pause of two seconds.
-        const double seconds = std::clamp(m_settings.audioPause, 0.0, kLongestPauseSeconds);
-        const auto pause =
-            uint32_t(m_atOnce ? std::lround(seconds * cd::kSectorsPerSecond) : cd::kRunOut + cd::kPregap);
+        BurnErrorCode error = LayOutWithPause(cd::kRunOut + cd::kPregap);
+        // What does not fit that way may fit in one session, with the same pauses.
+        m_atOnce = error.Failed() && MayWriteAtOnce() && m_drive.State().capabilities.sessionAtOnce;
+        return m_atOnce ? LayOutWithPause(cd::kPregap) : error;
+    }
+
+    BurnErrorCode LayOutWithPause(uint32_t pause)
+    {
+        m_layout.clear();
         uint64_t end = m_appending ? m_drive.State().used + pause : 0;
         for (const LAudioCDTrack& track : m_tracks) {
             end += (m_layout.empty() ? 0 : pause) + LengthInSectors(track);
             m_layout.push_back({m_layout.empty() ? cd::kPregap : pause, LengthInSectors(track)});
         }
-        return CheckSpace(m_drive, end + (m_atOnce ? 0 : cd::kRunOut));
+        return CheckSpace(m_drive, end, m_atOnce);
     }
+
+    // A session that is written at once is the disc's first, and closes it.
+    bool MayWriteAtOnce() const { return m_settings.finalize && !m_appending; }
 
     BurnErrorCode Normalize()
     {

@@ -13,8 +13,6 @@ using mmc::CloseFunction;
 using mmc::TrackKind;
 using mmc::WriteType;
 
-// A drive keeps back the run-out and a few more sectors at the end of a CD that is written Track-At-Once.
-constexpr uint32_t kTrackAtOnceReserve = 5;
 constexpr int kOnlyTrack = 1;
 
 // DVDs and Blu-ray discs are written in whole blocks of error correction, and a CD track has a least length.
@@ -64,9 +62,8 @@ private:
         const uint64_t sectors = PaddedSize(m_image.SectorCount(), GetMediaTypeClass(state.mediaType));
         m_method = GetRecordingMethod(state.mediaType);
         m_sectors = uint32_t(sectors);
-        // Track-At-Once stops at the stated capacity.
-        m_cdAtOnce = state.IsCd() && state.capabilities.sessionAtOnce && sectors + kTrackAtOnceReserve > state.capacity;
-        return CheckSpace(m_drive, sectors + (state.IsCd() && !m_cdAtOnce ? kTrackAtOnceReserve : 0));
+        m_cdAtOnce = state.IsCd() && state.capabilities.sessionAtOnce && CheckSpace(m_drive, sectors, false).Failed();
+        return CheckSpace(m_drive, sectors, m_cdAtOnce);
     }
 
     BurnErrorCode Record(double progressScale)

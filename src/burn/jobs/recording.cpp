@@ -10,6 +10,9 @@ namespace {
 // Times on a CD end at 99:59:74.
 constexpr uint64_t kLastCdSector = 100 * 60 * cd::kSectorsPerSecond - cd::kPregap - 1;
 
+// A drive keeps back the run-out and a few more sectors at the end of a CD that is written Track-At-Once.
+constexpr uint32_t kTrackAtOnceReserve = 5;
+
 // Drives round the speeds that they report down by a few kB/s.
 constexpr int kSpeedTolerance = 30;
 
@@ -53,10 +56,13 @@ BurnErrorCode CheckDiscForBurning(const ClaimedDrive& drive, CompilationType typ
     return {};
 }
 
-BurnErrorCode CheckSpace(const ClaimedDrive& drive, uint64_t endSector)
+BurnErrorCode CheckSpace(const ClaimedDrive& drive, uint64_t endSector, bool atOnce)
 {
     const DriveState& state = drive.State();
-    if (endSector <= (drive.Settings().overburn && state.IsCd() ? kLastCdSector : state.capacity))
+    if (state.IsCd() && !atOnce)
+        endSector += kTrackAtOnceReserve;
+    const bool overburns = state.IsCd() && atOnce && drive.Settings().overburn;
+    if (endSector <= (overburns ? kLastCdSector : state.capacity))
         return {};
     return {BurnError::DiscTooSmall, FormatString("%u sectors are needed, the disc has %u", endSector, state.capacity)};
 }

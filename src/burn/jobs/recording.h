@@ -12,8 +12,9 @@ namespace tolvane {
 // Whether the drive can write this compilation on its disc, be it after erasing. `appending` lets a used disc pass.
 BurnErrorCode CheckDiscForBurning(const ClaimedDrive& drive, CompilationType type, bool appending = false);
 
-// Whether a recording that ends at this sector fits. Only a CD has room beyond its stated capacity.
-BurnErrorCode CheckSpace(const ClaimedDrive& drive, uint64_t endSector);
+// Whether a recording that ends at this sector fits. On a CD that depends on how it is written: Track-At-Once stops
+// short of the stated capacity, and only Session-At-Once can overburn.
+BurnErrorCode CheckSpace(const ClaimedDrive& drive, uint64_t endSector, bool atOnce);
 
 // Whether the drive turned the command down as one that it does not know or need; nothing has then gone wrong on the
 // disc.

@@ -147,6 +147,20 @@ TEST_F(AudioCd, AnUnfinalisedDiscTakesMoreTracks)
     EXPECT_THAT(Burn(), EndsAs(DiscNotEmpty));
 }
 
+TEST_F(AudioCd, OverburningIsNeverTriedTrackAtOnce)
+{
+    const std::vector tracks = {AddTrack(400 * kSector), AddTrack(400 * kSector)};
+    drive.InsertBlank("CD-R", 800);
+    settings.overburn = true;
+    settings.finalize = false;
+    EXPECT_THAT(Burn(), EndsAs(DiscTooSmall));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+
+    settings.finalize = true;
+    ASSERT_THAT(Burn(), EndsAs(None));
+    ExpectDiscHolds(tracks, 150);
+}
+
 TEST_F(AudioCd, TracksAreConvertedAndNormalised)
 {
     RunTool(
