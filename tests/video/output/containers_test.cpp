@@ -218,12 +218,17 @@ TEST(Export, WritesEverySubtitleThatTheContainerCanHold)
 {
     const auto image = std::make_shared<LImageBuffer>(ImagePixelFormat::Index8, 160, 120);
     std::fill_n(image->GetWritableData(), image->GetFormat().GetRequiredSize(), 1);
-    SubtitleTracks tracks(2);
+    SubtitleTracks tracks(3);
     tracks[0].kind = SubtitleKind::Text;
     tracks[0].AddEvent(100, 300).text = "First";
     tracks[0].AddEvent(500, 900).text = "Second";
     tracks[1].kind = SubtitleKind::Bitmap;
     tracks[1].AddEvent(200, 400).image = image;
+    tracks[2].kind = SubtitleKind::StyledText;
+    tracks[2].SetText("[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
+                      "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n");
+    tracks[2].AddEvent(100, 300).text = "Dialogue: 0,0:00:00.10,0:00:00.30,Default,,0,0,0,,Well, {\\i1}now{\\i0}";
+    tracks[2].AddEvent(500, 900).text = "Bare";
     SubtitleTracks copy = tracks;
 
     Settings settings(Matroska);
@@ -232,6 +237,8 @@ TEST(Export, WritesEverySubtitleThatTheContainerCanHold)
     const std::string path = EncodeTitle(OpenClip(clip), "out.mkv", settings, {.subtitleTracks = &tracks});
     EXPECT_THAT(RunFFmpeg("-i out.mkv -map 0:s:0 -f srt -"), HasSubstr("00:00:00,500 --> 00:00:00,900\nSecond"));
     EXPECT_THAT(Probe(path, "s:1", "stream=codec_name,nb_read_frames"), ElementsAre("dvd_subtitle,1"));
+    EXPECT_THAT(RunFFmpeg("-i out.mkv -map 0:s:2 -f srt -"),
+                testing::AllOf(HasSubstr("\nWell, <i>now</i>"), HasSubstr("\nBare")));
 
     EXPECT_EQ(DecodingErrors(EncodeTitle(OpenClip(clip), "out.wmv", Settings(WindowsMedia), {.subtitleTracks = &copy})),
               "");

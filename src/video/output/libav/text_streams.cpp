@@ -1,6 +1,7 @@
 #include "video/output/libav/text_streams.h"
 
 #include "base/bytes.h"
+#include "base/format.h"
 #include "base/text.h"
 
 namespace tolvane {
@@ -84,9 +85,25 @@ LByteBuffer EncodeBitmap(const CodecContext& encoder, const SubtitleEvent& event
     return unit;
 }
 
-LByteBuffer EncodeText(const SubtitleEvent& event)
+// A container holds a script's line with a running number in front and without its times. A bare text gets the default
+// style.
+std::string ToStyledEvent(std::string_view text, size_t number)
 {
-    const std::string text(CutUtf8(event.text, kLongestText));
+    constexpr std::string_view kDialogue = "Dialogue:";
+    if (!text.starts_with(kDialogue))
+        return FormatString("%u,0,Default,,0,0,0,,%s", number, ReplaceAll(text, "\n", "\\N"));
+    text = Trim(text.substr(kDialogue.size()));
+    const int layer = ParseInt(text);
+    for (int field = 0; field < 3; ++field) // layer, start and end
+        text = SkipPast(text, ",");
+    return FormatString("%u,%d,%s", number, layer, text);
+}
+
+LByteBuffer EncodeText(const SubtitleTrack& track, const SubtitleEvent& event)
+{
+    std::string text(CutUtf8(event.text, kLongestText));
+    if (track.kind == SubtitleKind::StyledText)
+        text = ToStyledEvent(text, size_t(&event - track.events.data()));
     return {text.begin(), text.end()};
 }
 
@@ -126,7 +143,8 @@ void LibavTextStreams::AddTextStream(AVFormatContext& container, const AVCodecPa
 bool LibavTextStreams::WriteDueTextItems(int64_t timeMs, const PacketSink& write)
 {
     for (const SubtitleStreamEntry& entry : m_entries) {
-        for (SubtitleEvent& event : m_tracks[entry.track].events) {
+        SubtitleTrack& track = m_tracks[entry.track];
+        for (SubtitleEvent& event : track.events) {
             if (event.start > timeMs)
                 break;
             if (event.end < event.start || std::exchange(event.written, true))
@@ -136,7 +154,7 @@ bool LibavTextStreams::WriteDueTextItems(int64_t timeMs, const PacketSink& write
             packet.duration = event.end - event.start;
             packet.timeBaseDen = kMilliseconds.den;
             packet.flags = LMediaPacket::kKeyFrame;
-            packet.data = entry.bitmapEncoder ? EncodeBitmap(entry.bitmapEncoder, event) : EncodeText(event);
+            packet.data = entry.bitmapEncoder ? EncodeBitmap(entry.bitmapEncoder, event) : EncodeText(track, event);
             if (!write(packet, entry.stream))
                 return false;
         }
