@@ -137,7 +137,7 @@ std::string Utf16ToUtf8(ByteSpan text, std::endian order)
 {
     std::u16string units;
     for (ByteReader in(text); in.Remaining() >= 2;)
-        units += order == std::endian::big ? in.U16Be() : in.U16Le();
+        units += char16_t(order == std::endian::big ? in.U16Be() : in.U16Le());
     return Utf16ToUtf8(units);
 }
 
