@@ -17,8 +17,27 @@ constexpr uint32_t kSelectionColors = 0x1023'04F0;
 constexpr uint32_t kActionColors = 0x3201'04F0;
 constexpr uint32_t kForever = 0xFFFF'FFFF;
 
+constexpr size_t kButtonBytes = 18;
+
+// How the player shows the picture.
+enum class View { Full, Letterbox };
+
+std::vector<View> GetViews(const DvdMenuPgc& page, const DvdPictureFormat& format)
+{
+    return HasLetterboxHighlight(page, format) ? std::vector{View::Full, View::Letterbox} : std::vector{View::Full};
+}
+
+// The number of button groups, and for each the ways of showing 16:9 that it serves.
+uint16_t GetButtonGroups(const DvdMenuPgc& page, const DvdPictureFormat& format)
+{
+    constexpr uint16_t kWide = 1, kLetterbox = 2;
+    if (HasLetterboxHighlight(page, format))
+        return 2 << 12 | kWide << 8 | kLetterbox << 4;
+    return 1 << 12 | (format.wideScreen ? kWide | kLetterbox : 0) << 8;
+}
+
 // In pixels of the encoded picture, inside it and never empty.
-LRectangle GetButtonArea(const DvdMenuItem& button, const DvdPictureFormat& format)
+LRectangle GetFullButtonArea(const DvdMenuItem& button, const DvdPictureFormat& format)
 {
     const auto scaled = [&](int64_t x) { return x * DvdPictureFormat::kWidth / format.GetCanvasWidth(); };
     const auto clamped = [](int64_t value, int low, int high) { return int(std::clamp<int64_t>(value, low, high)); };
@@ -26,6 +45,15 @@ LRectangle GetButtonArea(const DvdMenuItem& button, const DvdPictureFormat& form
     const int top = clamped(button.y, DvdPictureFormat::kFirstButtonLine, format.GetHeight() - 1);
     return {left, top, clamped(scaled(button.x) + scaled(button.width), left + 1, DvdPictureFormat::kWidth),
             clamped(int64_t{button.y} + button.height, top + 1, format.GetHeight())};
+}
+
+LRectangle GetButtonArea(const DvdMenuItem& button, const DvdPictureFormat& format, View view)
+{
+    const LRectangle area = GetFullButtonArea(button, format);
+    if (view == View::Full)
+        return area;
+    const auto shrunk = [&](int y) { return format.GetHeight() / 8 + y * 3 / 4; };
+    return {area.left, shrunk(area.top), area.right, std::max(shrunk(area.bottom), shrunk(area.top) + 1)};
 }
 
 void FillArea(LImageBuffer& overlay, const LRectangle& area, OverlayPixel value)
@@ -57,22 +85,37 @@ void WriteButton(ByteWriter& out, const LRectangle& area, size_t previous, size_
     out.Bytes(command);
 }
 
-} // namespace
-
-LByteBuffer RenderMenuSubpictures(const DvdMenuPgc& page, const DvdPictureFormat& format)
+LByteBuffer RenderOverlay(const DvdMenuPgc& page, const DvdPictureFormat& format, View view)
 {
     LImageBuffer overlay(ImagePixelFormat::Index8, DvdPictureFormat::kWidth, format.GetHeight());
-    if (page.buttons.empty() || !overlay.IsValid())
+    if (!overlay.IsValid())
         return {};
     FillArea(overlay, overlay.GetBounds(), OverlayPixel::Background);
     LRectangle used;
     for (size_t i = 0; i < GetButtonCount(page); ++i) {
-        const LRectangle area = GetButtonArea(page.buttons[i], format);
+        const LRectangle area = GetButtonArea(page.buttons[i], format, view);
         FillArea(overlay, area, OverlayPixel::Frame);
         FillArea(overlay, area.Inflated(-kFrameThickness, -kFrameThickness), OverlayPixel::Interior);
         used = used.United(area);
     }
     return EncodeSubpictureUnit(overlay, {0, used.top, overlay.GetWidth(), used.bottom});
+}
+
+} // namespace
+
+bool HasLetterboxHighlight(const DvdMenuPgc& page, const DvdPictureFormat& format)
+{
+    return format.wideScreen && page.buttons.size() <= kMaxButtons / 2;
+}
+
+std::vector<LByteBuffer> RenderMenuSubpictures(const DvdMenuPgc& page, const DvdPictureFormat& format)
+{
+    std::vector<LByteBuffer> units;
+    if (page.buttons.empty())
+        return units;
+    for (const View view : GetViews(page, format))
+        units.push_back(RenderOverlay(page, format, view));
+    return units;
 }
 
 void WriteHighlightInformation(ByteWriter& out, const MenuChain& chain, int64_t startTime,
@@ -85,10 +128,10 @@ void WriteHighlightInformation(ByteWriter& out, const MenuChain& chain, int64_t 
 
     out.U16Be(1); // new information
     out.U32Be(uint64_t(startTime));
-    out.U32Be(kForever);                            // the end of the highlight
-    out.U32Be(kForever);                            // and of choosing
-    out.U16Be(format.wideScreen ? 0x1700 : 0x1000); // one group, for every way in which the picture may be shown
-    out.U8(0);                                      // number keys count from the first button
+    out.U32Be(kForever); // the end of the highlight
+    out.U32Be(kForever); // and of choosing
+    out.U16Be(GetButtonGroups(*chain.page, format));
+    out.U8(0); // number keys count from the first button
     out.U8(count);
     out.U8(count); // all of which they can choose
     out.Zeros(3);  // no button is forced
@@ -97,10 +140,15 @@ void WriteHighlightInformation(ByteWriter& out, const MenuChain& chain, int64_t 
     out.U32Be(kActionColors);
     out.Zeros(16); // colour groups 2 and 3
 
-    for (size_t i = 0; i < count; ++i) {
-        const auto place = size_t(std::find(order.begin(), order.end(), i) - order.begin());
-        WriteButton(out, GetButtonArea(chain.page->buttons[i], format), order[(place + count - 1) % count],
-                    order[(place + 1) % count], chain.buttonCommands[i]);
+    // The groups share the table of buttons equally.
+    const std::vector<View> views = GetViews(*chain.page, format);
+    for (const View view : views) {
+        for (size_t i = 0; i < count; ++i) {
+            const auto place = size_t(std::find(order.begin(), order.end(), i) - order.begin());
+            WriteButton(out, GetButtonArea(chain.page->buttons[i], format, view), order[(place + count - 1) % count],
+                        order[(place + 1) % count], chain.buttonCommands[i]);
+        }
+        out.Zeros((kMaxButtons / views.size() - count) * kButtonBytes);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "authoring/dvd/ifo_tables.h"
 
+#include "authoring/dvd/highlight.h"
 #include "authoring/dvd/program_chain.h"
 
 namespace tolvane::dvd {
@@ -33,20 +34,23 @@ void WriteChainTable(ByteWriter& out, const std::vector<DvdPgcData>& chains, int
     }
 }
 
+// What a player may not do to show 16:9 on a 4:3 screen.
+constexpr uint16_t kNoPanScan = 0x0200;
+constexpr uint16_t kNoLetterbox = 0x0100;
+
 uint16_t EncodeDvdVideoAttributes(const DvdPictureFormat& format)
 {
     constexpr uint16_t kMpeg2 = 0x4000;
     constexpr uint16_t kPal = 0x1000;
     constexpr uint16_t kWideScreen = 0x0C00;
-    constexpr uint16_t kNeitherPanScanNorLetterbox = 0x0300;
-    return kMpeg2 | (format.pal ? kPal : 0) | (format.wideScreen ? kWideScreen : kNeitherPanScanNorLetterbox);
+    return kMpeg2 | (format.pal ? kPal : 0) | (format.wideScreen ? kWideScreen : kNoPanScan | kNoLetterbox);
 }
 
-void WriteAttributes(ByteWriter& out, const DvdPictureFormat& format, bool hasAudio, int subpictureCount, size_t size)
+void WriteAttributes(ByteWriter& out, uint16_t video, bool hasAudio, int subpictureCount, size_t size)
 {
     constexpr uint16_t kAc3Stereo48kHz = 0x00C1;
     const size_t start = out.Position();
-    out.U16Be(EncodeDvdVideoAttributes(format));
+    out.U16Be(video);
     out.U16Be(hasAudio ? 1 : 0);
     out.U16Be(hasAudio ? kAc3Stereo48kHz : 0);
     out.PadTo(start + kSubpictureCountOffset);
@@ -76,7 +80,8 @@ void WriteMenuPgciUt(ByteWriter& out, const MenuDomain& menus, MenuEntry entry, 
         chains.push_back({.commands = chain.commands,
                           .cells = i < stills.size() ? std::vector{stills[i]} : std::vector<Cell>(),
                           .isStill = true,
-                          .subpictureCount = chain.buttonCommands.empty() ? 0 : 1});
+                          .subpictureCount = chain.buttonCommands.empty() ? 0 : 1,
+                          .hasLetterboxSubpicture = chain.page && HasLetterboxHighlight(*chain.page, format)});
     }
 
     const CountedTable units(out, 1);
@@ -149,12 +154,15 @@ void WriteVobuAddressMap(ByteWriter& out, const VobuTable& vobus)
 
 void WriteMenuAttributes(ByteWriter& out, const MenuDomain& menus, const DvdPictureFormat& format)
 {
-    WriteAttributes(out, format, false, menus.vobus.empty() ? 0 : 1, kMenuAttributeBytes);
+    // Cutting off the sides would cut off buttons.
+    WriteAttributes(out, EncodeDvdVideoAttributes(format) | kNoPanScan, false, menus.vobus.empty() ? 0 : 1,
+                    kMenuAttributeBytes);
 }
 
 void WriteTitleAttributes(ByteWriter& out, const TitleSetPlan& titleSet, const DvdPictureFormat& format)
 {
-    WriteAttributes(out, format, titleSet.hasAudio, CountSubpictureStreams(titleSet), kTitleAttributeBytes);
+    WriteAttributes(out, EncodeDvdVideoAttributes(format), titleSet.hasAudio, CountSubpictureStreams(titleSet),
+                    kTitleAttributeBytes);
 }
 
 } // namespace tolvane::dvd

@@ -27,14 +27,17 @@ LImageBuffer RenderStill(const DvdMenuPgc& page, const DvdPictureFormat& format)
     return ConvertImageTo(scaled, ImagePixelFormat::Yuv420p);
 }
 
-// Passes the encoder's packets on. The sub-picture follows the first of them, and is then emptied.
-bool Drain(LVideoEncoder& encoder, LVobMuxer& muxer, LByteBuffer& subpicture)
+// Passes the encoder's packets on. The sub-pictures follow the first of them, and are then gone.
+bool Drain(LVideoEncoder& encoder, LVobMuxer& muxer, std::vector<LByteBuffer>& subpictures)
 {
     for (LMediaPacket packet; encoder.ReceivePacket(packet);) {
         if (!muxer.WritePacket(packet, kDiscVideoStream))
             return false;
-        if (!subpicture.empty() && !muxer.WritePacket({.data = std::exchange(subpicture, {})}, kDiscGraphicsStream))
-            return false;
+        int stream = kDiscGraphicsStream;
+        for (LByteBuffer& unit : std::exchange(subpictures, {})) {
+            if (!muxer.WritePacket({.data = std::move(unit)}, stream++))
+                return false;
+        }
     }
     return !encoder.IsFailed();
 }
@@ -42,12 +45,11 @@ bool Drain(LVideoEncoder& encoder, LVobMuxer& muxer, LByteBuffer& subpicture)
 bool WriteStill(const DvdMenuPgc& page, const std::string& path, const LVideoOutputSettings& settings)
 {
     const DvdPictureFormat format = DvdPictureFormat::Of(settings);
-    LByteBuffer subpicture = RenderMenuSubpictures(page, format);
+    std::vector<LByteBuffer> subpictures = RenderMenuSubpictures(page, format);
     const LVideoSource still =
         LVideoSource::Make<LStillImageMovieSource>(RenderStill(page, format), kStillLengthMs, format.GetFrameRate());
     LMpeg2VideoEncoder encoder;
-    if (still.IsFailed() || (subpicture.empty() && !page.buttons.empty()) ||
-        !encoder.Open(format.GetStreamFormat(), {.bFrames = 0}))
+    if (still.IsFailed() || !encoder.Open(format.GetStreamFormat(), {.bFrames = 0}))
         return false;
 
     LMovieOutputFile file(path);
@@ -56,10 +58,10 @@ bool WriteStill(const DvdMenuPgc& page, const std::string& path, const LVideoOut
         return false;
     LSilentTaskContext silent;
     for (LVideoFrame frame; still.GetFrame(silent, frame);) {
-        if (!encoder.EncodeFrame(frame) || !Drain(encoder, muxer, subpicture))
+        if (!encoder.EncodeFrame(frame) || !Drain(encoder, muxer, subpictures))
             return false;
     }
-    return encoder.Flush() && Drain(encoder, muxer, subpicture) && muxer.Finish();
+    return encoder.Flush() && Drain(encoder, muxer, subpictures) && muxer.Finish();
 }
 
 bool AppendPage(FileWriter& menuVob, VobuTable& vobus, const MenuChain& chain, const LVideoOutputSettings& settings)
@@ -106,6 +108,7 @@ TaskResult EncodeMenuVob(LTaskContext& task, MenuDomain& menus, int titleSet, co
         if (!AppendPage(menuVob, menus.vobus, menus.chains[i], settings))
             return ReportEncodingFailure(task, folder);
     }
+    task.SetStatusText("Updating Menu VOB");
     return menuVob.Close() ? TaskResult::Done : ReportEncodingFailure(task, folder);
 }
 

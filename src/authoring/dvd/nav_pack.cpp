@@ -101,8 +101,10 @@ void WriteDsi(ByteWriter& out, const NavContext& context, size_t index)
     if (context.hasAudio)
         out.U16Be(vobu.firstAudioPack > 0 ? uint64_t(vobu.firstAudioPack) : kNoAudioInVobu);
     out.PadTo(kDsiSubpictureSync);
-    if (context.menu && !context.menu->buttonCommands.empty())
+    if (context.menu && !context.menu->buttonCommands.empty()) {
         out.U32Be(kSubpictureInThisVobu);
+        out.U32Be(HasLetterboxHighlight(*context.menu->page, context.format) ? kSubpictureInThisVobu : 0);
+    }
     out.PadTo(kSectorBytes);
 }
 

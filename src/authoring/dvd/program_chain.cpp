@@ -14,6 +14,7 @@ constexpr size_t kCellPlaybackPointer = 0xE8;
 constexpr size_t kCellPositionPointer = 0xEA;
 constexpr size_t kHeaderBytes = 0xEC;
 
+constexpr uint8_t kStreamIsPresent = 0x80;
 constexpr uint8_t kClockRestarts = 0x02;
 constexpr uint8_t kSeamless = 0x08;
 constexpr uint8_t kEndlessStill = 0xFF;
@@ -45,9 +46,14 @@ void WriteHeader(ByteWriter& out, const DvdPgcData& chain, const DvdPictureForma
     out.U32Be(0); // no user operation is forbidden
     out.U16Be(chain.hasAudio ? 0x8000 : 0);
     out.PadTo(start + kSubpictureControl);
-    // The stream's number for 4:3, and for each of the three ways to show 16:9.
-    for (uint32_t stream = 0; stream < uint32_t(chain.subpictureCount); ++stream)
-        out.U32Be(0x8000'0000 | stream * (format.wideScreen ? 0x0001'0101 : 0x0100'0000));
+    // The stream's number for 4:3, and for 16:9 on a wide screen, between bars and with its sides cut off.
+    for (int stream = 0; stream < chain.subpictureCount; ++stream) {
+        const int wideStream = format.wideScreen ? stream : 0;
+        out.U8(kStreamIsPresent | (format.wideScreen ? 0 : stream));
+        out.U8(wideStream);
+        out.U8(chain.hasLetterboxSubpicture ? stream + 1 : wideStream);
+        out.U8(wideStream);
+    }
     out.PadTo(start + kPaletteOffset);
     if (!chain.cells.empty()) {
         for (const LGuiColor color : kPalette)

@@ -12,6 +12,7 @@ struct DvdPgcData {
     bool isStill = false;    // the last picture of each cell stays
     bool hasAudio = false;
     int subpictureCount = 0;
+    bool hasLetterboxSubpicture = false; // in the stream that follows the one for a wide screen
 };
 
 void WritePgc(ByteWriter& out, const DvdPgcData& chain, const DvdPictureFormat& format);
