@@ -191,11 +191,15 @@ TEST(MediaReader, KeepsTheColoursOfPixelFormatsThatItHasToConvert)
 
 TEST(MediaReader, RemovesTheCombFromInterlacedPictures)
 {
-    RunFFmpeg("-f lavfi -i color=s=64x64:d=0.2,geq=lum='40+160*mod(Y,2)':cb=128:cr=128 -c:v mpeg2video -q:v 1 "
-              "-flags +ildct+ilme comb.mpg");
-    const LVideoFrame frame = NextFrame(Open(TestPath("comb.mpg")).video);
-    EXPECT_NEAR(frame.GetImage().Row(30)[10], 40, 4);
-    EXPECT_NEAR(frame.GetImage().Row(31)[10], 40, 4);
+    for (const auto& [name, codec] :
+         {std::pair("comb.mpg", "mpeg2video -q:v 1"), {"deep.mkv", "libx264 -qp 4 -pix_fmt yuv420p10le"}}) {
+        RunFFmpeg(FormatString("-f lavfi -i color=s=64x64:d=0.2,geq=lum='40+160*mod(Y,2)':cb=128:cr=128 -c:v %s "
+                               "-flags +ildct+ilme %s",
+                               codec, name));
+        const LVideoFrame frame = NextFrame(Open(TestPath(name)).video);
+        EXPECT_NEAR(frame.GetImage().Row(30)[10], 40, 4) << name;
+        EXPECT_NEAR(frame.GetImage().Row(31)[10], 40, 4) << name;
+    }
 }
 
 TEST(MediaReader, StandsARotatedVideoUpright)

@@ -5,8 +5,8 @@
 
 namespace tolvane {
 
-// Keeps the top field and blends the bottom one with the lines around it. Null unless the picture has planes of
-// 8-bit samples.
+// Keeps the top field and blends the bottom one with the lines around it. Null unless the picture has a plane
+// for each component.
 FramePtr Deinterlace(const AVFrame& picture);
 
 } // namespace tolvane
