@@ -7,6 +7,7 @@
 #include "base/path.h"
 #include "video/input/open_media.h"
 #include "video/output/bluray/frame_rate.h"
+#include "video/output/channel_layout.h"
 #include "video/output/movie_export.h"
 
 namespace tolvane {
@@ -86,7 +87,8 @@ TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourc
     job.source = sources.video;
     job.audio = sources.audio;
     job.waitForFrames = job.stopAudioAtVideoEnd = true;
-    if (!ExportMovieWithAudio(task, job, settings.m2ts.path, settings))
+    const ExportOptions options{.channelLayoutIndex = ChannelLayoutToIndex(sources.channelLayout)};
+    if (!ExportMovieWithAudio(task, job, settings.m2ts.path, settings, options))
         return TaskResult::Failed;
     const TaskResult result = TranscodeVideo(task, job, status);
     clip.lengthMs = job.position + GetFrameTime(1, clip.frameRate);

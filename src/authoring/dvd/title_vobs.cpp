@@ -7,6 +7,7 @@
 #include "base/path.h"
 #include "video/input/clip_sequence.h"
 #include "video/output/movie_export.h"
+#include "video/output/picture_rules.h"
 
 #include <fcntl.h>
 
@@ -124,8 +125,14 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
             AddMissingSubtitleTracks(subtitles, *segment.subtitles);
     }
     SegmentMarksCollector marks(title.segments, chapters, &subtitles);
-    const MediaSources joined = CreateClipSequence(task, std::move(clips), kSampleRate, kChannels,
-                                                   [&marks](int64_t startMs) { marks.Collect(startMs); });
+    const auto collectMarks = [&marks](int64_t startMs) { marks.Collect(startMs); };
+
+    // Several clips meet in the disc's own format. A single one is left to the export, which scales only the frames
+    // that it keeps.
+    const auto fit = [&](const LVideoSource& clip) {
+        return title.segments.size() > 1 ? FitPictures(clip, GetDvdPictureRules(settings.vob)) : clip;
+    };
+    const MediaSources joined = CreateClipSequence(task, std::move(clips), kSampleRate, kChannels, collectMarks, fit);
 
     TranscodeParams job{.source = joined.video, .audio = joined.audio};
     job.stopAudioAtVideoEnd = job.waitForFrames = true;

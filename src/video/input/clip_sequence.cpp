@@ -10,6 +10,11 @@
 namespace tolvane {
 namespace {
 
+LVideoSource InSquarePixels(const LVideoSource& clip)
+{
+    return clip.GetImageFormat().IsSquarePixel() ? clip : AddSquarePixelScaling(clip);
+}
+
 // The sound of the clips, each laid on the title's time line from its own start to that of the next.
 class LClipSequenceSoundSource final : public LSoundSourceBase {
 public:
@@ -63,8 +68,9 @@ private:
 class LVideoClipSequence final : public LVideoSourceBase {
 public:
     LVideoClipSequence(std::vector<LClipSequenceItem> items, std::shared_ptr<LClipSequenceSoundSource> sound,
-                       ClipStartObserver observer)
-        : m_items(std::move(items)), m_sound(std::move(sound)), m_observer(std::move(observer))
+                       ClipStartObserver observer, ClipFitter fit)
+        : m_items(std::move(items)), m_sound(std::move(sound)), m_observer(std::move(observer)),
+          m_fit(fit ? std::move(fit) : InSquarePixels)
     {}
 
     // Finds the common format and the length, and starts the first clip.
@@ -76,12 +82,13 @@ public:
             if (task.IsCancelled())
                 return SetError(VideoError::NoSource);
             const MediaSources clip = OpenClipSources(task, item);
-            if (clip.video.IsFailed())
-                return SetError(clip.video.GetError());
-            const LImageFormat& picture = clip.video.GetImageFormat();
+            const LVideoSource video = m_fit(clip.video);
+            if (video.IsFailed())
+                return SetError(video.GetError());
+            const LImageFormat& picture = video.GetImageFormat();
             if (picture.width > m_format.image.width || picture.height > m_format.image.height)
-                m_format = clip.video.GetFormat();
-            m_waitingLengths.push_back(clip.video.GetLength());
+                m_format = video.GetFormat();
+            m_waitingLengths.push_back(video.GetLength());
             if (&item == &m_items.front())
                 item.sources = clip;
         }
@@ -121,10 +128,7 @@ public:
 private:
     static MediaSources OpenClipSources(LTaskContext& task, const LClipSequenceItem& item)
     {
-        MediaSources clip = item.sources.video.IsValid() ? item.sources : OpenMediaFile(task, item.path);
-        if (!clip.video.GetImageFormat().IsSquarePixel())
-            clip.video = AddSquarePixelScaling(clip.video);
-        return clip;
+        return item.sources.video.IsValid() ? item.sources : OpenMediaFile(task, item.path);
     }
 
     bool StartClip(LTaskContext& task, int64_t start)
@@ -134,7 +138,7 @@ private:
         m_video.Reset(); // so that the next decoder can have its threads
         const MediaSources clip = OpenClipSources(task, item);
         item.sources = {};
-        m_video = BuildVideoFilterChain(clip.video, m_format.image);
+        m_video = BuildVideoFilterChain(m_fit(clip.video), m_format.image, {.keepPixelAspect = true});
         if (m_video.IsFailed())
             return SetError(m_video.GetError());
 
@@ -184,6 +188,7 @@ private:
     std::deque<int64_t> m_waitingLengths; // of the clips that have not started
     std::shared_ptr<LClipSequenceSoundSource> m_sound;
     ClipStartObserver m_observer;
+    ClipFitter m_fit;
 
     LVideoSource m_video;
     int64_t m_start = 0;         // of the clip that is playing; after the last one, the end of the title
@@ -193,10 +198,11 @@ private:
 } // namespace
 
 MediaSources CreateClipSequence(LTaskContext& task, std::vector<LClipSequenceItem> items, int sampleRate, int channels,
-                                ClipStartObserver observer)
+                                ClipStartObserver observer, ClipFitter fit)
 {
     const auto sound = std::make_shared<LClipSequenceSoundSource>(sampleRate, channels);
-    const auto video = std::make_shared<LVideoClipSequence>(std::move(items), sound, std::move(observer));
+    const auto video =
+        std::make_shared<LVideoClipSequence>(std::move(items), sound, std::move(observer), std::move(fit));
     if (!video->OpenClips(task))
         return {LVideoSource(video->GetError()), {}};
     return {LVideoSource(video), LSoundSource(sound)};

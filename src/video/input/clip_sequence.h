@@ -20,12 +20,16 @@ struct LClipSequenceItem {
 // Called once for each clip, in order, with its start on the title's time line, before its first frame is delivered.
 using ClipStartObserver = std::function<void(int64_t startMs)>;
 
+// Takes the place of the squaring of each clip's pixels. It gives all clips pixels of one shape; where it also gives
+// them one size, the sequence scales nothing.
+using ClipFitter = std::function<LVideoSource(const LVideoSource& clip)>;
+
 // The video has the size of the largest clip, in square pixels. It fails when a clip cannot be opened or decoded,
 // and when the task is cancelled here. Each clip's sound is cut, or padded with silence, to the length of its video.
 //
 // Both sources are pulled by one thread, and neither can seek. Where a clip ends is certain only when its video has
 // run out, so the sound grows: it never reaches beyond the clip whose frames are being pulled.
 MediaSources CreateClipSequence(LTaskContext& task, std::vector<LClipSequenceItem> items, int sampleRate, int channels,
-                                ClipStartObserver observer = {});
+                                ClipStartObserver observer = {}, ClipFitter fit = {});
 
 } // namespace tolvane

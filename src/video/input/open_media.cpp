@@ -41,7 +41,10 @@ MediaSources OpenComponentMediaReader(LTaskContext& task, const std::string& pat
         task.ErrorF("\"%s\" is DRM or copy protected. %s is not authorized to use it.", path, kProductName);
         return {video, {}};
     }
-    return video.IsValid() ? MediaSources{video, reader.CreateSoundSource()} : MediaSources{};
+    if (video.IsFailed())
+        return {};
+    const LSoundSource sound = reader.CreateSoundSource();
+    return {video, sound, reader.GetChannelLayout()};
 }
 
 LSoundSource OpenWithEitherReader(const std::string& path, int track)

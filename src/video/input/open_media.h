@@ -13,6 +13,7 @@ namespace tolvane {
 struct MediaSources {
     LVideoSource video;
     LSoundSource audio;
+    uint64_t channelLayout = 0; // FFmpeg's mask of the sound's loudspeakers; 0 when the file names none
 };
 
 // Which of the two readers is tried first.

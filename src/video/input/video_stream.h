@@ -4,6 +4,7 @@
 #include "image/buffer/image_format.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace tolvane {
 
@@ -22,10 +23,21 @@ enum class VideoError : uint8_t {
     UnsupportedCodec = 104, // plus the Mp4VideoCodec of the track
 };
 
+// How YUV pictures code their colours.
+enum class ColorMatrix : uint8_t { Bt601, Bt709 };
+
+// What players assume of pictures that do not say.
+inline ColorMatrix GetUsualColorMatrix(LSize size)
+{
+    const bool isHighDefinition = size.width >= 1280 || int64_t(size.width) * size.height >= 1280 * 720;
+    return isHighDefinition ? ColorMatrix::Bt709 : ColorMatrix::Bt601;
+}
+
 struct LVideoStreamFormat {
     LImageFormat image;
     double frameRate = kDefaultFrameRate;
     double realFrameRate = kDefaultFrameRate; // the lowest rate on whose ticks all frames lie
+    std::optional<ColorMatrix> colorMatrix{}; // which scaling does not change; empty when it is not known
 };
 
 class LVideoStreamBase {

@@ -39,9 +39,11 @@ void CorrectRow(uint8_t* __restrict out, const uint8_t* in, const uint8_t* cb, c
 // For pictures with even sides.
 class LColorMatrixFilter final : public LVideoPictureFilter {
 public:
-    LColorMatrixFilter(const LVideoSource& inner, const MatrixChange& change)
-        : LVideoPictureFilter(inner), m_change(change)
-    {}
+    LColorMatrixFilter(const LVideoSource& inner, ColorMatrix target)
+        : LVideoPictureFilter(inner), m_change(target == ColorMatrix::Bt709 ? kTo709 : kTo601)
+    {
+        m_format.colorMatrix = target;
+    }
 
 private:
     bool IsAlreadyRight(const LImageBuffer&) const override { return false; }
@@ -68,28 +70,19 @@ private:
     MatrixChange m_change;
 };
 
-bool IsHighDefinition(const LImageFormat& format)
-{
-    return int64_t(format.width) * format.height >= 1280 * 720;
-}
-
-bool IsStandardDefinition(const LImageFormat& format)
-{
-    return format.width < 1280 && !IsHighDefinition(format);
-}
-
 } // namespace
 
-LVideoSource CorrectColorMatrix(const LVideoSource& scaled, const LImageFormat& original)
+LVideoSource CorrectColorMatrix(const LVideoSource& source, ColorMatrix codedBy)
 {
-    const LImageFormat& format = scaled.GetImageFormat();
-    const bool goesUp = IsStandardDefinition(original) && IsHighDefinition(format);
-    const bool goesDown = IsHighDefinition(original) && IsStandardDefinition(format);
-    if (!(goesUp || goesDown) || IsPackedRgbFormat(format.pixelFormat) || format.width % 2 != 0 ||
-        format.height % 2 != 0)
-        return scaled;
-    return LVideoSource::Make<LColorMatrixFilter>(CreateFormatFilter(scaled, ImagePixelFormat::Yuv420p),
-                                                  goesUp ? kTo709 : kTo601);
+    const LImageFormat& format = source.GetImageFormat();
+    const ColorMatrix wanted = GetUsualColorMatrix(format.GetSize());
+
+    // Of the RGB formats, only Bgra is converted by the matrix that suits its size.
+    if (IsPackedRgbFormat(format.pixelFormat))
+        return CreateFormatFilter(source, ImagePixelFormat::Bgra);
+    if (source.IsFailed() || codedBy == wanted)
+        return source;
+    return LVideoSource::Make<LColorMatrixFilter>(CreateFormatFilter(source, ImagePixelFormat::Yuv420p), wanted);
 }
 
 } // namespace tolvane

@@ -1,13 +1,12 @@
-// Standard definition codes its colours by BT.601 and high definition by BT.709, so a picture that is scaled from the
-// one to the other has to be recoded, or its hues shift.
+// Standard definition codes its colours by BT.601 and high definition by BT.709. A player takes the one that suits
+// the disc, so pictures that were coded by the other have to be recoded, or their hues shift.
 #pragma once
 
 #include "video/input/video_source.h"
 
 namespace tolvane {
 
-// `scaled` shows pictures that had the original format. Frames do not name their matrix, so it is told by the size,
-// and nothing is done where that leaves a doubt.
-LVideoSource CorrectColorMatrix(const LVideoSource& scaled, const LImageFormat& original);
+// Gives the pictures, which have even sides, the usual matrix for their size.
+LVideoSource CorrectColorMatrix(const LVideoSource& source, ColorMatrix codedBy);
 
 } // namespace tolvane

@@ -4,74 +4,23 @@
 #include "video/input/filters/filter_chain.h"
 #include "video/input/filters/geometry_filters.h"
 #include "video/input/filters/timing_filters.h"
-#include "video/output/bluray/frame_rate.h"
 #include "video/output/channel_layout.h"
-#include "video/output/color_matrix.h"
-#include "video/output/encoders/mpeg2_video_encoder.h"
+#include "video/output/picture_rules.h"
 
 namespace tolvane {
 namespace {
 
-// What a disc or a tape prescribes.
-struct PictureRules {
-    LSize shown; // in square pixels
-    LSize stored;
-    LRational displayAspect;
-    double frameRate;
-};
-
-LRational ScreenAspect(bool wideScreen)
+LVideoSource ApplyPictureRules(const LVideoSource& source, const PictureRules& rules,
+                               const LVideoOutputSettings& settings)
 {
-    return wideScreen ? LRational{16, 9} : LRational{4, 3};
-}
-
-PictureRules StandardDefinitionRules(bool pal, bool wideScreen)
-{
-    const LRational aspect = ScreenAspect(wideScreen);
-    const int height = pal ? kPalPictureHeight : kNtscPictureHeight;
-    const int shownWidth = RoundUp(height * aspect.num / aspect.den, 2);
-    return {{shownWidth, height}, {kDvdPictureWidth, height}, aspect, pal ? kPalFrameRate : kNtscFrameRate};
-}
-
-PictureRules BluRayRules(const LVideoOutputSettings& settings, double sourceRate)
-{
-    const LSize size{settings.m2ts.wideScreen ? 1920 : 1440, 1080};
-    const double wantedRate = settings.edit.changeFrameRate ? settings.edit.frameRate : sourceRate;
-    return {size, size, ScreenAspect(settings.m2ts.wideScreen), GetFramesPerSecond(FitBluRayFrameRate(wantedRate))};
-}
-
-std::optional<PictureRules> FindPictureRules(const LVideoOutputSettings& settings, double sourceRate)
-{
-    switch (settings.type) {
-    case ContainerType::Vob:
-        return StandardDefinitionRules(settings.vob.pal, settings.vob.wideScreen);
-    case ContainerType::Dv:
-        return StandardDefinitionRules(settings.dv.pal, settings.dv.wideScreen);
-    case ContainerType::M2ts:
-        return BluRayRules(settings, sourceRate);
-    default:
-        return std::nullopt;
-    }
-}
-
-LVideoSource ApplyPictureRules(LVideoSource source, const PictureRules& rules, const LVideoOutputSettings& settings)
-{
-    const LImageFormat original = source.GetImageFormat();
-
-    // Frames are dropped before they are scaled, and repeated afterwards.
-    const bool dropsFrames = source.GetFrameRate() > rules.frameRate * 1.01;
-    if (dropsFrames)
-        source = CreateFixedFrameRateSource(source, 0, rules.frameRate);
-
     VideoEditSettings edit = settings.edit;
     edit.changeFrameRate = false;
     edit.resize = edit.resize && settings.type != ContainerType::M2ts; // it would stretch what needs bars
-    source = AddSquarePixelScaling(ApplyVideoEditSettings(source, edit));
-    source = CreateFitFilter(source, rules.shown.width, rules.shown.height);
-    source = CorrectColorMatrix(AddScaleFilter(source, rules.stored.width, rules.stored.height), original);
-    source.SetPixelAspect(MakeRational(int64_t(rules.displayAspect.num) * rules.stored.height,
-                                       int64_t(rules.displayAspect.den) * rules.stored.width));
-    return dropsFrames ? source : CreateFixedFrameRateSource(source, 0, rules.frameRate);
+    const auto fit = [&](const LVideoSource& video) { return FitPictures(ApplyVideoEditSettings(video, edit), rules); };
+
+    // Frames are dropped before they are scaled, and repeated afterwards.
+    const bool dropsFrames = source.GetFrameRate() > rules.frameRate * 1.01;
+    return dropsFrames ? fit(FitFrameRate(source, rules)) : FitFrameRate(fit(source), rules);
 }
 
 bool NeedsFixedFrameRate(const LVideoOutputSettings& settings)

@@ -38,8 +38,11 @@ std::unique_ptr<LVideoEncoder> CreateH26xEncoder(const LVideoOutputSettings& set
 std::unique_ptr<LVideoEncoder> CreateDvdVideoEncoder(const LVideoOutputSettings& settings,
                                                      const LVideoStreamFormat& format)
 {
-    auto encoder = OpenEncoder<LMpeg2VideoEncoder>(
-        format, Mpeg2EncoderOptions{settings.vob.averageBitRate, settings.vob.maxBitRate});
+    // What a player's 10.08 Mbit/s leave for pictures and sound, after the headers and the NAV packs.
+    constexpr int kPayloadBitRate = 9900;
+    const int maxBitRate = std::min(settings.vob.maxBitRate, kPayloadBitRate - settings.vob.audioBitRate);
+    auto encoder =
+        OpenEncoder<LMpeg2VideoEncoder>(format, Mpeg2EncoderOptions{settings.vob.averageBitRate, maxBitRate});
     return encoder ? std::make_unique<BackgroundVideoEncoder>(std::move(encoder)) : nullptr;
 }
 

@@ -236,6 +236,53 @@ TEST_F(DvdAuthoring, ButtonsAreScaledKeptInThePictureAndLimitedInNumber)
     EXPECT_EQ(player.Up(), 36);
 }
 
+TEST_F(DvdAuthoring, AWideMenuHasASecondHighlightForPlayersThatShowItBetweenBars)
+{
+    SetSettingBool("VideoOutput", "VOB_WideScreen", true);
+    AddShortTitles(1);
+    author.menuType = MenuType::TitleList;
+    author.GetMenuTitleSet().AddMenu().AddItem(0, 400, 100, 40).target.SetPlay(1, 1);
+    Author();
+
+    DvdPlayer player(image);
+    ASSERT_EQ(player.Play(), "root/1");
+    EXPECT_EQ(dvdnav_get_video_scale_permission(player.Get()), 2) << "no pan and scan";
+    const hli_t highlight = dvdnav_get_current_nav_pci(player.Get())->hli;
+    EXPECT_EQ(int(highlight.hl_gi.btngr_ns), 2);
+    EXPECT_EQ(int(highlight.hl_gi.btngr2_dsp_ty), 2);
+    for (const auto& [button, top, bottom] : {std::array{0, 400, 439}, {18, 360, 389}}) {
+        EXPECT_EQ(int(highlight.btnit[button].y_start), top);
+        EXPECT_EQ(int(highlight.btnit[button].y_end), bottom);
+    }
+    EXPECT_EQ(player.Press(1), "1.1 root/1");
+
+    const CHandle<dvd_reader_t, DVDClose> disc(DVDOpen(image.c_str()));
+    const CHandle<ifo_handle_t, ifoClose> manager(ifoOpen(disc.get(), 0));
+    EXPECT_EQ(uint32_t(manager->pgci_ut->lu[0].pgcit->pgci_srp[0].pgc->subp_control[0]), 0x8000'0100U);
+    EXPECT_THAT(RunTool({"ffprobe", "-v", "error", "-show_streams", VideoFile("VIDEO_TS.VOB")}),
+                testing::AllOf(HasSubstr("id=0x20"), HasSubstr("id=0x21")));
+}
+
+TEST_F(DvdAuthoring, EachClipOfATitleKeepsItsColoursAndFillsTheScreenAsFarAsItCan)
+{
+    for (const auto& [size, matrix] : {std::pair("320x240", "bt601"), {"1280x720", "bt709"}}) {
+        RunFFmpeg(FormatString("-f lavfi -i color=0x20D040:s=%s:d=0.2,format=rgb24 -vf scale=out_color_matrix=%s "
+                               "-pix_fmt yuv420p %s.mp4",
+                               size, matrix, matrix));
+        AddClip(1, TestPath(FormatString("%s.mp4", matrix)));
+    }
+    Author();
+
+    const auto greenAt = [&](int y, int frame) {
+        const std::string pixels = RunFFmpeg(
+            FormatString("-i %s -vf crop=2:2:8:%d -pix_fmt rgb24 -f rawvideo -", VideoFile("VTS_01_1.VOB"), y));
+        return uint8_t(pixels.at(size_t(frame) * 12 + 1));
+    };
+    EXPECT_NEAR(greenAt(8, 2), 0xD0, 6);
+    EXPECT_NEAR(greenAt(8, 10), 0, 6);
+    EXPECT_NEAR(greenAt(240, 10), 0xD0, 6);
+}
+
 TEST_F(DvdAuthoring, NavPacksTileASplitTitleAndPointWithinTheirCells)
 {
     AddClip(1, MakeClip("a.mp4", {.seconds = 14}), {0, 2000});

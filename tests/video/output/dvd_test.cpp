@@ -133,6 +133,24 @@ INSTANTIATE_TEST_SUITE_P(All, DvdStandards,
                                          Standard{false, false, "mpeg2video,720,480,4:3,30000/1001,60"},
                                          Standard{false, true, "mpeg2video,720,480,16:9,30000/1001,60"}));
 
+TEST(DvdTitle, ShowsAFlashWithItsBeepWhereverItFallsBetweenTwoFrames)
+{
+    for (const double second : {0.2, 0.21, 0.23}) {
+        const std::string clip = MakeFlashAndBeepClip("clip.mp4", second, {.seconds = 0.6, .rate = "100"});
+        const MediaSources title = OpenClip(EncodeTitle(OpenClip(clip), "title.vob", DvdSettings()));
+        EXPECT_NEAR(FindFlash(title.video), FindBeep(title.audio), 50) << second;
+    }
+}
+
+TEST(DvdTitle, HoldsASingleFrameForAWholeVobu)
+{
+    for (const bool pal : {true, false}) {
+        const MediaSources clip = OpenClip(MakeClip("clip.mp4", {.seconds = 0.04}));
+        const ProgramStream stream = ReadProgramStream(ReadBytes(EncodeTitle(clip, "title.vob", DvdSettings(pal))));
+        EXPECT_GE(stream.navs.at(0).endTime - stream.navs.at(0).startTime, 36'000U);
+    }
+}
+
 TEST(DvdTitle, KeepsTheBitRateOnBusyVideoAndSplitsIntoParts)
 {
     constexpr int kSeconds = 12;

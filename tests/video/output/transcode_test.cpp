@@ -51,16 +51,21 @@ TEST_P(DiscTitles, StopOnACancelAndFailWithoutAFile)
     EXPECT_EQ(EncodeTitle(task, OpenClip(clip), TestPath(m_name), m_settings), TaskResult::Cancelled);
 }
 
-TEST_P(DiscTitles, KeepTheColoursOfTheOtherDefinition)
+TEST_P(DiscTitles, KeepTheColoursWhateverCodesThem)
 {
-    const bool isDvd = GetParam() == ContainerType::Vob;
-    RunFFmpeg(FormatString("-f lavfi -i color=0x20D040:s=%s:d=0.2,format=rgb24 -vf scale=out_color_matrix=%s "
-                           "-pix_fmt yuv420p clip.mp4",
-                           isDvd ? "1280x720" : "640x360", isDvd ? "bt709" : "bt601"));
-    EncodeTitle(OpenClip(TestPath("clip.mp4")), m_name, m_settings);
-    const std::string pixels = RunFFmpeg("-i " + m_name + " -vf crop=16:16 -frames:v 1 -pix_fmt rgb24 -f rawvideo -");
-    for (const auto& [channel, value] : {std::pair(0, 0x20), {1, 0xD0}, {2, 0x40}})
-        EXPECT_NEAR(uint8_t(pixels.at(size_t(channel))), value, 6) << channel;
+    for (const auto& [size, coding] :
+         {std::pair("1280x544", "-vf scale=out_color_matrix=bt709 -pix_fmt yuv420p"),
+          {"640x360", "-vf scale=out_color_matrix=bt601 -pix_fmt yuv420p"},
+          {"640x360", "-vf scale=out_color_matrix=bt709 -pix_fmt yuv420p -colorspace bt709"},
+          {"1280x720", "-c:v mjpeg -pix_fmt yuvj420p"},
+          {"320x180", "-c:v png"}}) {
+        SCOPED_TRACE(coding);
+        RunFFmpeg(FormatString("-f lavfi -i color=0x20D040:s=%s:d=0.08,format=rgb24 %s clip.mov", size, coding));
+        EncodeTitle(OpenClip(TestPath("clip.mov")), m_name, m_settings);
+        const std::string rgb = RunFFmpeg("-i " + m_name + " -vf crop=16:16 -frames:v 1 -pix_fmt rgb24 -f rawvideo -");
+        for (const auto& [channel, value] : {std::pair(0, 0x20), {1, 0xD0}, {2, 0x40}})
+            EXPECT_NEAR(uint8_t(rgb.at(size_t(channel))), value, 6) << channel;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, DiscTitles, testing::Values(ContainerType::Vob, ContainerType::M2ts));

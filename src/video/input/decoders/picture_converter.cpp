@@ -33,12 +33,11 @@ bool IsOpaque420(const AVFrame& picture)
            !(format->flags & AV_PIX_FMT_FLAG_ALPHA);
 }
 
-const int* GetColorMatrix(const AVFrame& picture)
+const int* GetColorCoefficients(const AVFrame& picture)
 {
     if (picture.colorspace != AVCOL_SPC_UNSPECIFIED)
         return sws_getCoefficients(picture.colorspace);
-    const bool highDefinition = picture.width >= 1280 && picture.height >= 720;
-    return sws_getCoefficients(highDefinition ? SWS_CS_ITU709 : SWS_CS_ITU601);
+    return sws_getCoefficients(GetColorMatrix(picture) == ColorMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
 }
 
 } // namespace
@@ -96,10 +95,26 @@ bool PictureConverter::PrepareScaler(const AVFrame& picture)
         return false;
 
     constexpr int kUnchanged = 1 << 16; // contrast and saturation
-    const int* matrix = GetColorMatrix(picture);
+    const int* matrix = GetColorCoefficients(picture);
     sws_setColorspaceDetails(m_scaler.get(), matrix, IsFullRange(picture), matrix,
                              m_format.pixelFormat == ImagePixelFormat::Yuvj420p, 0, kUnchanged, kUnchanged);
     return true;
+}
+
+ColorMatrix GetColorMatrix(const AVFrame& picture)
+{
+    switch (picture.colorspace) {
+    case AVCOL_SPC_FCC:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        return ColorMatrix::Bt601;
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_SMPTE240M:
+    case AVCOL_SPC_BT2020_NCL:
+        return ColorMatrix::Bt709;
+    default:
+        return GetUsualColorMatrix({picture.width, picture.height});
+    }
 }
 
 bool OpenVideoDecoder(CodecContext& decoder)

@@ -3,6 +3,7 @@
 
 #include "codec/ffmpeg.h"
 #include "image/buffer/image_buffer.h"
+#include "video/input/video_stream.h"
 
 #include <tuple>
 
@@ -26,6 +27,9 @@ private:
     SwsContextPtr m_scaler;
     std::tuple<int, int, int, AVColorSpace, AVColorRange> m_scalerInput;
 };
+
+// The one that the picture names or that is nearest to it, else the usual one for its size.
+ColorMatrix GetColorMatrix(const AVFrame& picture);
 
 // Opens a video decoder with its share of the processors.
 bool OpenVideoDecoder(CodecContext& decoder);

@@ -73,6 +73,8 @@ LSoundSource LMediaFileReader::CreateSoundSource(int choice)
     if (index < 0)
         return {};
     input->SelectStream(index);
+    const AVChannelLayout& layout = input->GetStream().codecpar->ch_layout;
+    m_channelLayout = layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
     return CreateReaderSoundSource(std::move(m_unusedInput));
 }
 

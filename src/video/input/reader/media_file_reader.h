@@ -31,6 +31,9 @@ public:
     // `choice` is the id or the position of a sound stream; -1 takes the best.
     LSoundSource CreateSoundSource(int choice = -1);
 
+    // FFmpeg's mask for the sound source that was created last; 0 when the file names none.
+    uint64_t GetChannelLayout() const { return m_channelLayout; }
+
     // In milliseconds; 0 when it is not known.
     int64_t GetAudioDuration(int choice = -1);
 
@@ -40,6 +43,7 @@ private:
     std::string m_path; // empty until the file is open
     std::unique_ptr<MediaInput> m_unusedInput;
     int m_rotation = 0;
+    uint64_t m_channelLayout = 0;
     bool m_hasSound = false;
 };
 

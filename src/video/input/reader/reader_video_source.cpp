@@ -36,8 +36,8 @@ public:
         const AVRational aspect = av_guess_sample_aspect_ratio(&file, &stream, m_ahead->pixels.get());
         m_format.image = PictureConverter::ChooseFormat(first);
         m_format.image.SetPixelAspect({aspect.num, aspect.den});
+        m_format.colorMatrix = GetColorMatrix(first);
         m_converter.emplace(m_format.image);
-        m_deinterlace = first.interlaced_frame;
         return m_format.image.IsValid();
     }
 
@@ -169,6 +169,7 @@ private:
     bool Deliver(LVideoFrame& frame, int64_t time)
     {
         std::shared_ptr<const AVFrame> pixels = m_showing->pixels;
+        m_deinterlace = m_deinterlace || pixels->interlaced_frame;
         if (FramePtr progressive = m_deinterlace ? Deinterlace(*pixels) : nullptr)
             pixels = std::move(progressive);
         if (!m_converter->Convert(pixels, frame.GetImage()))
@@ -183,7 +184,7 @@ private:
     CodecContext m_decoder;
     PacketPtr m_packet = MakePacket();
     std::optional<PictureConverter> m_converter;
-    bool m_deinterlace = false;
+    bool m_deinterlace = false; // from the first interlaced picture on: a broadcast may start with others
     int64_t m_length = 0;
 
     std::optional<Picture> m_showing; // the last picture that was delivered or passed over

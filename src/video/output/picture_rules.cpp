@@ -1,0 +1,110 @@
+#include "video/output/picture_rules.h"
+
+#include "video/input/filters/geometry_filters.h"
+#include "video/input/filters/pixel_filters.h"
+#include "video/input/filters/timing_filters.h"
+#include "video/input/filters/video_filter.h"
+#include "video/output/bluray/frame_rate.h"
+#include "video/output/color_matrix.h"
+#include "video/output/encoders/mpeg2_video_encoder.h"
+
+namespace tolvane {
+namespace {
+
+// A title has at least one VOBU, and a VOBU lasts at least this long.
+constexpr int64_t kShortestDvdTitleMs = 401;
+
+LRational ScreenAspect(bool wideScreen)
+{
+    return wideScreen ? LRational{16, 9} : LRational{4, 3};
+}
+
+PictureRules StandardDefinitionRules(bool pal, bool wideScreen)
+{
+    const LRational aspect = ScreenAspect(wideScreen);
+    const int height = pal ? kPalPictureHeight : kNtscPictureHeight;
+    const int shownWidth = RoundUp(height * aspect.num / aspect.den, 2);
+    return {{shownWidth, height}, {kDvdPictureWidth, height}, aspect, pal ? kPalFrameRate : kNtscFrameRate};
+}
+
+PictureRules BluRayRules(const LVideoOutputSettings& settings, double sourceRate)
+{
+    const LSize size{settings.m2ts.wideScreen ? 1920 : 1440, 1080};
+    const double wantedRate = settings.edit.changeFrameRate ? settings.edit.frameRate : sourceRate;
+    return {size, size, ScreenAspect(settings.m2ts.wideScreen), GetFramesPerSecond(FitBluRayFrameRate(wantedRate))};
+}
+
+// Makes each frame due a little sooner, and the stream at least so long.
+class EarlyFramesFilter final : public LVideoFilter {
+public:
+    EarlyFramesFilter(const LVideoSource& inner, int64_t leadMs, int64_t shortestLengthMs)
+        : LVideoFilter(inner), m_leadMs(leadMs), m_shortestLengthMs(shortestLengthMs)
+    {}
+
+    bool GetFrame(LTaskContext& task, LVideoFrame& frame, int timeoutMs) override
+    {
+        if (!PullFrame(task, frame, timeoutMs))
+            return false;
+        frame.SetTime(frame.GetTime() - m_leadMs);
+        return true;
+    }
+
+    bool Seek(int64_t time) override { return LVideoFilter::Seek(time + m_leadMs); }
+    int64_t GetLength() const override { return std::max(LVideoFilter::GetLength(), m_shortestLengthMs); }
+    bool HasLookahead() const override { return false; } // one further down would tell the old times
+
+private:
+    int64_t m_leadMs;
+    int64_t m_shortestLengthMs;
+};
+
+} // namespace
+
+PictureRules GetDvdPictureRules(const VobOutputSettings& settings)
+{
+    PictureRules rules = StandardDefinitionRules(settings.pal, settings.wideScreen);
+    rules.shortestLengthMs = kShortestDvdTitleMs;
+    return rules;
+}
+
+std::optional<PictureRules> FindPictureRules(const LVideoOutputSettings& settings, double sourceRate)
+{
+    switch (settings.type) {
+    case ContainerType::Vob:
+        return GetDvdPictureRules(settings.vob);
+    case ContainerType::Dv:
+        return StandardDefinitionRules(settings.dv.pal, settings.dv.wideScreen);
+    case ContainerType::M2ts:
+        return BluRayRules(settings, sourceRate);
+    default:
+        return std::nullopt;
+    }
+}
+
+LVideoSource FitPictures(const LVideoSource& source, const PictureRules& rules)
+{
+    const ColorMatrix codedBy =
+        source.GetFormat().colorMatrix.value_or(GetUsualColorMatrix(source.GetImageFormat().GetSize()));
+    LVideoSource fitted = CreateFitFilter(AddSquarePixelScaling(source), rules.shown.width, rules.shown.height);
+    fitted = CorrectColorMatrix(AddScaleFilter(fitted, rules.stored.width, rules.stored.height), codedBy);
+    fitted = CreateFormatFilter(fitted, ImagePixelFormat::Yuv420p);
+
+    LVideoStreamFormat format = fitted.GetFormat();
+    format.image.SetPixelAspect(MakeRational(int64_t(rules.displayAspect.num) * rules.stored.height,
+                                             int64_t(rules.displayAspect.den) * rules.stored.width));
+    format.colorMatrix = GetUsualColorMatrix(rules.stored);
+    fitted.SetFormat(format);
+    return fitted;
+}
+
+// Each slot takes the frame that is showing three quarters into it. The one at its start would be up to a whole frame
+// late, on top of the frame by which MPEG-2 is stamped late. Nor does a frame of a source at the same or twice the rate
+// begin near that point, so times that jitter neither drop nor repeat one.
+LVideoSource FitFrameRate(const LVideoSource& source, const PictureRules& rules)
+{
+    const int64_t leadMs = GetFrameTime(3, rules.frameRate) / 4;
+    return CreateFixedFrameRateSource(LVideoSource::Make<EarlyFramesFilter>(source, leadMs, rules.shortestLengthMs), 0,
+                                      rules.frameRate);
+}
+
+} // namespace tolvane

@@ -1,0 +1,28 @@
+// What DVD, Blu-ray and DV prescribe for the size, the shape, the colours and the rate of their pictures.
+#pragma once
+
+#include "video/input/video_source.h"
+#include "video/output/video_output_settings.h"
+
+namespace tolvane {
+
+struct PictureRules {
+    LSize shown; // in square pixels
+    LSize stored;
+    LRational displayAspect;
+    double frameRate = 0;
+    int64_t shortestLengthMs = 0;
+};
+
+PictureRules GetDvdPictureRules(const VobOutputSettings& settings);
+
+// Empty for a container that takes any picture.
+std::optional<PictureRules> FindPictureRules(const LVideoOutputSettings& settings, double sourceRate);
+
+// Fits the pictures between bars, in one scaling, as planar YUV 4:2:0. Pictures that fit already are not touched.
+LVideoSource FitPictures(const LVideoSource& source, const PictureRules& rules);
+
+// Brings the frames to the rate, and holds the last one where the source is too short.
+LVideoSource FitFrameRate(const LVideoSource& source, const PictureRules& rules);
+
+} // namespace tolvane
