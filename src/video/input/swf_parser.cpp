@@ -7,6 +7,8 @@ namespace {
 
 constexpr int kDeepestSprite = 16;
 constexpr int kMp3Compression = 2;
+constexpr uint16_t kLongLength = 0x3F;
+constexpr size_t kSpriteFieldBytes = 4; // id and frame count
 
 void SkipPlacement(ByteReader& in, int flagBytes)
 {
@@ -67,10 +69,25 @@ bool HasItsFields(const LSwfRecord& record, int& streamCompression)
 
 LSwfRecord ReadRecord(ByteReader& in)
 {
-    constexpr uint16_t kLongLength = 0x3F;
     const uint16_t header = in.U16Le();
-    const uint32_t length = (header & kLongLength) == kLongLength ? in.U32Le() : header & kLongLength;
-    return {.tag = SwfTag(header >> 6), .body = in.Bytes(length)};
+    const bool isLong = (header & kLongLength) == kLongLength;
+    const uint32_t length = isLong ? in.U32Le() : header & kLongLength;
+    return {.tag = SwfTag(header >> 6), .hasLongLength = isLong, .body = in.Bytes(length)};
+}
+
+void WriteTag(ByteWriter& out, SwfTag tag, bool isLong, ByteSpan body)
+{
+    out.U16Le(size_t(tag) << 6 | (isLong ? kLongLength : body.size()));
+    if (isLong)
+        out.U32Le(body.size());
+    out.Bytes(body);
+}
+
+bool IsSound(SwfTag tag)
+{
+    using enum SwfTag;
+    return tag == DefineSound || tag == StartSound || tag == SoundStreamHead || tag == SoundStreamBlock ||
+           tag == SoundStreamHead2;
 }
 
 bool ReadRecords(ByteReader& in, int depth, std::vector<LSwfRecord>& records)
@@ -84,7 +101,7 @@ bool ReadRecords(ByteReader& in, int depth, std::vector<LSwfRecord>& records)
             return false;
         if (record.tag == SwfTag::DefineSprite) {
             ByteReader sprite(record.body);
-            sprite.Skip(4); // id and frame count
+            sprite.Skip(kSpriteFieldBytes);
             if (depth == kDeepestSprite || !ReadRecords(sprite, depth + 1, record.children))
                 return false;
         }
@@ -120,6 +137,21 @@ std::optional<SwfMovie> ParseSwf(ByteSpan file)
     if (!ReadRecords(in, 0, movie.records))
         return std::nullopt;
     return movie;
+}
+
+void WriteSwfRecord(ByteWriter& out, const LSwfRecord& record)
+{
+    if (record.tag != SwfTag::DefineSprite)
+        return WriteTag(out, record.tag, record.hasLongLength, record.body);
+
+    ByteWriter body;
+    body.Bytes(record.body.first(kSpriteFieldBytes));
+    for (const LSwfRecord& child : record.children) {
+        if (!IsSound(child.tag))
+            WriteSwfRecord(body, child);
+    }
+    const bool wasLongByChoice = record.hasLongLength && record.body.size() < kLongLength;
+    WriteTag(out, record.tag, wasLongByChoice || body.Size() >= kLongLength, body.Data());
 }
 
 } // namespace tolvane

@@ -25,6 +25,7 @@ enum class SwfTag : uint16_t {
 
 struct LSwfRecord {
     SwfTag tag = SwfTag::End;
+    bool hasLongLength = false;
     int frameIndex = 0;
     ByteSpan body;                    // inside the bytes that were parsed
     std::vector<LSwfRecord> children; // of a sprite
@@ -41,5 +42,8 @@ struct SwfMovie {
 
 // Nothing unless every tag up to the end of the file is whole.
 std::optional<SwfMovie> ParseSwf(ByteSpan file);
+
+// Writes the tag as it was read, except that a sprite loses its sound.
+void WriteSwfRecord(ByteWriter& out, const LSwfRecord& record);
 
 } // namespace tolvane

@@ -314,6 +314,14 @@ TEST(MediaOpening, TakesAFlashMoviesLengthFromItsHeader)
     EXPECT_FALSE(ParseSwf(AsBytes("CWS" + movie.substr(3))));
     EXPECT_FALSE(ParseSwf(AsBytes(movie.substr(0, movie.size() - 5))));
 
+    const std::optional<SwfMovie> parsed = ParseSwf(AsBytes(movie));
+    ASSERT_TRUE(parsed);
+    ByteWriter tags;
+    for (const LSwfRecord& record : parsed->records)
+        WriteSwfRecord(tags, record);
+    EXPECT_GT(tags.Size(), movie.size() - 30);
+    EXPECT_TRUE(movie.ends_with(AsText(tags.Data())));
+
     constexpr int kDepth = 100'000, kSpriteHeaderSize = 10;
     ByteWriter nested;
     nested.Text(movie);

@@ -1,6 +1,7 @@
 #include "tests/video/output/disc_titles.h"
 #include "video/output/bluray/lpcm_packer.h"
 #include "video/output/bluray/m2ts_muxer.h"
+#include "video/output/encoders/h26x_encoder.h"
 
 #include <libbluray/bluray.h>
 #include <libbluray/clpi_data.h>
@@ -160,6 +161,25 @@ TEST(LpcmPacker, PacksFullScaleAndPadsTheLastFrame)
     EXPECT_EQ(packet.data, expected);
     EXPECT_FALSE(packer.ReceivePacket(packet));
     EXPECT_TRUE(LBluRayLpcmPacker(44100, 2).IsFailed());
+
+    LBluRayLpcmPacker shallow(48000, 2, LBluRayLpcmPacker::Depth::Bits16);
+    ASSERT_TRUE(shallow.WriteSamples(samples, 1) && shallow.EndOfInput() && shallow.ReceivePacket(packet));
+    expected = {0x0B, 0x40, 0x31, 0x60, 0x7F, 0xFF, 0x80, 0x01};
+    expected.resize(2884);
+    EXPECT_EQ(packet.data, expected);
+}
+
+TEST(H264Encoder, TakesAProfileWithALevelThatItHas)
+{
+    const LVideoOutputSettings settings(ContainerType::Mp4);
+    const LVideoStreamFormat format{LImageFormat(ImagePixelFormat::Yuv420p, 64, 48)};
+    EXPECT_FALSE(LVideoToolboxEncoder().Open(settings, format, H264ProfileLevel{100, 13}));
+
+    LVideoToolboxEncoder encoder;
+    ASSERT_TRUE(encoder.Open(settings, format, H264ProfileLevel{66, 31}));
+    const ByteSpan sequenceParameters = SplitAnnexB(encoder.GetConfig()).at(0);
+    EXPECT_EQ(sequenceParameters[1], 66);
+    EXPECT_EQ(sequenceParameters[3], 31);
 }
 
 } // namespace

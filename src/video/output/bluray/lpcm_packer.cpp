@@ -8,10 +8,11 @@ namespace tolvane {
 namespace {
 
 constexpr int kStereo = 2;
-constexpr size_t kPacketSamples = 960;
-constexpr size_t kSampleBytes = 3;
+constexpr size_t kPayloadBytes = 2880;
+constexpr size_t kMostPacketSamples = kPayloadBytes / 2;
 
 constexpr int kStereoAssignment = 0x30;
+constexpr int kSixteenBits = 0x40;
 constexpr int kTwentyFourBits = 0xC0;
 constexpr int kStartFlag = 0x20;
 
@@ -20,11 +21,32 @@ int RateCode(int sampleRate)
     return sampleRate == 48'000 ? 1 : sampleRate == 96'000 ? 4 : sampleRate == 192'000 ? 5 : 0;
 }
 
+void Pack16(uint8_t* out, std::span<const float> samples)
+{
+    std::array<int16_t, kMostPacketSamples> values;
+    FloatToInt16Samples(values.data(), samples.data(), samples.size());
+    for (const int16_t value : std::span(values).first(samples.size())) {
+        *out++ = uint8_t(value >> 8);
+        *out++ = uint8_t(value);
+    }
+}
+
+void Pack24(uint8_t* out, std::span<const float> samples)
+{
+    std::array<int32_t, kMostPacketSamples> values;
+    FloatToInt32Samples(values.data(), samples.data(), samples.size());
+    for (const int32_t value : std::span(values).first(samples.size())) {
+        *out++ = uint8_t(value >> 24);
+        *out++ = uint8_t(value >> 16);
+        *out++ = uint8_t(value >> 8);
+    }
+}
+
 } // namespace
 
-LBluRayLpcmPacker::LBluRayLpcmPacker(int sampleRate, int channels)
+LBluRayLpcmPacker::LBluRayLpcmPacker(int sampleRate, int channels, Depth depth)
     : m_sampleRate(sampleRate), m_channels(channels),
-      m_rateCode(channels == 1 || channels == kStereo ? RateCode(sampleRate) : 0)
+      m_rateCode(channels == 1 || channels == kStereo ? RateCode(sampleRate) : 0), m_depth(depth)
 {}
 
 bool LBluRayLpcmPacker::WriteSamples(const float* samples, int64_t frames)
@@ -43,32 +65,28 @@ bool LBluRayLpcmPacker::WriteSamples(const float* samples, int64_t frames)
 
 bool LBluRayLpcmPacker::EndOfInput()
 {
-    m_samples.resize(RoundUp(m_samples.size(), kPacketSamples));
+    m_samples.resize(RoundUp(m_samples.size(), kPayloadBytes / GetSampleBytes()));
     return !IsFailed();
 }
 
 bool LBluRayLpcmPacker::ReceivePacket(LMediaPacket& packet)
 {
-    if (m_samples.size() - m_samplesTaken < kPacketSamples)
+    const size_t count = kPayloadBytes / GetSampleBytes();
+    if (m_samples.size() - m_samplesTaken < count)
         return false;
-    std::array<int32_t, kPacketSamples> samples;
-    FloatToInt32Samples(samples.data(), m_samples.data() + m_samplesTaken, kPacketSamples);
-    m_samplesTaken += kPacketSamples;
+    const std::span<const float> samples = std::span(m_samples).subspan(m_samplesTaken, count);
+    m_samplesTaken += count;
 
+    const bool isShallow = m_depth == Depth::Bits16;
     ByteWriter out(std::move(packet.data));
     out.Clear();
-    out.U16Be(kPacketSamples * kSampleBytes);
+    out.U16Be(kPayloadBytes);
     out.U8(uint64_t(kStereoAssignment | m_rateCode));
-    out.U8(kTwentyFourBits | (m_framesPacked == 0 ? kStartFlag : 0));
-    uint8_t* byte = out.Claim(kPacketSamples * kSampleBytes).data();
-    for (const int32_t sample : samples) {
-        *byte++ = uint8_t(sample >> 24);
-        *byte++ = uint8_t(sample >> 16);
-        *byte++ = uint8_t(sample >> 8);
-    }
+    out.U8((isShallow ? kSixteenBits : kTwentyFourBits) | (m_framesPacked == 0 ? kStartFlag : 0));
+    (isShallow ? Pack16 : Pack24)(out.Claim(kPayloadBytes).data(), samples);
 
     packet = {m_framesPacked, m_framesPacked, 1, m_sampleRate, LMediaPacket::kKeyFrame, out.Take()};
-    m_framesPacked += kPacketSamples / kStereo;
+    m_framesPacked += int64_t(count) / kStereo;
     return true;
 }
 

@@ -53,6 +53,19 @@ int KeyFrameInterval(const VideoRateControl& rateControl, double frameRate)
     return std::max(int(frameRate * kDefaultSeconds), 1);
 }
 
+bool SetProfile(FFmpegOptions& options, H264ProfileLevel wanted)
+{
+    constexpr int kBaseline = 66, kMain = 77, kHigh = 100;
+    constexpr int kLevels[] = {30, 31, 32, 40, 41, 42, 50, 51, 52};
+    const auto [profile, level] = wanted;
+    const bool hasLevel = std::ranges::count(kLevels, level) > 0 || (profile == kBaseline && level == 13);
+    if (!hasLevel || (profile != kBaseline && profile != kMain && profile != kHigh))
+        return false;
+    options.Set("profile", profile == kHigh ? "high" : profile == kMain ? "main" : "baseline");
+    options.Set("level", level);
+    return true;
+}
+
 void ConstrainForBluRay(const CodecContext& context, FFmpegOptions& options, double frameRate)
 {
     context->gop_size = std::min(context->gop_size, int(frameRate));
@@ -82,7 +95,8 @@ int64_t ChooseH26xBitRate(const VideoRateControl& rateControl, LSize size, doubl
     return std::max(kilobits, 1) * int64_t(1024) * 11 / 10;
 }
 
-bool LVideoToolboxEncoder::Open(const LVideoOutputSettings& settings, const LVideoStreamFormat& format)
+bool LVideoToolboxEncoder::Open(const LVideoOutputSettings& settings, const LVideoStreamFormat& format,
+                                std::optional<H264ProfileLevel> profile)
 {
     const std::optional<VideoCodecParams> params = settings.GetCodecParams();
     if (!params || (params->videoCodec != CodecId::H264 && params->videoCodec != CodecId::Hevc))
@@ -102,6 +116,8 @@ bool LVideoToolboxEncoder::Open(const LVideoOutputSettings& settings, const LVid
         options.Set("tune", "zerolatency");
     if (params->videoCodec == CodecId::Hevc)
         options.Set("x265-params", "log-level=none:bframes=0:open-gop=0");
+    else if (profile && !SetProfile(options, *profile))
+        return false;
     if (settings.type == ContainerType::M2ts && settings.m2ts.bdav)
         ConstrainForBluRay(context, options, format.frameRate);
     else

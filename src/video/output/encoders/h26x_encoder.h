@@ -6,11 +6,18 @@
 
 namespace tolvane {
 
+struct H264ProfileLevel {
+    int profile = 0; // 66 for Baseline, 77 for Main, 100 for High
+    int level = 0;   // times ten
+};
+
 class LVideoToolboxEncoder final : public LLibavVideoEncoder {
 public:
     // The codec and the rate control are those of the settings' codec parameters. All NAL units have start codes. The
     // parameter sets are in GetConfig for a container that keeps them, and otherwise in front of every key picture.
-    bool Open(const LVideoOutputSettings& settings, const LVideoStreamFormat& format);
+    // A profile holds for H.264 outside Blu-ray, and one that is not known with that level is refused.
+    bool Open(const LVideoOutputSettings& settings, const LVideoStreamFormat& format,
+              std::optional<H264ProfileLevel> profile = {});
 };
 
 // The average that the encoder aims for, in bit/s.
