@@ -42,10 +42,11 @@ public:
         return m_ok = m_ok && !m_closed && m_stages->audio.encoder->WriteSamples(samples, frames) && DrainAudio();
     }
 
+    // Unless silence follows, the last samples go out now: at the end of a longer video they would be too late.
     bool EndSound()
     {
         m_soundIsOpen = false;
-        return m_ok;
+        return m_stages->needsSound || m_closed ? m_ok : FlushAudio();
     }
 
     bool Close()
@@ -56,12 +57,19 @@ public:
         FillWithSilence();
         m_closed = true;
         m_ok = m_ok && m_stages->video.encoder->Flush() && DrainVideo();
-        m_ok = m_ok && (!m_stages->audio.encoder || (m_stages->audio.encoder->EndOfInput() && DrainAudio()));
+        FlushAudio();
         m_ok = m_stages->muxer->Finish() && m_ok;
         return m_ok = m_stages->file.Close() && m_ok;
     }
 
 private:
+    bool FlushAudio()
+    {
+        if (!m_stages->audio.encoder || std::exchange(m_audioFlushed, true))
+            return m_ok;
+        return m_ok = m_ok && m_stages->audio.encoder->EndOfInput() && DrainAudio();
+    }
+
     // Keeps a track that must exist going to the end of the latest frame, once no more sound can come.
     bool FillWithSilence()
     {
@@ -114,6 +122,7 @@ private:
 
     int64_t m_audioFrames = 0;
     bool m_soundIsOpen;
+    bool m_audioFlushed = false;
     std::vector<float> m_silence;
 };
 

@@ -116,7 +116,7 @@ TEST_P(DvdStandards, MakeATitleThatFFmpegReads)
     ExpectCleanDecoding(title);
 
     const ProgramStream stream = ReadProgramStream(ReadBytes(title));
-    EXPECT_LT(stream.longestSoundLead, 30'000);
+    EXPECT_LT(stream.longestSoundLead, 5000);
     uint32_t time = stream.navs.front().startTime;
     EXPECT_EQ(time, 20'643U + (GetParam().pal ? 3600 : 3003));
     for (const Nav& nav : stream.navs) {

@@ -15,6 +15,7 @@ constexpr int kSubpictureTrackLimit = 32;
 constexpr size_t kAc3PrefixBytes = 4;
 constexpr int kNtscTimeBaseNumerator = 1001;
 constexpr int64_t kShortestVobu = pes::kTicksPerSecond * 4 / 10;
+constexpr int64_t kAudioMargin = pes::kTicksPerSecond / 100; // for the few packs that can come between
 constexpr uint8_t kSequenceEndCode[] = {0x00, 0x00, 0x01, 0xB7};
 
 // Half the time in which the decoder's video buffer fills.
@@ -41,7 +42,7 @@ ByteSpan LVobMuxer::PendingBytes::Take(size_t count)
 
 LVobMuxer::LVobMuxer(LMovieOutputFile& file, const LVideoOutputSettings& settings)
     : m_file(file), m_settings(settings.vob), m_timeOffset(PresentationOffset(m_settings.averageBitRate)),
-      m_latestPictureTime(m_timeOffset)
+      m_latestPictureTime(m_timeOffset), m_audioLead(kAudioMargin)
 {}
 
 LVobMuxer::~LVobMuxer()
@@ -71,9 +72,9 @@ bool LVobMuxer::WritePacket(const LMediaPacket& packet, int stream)
 bool LVobMuxer::Finish()
 {
     if (!std::exchange(m_finished, true) && m_current) {
-        WriteAudioPacks(INT64_MAX);
         m_video.Append(kSequenceEndCode);
         WriteVideoPacks(Packs::All);
+        WriteRemainingAudioPacks();
         StoreLastVobus();
     }
     return m_file.Close();
@@ -85,6 +86,7 @@ void LVobMuxer::AddPicture(const LMediaPacket& packet)
     const int64_t dts = packet.dts != kNoPacketTime ? pes::ToTicks(packet.dts, packet) + m_timeOffset : pts;
     const int64_t duration = pes::ToTicks(1, packet);
 
+    m_audioLead = duration + kAudioMargin;
     if (packet.IsKeyFrame())
         WriteVideoPacks(Packs::All);
 
@@ -113,9 +115,7 @@ void LVobMuxer::AddPicture(const LMediaPacket& packet)
     if ((packet.flags & (LMediaPacket::kKeyFrame | LMediaPacket::kPredicted)) != 0)
         m_referenceEnds.push_back(m_video.End());
     WriteVideoPacks(Packs::FullOnly);
-
-    // Before the next picture's packs can hold it up.
-    WriteAudioPacks(dts + duration);
+    WriteDueAudioPacks();
 }
 
 void LVobMuxer::WriteVideoPacks(Packs which)
@@ -131,12 +131,15 @@ void LVobMuxer::WriteVideoPacks(Packs which)
             if (const auto free = std::ranges::find(ends, 0U); free != ends.end())
                 *free = m_current->PackCount() - 1;
         }
+        WriteDueAudioPacks();
     }
 }
 
-// A pack that is due goes out even if it is not full: where the sound has ended or is slow to come, it would be late.
-void LVobMuxer::WriteAudioPacks(int64_t dueTime)
+// A player buffers only 4 KiB of sound, so a pack goes out as late as it can. One that is due goes out even if it is
+// not full: where the sound has ended or is slow to come, it would be late.
+void LVobMuxer::WriteDueAudioPacks()
 {
+    const int64_t dueTime = m_clock / pes::kClockPerTick + m_audioLead;
     while (m_audio.Size() > 0 && (m_audioFrames.empty() || m_audioFrames.front().pts <= dueTime)) {
         const int64_t begin = m_audio.Begin();
         pes::Header header{.streamId = pes::kPrivateStream1, .pts = 0, .stuffing = 1};
@@ -165,6 +168,15 @@ void LVobMuxer::WriteAudioPacks(int64_t dueTime)
     }
 }
 
+void LVobMuxer::WriteRemainingAudioPacks()
+{
+    while (m_audio.Size() > 0) {
+        if (!m_audioFrames.empty())
+            m_clock = std::max(m_clock, (m_audioFrames.front().pts - m_audioLead) * pes::kClockPerTick);
+        WriteDueAudioPacks();
+    }
+}
+
 void LVobMuxer::WriteSubpicturePacks(ByteSpan unit, int track)
 {
     const uint8_t prefix[] = {uint8_t(kFirstSubpictureSubStream + track)};
@@ -175,6 +187,7 @@ void LVobMuxer::WriteSubpicturePacks(ByteSpan unit, int track)
         WritePack(header, prefix, unit.first(count));
         unit = unit.subspan(count);
         header = {.streamId = pes::kPrivateStream1};
+        WriteDueAudioPacks();
     }
 }
 

@@ -67,7 +67,8 @@ private:
 
     void AddPicture(const LMediaPacket& packet);
     void WriteVideoPacks(Packs which);
-    void WriteAudioPacks(int64_t dueTime);
+    void WriteDueAudioPacks();
+    void WriteRemainingAudioPacks();
     void WriteSubpicturePacks(ByteSpan unit, int track);
     void WritePack(const pes::Header& header, ByteSpan prefix, ByteSpan payload);
 
@@ -90,6 +91,7 @@ private:
 
     PendingBytes m_audio;
     std::deque<AudioFrame> m_audioFrames; // those that start among the pending bytes
+    int64_t m_audioLead;                  // of sound over the clock, which may leap by a picture
 
     std::optional<Vobu> m_current;
     std::optional<Vobu> m_previous; // kept back until it is known whether the current one joins it
