@@ -122,9 +122,11 @@ private:
         const LSoundSource& sound = m_params.audio;
         const int64_t goal = MillisecondsToFrames(time, sound->GetSampleRate());
         while (m_hasSound && m_soundFrames < goal) {
+            // Asked first: a source can come to its end while it works out a length that still holds some back.
+            const bool isGrowing = sound.IsUsable() && sound->IsGrowing();
             const int64_t available = sound.IsUsable() ? sound->GetLength() - sound->GetPosition() : 0;
             if (available <= 0)
-                return (sound.IsUsable() && sound->IsGrowing()) || CloseSound();
+                return isGrowing || CloseSound();
             const int64_t frames = std::min({available, goal - m_soundFrames, kSoundBlockFrames});
             sound->Read(m_samples.data(), frames);
             if (!m_params.soundWriter->Write(m_samples.data(), frames))

@@ -29,6 +29,15 @@ TEST_P(DiscTitles, KeepAFlashAndABeepTogetherAcrossClips)
     EXPECT_NEAR(title.audio->GetLengthMs(), 2400, 50);
 }
 
+TEST_P(DiscTitles, KeepTheCentreOfAShortSoundOfThreeChannels)
+{
+    RunFFmpeg("-f lavfi -i color=s=32x24:d=0.2 -f lavfi -i aevalsrc=0|0|0.8*sin(3000*t):d=0.2:c=3.0 -c:a ac3 clip.mkv");
+    const MediaSources clip = OpenClip(TestPath("clip.mkv"));
+    const ExportOptions options{.channelLayoutIndex = ChannelLayoutToIndex(clip.channelLayout)};
+    const std::vector<float> samples = ReadSoundToEnd(OpenClip(EncodeTitle(clip, m_name, m_settings, options)).audio);
+    EXPECT_THAT(samples, testing::Contains(testing::Gt(0.5f)));
+}
+
 TEST_P(DiscTitles, FailWhenTheDiskFillsEarlyOrAtTheVeryEnd)
 {
     const std::string clip = MakeClip("clip.mp4", {.seconds = 0.4});
