@@ -75,8 +75,10 @@ std::string FindInstalledProgram(std::string_view name)
         return {};
     const std::string application = GetProductAppName(name);
     std::string path = FindProgramInPackage(GetProgramFolder(name), application);
-    if (path.empty())
-        path = FindProgramOnPath(application);
+    // A name can come from the network, and must not choose among all the programs of the system.
+    if (!path.empty() || !FindSuiteProgram(name))
+        return path;
+    path = FindProgramOnPath(application);
     return path.empty() ? FindProgramOnPath(StrToLower(application)) : path;
 }
 

@@ -17,7 +17,8 @@ struct ProductLinkInfo {
 // ~/.local/opt/<application name in lower case>, which holds bin/.
 std::string GetProgramFolder(std::string_view name);
 
-// The executable, in that folder or on PATH, under its name as written or in lower case. Empty when there is none.
+// The executable, under its name as written or in lower case: in that folder, or for a program of the product table on
+// PATH. Empty when there is none.
 std::string FindInstalledProgram(std::string_view name);
 bool IsProgramInstalled(std::string_view name);
 

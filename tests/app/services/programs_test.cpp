@@ -67,7 +67,7 @@ TEST_F(Programs, NothingIsInstalledFromABadPackageOrUnderABadName)
     m_server.ServeSigned("/components/quavernmaci.zip", Package("Other"));
     m_server.ServeSigned("/components/ribbanemaci.zip", MakeZip({{"bin/Ribbane", ""}, {"../../escaped", ""}}));
 
-    for (const char* name : {"Ambrite", "Quavern", "Ribbane", "../Ambrite", "/bin/true"}) {
+    for (const char* name : {"Ambrite", "Quavern", "Ribbane", "../Ambrite", "/bin/true", "true"}) {
         RecordingTask task;
         EXPECT_EQ(LaunchProgram(task, {name}), TaskResult::Failed) << name;
     }
