@@ -56,7 +56,7 @@ LXmlNode& FindOrAddChild(LXmlNode& parent, std::string_view name)
 
 LXmlNode LoadSharedSettings()
 {
-    return ParseXmlFile(GetSharedDataPath(kSharedSettingsFile)).root.value_or(LXmlNode{"SharedSettings"});
+    return LoadXmlFile(GetSharedDataPath(kSharedSettingsFile)).root.value_or(LXmlNode{"SharedSettings"});
 }
 
 } // namespace

@@ -3,9 +3,10 @@
 #include "base/c_handle.h"
 #include "base/encoding.h"
 #include "base/file.h"
+#include "base/file_system.h"
 #include "base/format.h"
+#include "base/system_info.h"
 
-#include <cerrno>
 #include <climits>
 
 #include <expat.h>
@@ -222,10 +223,19 @@ std::string LXmlNode::WriteDocument() const
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Write();
 }
 
-XmlParseResult ParseXmlFile(const std::string& path)
+XmlParseResult LoadXmlFile(const std::string& path)
 {
+    constexpr uint64_t kTreeBytesPerFileByte = 20;
+
+    if (!FileExists(path))
+        return {.error = FormatString("File does not exist: %s", path)};
+    if (GetFileSize(path).value_or(0) > GetUsableMemory() / kTreeBytesPerFileByte)
+        return {.error = "Conversion failed. Low memory. The file is too large to convert."};
+
     const std::optional<LByteBuffer> bytes = ReadWholeFile(path);
-    return bytes ? LXmlNode::Parse(AsText(*bytes)) : XmlParseResult{.error = SystemErrorText(errno)};
+    if (!bytes)
+        return {.error = FormatString("Cannot open xml file: %s", path)};
+    return LXmlNode::Parse(AsText(*bytes));
 }
 
 } // namespace tolvane

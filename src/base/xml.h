@@ -47,7 +47,7 @@ struct XmlParseResult {
     std::string error; // "Ln %d, Col %d: %s" when there is no root
 };
 
-// For a file that cannot be read, the error is the system's.
-XmlParseResult ParseXmlFile(const std::string& path);
+// The file may be in UTF-8 or UTF-16. One whose tree might not fit into memory is refused.
+XmlParseResult LoadXmlFile(const std::string& path);
 
 } // namespace tolvane

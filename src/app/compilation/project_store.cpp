@@ -84,7 +84,7 @@ bool ProjectStore::OpenProject(std::string path)
             return false;
         kProjectFolderSetting.Set(panel.folder);
     }
-    const std::optional<LXmlNode> document = ParseXmlFile(path).root;
+    const std::optional<LXmlNode> document = LoadXmlFile(path).root;
     const std::optional<CompilationType> type = document ? GetProjectType(*document) : std::nullopt;
     if (!type) {
         m_messages.ShowError("This file is not a valid Tolvane Project.", "Invalid File");

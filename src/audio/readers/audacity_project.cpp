@@ -220,7 +220,7 @@ LSoundSource JoinTracks(LTaskContext& task, const std::vector<Track>& tracks)
 
 LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path)
 {
-    const std::optional<LXmlNode> project = ParseXmlFile(path).root;
+    const std::optional<LXmlNode> project = LoadXmlFile(path).root;
     if (!project || (project->name != "project" && project->name != "audacityproject"))
         return LSoundSource::MakeNull(FileExists(path) ? SoundState::Corrupt : SoundState::CannotOpen);
 

@@ -2,7 +2,6 @@
 
 #include "authoring/menus/page_builder.h"
 #include "authoring/menus/template_store.h"
-#include "authoring/menus/xml_file.h"
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/path.h"

@@ -1,7 +1,6 @@
 #include "authoring/menus/template_download.h"
 
 #include "authoring/menus/template_store.h"
-#include "authoring/menus/xml_file.h"
 #include "base/encoding.h"
 #include "base/file_system.h"
 #include "base/http.h"

@@ -32,7 +32,7 @@ SuiteProgramRow ReadProgram(const LXmlNode& node)
 Products ReadProducts()
 {
     const LXmlNode root =
-        ParseXmlFile(PathCombine(GetResourcesFolder(), "suite/products.xml")).root.value_or(LXmlNode());
+        LoadXmlFile(PathCombine(GetResourcesFolder(), "suite/products.xml")).root.value_or(LXmlNode());
     Products products;
     for (const LXmlNode* node : root.Children("Program"))
         products.programs.push_back(ReadProgram(*node));

@@ -1,6 +1,5 @@
 #include "authoring/menus/item_reader.h"
 #include "authoring/menus/template_store.h"
-#include "authoring/menus/xml_file.h"
 #include "authoring/movie_author.h"
 #include "base/file_system.h"
 #include "base/folders.h"
@@ -9,6 +8,8 @@
 #include "video/output/video_output_settings.h"
 
 #include <gmock/gmock.h>
+
+#include <filesystem>
 
 #include <filesystem>
 
@@ -209,6 +210,8 @@ TEST(XmlFile, ReadsUtf16AndSaysWhatIsWrong)
     EXPECT_EQ(LoadXmlFile(WriteTestFile("wide.xml", "\xFF\xFE<\0a\0>\0\xE4\0<\0/\0a\0>\0"sv)).root.value().text, "ä");
     EXPECT_EQ(LoadXmlFile(TestPath("gone")).error, "File does not exist: " + TestPath("gone"));
     EXPECT_EQ(LoadXmlFile(TestPath()).error, "Cannot open xml file: " + TestPath());
+    std::filesystem::resize_file(WriteTestFile("huge.xml", "<a>"), uint64_t{1} << 40);
+    EXPECT_THAT(LoadXmlFile(TestPath("huge.xml")).error, testing::HasSubstr("Low memory"));
     EXPECT_THAT(LoadXmlFile(WriteTestFile("bad.xml", "<a>\n</b>")).error, testing::StartsWith("Ln 2, Col"));
 }
 

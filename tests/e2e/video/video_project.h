@@ -13,7 +13,7 @@ namespace tolvane::test {
 inline std::string WriteVideoProject(CompilationType type, const std::string& clip, const std::string& templateName)
 {
     const std::string folder = GetInstalledDataPath("templates/" + templateName);
-    LXmlNode menu = *ParseXmlFile(folder + "/template.xml").root;
+    LXmlNode menu = *LoadXmlFile(folder + "/template.xml").root;
     menu.AddChild("BaseFolder", folder);
     return WriteTestFile("film.tvp", FormatString(R"(<TolvaneProject type="%d"><VideoList>
         <Video name="One" file="%s"><ChapterPoint>0:00:03.00</ChapterPoint></Video><Video name="Two" file="%s"/>
