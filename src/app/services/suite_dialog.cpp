@@ -1,6 +1,7 @@
 #include "app/services/suite_dialog.h"
 
 #include "base/product.h"
+#include "base/quiet_task_context.h"
 #include "base/settings.h"
 #include "gui/core/menu.h"
 #include "gui/core/progress_window.h"
@@ -19,13 +20,6 @@ constexpr int kWidth = CharsWide(85);
 constexpr int kMargin = kControlGap;
 constexpr int kIconSize = kLineHeight;
 constexpr int kBesideIcon = kIconSize + 2 * kMargin;
-
-// The dialog has its own words for a failed installation.
-class WithoutErrors : public LForwardingTaskContext {
-public:
-    using LForwardingTaskContext::LForwardingTaskContext;
-    void ReportError(std::string_view) override {}
-};
 
 } // namespace
 
@@ -178,7 +172,7 @@ void SuiteDialog::Search()
 bool SuiteDialog::Install(const ProductLinkInfo& link)
 {
     const TaskResult result = LProgressWindow("Install Program").RunModal(this, [&](LTaskContext& window) {
-        WithoutErrors task(window);
+        LQuietTaskContext task(window);
         return DownloadInstallOnDemand(task, link);
     });
     if (result == TaskResult::Failed) {

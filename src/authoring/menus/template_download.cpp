@@ -5,6 +5,8 @@
 #include "base/file_system.h"
 #include "base/http.h"
 #include "base/path.h"
+#include "base/quiet_task_context.h"
+#include "base/replace_folder.h"
 #include "base/zip.h"
 #include "services/components/signed_package.h"
 #include "services/servers.h"
@@ -48,30 +50,23 @@ std::optional<TemplateManifestEntry> ReadOffer(const LXmlNode& offer, const LXml
     return entry;
 }
 
-// A failure is told by its absence from the final report, not by a message of its own.
-class QuietTask : public LForwardingTaskContext {
-public:
-    using LForwardingTaskContext::LForwardingTaskContext;
-    void ReportError(std::string_view) override {}
-};
+TaskResult FetchAndUnpack(LTaskContext& task, const std::string& url, const std::string& folder)
+{
+    const std::string archive = folder + ".zip";
+    const auto download = HasSigningKey() ? DownloadSignedPackage : HttpGetToFile;
+    TaskResult result = download(task, url, archive);
+    if (result == TaskResult::Done)
+        result = ExtractZipTask(task, archive, folder);
+    return result == TaskResult::Done && !MenuTemplate(folder).IsLoaded() ? TaskResult::Failed : result;
+}
 
-bool Install(LTaskContext& outer, const TemplateManifestEntry& entry)
+// A failure is told by its absence from the final report, not by a message of its own.
+bool Install(LTaskContext& task, const TemplateManifestEntry& entry)
 {
     const std::optional<std::string> url = GetUrl(entry.archive);
-    if (!url || !CreateFolderRecursive(GetTemplatesFolder()))
-        return false;
-    DeleteAbandonedTemporaryFolders(GetTemplatesFolder());
-    const TemporaryFolder work(GetTemplatesFolder(), ".download");
-    if (!work)
-        return false;
-
-    QuietTask task(outer);
-    const std::string archive = PathCombine(work.Path(), entry.archive);
-    const std::string unpacked = PathCombine(work.Path(), "unpacked");
-    const auto download = HasSigningKey() ? DownloadSignedPackage : HttpGetToFile;
-    return download(task, *url, archive) == TaskResult::Done && CreateFolderRecursive(unpacked) &&
-           ExtractZipTask(task, archive, unpacked) == TaskResult::Done && MenuTemplate(unpacked).IsLoaded() &&
-           DeleteFolderTree(entry.folder) && MovePath(unpacked, entry.folder);
+    LQuietTaskContext quiet(task);
+    const auto fill = [&](const std::string& fresh) { return FetchAndUnpack(quiet, *url, fresh); };
+    return url && ReplaceFolder(entry.folder, fill) == TaskResult::Done;
 }
 
 } // namespace
@@ -81,7 +76,7 @@ TaskResult DownloadTemplateManifest(LTaskContext& task)
     const std::optional<std::string> url = GetUrl(kManifestName);
     if (!url || !CreateFolderRecursive(GetTemplatesFolder()) || !DeleteFile(GetManifestPath()))
         return TaskResult::Failed;
-    QuietTask quiet(task);
+    LQuietTaskContext quiet(task);
     return HttpGetToFile(quiet, *url, GetManifestPath());
 }
 

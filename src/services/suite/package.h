@@ -4,8 +4,6 @@
 #include "base/task_context.h"
 #include "base/text.h"
 
-#include <functional>
-
 namespace tolvane {
 
 // The executable in an unpacked package, under its name as written or in lower case. Empty when there is none.
@@ -15,8 +13,5 @@ std::string FindProgramInPackage(const std::string& folder, std::string_view app
 // unpacked before its signature has been checked, and nothing is left of an attempt that fails.
 TaskResult InstallPackage(LTaskContext& task, const LStringList& urls, std::string_view application,
                           const std::string& folder);
-
-// Makes a new folder beside `folder`, has `fill` fill it, and only after a good result lets it replace `folder`.
-TaskResult ReplaceFolder(const std::string& folder, const std::function<TaskResult(const std::string& fresh)>& fill);
 
 } // namespace tolvane
