@@ -10,6 +10,19 @@ namespace {
 constexpr std::string_view kTemplatesItem = "templates";
 constexpr std::string_view kProjectElement = "MenuTemplate";
 
+// Anyone can have written a project, so its folder must be a template's. A project from another user or computer has
+// our own template of that name to go by.
+std::optional<std::string> FindBaseFolder(const std::string& named)
+{
+    if (!named.empty() && MenuTemplate(named).IsLoaded())
+        return named;
+    for (const MenuTemplate& own : LoadMenuTemplates()) {
+        if (GetFileName(own.GetFolder()) == GetFileName(named))
+            return own.GetFolder();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string GetTemplatesFolder()
@@ -62,10 +75,9 @@ ProjectMenu ReadProjectMenuTemplate(const LXmlNode& project)
     if (!saved || !saved->FindChild("BaseFolder"))
         return {};
 
-    // Anyone can have written the project, so the folder must be a template's.
-    const std::string base = saved->GetChildText("BaseFolder");
-    const MenuTemplate restored(*saved, base);
-    if (base.empty() || !MenuTemplate(base).IsLoaded() || !restored.SaveCurrent())
+    const std::optional<std::string> base = FindBaseFolder(saved->GetChildText("BaseFolder"));
+    const MenuTemplate restored(*saved, base.value_or(""));
+    if (!base || !restored.SaveCurrent())
         return {.unavailable = true};
     return {.type = restored.GetMenuType()};
 }

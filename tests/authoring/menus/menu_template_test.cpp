@@ -196,7 +196,12 @@ TEST(MenuTemplates, TravelInAProjectButOnlyFromTemplateFolders)
     ASSERT_TRUE(BuildCurrentMenuPages(*disc.GetManager()));
     EXPECT_EQ(GetMenuPageByIndex(*disc.GetManager(), 0)->textItems.at(0).GetText(), "Summer & Sea");
 
-    project.FindChild("MenuTemplate")->FindChild("template")->FindChild("BaseFolder")->text = GetHomeFolder();
+    std::string& base = project.FindChild("MenuTemplate")->FindChild("template")->FindChild("BaseFolder")->text;
+    base = "/home/somebody-else/templates/gradient_list";
+    EXPECT_EQ(ReadProjectMenuTemplate(project).type, MenuType::TitleList);
+    EXPECT_TRUE(BuildCurrentMenuPages(*disc.GetManager()));
+
+    base = GetHomeFolder();
     const ProjectMenu foreign = ReadProjectMenuTemplate(project);
     EXPECT_TRUE(foreign.unavailable);
     EXPECT_EQ(foreign.type, MenuType::Unset);
