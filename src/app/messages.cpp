@@ -2,6 +2,7 @@
 
 #include "app/late_progress_window.h"
 #include "base/date_time.h"
+#include "base/interruption.h"
 #include "base/main_loop.h"
 #include "base/scope_exit.h"
 #include "base/text.h"
@@ -24,7 +25,7 @@ public:
             DispatchMainLoop();
             m_nextDispatch = Deadline(kDispatchIntervalMs);
         }
-        return false;
+        return IsInterrupted();
     }
 
     void ReportError(std::string_view text) override { m_messages.ShowError(text); }
@@ -115,7 +116,7 @@ Answer Messages::Show(LMessageBox& box)
 TaskResult Messages::RunWithoutWindow(const TaskFunction& work)
 {
     WindowlessTask task(*this);
-    return work(task);
+    return IsInterrupted() ? TaskResult::Cancelled : work(task);
 }
 
 } // namespace tolvane

@@ -10,8 +10,8 @@
 #include "app/startup/startup_switches.h"
 #include "audio/open_audio.h"
 #include "base/format.h"
+#include "base/interruption.h"
 #include "base/product.h"
-#include "base/scope_exit.h"
 #include "gui/core/message_box.h"
 #include "gui/core/toolkit.h"
 #include "platform/desktop_entry.h"
@@ -29,6 +29,7 @@
 
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QSocketNotifier>
 
 #include <cstdio>
 
@@ -54,6 +55,14 @@ void UpdateInstalledBy()
         kInstalledBy.Delete();
         kInstalledByVersion.Delete();
     }
+}
+
+// Until the main window has closed, or the process is interrupted and no job is running any more.
+void RunMainLoop()
+{
+    QSocketNotifier waker(GetInterruptionSignal().GetDescriptor(), QSocketNotifier::Read);
+    QObject::connect(&waker, &QSocketNotifier::activated, &waker, [&waker] { waker.setEnabled(false); });
+    WaitForCondition([] { return IsAppClosingSignalled() || IsInterrupted(); }, kWaitForever);
 }
 
 class ApplicationRun {
@@ -165,6 +174,8 @@ std::optional<int> ApplicationRun::RunStartupChecks() const
 int ApplicationRun::RunMainWindow()
 {
     StartToolkit();
+    if (m_launch.hidden)
+        CatchInterruptions(); // there is no Cancel button
     const std::unique_ptr<LMainWindow> window = m_launch.makeWindow();
     window->ShowAtStartup(m_switches.remaining, m_launch.hidden);
     if (!window->IsWindow())
@@ -179,8 +190,9 @@ int ApplicationRun::RunMainWindow()
             session.cancel();
     });
 
-    WaitForCondition(IsAppClosingSignalled, kWaitForever);
+    RunMainLoop();
     m_instance.SetReceiver({});
+    window->Close();
     return window->GetExitStatus();
 }
 
@@ -206,8 +218,10 @@ int ApplicationRun::Refuse(std::string_view reason, std::string_view title) cons
 
 int RunApplication(const Launch& launch)
 {
-    const ScopeExit stopToolkit(StopToolkit);
-    return ApplicationRun(launch).Run();
+    const int status = ApplicationRun(launch).Run();
+    StopToolkit();
+    PassOnInterruption();
+    return status;
 }
 
 } // namespace tolvane

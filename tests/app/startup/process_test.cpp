@@ -85,6 +85,31 @@ TEST_F(Process, ASecondLaunchHandsOverItsCommandLine)
     EXPECT_EQ(first->ExitCode(), 0);
 }
 
+TEST_F(Process, AnInterruptedHiddenRunCleansUpAndEndsByTheSignal)
+{
+    const std::string work = TestPath("work");
+    ASSERT_TRUE(CreateFolderRecursive(work));
+    SetSetting("Settings", "TempFolder", work);
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=size=64x48:rate=1:duration=600", TestPath("a.mp4")});
+    const LStringList burn{"-type",           "videodvd", "-label",          "A",     "-drive",
+                           TestPath("a.iso"), "-file",    TestPath("a.mp4"), "-burn", "-exit"};
+
+    for (const LStringList& job : {LStringList(), burn}) {
+        LStringList command{"sh", "-c", R"("$@" & echo $! >"$0"; wait $!)", TestPath("id"), Program(), "-hide"};
+        command.insert(command.end(), job.begin(), job.end());
+        auto shell = ChildProcess::Start(command, {});
+        ASSERT_TRUE(
+            WaitUntil([&] { return job.empty() ? FileExists(GetRunMarkerPath()) : ListTree(work).size() > 1; }));
+
+        const int id = ParseInt(ReadText(TestPath("id")));
+        ASSERT_TRUE(id > 0 && kill(id, SIGTERM) == 0);
+        ASSERT_TRUE(WaitUntil([&] { return !shell->IsRunning(); }));
+        EXPECT_EQ(shell->ExitCode(), 128 + SIGTERM);
+        EXPECT_THAT(ListTree(work), testing::IsEmpty());
+        EXPECT_FALSE(FileExists(TestPath("a.iso")) || FileExists(GetRunMarkerPath()));
+    }
+}
+
 TEST_F(Process, ACrashLeavesALogThatTheUserCanReport)
 {
     WebServer server;
