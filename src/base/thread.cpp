@@ -1,5 +1,7 @@
 #include "base/thread.h"
 
+#include "base/signal_stack.h"
+
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -78,6 +80,7 @@ WaitResult LThread::WaitForPollSet(LPollSet& set, int timeoutMs)
 
 void LThread::Run(const Work& work)
 {
+    const SignalStack signalStack;
     currentThread = this;
     pthread_setname_np(pthread_self(), m_name.substr(0, kMaxSystemNameBytes).c_str());
     m_systemId = gettid();

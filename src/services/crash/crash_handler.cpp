@@ -6,9 +6,9 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "base/product.h"
+#include "base/signal_stack.h"
 #include "base/system_info.h"
 
-#include <array>
 #include <atomic>
 #include <charconv>
 #include <csignal>
@@ -31,11 +31,11 @@ struct CrashPlan {
     std::string path;
     std::string heading;
     std::string reporter; // empty for none
+    SignalStack mainThreadStack;
 };
 
 std::atomic<const CrashPlan*> g_plan;
 std::atomic_flag g_crashing;
-std::array<char, 128 * 1024> g_signalStack; // the crash may be that the stack has overflowed
 
 std::string VersionLine()
 {
@@ -119,8 +119,6 @@ void InstallCrashHandler(bool startReporter)
     void* frame = nullptr;
     backtrace(&frame, 1);
 
-    const stack_t stack{.ss_sp = g_signalStack.data(), .ss_size = g_signalStack.size()};
-    sigaltstack(&stack, nullptr);
     struct sigaction action = {};
     action.sa_sigaction = OnFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND | SA_NODEFER;

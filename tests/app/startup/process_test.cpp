@@ -2,6 +2,7 @@
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/local_socket.h"
+#include "base/thread.h"
 #include "services/crash/crash_handler.h"
 #include "services/crash/run_marker.h"
 #include "services/usage/install_record.h"
@@ -12,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <sys/resource.h>
 
 namespace tolvane {
 namespace {
@@ -26,6 +28,29 @@ const LStringMap kNoDisplay{{"QT_QPA_PLATFORM", ""}};
 std::string Program()
 {
     return BuildPath("bin/tolvane");
+}
+
+[[gnu::noinline]] int Recurse(int depth)
+{
+    const volatile int kept = depth;
+    return kept < 0 ? 0 : Recurse(depth + 1) ^ kept;
+}
+
+void OverflowTheStackOfAThread()
+{
+    const rlimit noCore = {};
+    setrlimit(RLIMIT_CORE, &noCore);
+    InstallCrashHandler(false);
+    LThread thread("Deep");
+    thread.Start([](LThread&) { Recurse(0); });
+    thread.Join();
+}
+
+TEST(CrashLog, IsWrittenWhenTheStackOfAThreadOverflows)
+{
+    EXPECT_EXIT(OverflowTheStackOfAThread(), testing::KilledBySignal(SIGSEGV), "");
+    ASSERT_TRUE(FindNewestCrashLog());
+    EXPECT_THAT(ReadText(FindNewestCrashLog()->path), HasSubstr("Thread: Deep"));
 }
 
 class Process : public testing::Test {
