@@ -89,7 +89,7 @@ void ReportNewer(LWindow* owner, const std::string& infoUrl)
                                     "An updated version of Tolvane is now available for download online. Do you want "
                                     "to see more information about the new version?",
                                     kUpdateTitle, "View", "Cancel"))
-        OpenUrl(infoUrl);
+        OpenUrl(infoUrl.empty() ? BuildProductPageUrl().value_or("") : infoUrl);
 }
 
 bool WantsNewVersionNow()
