@@ -67,6 +67,8 @@ public:
     void InsertMenuItemBefore(int before, int command, std::string_view title) override;
     void InsertMenuSeparator(int before) override;
     void InsertMenuSeparatorWithId(int before, int separator) override;
+    void InsertMenuItemAfter(int after, int command, std::string_view title);
+    void SetMenuItemToolTip(int command, std::string_view text);
     bool IsMenuItemEnabled(int command) const;
 
 protected:

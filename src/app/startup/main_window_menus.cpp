@@ -78,6 +78,16 @@ void LMainWindow::InsertMenuSeparatorWithId(int before, int separator)
     MainMenu().InsertSeparatorBefore(before, separator);
 }
 
+void LMainWindow::InsertMenuItemAfter(int after, int command, std::string_view title)
+{
+    MainMenu().InsertItemAfter(after, command, title);
+}
+
+void LMainWindow::SetMenuItemToolTip(int command, std::string_view text)
+{
+    MainMenu().SetItemToolTip(command, text);
+}
+
 bool LMainWindow::IsMenuItemEnabled(int command) const
 {
     return MainMenu().IsItemEnabled(command);
