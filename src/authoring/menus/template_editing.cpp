@@ -66,6 +66,17 @@ void SetMenuBackgroundMode(MenuTemplate& source, BackgroundMode mode)
     });
 }
 
+void SetMenuCaption(LMovieManager& manager, MenuCaption caption, std::string_view text)
+{
+    const auto index = size_t(caption);
+    for (int number = 0; DvdMenuPgc* page = GetMenuPageByIndex(manager, number); ++number) {
+        if (index < page->titleItems.size()) {
+            page->titleItems[index].SetText(text);
+            page->textItems[index].SetText(text);
+        }
+    }
+}
+
 std::string FitMenuCaption(const DvdMenuPgc& page, MenuCaption caption, std::string_view text)
 {
     if (size_t(caption) >= page.titleItems.size())

@@ -19,6 +19,9 @@ void SetMenuCaption(MenuTemplate& source, MenuCaption caption, std::string_view 
 void SetMenuBackgroundFile(MenuTemplate& source, std::string_view path);
 void SetMenuBackgroundMode(MenuTemplate& source, BackgroundMode mode);
 
+// The same change to the pages that were built from a template.
+void SetMenuCaption(LMovieManager& manager, MenuCaption caption, std::string_view text);
+
 // The text without as many of its last characters as keep it from fitting that caption's place on the page.
 std::string FitMenuCaption(const DvdMenuPgc& page, MenuCaption caption, std::string_view text);
 

@@ -95,7 +95,6 @@ void MenuTemplateDialog::OnTemplateSelected()
     if (selected && m_captionsEdited && m_captionsShown) {
         for (const MenuCaption caption : kCaptions)
             ApplyCaption(caption);
-        BuildPreviewPages();
     } else if (selected) {
         for (const MenuCaption caption : kCaptions)
             ShowCaption(caption, GetMenuCaption(*selected, caption).value_or(""));
@@ -109,10 +108,12 @@ void MenuTemplateDialog::OnCaptionEdited(MenuCaption caption)
     if (m_showingCaption)
         return;
     m_captionsEdited = true;
-    Edit([&](MenuTemplate&) { ApplyCaption(caption); });
+    ApplyCaption(caption);
+    ShowPreview();
 }
 
-// Takes what fits of the field's text into the template.
+// Takes what fits of the field's text into the template and its pages. Building those anew would decode the background,
+// which may be a large photograph, at every key.
 void MenuTemplateDialog::ApplyCaption(MenuCaption caption)
 {
     const DvdMenuPgc* page = GetMenuPageByIndex(m_manager, 0);
@@ -121,6 +122,8 @@ void MenuTemplateDialog::ApplyCaption(MenuCaption caption)
     const std::string text = FitMenuCaption(*page, caption, GetItemText(FieldOf(caption)));
     ShowCaption(caption, text);
     SetMenuCaption(*m_panel.GetSelected(), caption, text);
+    if (GetMenuCaption(*m_panel.GetSelected(), caption))
+        SetMenuCaption(m_manager, caption, text);
 }
 
 void MenuTemplateDialog::ShowCaption(MenuCaption caption, std::string_view text)
