@@ -9,6 +9,7 @@ namespace tolvane {
 namespace {
 
 constexpr LSize kIconSize{64, 64};
+constexpr std::string_view kCheckText = "Check for New Templates...";
 
 // In its own shape, in the middle of a transparent square.
 LGuiImage MakeIcon(const MenuTemplate& source)
@@ -30,18 +31,31 @@ LGuiImage MakeIcon(const MenuTemplate& source)
 
 } // namespace
 
-void TemplatesPanel::OnInit()
+void TemplatesPanel::Setup()
 {
-    AddStaticTextAt(kHeading, "Templates", {}, 18, 10, 261, kLineHeight);
-    AddIconGallery(kGallery, 18, 34, 261, 432);
+    AddIconGallery(kGallery, 0, 0, 0, 0);
     SetIconGalleryCellSize(kGallery, 80, 2 * kLineHeight + 68);
     SetIconGalleryOption(kGallery, kTemplateSelected);
-    AddStaticTextAt(kDescription, "", {}, 18, 474, 261, 89);
-    AddSeparator(kSeparator, 18, 571, 261);
+    AddStaticText(kDescription, "");
+    AddSeparator(kSeparator, 0, 0, 0);
+    AddButton(kCheckForNew, kCheckText);
+}
 
-    constexpr std::string_view kCheckText = "Check for New Templates...";
-    const int width = GetTextWidth(kCheckText) + 4 * kControlGap;
-    AddPushButton(kCheckForNew, kCheckText, (kSize.width - width) / 2, 587, width, kLineHeight);
+// From the bottom up; the gallery takes what is left.
+void TemplatesPanel::ArrangeBelowHeader(const PixelRect& area)
+{
+    constexpr int kDescriptionHeight = 89;
+    const int left = area.x + kDialogMarginX;
+    const int width = area.width - 2 * kDialogMarginX;
+    const int buttonWidth = GetTextWidth(kCheckText) + 4 * kControlGap;
+    const int buttonTop = area.Bottom() - kDialogMarginY - kLineHeight;
+    const int separatorTop = buttonTop - kDialogMarginY;
+    const int descriptionTop = separatorTop - kRowGap - kDescriptionHeight;
+
+    MoveControl(kCheckForNew, area.x + (area.width - buttonWidth) / 2, buttonTop, buttonWidth, kLineHeight);
+    MoveControl(kSeparator, left, separatorTop, width, 2);
+    MoveControl(kDescription, left, descriptionTop, width, kDescriptionHeight);
+    MoveControl(kGallery, left, area.y, width, descriptionTop - kRowGap - area.y);
 }
 
 void TemplatesPanel::FillGallery()
@@ -77,7 +91,7 @@ void TemplatesPanel::OnCommand(int command, intptr_t extra)
         SetStaticText(kDescription, selected ? selected->GetDescription() : "");
         GetParentWindow()->SendCommandToSelf(kTemplateSelected);
     } else {
-        LEmbeddedWindow::OnCommand(command, extra);
+        LHeaderPanel::OnCommand(command, extra);
     }
 }
 

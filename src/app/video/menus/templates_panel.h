@@ -2,11 +2,11 @@
 #pragma once
 
 #include "authoring/menus/menu_template.h"
-#include "gui/core/embedded_window.h"
+#include "gui/controls/header_panel.h"
 
 namespace tolvane {
 
-class TemplatesPanel : public LEmbeddedWindow {
+class TemplatesPanel : public LHeaderPanel {
 public:
     enum Id {
         kTemplateSelected = 5000, // also sent to the parent
@@ -19,6 +19,8 @@ public:
 
     static constexpr PixelSize kSize{297, 620};
 
+    TemplatesPanel() : LHeaderPanel(kHeading, "Templates") {}
+
     // Loads the templates and selects the one that was selected, else the working copy, else the first.
     void FillGallery();
 
@@ -26,7 +28,8 @@ public:
     MenuTemplate* GetSelected();
 
 private:
-    void OnInit() override;
+    void Setup() override;
+    void ArrangeBelowHeader(const PixelRect& area) override;
     void OnCommand(int command, intptr_t extra) override;
 
     std::vector<MenuTemplate> m_templates; // in the gallery's order
