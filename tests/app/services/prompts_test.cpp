@@ -208,16 +208,18 @@ TEST(AboutBox, ShowsTheVersionTheLicencesAndOnlyAWebAddress)
 
 TEST(HelpPages, ExistForEveryTopicInTheSourcesAndEveryLink)
 {
-    const auto expectPages = [](const std::string& folder, const std::regex& reference) {
+    const auto expectPages = [](const std::string& folder, const std::regex& reference,
+                                const std::string& prefix = "") {
         int count = 0;
         for (const std::string& name : ListTree(folder)) {
             const std::string text = name.ends_with('/') ? "" : ReadText(PathCombine(folder, name));
             for (std::sregex_iterator match(text.begin(), text.end(), reference), end; match != end; ++match, ++count)
-                EXPECT_TRUE(FileExists(PathCombine(GetHelpFolder(), match->str(1), ".html"))) << match->str();
+                EXPECT_TRUE(FileExists(PathCombine(GetHelpFolder(), prefix + match->str(1), ".html"))) << match->str();
         }
         EXPECT_GT(count, 10);
     };
     expectPages(SourcePath("src/app"), std::regex(R"re(elpTopic(?:\(| = )"(\w+)")re"));
+    expectPages(SourcePath("src/app"), std::regex(R"re(elpArticle = \D*(?:\d{3} \? )?(\d{5}))re"), "kb");
     expectPages(GetHelpFolder(), std::regex(R"re(href="(\w+)\.html)re"));
 }
 
