@@ -70,7 +70,8 @@ TEST_F(Prompts, TheVersionCheckTellsNewerFromCurrent)
         m_script.AnswerMessageBox(text, button);
         CheckForUpdatesCommand(nullptr);
     }
-    EXPECT_THAT(m_browser.WaitForCalls(1), ElementsAre("https://a.test/new"));
+    EXPECT_THAT(m_browser.WaitForCalls(2),
+                testing::UnorderedElementsAre("https://site.test/tolvane/index.html", "https://a.test/new"));
 }
 
 TEST_F(Prompts, StartUpChecksOnceWhenTheBuildIsOld)

@@ -46,7 +46,7 @@ void OverflowTheStackOfAThread()
     thread.Join();
 }
 
-TEST(CrashLog, IsWrittenWhenTheStackOfAThreadOverflows)
+TEST(CrashLogDeathTest, IsWrittenWhenTheStackOfAThreadOverflows)
 {
     EXPECT_EXIT(OverflowTheStackOfAThread(), testing::KilledBySignal(SIGSEGV), "");
     ASSERT_TRUE(FindNewestCrashLog());

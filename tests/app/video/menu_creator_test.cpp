@@ -55,6 +55,9 @@ TEST_F(MenuCreator, TheBurnGetsTheMenuThatWasSaved)
     EXPECT_TRUE(Open([&](Driver& user) {
         Pick(user, "Gradient");
         user.Type(Id::kTitle, "Holiday");
+        const QImage typed = PreviewOf(user);
+        user.Click(Id::kAlignCentre); // builds the page anew
+        EXPECT_EQ(PreviewOf(user), typed);
         Pick(user, "No Menu");
         EXPECT_FALSE(user.Window().IsControlEnabled(Id::kTitle));
         Pick(user, "Gradient List");
