@@ -13,14 +13,14 @@ class PaintView : public QWidget {
 public:
     ~PaintView() override;
 
-    /// The paint view that is the widget, or that scrolls inside it.
+    // The paint view that is the widget, or that scrolls inside it.
     static PaintView* In(QWidget* widget);
 
     LPaintControl* Control() const { return m_control; }
     void SetControl(LPaintControl* control) { m_control = control; }
     void DetachControl();
 
-    /// Keeps a control for as long as the view lives, which is longer than any handler of the control.
+    // Keeps a control for as long as the view lives, which is longer than any handler of the control.
     void Own(std::unique_ptr<LPaintControl> control);
 
 protected:

@@ -9,10 +9,10 @@
 
 namespace tolvane {
 
-/// Safe to share between threads.
+// Safe to share between threads.
 class Picture {
 public:
-    /// Makes premultiplied pixels of the size it is given.
+    // Makes premultiplied pixels of the size it is given.
     using Renderer = std::function<QImage(QSize)>;
 
     Picture(QSize size, Renderer renderer) : m_size(size), m_renderer(std::move(renderer)) {}

@@ -29,17 +29,17 @@ LGuiColor FromQColor(const QColor& color);
 QFont ToQFont(const LGuiFont& font);
 LGuiFont FromQFont(const QFont& font);
 
-/// Premultiplied pixels of exactly that size; null for an empty handle.
+// Premultiplied pixels of exactly that size; null for an empty handle.
 QImage ToQImage(const LGuiImage& image, QSize pixels);
-/// A pixmap that covers `size` toolkit pixels (the picture's own size when invalid) on a screen of that ratio.
+// A pixmap that covers `size` toolkit pixels (the picture's own size when invalid) on a screen of that ratio.
 QPixmap ToQPixmap(const LGuiImage& image, qreal devicePixelRatio, QSize size = {});
-/// An icon that is sharp at every size and grey when disabled; null for an empty handle.
+// An icon that is sharp at every size and grey when disabled; null for an empty handle.
 QIcon ToQIcon(const LGuiImage& image);
 LGuiImage FromQImage(QImage image);
 
-/// A BGRA buffer is not copied, and must outlive the result. Null when the buffer cannot be converted.
+// A BGRA buffer is not copied, and must outlive the result. Null when the buffer cannot be converted.
 QImage ViewAsQImage(const LImageBuffer& buffer);
-/// A BGRA buffer with straight alpha; invalid for a null image.
+// A BGRA buffer with straight alpha; invalid for a null image.
 LImageBuffer ToImageBuffer(const QImage& image);
 
 } // namespace tolvane

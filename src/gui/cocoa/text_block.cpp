@@ -21,7 +21,7 @@ QString WithoutTrailingSpace(QString text)
     return text;
 }
 
-/// How far into `room` something of that extent starts, for an alignment of 0 (start), 1 (centre) or 2 (end).
+// How far into `room` something of that extent starts, for an alignment of 0 (start), 1 (centre) or 2 (end).
 template <class Alignment>
 double AlignedOffset(Alignment alignment, int room, double extent)
 {

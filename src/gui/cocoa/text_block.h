@@ -15,13 +15,13 @@ namespace tolvane {
 
 class TextBlock {
 public:
-    /// Wraps at word ends when `wrapWidth` is above 0. Line breaks in the text always hold.
+    // Wraps at word ends when `wrapWidth` is above 0. Line breaks in the text always hold.
     TextBlock(std::string_view text, const LGuiFont& font, int wrapWidth);
 
     LSize GetSize() const;
     const QStringList& GetLines() const { return m_lines; }
 
-    /// Drops the lines that do not fit, except the first, and shortens those that are too long.
+    // Drops the lines that do not fit, except the first, and shortens those that are too long.
     void FitTo(LSize box, TextTrim trim);
     void Draw(QPainter& painter, const LRectangle& rect, const LDrawTextFormat& format, LGuiColorAlpha color,
               const LGuiSolidPen& outline) const;

@@ -6,7 +6,7 @@
 
 namespace tolvane {
 
-/// Parts that are absent are empty.
+// Parts that are absent are empty.
 struct CapacityBarParts {
     LRectangle used;
     LRectangle overburn;
@@ -16,10 +16,10 @@ struct CapacityBarParts {
 
 CapacityBarParts LayOutCapacityBar(LSize size, double usedFraction);
 
-/// Drawn at half opacity unless it has the keyboard.
+// Drawn at half opacity unless it has the keyboard.
 class LCapacityBar : public LPaintControl {
 public:
-    /// 1 is a full disc; more is overburn.
+    // 1 is a full disc; more is overburn.
     void SetUsedFraction(double fraction);
     double GetUsedFraction() const { return m_usedFraction; }
 

@@ -9,7 +9,7 @@ namespace tolvane {
 
 class LWindowBase;
 
-/// Nothing when the user cancels.
+// Nothing when the user cancels.
 std::optional<LGuiColor> ShowColorPanel(const LWindowBase* owner, LGuiColor initial);
 
 } // namespace tolvane

@@ -10,7 +10,7 @@ namespace tolvane {
 class LCommandLinkControls : public virtual LPaintControls {
 public:
     void AddCommandLinkButton(int id, std::string_view title, std::string_view note);
-    /// The size that its texts need; 0 by 0 for any other control.
+    // The size that its texts need; 0 by 0 for any other control.
     PixelSize GetCommandLinkButtonSize(int id) const;
 };
 

@@ -34,8 +34,8 @@ QList<QUrl> WithUsualPlaces(QList<QUrl> places)
     return places;
 }
 
-/// Qt's own dialog on every desktop: the others match file types by letter case, and cannot offer files and folders
-/// together.
+// Qt's own dialog on every desktop: the others match file types by letter case, and cannot offer files and folders
+// together.
 class Panel : public QFileDialog {
 public:
     Panel(LWindow* owner, const std::string& title, const std::string& folder, const std::string& prompt)
@@ -75,7 +75,7 @@ public:
         setLabelText(FileType, label);
     }
 
-    /// Counted from 1; 0 when no types are offered.
+    // Counted from 1; 0 when no types are offered.
     int SelectedGroup() const { return m_group; }
 
     void AllowFoldersAmongFiles() { m_foldersAmongFiles = true; }
@@ -112,7 +112,7 @@ struct Choice {
     int group = 0;
 };
 
-/// Runs the panel and deletes it, unless its owner has taken it along in the meantime.
+// Runs the panel and deletes it, unless its owner has taken it along in the meantime.
 Choice Run(const QPointer<Panel>& panel)
 {
     const bool confirmed = panel->exec() == QDialog::Accepted;
@@ -156,7 +156,7 @@ std::string ProposedName(std::string_view path, std::string_view defaultExtensio
     return (title.empty() ? "Untitled" : title) + (extension.empty() ? "" : "." + std::string(extension));
 }
 
-/// The buttons of the questions about an extension.
+// The buttons of the questions about an extension.
 enum class Verdict { Repeat = 1, Cancel = 2, Keep = 3 };
 
 Verdict CheckExtension(const LWindow* owner, const std::string& path, const std::string& wanted, int typeCount)

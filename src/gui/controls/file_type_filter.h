@@ -25,7 +25,7 @@ struct ParsedFileTypes {
     int typeCount = 0;    // of all groups together
 };
 
-/// The default extension may have its dot or not, and any letter case.
+// The default extension may have its dot or not, and any letter case.
 ParsedFileTypes ParseFileTypeFilter(const FileTypeFilter& filter, std::string_view defaultExtension);
 
 std::string_view WithoutLeadingDot(std::string_view extension);

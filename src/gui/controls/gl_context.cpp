@@ -20,7 +20,7 @@ QSurfaceFormat WantedFormat()
     return format;
 }
 
-/// Has the control paint again whenever the desktop needs the picture that covers it.
+// Has the control paint again whenever the desktop needs the picture that covers it.
 class Surface : public QWindow {
 public:
     Surface(QWidget& control, const QSurfaceFormat& format) : m_control(control)

@@ -8,13 +8,13 @@ namespace tolvane {
 
 class LGLTexture {
 public:
-    /// A rectangle texture if one is wanted and the driver has them, else a square whose side is a power of two.
+    // A rectangle texture if one is wanted and the driver has them, else a square whose side is a power of two.
     bool Create(bool rectangle);
 
-    /// The image is BGRA.
+    // The image is BGRA.
     void Upload(const LImageBuffer& image);
 
-    /// Stretches the uploaded image over the target, which counts from the top left of a view of that size.
+    // Stretches the uploaded image over the target, which counts from the top left of a view of that size.
     void Draw(const LRectangle& target, LSize view) const;
 
 private:

@@ -9,12 +9,12 @@
 
 namespace tolvane {
 
-/// Where a picture of that format goes in the view: centred, as large as fits, in the shape that its pixels give it.
+// Where a picture of that format goes in the view: centred, as large as fits, in the shape that its pixels give it.
 LRectangle ComputeFitQuad(const LImageFormat& format, LSize view);
 
 class LGLVideoView : public LPaintControl, public PreviewFrameBuffer {
 public:
-    /// From now on it takes frames, which must be BGRA. They are all shown in the shape of `format`.
+    // From now on it takes frames, which must be BGRA. They are all shown in the shape of `format`.
     void Open(LWindowBase& window, int id, const LImageFormat& format);
     void Paint(LPaintContext& context) override;
 

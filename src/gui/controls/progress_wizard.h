@@ -9,7 +9,7 @@
 
 namespace tolvane {
 
-/// The controls that a derived page creates for the job to report in.
+// The controls that a derived page creates for the job to report in.
 struct ProgressWizardControls {
     static constexpr int kNone = -1;
     static constexpr int kUnusedLine = 7604;
@@ -18,7 +18,7 @@ struct ProgressWizardControls {
     int bar = 7605;
 };
 
-/// Cancelling the wizard or leaving the page cancels the job.
+// Cancelling the wizard or leaving the page cancels the job.
 class LProgressWizard : public LWizardPage, public LModalSessionWait {
 public:
     explicit LProgressWizard(ProgressWizardControls controls = {});
@@ -37,7 +37,7 @@ public:
     void StopIndeterminateProgress() override { StopProgressIndeterminate(m_controls.bar); }
 
 protected:
-    /// The job, on the main thread. Afterwards it decides how the wizard goes on.
+    // The job, on the main thread. Afterwards it decides how the wizard goes on.
     virtual void Run() = 0;
     virtual void ShowError(std::string_view text) { ErrorBoxProductCaption(text); }
 

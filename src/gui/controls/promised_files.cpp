@@ -19,7 +19,7 @@ constexpr std::string_view kDestinationKey = "PasteboardPromisedFilesDestination
 
 using SizesByName = std::map<std::string, uint64_t>;
 
-/// Leaves out the files that their writer still holds locked.
+// Leaves out the files that their writer still holds locked.
 SizesByName Scan(const std::string& folder)
 {
     SizesByName sizes;
@@ -31,7 +31,7 @@ SizesByName Scan(const std::string& folder)
     return sizes;
 }
 
-/// Nothing when cancelled.
+// Nothing when cancelled.
 std::optional<SizesByName> WaitForFiles(LTaskContext& task, const PromisedFiles& files)
 {
     task.SetStatusText("Waiting for files to be copied...");
@@ -52,7 +52,7 @@ std::optional<SizesByName> WaitForFiles(LTaskContext& task, const PromisedFiles&
     return std::nullopt;
 }
 
-/// Returns where the file is afterwards.
+// Returns where the file is afterwards.
 std::string MoveInto(LTaskContext& task, const std::string& path, const std::string& folder)
 {
     const std::string name = GetFileName(path);
@@ -66,7 +66,7 @@ std::string MoveInto(LTaskContext& task, const std::string& path, const std::str
     return path;
 }
 
-/// False when the user cancels.
+// False when the user cancels.
 bool AskForDestination(LWindow* owner, PromisedFiles& files)
 {
     enum { kCopy = 1, kCancel, kMove };

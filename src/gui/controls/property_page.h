@@ -9,15 +9,15 @@ class LPropertySheet;
 
 class LPropertyPage : public LEmbeddedWindow {
 public:
-    /// It has become the visible page.
+    // It has become the visible page.
     virtual void OnSetActive() {}
-    /// It is about to be left, for another page or for good.
+    // It is about to be left, for another page or for good.
     virtual void OnKillActive() {}
 
-    /// Ends the sheet, if the page is in one.
+    // Ends the sheet, if the page is in one.
     void EndDialog(int command) override;
 
-    /// Whether a sheet has shown it.
+    // Whether a sheet has shown it.
     bool WasActivated() const { return m_activated; }
 
 private:
@@ -27,17 +27,17 @@ private:
     bool m_activated = false;
 };
 
-/// Takes the size of the page that it shows.
+// Takes the size of the page that it shows.
 class LPropertySheet : public LDialogWindow {
 public:
-    /// The page must outlive the run.
+    // The page must outlive the run.
     void AddPage(LPropertyPage& page, std::string_view label, PixelSize size);
-    /// True when it ended with OK.
+    // True when it ended with OK.
     bool DoModal(LWindow* parent, std::string_view title);
     using LDialogWindow::DoModal;
 
     void OnInit() override;
-    /// Asks every page that has been shown.
+    // Asks every page that has been shown.
     bool OnOK() override;
     void OnCommand(int command, intptr_t extra) override;
 

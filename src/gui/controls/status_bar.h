@@ -21,12 +21,12 @@ public:
     static constexpr int kMostParts = 8;
     static constexpr int kRestOfBar = -1;
 
-    /// Adds the bar to the window as the control kStatusBarId, with one part, and places it.
+    // Adds the bar to the window as the control kStatusBarId, with one part, and places it.
     void Create(LWindow& window);
 
-    /// One part for each right edge; kRestOfBar gives a part all that is left, however wide the window becomes.
+    // One part for each right edge; kRestOfBar gives a part all that is left, however wide the window becomes.
     void SetParts(std::span<const int> rightEdges);
-    /// A part beyond the last one in use comes into use, with all before it.
+    // A part beyond the last one in use comes into use, with all before it.
     void SetPartText(std::string_view text, int part);
 
     std::span<LStatusBarPart> GetParts() { return std::span(m_parts).first(m_partCount); }
@@ -39,7 +39,7 @@ protected:
     void OnLButtonUp(int x, int y) override;
 
 private:
-    /// -1 beyond the last.
+    // -1 beyond the last.
     int PartAt(int x) const;
 
     std::array<LStatusBarPart, kMostParts> m_parts;

@@ -12,36 +12,36 @@ class LTabbedToolBar : public LPaintControl {
 public:
     LTabbedToolBar();
 
-    /// Adds the control to the window. The accelerators give the items their shortcut texts.
+    // Adds the control to the window. The accelerators give the items their shortcut texts.
     void AttachToWindow(LWindow& window, std::span<const LTabbedToolBarTabDef> tabs, AcceleratorTable accelerators,
                         int id);
-    /// Places the toolbar across the window at `y`, and returns the y below it.
+    // Places the toolbar across the window at `y`, and returns the y below it.
     int Layout(int y, int width);
 
-    /// Tabs count from 1. A tab that was not selected sends its id as a command.
+    // Tabs count from 1. A tab that was not selected sends its id as a command.
     void SelectTab(int number);
     int GetSelectedTab() const { return m_selectedTab + 1; }
 
     // These act on the first item with that command in each tab.
     void SetItemHidden(int command, bool hidden);
-    /// An item that is not enabled still sends its command.
+    // An item that is not enabled still sends its command.
     void SetItemEnabled(int command, bool enabled);
-    /// A radio item is unchecked only by checking another.
+    // A radio item is unchecked only by checking another.
     void SetItemChecked(int command, bool checked);
 
-    /// Passes on to the window's menu bar.
+    // Passes on to the window's menu bar.
     void EnableMenuItem(int command, bool enable);
 
-    /// The answers to kCommandHideShareIcons and kCommandShowShareIcons.
+    // The answers to kCommandHideShareIcons and kCommandShowShareIcons.
     void HideShareIcons() { SetShareIconsWanted(false); }
     void ShowShareIcons() { SetShareIconsWanted(true); }
-    /// While they would lead nowhere, neither the icons nor their menu are there.
+    // While they would lead nowhere, neither the icons nor their menu are there.
     void SetSharingAvailable(bool available);
-    /// They also give way to the tabs when the window is narrow.
+    // They also give way to the tabs when the window is narrow.
     bool AreShareIconsShown() const { return m_sharingAvailable && m_shareIconsWanted && m_shareIconsFit; }
 
     std::span<const LTabbedToolBarTab> GetTabs() const { return m_tabs; }
-    /// In the selected tab; null if it has none with that command.
+    // In the selected tab; null if it has none with that command.
     const LTabbedToolBarItem* FindItem(int command) const;
 
     void Paint(LPaintContext& context) override;
@@ -57,7 +57,7 @@ protected:
     void OnRButtonDown(int x, int y) override;
 
 private:
-    /// Something that the pointer can be on.
+    // Something that the pointer can be on.
     struct Spot {
         enum class Kind { None, Tab, Item, ItemArrow, Help, Share };
 

@@ -38,7 +38,7 @@ LRectangle ItemRect(int left, int width)
     return LRectangle::FromSize(left, kStripHeight, width, kBodyHeight - 1);
 }
 
-/// Shows what is not hidden, but a separator only between two buttons.
+// Shows what is not hidden, but a separator only between two buttons.
 void ChooseShownItems(std::span<Item> items)
 {
     Item* pendingSeparator = nullptr;
@@ -57,7 +57,7 @@ void ChooseShownItems(std::span<Item> items)
     }
 }
 
-/// Returns where the last item ends.
+// Returns where the last item ends.
 int PlaceFromLeft(std::span<Item> items)
 {
     int x = 0;
@@ -68,7 +68,7 @@ int PlaceFromLeft(std::span<Item> items)
     return x;
 }
 
-/// Returns where the first item starts.
+// Returns where the first item starts.
 int PlaceFromRight(std::span<Item> items, int right)
 {
     const int left = right - PlaceFromLeft(items);

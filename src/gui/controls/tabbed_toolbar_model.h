@@ -60,7 +60,7 @@ struct LTabbedToolBarItem {
 struct LTabbedToolBarTab {
     int id = 0;
     std::string caption;
-    /// The table's buttons, then the suite item, a flexible space and the overflow button.
+    // The table's buttons, then the suite item, a flexible space and the overflow button.
     std::vector<LTabbedToolBarItem> items;
     LRectangle rect; // set by the layout
 };
@@ -79,7 +79,7 @@ constexpr int kBodyHeight = kStripHeight + kItemIconSize + 1;
 constexpr int kHeight = kStripHeight + kBodyHeight;
 constexpr int kArrowAreaWidth = CharsWide(1.875);
 
-/// From right to left.
+// From right to left.
 inline constexpr LTabbedToolBarShareButton kShareButtons[] = {
     {kCommandShareOnLinkedIn, ImageId::ShareWithColleagues, "Share Tolvane on LinkedIn"},
     {kCommandShareOnTwitter, ImageId::SharePost, "Share Tolvane on Twitter"},
@@ -92,16 +92,16 @@ LGuiFont ItemFont();
 
 LTabbedToolBarTab BuildTab(const LTabbedToolBarTabDef& definition, AcceleratorTable accelerators);
 
-/// Checks one item of a tab, and unchecks the other radio items if it is one of them.
+// Checks one item of a tab, and unchecks the other radio items if it is one of them.
 void CheckItem(LTabbedToolBarTab& tab, LTabbedToolBarItem& item, bool checked);
 
 LRectangle HelpRect(int width);
 LRectangle ShareButtonRect(int width, int index);
 
-/// Narrows the last tabs when all of them would reach the help icon. Returns whether the share icons have room.
+// Narrows the last tabs when all of them would reach the help icon. Returns whether the share icons have room.
 bool LayOutTabs(std::span<LTabbedToolBarTab> tabs, int width);
 
-/// Items that do not fit are not shown, and the overflow button is.
+// Items that do not fit are not shown, and the overflow button is.
 void LayOutItems(std::span<LTabbedToolBarItem> items, int width);
 
 } // namespace tabbed_toolbar

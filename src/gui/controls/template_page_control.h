@@ -11,7 +11,7 @@ public:
     void Paint(LPaintContext& context) override { context.FillRect({200, 200, 200}, context.GetBoundsRect()); }
 };
 
-/// A picture with a caption, which can be clicked.
+// A picture with a caption, which can be clicked.
 class TemplatePageControl : public LPaintControl {
 public:
     class Owner {

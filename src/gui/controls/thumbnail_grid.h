@@ -9,11 +9,11 @@
 
 namespace tolvane {
 
-/// The selection command may close the window, so sending it is the last thing that any operation does to the grid.
+// The selection command may close the window, so sending it is the last thing that any operation does to the grid.
 class LThumbnailGrid : public LScrollPaintControl {
 public:
     static constexpr int kNone = -1;
-    /// The one group that a grid has.
+    // The one group that a grid has.
     static constexpr int kDefaultGroup = -1;
 
     LThumbnailGrid();
@@ -29,14 +29,14 @@ public:
     LSize GetIconSize() const { return m_icon; }
     LSize GetCellSize() const { return m_cell; }
 
-    /// Returns the index by which items refer to it.
+    // Returns the index by which items refer to it.
     int AddIcon(const LGuiImage& icon);
-    /// Replaces the icons, skipping those that do not load, and clears the selection.
+    // Replaces the icons, skipping those that do not load, and clears the selection.
     void SetIcons(std::span<const ImageId> ids);
 
-    /// Returns the item's index; kNone for a group that does not exist.
+    // Returns the item's index; kNone for a group that does not exist.
     int AddItem(int icon, std::string_view caption, LItemData data, int group = kDefaultGroup);
-    /// Keeps the icons, and sends no command.
+    // Keeps the icons, and sends no command.
     void Clear();
     int GetItemCount() const { return static_cast<int>(m_items.size()); }
     LItemData GetItemAt(int index) const { return HasItem(index) ? m_items[index].data : LItemData{}; }
@@ -45,14 +45,14 @@ public:
     int GetSelection() const { return m_selection; }
     bool IsItemSelected(int index) const { return index != kNone && index == m_selection; }
     std::string GetSelectedItemText() const { return HasItem(m_selection) ? m_items[m_selection].caption : ""; }
-    /// kNone clears the selection; any other index without an item is ignored.
+    // kNone clears the selection; any other index without an item is ignored.
     void SelectItem(int index);
     void ClearSelection() { SelectItem(kNone); }
-    /// Selects the first item whose caption is the text, or begins with it, in any letter case. Returns it or kNone.
+    // Selects the first item whose caption is the text, or begins with it, in any letter case. Returns it or kNone.
     int SelectByText(std::string_view text, bool exact);
 
     void ScrollToItem(int index);
-    /// From the top of the contents, whatever the scroll position.
+    // From the top of the contents, whatever the scroll position.
     LRectangle GetItemRect(int index) const;
     int HitTest(int x, int contentsY) const;
 

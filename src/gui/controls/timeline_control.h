@@ -23,17 +23,17 @@ struct LTimelineMarker {
     LGuiColor color;
 };
 
-/// What a timeline tells its owner. An `id` is the one given to SetNotify.
+// What a timeline tells its owner. An `id` is the one given to SetNotify.
 class LTimelineNotify {
 public:
     virtual ~LTimelineNotify() = default;
 
-    /// By the wheel.
+    // By the wheel.
     virtual void OnViewChanged(int /*id*/) {}
     virtual void OnViewFollowedCursor(int /*id*/) {}
     virtual void OnCursorSetByUser(int /*id*/) {}
     virtual void OnDisplayModeChanged(int /*mode*/) {}
-    /// On the grip or the ruler.
+    // On the grip or the ruler.
     virtual void OnPressed() {}
     virtual void OnReleased() {}
     virtual void OnDoubleClick(int /*x*/, int /*y*/) {}
@@ -54,12 +54,12 @@ class LTimelineControl : public LPaintControl, private LTimelineNotify {
 public:
     explicit LTimelineControl(bool showGrip = true);
 
-    /// Null for none.
+    // Null for none.
     void SetNotify(LTimelineNotify* notify, int id = 0);
     void SetFlags(TimelineFlags flags) { m_flags = flags; }
-    /// Whether the view slides along with a cursor that leaves it, as at first, or turns a page.
+    // Whether the view slides along with a cursor that leaves it, as at first, or turns a page.
     void SetFollowCursor(bool follow) { m_followCursor = follow; }
-    /// Every mode shows the time ruler.
+    // Every mode shows the time ruler.
     void SetDisplayMode(int mode);
     void SetFrameRate(LRational rate) { m_frameRate = rate; }
     LRational GetFrameRate() const { return m_frameRate; }
@@ -73,21 +73,21 @@ public:
     int TimeToPixel(int64_t time) const { return m_range.TimeToPixel(time, Extent()); }
     int64_t PixelToTime(int x) const { return m_range.PixelToTime(x, Extent()); }
 
-    /// With `scroll` the view follows the cursor. SetCursor then tells the owner; MoveCursor returns true.
+    // With `scroll` the view follows the cursor. SetCursor then tells the owner; MoveCursor returns true.
     void SetCursor(int64_t time, bool scroll);
     bool MoveCursor(int64_t time, bool scroll);
     int64_t GetCursor() const { return m_cursor; }
 
-    /// A marker stays at its address until it is removed.
+    // A marker stays at its address until it is removed.
     LTimelineMarker& AddMarker(std::string_view name, int64_t time, LGuiColor color);
-    /// Newest first. Invalidate the control after changing one.
+    // Newest first. Invalidate the control after changing one.
     std::list<LTimelineMarker>& GetMarkerList() { return m_markers; }
     void SelectMarker(const LTimelineMarker* marker);
-    /// Also set by the chapter menu.
+    // Also set by the chapter menu.
     LTimelineMarker* GetSelectedMarker() const { return m_selectedMarker; }
     void RemoveSelectedMarker();
     void ClearMarkers();
-    /// The time at which the menu offered kCommandSetChapter.
+    // The time at which the menu offered kCommandSetChapter.
     int64_t GetContextMenuPosition() const { return m_contextMenuTime; }
 
     void Paint(LPaintContext& context) override;
@@ -107,7 +107,7 @@ private:
     static constexpr int kMarkerWidth = CharsWide(1.375);
 
     int Extent() const { return GetWidth() - 1; }
-    /// The lower part of the control, where markers are picked.
+    // The lower part of the control, where markers are picked.
     LRectangle BandRect() const { return {0, GetHeight() * 65 / 100, GetWidth(), GetHeight()}; }
     LRectangle GripRect() const;
 

@@ -32,7 +32,7 @@ constexpr TickRule kTickRules[] = {
 };
 constexpr TickSpacing kWidestSpacing{24 * kHour, 12 * kHour};
 
-/// value * numerator / denominator, rounded half away from zero.
+// value * numerator / denominator, rounded half away from zero.
 int64_t ScaleRounded(int64_t value, int64_t numerator, int64_t denominator)
 {
     const int64_t rest = value % denominator * numerator;

@@ -28,17 +28,17 @@ public:
     int64_t GetSpan() const;
 
     void SetLength(int64_t length);
-    /// The ends may come in either order.
+    // The ends may come in either order.
     void SetVisible(int64_t a, int64_t b);
 
-    /// Brings a time into view: with `slide` just to the edge, otherwise by turning a page. False if it is in view.
+    // Brings a time into view: with `slide` just to the edge, otherwise by turning a page. False if it is in view.
     bool Reveal(int64_t time, bool slide);
-    /// A factor above 1 zooms in. The anchor keeps its place. False if nothing changed.
+    // A factor above 1 zooms in. The anchor keeps its place. False if nothing changed.
     bool Zoom(int64_t anchor, double factor);
-    /// Stops at either end.
+    // Stops at either end.
     void Pan(int64_t shift);
 
-    /// The visible part runs from pixel 0 to pixel `extent`.
+    // The visible part runs from pixel 0 to pixel `extent`.
     int TimeToPixel(int64_t time, int extent) const;
     int64_t PixelToTime(int x, int extent) const;
     TickSpacing GetTickSpacing() const;
@@ -48,9 +48,9 @@ private:
     TimeSpan m_visible;
 };
 
-/// "1:02:03.4", truncated.
+// "1:02:03.4", truncated.
 std::string FormatTimeTenths(int64_t time);
-/// "1:02:03.456" or "1:02:03.4".
+// "1:02:03.456" or "1:02:03.4".
 std::string FormatTimePosition(int64_t time, bool showMilliseconds);
 
 } // namespace tolvane

@@ -11,7 +11,7 @@
 namespace tolvane {
 namespace {
 
-/// Every name in the folder, whatever it is. Nothing when the folder is there but cannot be read.
+// Every name in the folder, whatever it is. Nothing when the folder is there but cannot be read.
 std::optional<LStringList> ListAll(const std::string& folder)
 {
     LStringList names;

@@ -6,10 +6,10 @@
 
 namespace tolvane {
 
-/// The largest rectangle of the picture's shape in the middle of the box; empty when either is.
+// The largest rectangle of the picture's shape in the middle of the box; empty when either is.
 LRectangle FitRectKeepAspect(LSize box, LSize picture);
 
-/// Shows the newest frame that was put into it, as large as it fits, on black. It takes frames once it is attached.
+// Shows the newest frame that was put into it, as large as it fits, on black. It takes frames once it is attached.
 class LVideoPictureControl : public LPaintControl, public PreviewFrameBuffer {
 public:
     void Attach(LWindowBase& window, int id) override;
@@ -22,7 +22,7 @@ private:
     LImageBuffer m_scaled;
 };
 
-/// Shows a frame at its own size on grey.
+// Shows a frame at its own size on grey.
 class LVideoPaneBase : public LPaintControl {
 public:
     void Paint(LPaintContext& context) override { PaintImageCentred(context, GetBounds(), m_frame); }

@@ -14,13 +14,13 @@ class LWizard;
 constexpr int kCommandBack = CommandId("Back");
 constexpr int kCommandFinish = CommandId("fin!");
 
-/// Its window is created when it is first shown. OnOK is asked before it is left forwards, and OnCancel before the
-/// wizard is cancelled.
+// Its window is created when it is first shown. OnOK is asked before it is left forwards, and OnCancel before the
+// wizard is cancelled.
 class LWizardPage : public LPropertyPage {
 public:
-    /// Next and Back skip a page that answers false.
+    // Next and Back skip a page that answers false.
     virtual bool IsPageEnabled() { return true; }
-    /// A session that the wizard keeps open while the page is shown.
+    // A session that the wizard keeps open while the page is shown.
     virtual LModalSessionWait* GetModalSession() { return nullptr; }
 
     void Close() override;
@@ -33,14 +33,14 @@ public:
     void ShowFinish(bool show) { ShowButton(kCommandFinish, show); }
     void ShowCancel(bool show) { ShowButton(kCommandCancel, show); }
     void ShowFinishOnly();
-    /// The page's usual buttons, disabled.
+    // The page's usual buttons, disabled.
     void ShowButtonsDisabled();
     void PressDefaultButton();
 
-    /// Has the wizard move on as soon as it has shown this page.
+    // Has the wizard move on as soon as it has shown this page.
     void RequestAdvance() { m_advanceRequested = true; }
 
-    /// Null unless the wizard is open.
+    // Null unless the wizard is open.
     LWizard* GetWizard() const;
 
 private:
@@ -69,14 +69,14 @@ public:
     void AddPageWithData(LWizardPage& page, const LDialogGenData& data, std::string_view title,
                          std::string_view subtitle, bool showHelp = false);
 
-    /// True when it was finished, false when it was cancelled.
+    // True when it was finished, false when it was cancelled.
     bool DoModal(LWindow* parent, std::string_view title);
     using LDialogWindow::DoModal;
 
     void SetCancelText(std::string_view text);
     void SetFinishText(std::string_view text);
 
-    /// Past the last enabled page this finishes.
+    // Past the last enabled page this finishes.
     void GoNext();
     void GoBack();
     void Finish();
@@ -106,9 +106,9 @@ private:
     void ShowButtons(const LWizardPage::Buttons& buttons, bool enabled);
 
     void SelectPage(int index);
-    /// The nearest enabled page in the direction of `step`.
+    // The nearest enabled page in the direction of `step`.
     std::optional<int> FindEnabledPage(int step) const;
-    /// False when the page refuses, or the wizard has gone meanwhile.
+    // False when the page refuses, or the wizard has gone meanwhile.
     bool LeaveForwards();
     bool LeavePage();
 

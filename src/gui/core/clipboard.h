@@ -7,7 +7,7 @@
 namespace tolvane {
 
 bool ClipboardHasText();
-/// Empty when the clipboard holds no text.
+// Empty when the clipboard holds no text.
 std::string GetClipboardText();
 void SetClipboardText(std::string_view text);
 

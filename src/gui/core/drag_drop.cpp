@@ -24,7 +24,7 @@ constexpr std::string_view kMediaExtensions[] = {
     ".mpga", ".oga",  ".ogg",  ".opus", ".qcp",  ".ra",  ".ram",  ".raw",  ".rcd",  ".rec", ".rf64", ".rm",   ".rmj",
     ".shn",  ".smf",  ".spx",  ".voc",  ".vox",  ".w64", ".wav",  ".wma",  ".wmv",  ".wv"};
 
-/// A type's id is its position here, counted from 1.
+// A type's id is its position here, counted from 1.
 std::vector<std::string>& RegisteredTypes()
 {
     static std::vector<std::string> names;
@@ -51,7 +51,7 @@ DropPayload ReadPayload(const QMimeData& data, DataTypeId type)
 
 } // namespace
 
-/// Turns the drag events of a view into calls of a target.
+// Turns the drag events of a view into calls of a target.
 class DropFilter : public QObject {
 public:
     DropFilter(LDropTarget& target, const LWindowBase& window, QWidget& view) : m_target(&target), m_window(window)

@@ -15,22 +15,22 @@ namespace tolvane {
 class DropFilter;
 class LWindowBase;
 
-/// A small number that stands for a MIME type. 0 is no type.
+// A small number that stands for a MIME type. 0 is no type.
 using DataTypeId = uint32_t;
 
-/// Paths of local files ('hfs ').
+// Paths of local files ('hfs ').
 inline constexpr DataTypeId kFileListType = 0x68667320;
 
-/// A name that is new gets the next free number.
+// A name that is new gets the next free number.
 DataTypeId GetDataTypeId(std::string_view name);
-/// Empty for an unknown id.
+// Empty for an unknown id.
 std::string GetDataTypeName(DataTypeId id);
 
-/// Paths in the order in which the source lists them.
+// Paths in the order in which the source lists them.
 using DraggedFileList = std::vector<std::string>;
 using DropPayload = std::variant<DraggedFileList, std::vector<uint8_t>>;
 
-/// Follows a drag over a view and takes the drop. Positions are pixels in the window's client area.
+// Follows a drag over a view and takes the drop. Positions are pixels in the window's client area.
 class LDropTarget {
 public:
     explicit LDropTarget(DataTypeId acceptedType) : m_acceptedType(acceptedType) {}
@@ -38,7 +38,7 @@ public:
     LDropTarget& operator=(const LDropTarget&) = delete;
     virtual ~LDropTarget() { Detach(); }
 
-    /// A view also gets the drags that the controls inside it refuse.
+    // A view also gets the drags that the controls inside it refuse.
     void AttachToView(LWindowBase& window, ViewHandle view);
     void Detach();
 
@@ -48,7 +48,7 @@ public:
     virtual void OnDragEnter(int /*x*/, int /*y*/) {}
     virtual void OnDragOver(int /*x*/, int /*y*/) {}
     virtual void OnDragLeave() {}
-    /// Runs after the source has been told that the drag is over, so it may take its time or open a dialog.
+    // Runs after the source has been told that the drag is over, so it may take its time or open a dialog.
     virtual void OnDrop(DataTypeId type, const DropPayload& payload, int x, int y) = 0;
 
 private:
@@ -56,7 +56,7 @@ private:
     DropFilter* m_filter = nullptr; // deletes itself after Detach, as an event may be passing through it
 };
 
-/// Receives the files that are dropped anywhere on a window.
+// Receives the files that are dropped anywhere on a window.
 class LDragDropHandler : private LDropTarget {
 public:
     LDragDropHandler() : LDropTarget(kFileListType) {}
@@ -64,27 +64,27 @@ public:
     void Attach(LWindowBase& window);
     using LDropTarget::Detach;
 
-    /// Never called with an empty list.
+    // Never called with an empty list.
     virtual void OnDropFiles(const DraggedFileList& paths) = 0;
 
 private:
     void OnDrop(DataTypeId type, const DropPayload& payload, int x, int y) final;
 };
 
-/// Starts drags from a view.
+// Starts drags from a view.
 class LDragSource {
 public:
-    /// Returns when the drag is over: true when the data was dropped on something that took it.
+    // Returns when the drag is over: true when the data was dropped on something that took it.
     bool Drag(ViewHandle view, DataTypeId type, std::span<const uint8_t> data);
     bool IsDragging() const { return m_dragging; }
-    /// Calls off a drag in progress.
+    // Calls off a drag in progress.
     void EndSession();
 
 private:
     bool m_dragging = false;
 };
 
-/// Whether an extension, given with its dot and in any letter case, is that of a sound or video file.
+// Whether an extension, given with its dot and in any letter case, is that of a sound or video file.
 bool IsKnownMediaExtension(std::string_view extension);
 
 } // namespace tolvane

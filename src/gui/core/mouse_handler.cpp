@@ -21,7 +21,7 @@ bool IsButtonOrMove(QEvent::Type type)
            type == QEvent::MouseButtonRelease || type == QEvent::MouseMove;
 }
 
-/// The widget whose top-left corner is the origin of a view's mouse positions.
+// The widget whose top-left corner is the origin of a view's mouse positions.
 const QWidget* VisiblePartOf(const QWidget* view)
 {
     const QWidget* parent = view->parentWidget();
@@ -42,7 +42,7 @@ QPoint WheelDelta(const QWheelEvent& event)
 
 } // namespace
 
-/// Turns the events of a view into calls of a handler. After any such call the handler may be gone.
+// Turns the events of a view into calls of a handler. After any such call the handler may be gone.
 class MouseFilter : public QObject {
 public:
     MouseFilter(LMouseHandler& handler, QWidget& view) : m_handler(&handler), m_view(&view)
@@ -95,7 +95,7 @@ protected:
     }
 
 private:
-    /// The event stops here, so that the views around this one do not take it for their own.
+    // The event stops here, so that the views around this one do not take it for their own.
     bool FilterMouse(QMouseEvent& event)
     {
         const QPointer<QObject> alive(this);
@@ -129,7 +129,7 @@ private:
 
 namespace {
 
-/// Watches the whole program for as long as a handler holds the capture.
+// Watches the whole program for as long as a handler holds the capture.
 class MouseCapture : public QObject {
 public:
     static MouseFilter* Holder() { return s_current ? s_current->m_holder : nullptr; }
@@ -165,7 +165,7 @@ protected:
 private:
     explicit MouseCapture(MouseFilter& holder) : QObject(qApp), m_holder(&holder) { qApp->installEventFilter(this); }
 
-    /// Whether the view has gone, or a menu, a dialog or another program has taken the user away from it.
+    // Whether the view has gone, or a menu, a dialog or another program has taken the user away from it.
     bool Interrupts(const QObject* receiver, QEvent::Type type) const
     {
         const QWidget* view = m_holder->View();

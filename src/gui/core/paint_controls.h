@@ -14,7 +14,7 @@ struct LPaintControlOptions {
 class LPaintControls : public virtual LWindowBase {
 public:
     void AddPaintControl(int id) { AddScrollPaintControl(id, {}); }
-    /// With a scroller the id names a scroll view around the drawing, for an LScrollPaintControl.
+    // With a scroller the id names a scroll view around the drawing, for an LScrollPaintControl.
     void AddScrollPaintControl(int id, LPaintControlOptions options, const PixelRect& rect = {});
 };
 

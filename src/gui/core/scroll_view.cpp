@@ -16,8 +16,8 @@ LSize ToSize(QSize size)
     return {std::max(size.width(), 0), std::max(size.height(), 0)};
 }
 
-/// Qt would do this later, and not at all while the area is hidden. The first pass decides on the scrollers, the
-/// second fits the document to the room they leave.
+// Qt would do this later, and not at all while the area is hidden. The first pass decides on the scrollers, the
+// second fits the document to the room they leave.
 void SettleScrollers(QScrollArea& area)
 {
     for (int pass = 0; pass < 2; ++pass) {

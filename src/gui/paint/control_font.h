@@ -6,7 +6,7 @@
 
 namespace tolvane {
 
-/// The system font when there is no view.
+// The system font when there is no view.
 LGuiFont GetControlFont(ViewHandle view);
 void ApplyGuiFontToView(ViewHandle view, const LGuiFont& font);
 

@@ -45,7 +45,7 @@ LGuiImage LoadDrawing(const std::string& path)
     return LGuiImage(std::make_shared<Picture>(probe.defaultSize(), render));
 }
 
-/// Windows set their pictures anew after every command, so each is read once.
+// Windows set their pictures anew after every command, so each is read once.
 LGuiImage FindArt(const std::string& name)
 {
     static std::mutex mutex;
@@ -116,7 +116,7 @@ LGuiImage Filtered(const std::shared_ptr<const Picture>& picture, QRgb (*filter)
     return LGuiImage(std::make_shared<Picture>(picture->GetSize(), render));
 }
 
-/// How many of the device's pixels something of that size covers.
+// How many of the device's pixels something of that size covers.
 QSize DevicePixels(const QPainter& painter, QSizeF size)
 {
     return painter.deviceTransform().mapRect(QRectF({}, size)).size().toSize();

@@ -20,7 +20,7 @@ struct LGuiImageSet;
 class LGuiImage {
 public:
     LGuiImage() = default;
-    /// Empty for ImageId::None and when the file is missing.
+    // Empty for ImageId::None and when the file is missing.
     explicit LGuiImage(ImageId id) { LoadById(id); }
     explicit LGuiImage(std::shared_ptr<const Picture> picture) : m_picture(std::move(picture)) {}
 
@@ -28,18 +28,18 @@ public:
     bool LoadById(ImageId id);
     bool LoadByName(std::string_view artName);
     bool LoadFile(const std::string& path);
-    /// The file itself when it is a picture, otherwise the desktop's icon for its type.
+    // The file itself when it is a picture, otherwise the desktop's icon for its type.
     bool LoadFileIcon(const std::string& path);
     bool SetFromImageBuffer(const LImageBuffer& buffer, bool ignoreAlpha = false);
     void CopyScaled(const LGuiImage& source, int width, int height);
     void Release() { m_picture.reset(); }
 
-    /// Fails, and changes nothing, for an empty handle or a size below 1.
+    // Fails, and changes nothing, for an empty handle or a size below 1.
     bool Resample(int width, int height);
     LGuiImageSet MakeFiltered() const;
 
     bool IsEmpty() const { return !m_picture; }
-    /// 0 by 0 when empty.
+    // 0 by 0 when empty.
     LSize GetSize() const;
     const std::shared_ptr<const Picture>& GetPicture() const { return m_picture; }
 
@@ -48,7 +48,7 @@ public:
     void DrawNaturalEx(LPaintContext& context, int x, int y, float alpha) const;
     void DrawScaled(LPaintContext& context, const LRectangle& target) const { DrawInRect(context, target, 1); }
     void DrawInRect(LPaintContext& context, const LRectangle& target, float alpha) const;
-    /// Draws what would lie in `area` if the whole picture were drawn at the origin.
+    // Draws what would lie in `area` if the whole picture were drawn at the origin.
     void DrawPart(LPaintContext& context, const LRectangle& area) const { DrawPartEx(context, area, area); }
     void DrawPartEx(LPaintContext& context, const LRectangle& target, const LRectangle& source) const;
 
@@ -62,16 +62,16 @@ using LGuiIcon = LGuiImage;
 using LGuiJPG = LGuiImage;
 using LGuiImageList = std::vector<LGuiImage>;
 
-/// The looks of a button's picture.
+// The looks of a button's picture.
 struct LGuiImageSet {
     LGuiImage normal;
     LGuiImage disabled; // grey, at half opacity
     LGuiImage dimmed;   // darkened, for a pressed button
 };
 
-/// Makes `buffer` a BGRA image of one of the program's pictures, at its own size.
+// Makes `buffer` a BGRA image of one of the program's pictures, at its own size.
 bool RenderArt(LImageBuffer& buffer, ImageId id);
-/// The backdrop of a disc menu that has none of its own.
+// The backdrop of a disc menu that has none of its own.
 bool LoadDefaultBackgroundImage(LImageBuffer& buffer);
 
 } // namespace tolvane

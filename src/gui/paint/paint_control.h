@@ -23,26 +23,26 @@ struct AreaToolTip {
 
 enum class FocusPolicy { Never, ByClick, ByClickOrTab };
 
-/// While it is not attached every operation does nothing and answers zero. It is detached when its window goes.
-/// Mouse moves arrive only from inside the control, unless it has captured the mouse.
+// While it is not attached every operation does nothing and answers zero. It is detached when its window goes.
+// Mouse moves arrive only from inside the control, unless it has captured the mouse.
 class LPaintControl : protected LKeyHandler {
 public:
     LPaintControl() : m_mouse(*this) {}
     ~LPaintControl() override { LPaintControl::Detach(); }
 
-    /// Does nothing unless the id names a paint view.
+    // Does nothing unless the id names a paint view.
     virtual void Attach(LWindowBase& window, int id);
     virtual void Detach();
-    /// Attaches a control that then belongs to its view.
+    // Attaches a control that then belongs to its view.
     static void AttachAndHandOver(std::unique_ptr<LPaintControl> control, LWindowBase& window, int id);
 
     bool IsAttached() const { return m_view != nullptr; }
     LWindow* GetWindow() const;
     int GetControlId() const { return m_id; }
-    /// The view that is painted on.
+    // The view that is painted on.
     ViewHandle GetView() const;
 
-    /// What can be seen of the control; for one that scrolls, without its frame and scrollers.
+    // What can be seen of the control; for one that scrolls, without its frame and scrollers.
     virtual LSize GetVisibleSize() const;
     int GetWidth() const { return GetVisibleSize().width; }
     int GetHeight() const { return GetVisibleSize().height; }
@@ -57,18 +57,18 @@ public:
 
     void Invalidate();
     void InvalidateRectangle(const LRectangle& rect);
-    /// Paints at once.
+    // Paints at once.
     void UpdateNow();
 
     void CaptureMouse() { m_mouse.CaptureMouse(); }
     bool HasMouseCapture() const { return m_mouse.HasMouseCapture(); }
     void SetCursorShape(CursorShape shape) { SetViewCursor(GetView(), shape); }
 
-    /// Hands a numbered event to the window's LInterWinMessageHandler.
+    // Hands a numbered event to the window's LInterWinMessageHandler.
     bool SendCommandToParent(int event, int64_t data1 = 0, int64_t data2 = 0);
 
     virtual void Paint(LPaintContext& context) = 0;
-    /// Asked when the pointer has rested on the control.
+    // Asked when the pointer has rested on the control.
     virtual AreaToolTip GetToolTipAt(int /*x*/, int /*y*/) const { return {}; }
 
 protected:
@@ -86,10 +86,10 @@ protected:
     virtual void OnSize() {}
     virtual void OnVisibilityChanged(bool /*shown*/) {}
 
-    /// By click at first; set it after Attach.
+    // By click at first; set it after Attach.
     void SetFocusPolicy(FocusPolicy policy);
     void SetDimWhenDisabled(bool dim) { m_dimWhenDisabled = dim; }
-    /// Clips all painting to a rounded rectangle one pixel inside the control.
+    // Clips all painting to a rounded rectangle one pixel inside the control.
     void SetCornerRadius(float radius) { m_cornerRadius = radius; }
 
     void Bind(LWindowBase& window, int id, PaintView* view);
@@ -124,7 +124,7 @@ private:
     float m_cornerRadius = 0;
 };
 
-/// The control that is attached to a view, or to the drawing inside a scroll view.
+// The control that is attached to a view, or to the drawing inside a scroll view.
 LPaintControl* FindPaintControlForView(ViewHandle view);
 
 } // namespace tolvane

@@ -7,7 +7,7 @@ namespace tolvane {
 
 enum class VerticalAlign { Top = 0, Centre = 1, Bottom = 2 };
 
-/// What happens to a line that is too long, and to the last line when more follow than fit.
+// What happens to a line that is too long, and to the last line when more follow than fit.
 enum class TextTrim { None = 0, Character = 1, Word = 2, Ellipsis = 3 };
 
 struct LDrawTextFormat {

@@ -9,7 +9,7 @@
 
 namespace tolvane {
 
-/// Transparent until it is given a look. It paints from Attach until it is destroyed.
+// Transparent until it is given a look. It paints from Attach until it is destroyed.
 class LViewBackground {
 public:
     LViewBackground() = default;
@@ -23,7 +23,7 @@ public:
     void SetColor(LGuiColorAlpha color);
     void SetWindowColor() { SetColor(GetSystemColor(SystemColor::Window)); }
     void SetGradient(LGuiColor from, LGuiColor to, GradientDirection direction);
-    /// Stretched over the whole window.
+    // Stretched over the whole window.
     void SetImage(const LGuiImage& image);
 
 private:
