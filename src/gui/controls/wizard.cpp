@@ -148,12 +148,14 @@ void LWizard::SelectPage(int index)
     page.OnSetActive();
     if (!IsWindow() || m_current != index) // the page has moved the wizard on
         return;
-    if (LModalSessionWait* session = page.GetModalSession())
-        session->Begin();
     page.UpdateControls();
     if (page.m_buttons.finish && !IsControlEnabled(kCommandBack))
         ShowControl(kCommandBack, false);
     page.Relayout();
+
+    // Last, because a session handles events as it begins: the page's whole job may run in here.
+    if (LModalSessionWait* session = page.GetModalSession(); session && m_current == index)
+        session->Begin();
     if (std::exchange(page.m_advanceRequested, false) && m_current == index)
         GoNext();
 }

@@ -35,6 +35,7 @@ struct JobPage : LProgressWizard {
         LProgressWizard::OnInit();
     }
     void Run() override { job(); }
+    void UpdateControls() override { EnableNext(false); }
 
     std::function<void()> job;
 };
@@ -152,6 +153,19 @@ TEST(PropertySheet, FitsItselfToThePageOfTheChosenTab)
     });
     EXPECT_FALSE(sheet.DoModal(nullptr, "Properties"));
     EXPECT_EQ(log, "+s-s+l");
+}
+
+TEST_F(Wizard, AJobPageRulesTheButtonsOnlyWhileItIsShown)
+{
+    m_job.job = [&] {
+        EXPECT_FALSE(m_wizard.IsControlEnabled(kCommandOk));
+        m_job.PressDefaultButton();
+    };
+    OnceShowing(m_a, [&](Driver&) {
+        EXPECT_TRUE(m_wizard.IsControlEnabled(kCommandOk));
+        m_wizard.Finish();
+    });
+    EXPECT_TRUE(Run({&m_job, &m_a, &m_c}));
 }
 
 } // namespace
