@@ -3,6 +3,7 @@
 #include "gui/cocoa/content_view.h"
 #include "gui/cocoa/native_window.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -103,6 +104,12 @@ void LoseEditControlFocus(const QWidget* widget)
     const QWidget* focus = widget ? widget->window()->focusWidget() : nullptr;
     if (ContentView* view = ContentView::Around(focus); view && IsTextEditor(focus))
         view->setFocus();
+}
+
+bool IsBlockedByModalWindow(const QWidget* widget)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != widget->window();
 }
 
 bool IsTextEditor(const QWidget* widget)

@@ -77,6 +77,9 @@ void PostCommand(const QWidget* sender, int command, intptr_t extra = 0);
 // Commits a text that is being edited in the widget's top-level window. Controls call it before they act on a click.
 void LoseEditControlFocus(const QWidget* widget);
 
+// Whether a window other than the widget's own has all the input for now.
+bool IsBlockedByModalWindow(const QWidget* widget);
+
 // Whether the widget takes typed text: a line edit, a text edit or an editable combo box that is not read-only.
 bool IsTextEditor(const QWidget* widget);
 

@@ -142,8 +142,7 @@ void LCocoaTooltipImpl::Arrange()
 
 void LCocoaTooltipImpl::Show()
 {
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (m_text.isEmpty() || !parentWidget()->isVisible() || (modal && modal != parentWidget()->window()))
+    if (m_text.isEmpty() || !parentWidget()->isVisible() || IsBlockedByModalWindow(parentWidget()))
         return hide();
     Arrange();
     show();

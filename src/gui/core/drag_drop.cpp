@@ -2,7 +2,7 @@
 
 #include "base/main_loop.h"
 #include "base/text.h"
-#include "gui/cocoa/qt_conversions.h"
+#include "gui/cocoa/native_control.h"
 #include "gui/core/window_base.h"
 
 #include <QDrag>
@@ -35,8 +35,10 @@ DraggedFileList LocalFilesOf(const QMimeData& data)
 {
     DraggedFileList paths;
     for (const QUrl& url : data.urls()) {
+        // Byte for byte, since a file's name need not be UTF-8. Some file managers add this computer's name as the
+        // host.
         if (url.isLocalFile())
-            paths.push_back(FromQt(url.toLocalFile()));
+            paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     }
     return paths;
 }
@@ -103,6 +105,10 @@ private:
 
     DataTypeId FindAcceptedType(const QDropEvent& drag) const
     {
+        // A window that waits for a dialog or a job must not change behind it.
+        if (IsBlockedByModalWindow(m_window.Get()->GetView()))
+            return 0;
+
         // Only files are taken from other programs.
         const bool ours = drag.source() != nullptr;
         if (!(drag.possibleActions() & Qt::CopyAction) || (!ours && m_target->GetDataType() != kFileListType))

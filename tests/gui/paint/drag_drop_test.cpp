@@ -1,9 +1,15 @@
 #include "gui/core/clipboard.h"
 #include "gui/core/drag_drop.h"
+#include "gui/core/progress_window.h"
 #include "gui/core/toolkit.h"
 #include "tests/gui/support/driver.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QWidget>
 
 namespace tolvane {
 namespace {
@@ -13,6 +19,34 @@ struct FileCatcher : LDragDropHandler {
 
     std::vector<DraggedFileList> drops;
 };
+
+// Drops a list of URLs as another program sends it. False if the window refuses.
+bool DropUrls(const LWindow& window, const char* urls)
+{
+    QMimeData data;
+    data.setData("text/uri-list", urls);
+    QDragEnterEvent enter({5, 5}, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(window.GetView(), &enter);
+    QDropEvent drop({5, 5}, Qt::CopyAction, &data, Qt::LeftButton, {});
+    if (enter.isAccepted())
+        QApplication::sendEvent(window.GetView(), &drop);
+    return enter.isAccepted();
+}
+
+TEST(DragDrop, NamesInOtherEncodingsArriveButNothingDoesDuringAJob)
+{
+    TestWindow window;
+    FileCatcher catcher;
+    catcher.Attach(window);
+    LProgressWindow("Burning").RunModal(&window, [&](LTaskContext&) {
+        EXPECT_FALSE(DropUrls(window, "file:///late.mp3\r\n"));
+        return TaskResult::Done;
+    });
+
+    ASSERT_TRUE(DropUrls(window, "file:///caf%E9.mp3\r\nfile://localhost/b.mp3\r\n"));
+    ASSERT_TRUE(Eventually([&] { return !catcher.drops.empty(); }));
+    EXPECT_EQ(catcher.drops, (std::vector<DraggedFileList>{{"/caf\xE9.mp3", "/b.mp3"}}));
+}
 
 TEST(DragDrop, FilesArriveInOrderWithTheirNamesIntactButNotAfterTheWindowHasGone)
 {
