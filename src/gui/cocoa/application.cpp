@@ -5,6 +5,7 @@
 #include "gui/cocoa/menu_bar.h"
 #include "gui/cocoa/qt_conversions.h"
 #include "gui/cocoa/qt_paint.h"
+#include "gui/controls/control_colors.h"
 #include "gui/core/metrics.h"
 
 #include <QStyleFactory>
@@ -14,6 +15,21 @@
 #include <clocale>
 
 namespace tolvane {
+
+namespace {
+
+// The art and the owner-drawn controls are made for a light background, so a dark desktop's colours will not do.
+QPalette LightPalette()
+{
+    QPalette palette(QColor(239, 239, 239));
+    palette.setColor(QPalette::Highlight, ToQColor(kAccentColor));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, Qt::blue);
+    palette.setColor(QPalette::PlaceholderText, Qt::gray);
+    return palette;
+}
+
+} // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -25,6 +41,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setWindowIcon(ToQIcon(LGuiImage(ImageId::Application)));
     setQuitOnLastWindowClosed(false);
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (palette().window().color().lightness() < palette().windowText().color().lightness())
+        setPalette(LightPalette());
 
     QFont font(QString::fromLatin1(kSystemFontFamily));
     font.setPixelSize(kSystemFontPixels);
