@@ -29,17 +29,6 @@ const QWidget* VisiblePartOf(const QWidget* view)
     return area && area->widget() == view ? parent : view;
 }
 
-QPoint WheelDelta(const QWheelEvent& event)
-{
-    if (!event.pixelDelta().isNull() && event.phase() != Qt::NoScrollPhase)
-        return event.pixelDelta();
-    const auto fromAngle = [](int angle) {
-        const int lines = (std::abs(angle) + QWheelEvent::DefaultDeltasPerStep - 1) / QWheelEvent::DefaultDeltasPerStep;
-        return (angle < 0 ? -lines : lines) * kDeltaPerWheelLine;
-    };
-    return {fromAngle(event.angleDelta().x()), fromAngle(event.angleDelta().y())};
-}
-
 } // namespace
 
 // Turns the events of a view into calls of a handler. After any such call the handler may be gone.
@@ -107,7 +96,19 @@ private:
         return true;
     }
 
-    void DispatchWheel(const QWheelEvent& event) const
+    // Fine wheels and touchpads report fractions of a notch, which add up to lines.
+    QPoint WheelDelta(const QWheelEvent& event)
+    {
+        if (!event.pixelDelta().isNull() && event.phase() != Qt::NoScrollPhase)
+            return event.pixelDelta();
+        constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+        m_wheelAngle += event.angleDelta();
+        const QPoint lines(m_wheelAngle.x() / kNotch, m_wheelAngle.y() / kNotch);
+        m_wheelAngle -= lines * kNotch;
+        return lines * kDeltaPerWheelLine;
+    }
+
+    void DispatchWheel(const QWheelEvent& event)
     {
         const auto [x, y] = PositionOf(event);
         const QPoint delta = WheelDelta(event);
@@ -125,6 +126,7 @@ private:
 
     LMouseHandler* m_handler;
     QPointer<QWidget> m_view;
+    QPoint m_wheelAngle; // short of a notch
 };
 
 namespace {

@@ -165,5 +165,18 @@ TEST_F(PaintControl, AScrollingOnePaintsAndHearsInItsVisiblePart)
     EXPECT_EQ(tall.GetVisibleSize(), (LSize{198, 1098}));
 }
 
+TEST(MouseWheel, FractionsOfANotchAddUp)
+{
+    TestWindow window;
+    window.AddScrollPaintControl(kId, {}, {0, 0, 100, 40});
+    Plain control;
+    control.Attach(window, kId);
+    for (int eighth = 0; eighth < 15; ++eighth) {
+        QWheelEvent event({}, {}, {}, {0, -15}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control.GetView(), &event);
+    }
+    EXPECT_EQ(control.TakeLog(), LStringList{"wheel 0,-8"});
+}
+
 } // namespace
 } // namespace tolvane
