@@ -15,15 +15,31 @@
 namespace tolvane {
 namespace {
 
+// Marks the first letter of the title whose Alt key is still free, and takes that key.
+QString WithMnemonic(std::string_view title, std::vector<Accelerator>& taken)
+{
+    QString caption = ToQtCaption(title);
+    for (qsizetype index = 0; index < caption.size(); ++index) {
+        const LKey key = kKeyOption | caption[index].toUpper().unicode();
+        if (caption[index].isLetter() && std::ranges::count(taken, key, &Accelerator::key) == 0) {
+            taken.push_back({key});
+            return caption.insert(index, u'&');
+        }
+    }
+    return caption;
+}
+
 class MenuBar : public QMenuBar {
 public:
     MenuBar(ContentView* content, int openingCommand) : m_content(content), m_openingCommand(openingCommand)
     {
         setNativeMenuBar(false);
         setEnabled(IsMainMenuEnabled());
+        std::vector<Accelerator> takenKeys = MainMenu().GetAccelerators();
         for (const MenuItem& item : MainMenu().GetItems()) {
             if (item.kind == MenuItem::Kind::Submenu) {
-                QMenu* menu = addMenu(ToQtCaption(item.title));
+                QMenu* menu = addMenu(WithMnemonic(item.title, takenKeys));
+                menu->setEnabled(item.enabled);
                 connect(menu, &QMenu::aboutToShow, this, [this, menu, title = item.title] { Refresh(*menu, title); });
             } else if (item.kind == MenuItem::Kind::Command) {
                 addAction(ToQtCaption(item.title))->setData(item.command);

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 
@@ -54,6 +55,14 @@ TEST_F(MenuBar, SendsTheChosenCommandAndLeavesTheClientAreaItsSize)
     user.ChooseMenuItem({"File", "More", "Recent"});
     user.ChooseMenuItem({"File", "Burn & Verify"});
     EXPECT_THAT(window.TakeCommands(), ElementsAre(kOpening, kRecent, kOpening, kBurn));
+}
+
+TEST_F(MenuBar, OpensFromTheKeyboard)
+{
+    user.PressKey(kKeyOption | 'E');
+    ASSERT_TRUE(Eventually([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+    EXPECT_THAT(window.TakeCommands(), ElementsAre(kOpening, kRemove));
 }
 
 TEST_F(MenuBar, AKeyFiresOnceAndOnlyWhileItsItemIsEnabled)

@@ -1,5 +1,6 @@
 #include "tests/gui/support/driver.h"
 
+#include "base/text.h"
 #include "gui/cocoa/content_view.h"
 #include "gui/cocoa/key_events.h"
 #include "gui/cocoa/native_control.h"
@@ -49,7 +50,7 @@ void SendKey(const QWidget* top, Qt::Key key, const QString& text, Qt::KeyboardM
 QAction* FindAction(const QWidget& menu, const std::string& title)
 {
     for (QAction* action : menu.actions()) {
-        if (action->isVisible() && action->text().section(u'\t', 0, 0) == ToQtCaption(title))
+        if (action->isVisible() && GetMenuTextWithoutAccelerator(FromQt(action->text())) == title)
             return action;
     }
     return nullptr;
