@@ -5,6 +5,7 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "gui/cocoa/qt_conversions.h"
+#include "gui/core/main_menu.h"
 #include "gui/core/message_box.h"
 #include "gui/core/window.h"
 
@@ -115,7 +116,9 @@ struct Choice {
 // Runs the panel and deletes it, unless its owner has taken it along in the meantime.
 Choice Run(const QPointer<Panel>& panel)
 {
+    DisableMainMenu();
     const bool confirmed = panel->exec() == QDialog::Accepted;
+    EnableMainMenu();
     if (!panel)
         return {};
     Choice choice{.group = panel->SelectedGroup()};

@@ -22,8 +22,10 @@ QScrollArea* MakeScrollArea(ContentView* view, bool horizontal, bool vertical)
 
     const auto report = [view](QScrollBar* bar, void (LWindow::*handler)()) {
         QObject::connect(bar, &QScrollBar::valueChanged, view, [view, handler] {
-            if (auto* window = dynamic_cast<LWindow*>(view->Window().GetIfOpen()))
+            if (auto* window = dynamic_cast<LWindow*>(view->Window().GetIfOpen())) {
+                window->HideBubbleTip();
                 (window->*handler)();
+            }
         });
     };
     report(area->horizontalScrollBar(), &LWindow::OnHorizontalScroll);
