@@ -3,9 +3,9 @@
 #include "gui/cocoa/label.h"
 #include "gui/cocoa/rtf.h"
 #include "gui/cocoa/text_input.h"
+#include "platform/desktop.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -39,11 +39,6 @@ protected:
             setFormat(static_cast<int>(link.capturedStart()), static_cast<int>(link.capturedLength()), look);
     }
 };
-
-Qt::ScrollBarPolicy ScrollBarIf(bool wanted)
-{
-    return wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-}
 
 // The text that the key would put into an editor; empty for all other keys.
 QString TypedText(const QKeyEvent& event)
@@ -225,7 +220,7 @@ void LCocoaEditViewImpl::OpenLinkAt(const QPoint& point) const
     const QTextCursor cursor = cursorForPosition(point);
     for (const QRegularExpressionMatch& link : FindLinks(cursor.block().text())) {
         if (cursor.positionInBlock() > link.capturedStart() && cursor.positionInBlock() < link.capturedEnd())
-            QDesktopServices::openUrl(link.captured());
+            OpenUrl(FromQt(link.captured()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "gui/cocoa/label.h"
 
-#include <QDesktopServices>
+#include "platform/desktop.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -15,6 +16,7 @@ constexpr QColor kLinkColor(0, 0, 238);
 
 void BreakIntoLines(QTextLayout& layout, int width, Qt::Alignment alignment)
 {
+    layout.setText(QString(layout.text()).remove(u'\r').replace(u'\n', QChar::LineSeparator));
     QTextOption option(alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -33,9 +35,19 @@ Qt::Alignment ToQt(LTextAlignment alignment)
     return alignment == LTextAlignment::Right ? Qt::AlignRight : Qt::AlignLeft;
 }
 
+int MeasureWrappedText(const QFont& font, const QString& text, int width)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextLayout layout(text, font);
+    BreakIntoLines(layout, width, Qt::AlignLeft);
+    const int size = QFontInfo(font).pixelSize();
+    return layout.lineCount() * size + (layout.lineCount() + 1) * LineSpacing(size);
+}
+
 void DrawLabelText(QPainter& painter, const QRect& rect, const QString& text, Qt::Alignment alignment)
 {
-    QTextLayout layout(QString(text).remove(u'\r').replace(u'\n', QChar::LineSeparator), painter.font());
+    QTextLayout layout(text, painter.font());
     BreakIntoLines(layout, rect.width(), alignment & Qt::AlignHorizontal_Mask);
 
     const int size = painter.fontInfo().pixelSize();
@@ -71,7 +83,7 @@ void LCocoaTextStaticImpl::SetBackground(const QColor& color)
 
 QColor LCocoaTextStaticImpl::TextColor() const
 {
-    return m_textColor.isValid() ? m_textColor : palette().color(QPalette::WindowText);
+    return TextColorOr(palette().color(QPalette::WindowText));
 }
 
 void LCocoaTextStaticImpl::paintEvent(QPaintEvent*)
@@ -90,18 +102,18 @@ LCocoaHyperLinkImpl::LCocoaHyperLinkImpl(const QString& text) : LCocoaTextStatic
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    Underline();
+    SetUnderlined(true);
 }
 
 QColor LCocoaHyperLinkImpl::TextColor() const
 {
-    return isEnabled() ? kLinkColor : palette().color(QPalette::WindowText);
+    return isEnabled() ? TextColorOr(kLinkColor) : palette().color(QPalette::WindowText);
 }
 
 void LCocoaHyperLinkImpl::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange && !font().underline())
-        Underline();
+    if (event->type() == QEvent::FontChange && font().underline() != m_underlined)
+        SetUnderlined(m_underlined);
     LCocoaTextStaticImpl::changeEvent(event);
 }
 
@@ -131,19 +143,20 @@ void LCocoaHyperLinkImpl::paintEvent(QPaintEvent* event)
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
-void LCocoaHyperLinkImpl::Underline()
+void LCocoaHyperLinkImpl::SetUnderlined(bool underlined)
 {
-    QFont underlined = font();
-    underlined.setUnderline(true);
-    setFont(underlined);
+    m_underlined = underlined;
+    QFont changed = font();
+    changed.setUnderline(underlined);
+    setFont(changed);
 }
 
 void LCocoaHyperLinkImpl::Follow()
 {
-    if (m_url.isEmpty())
+    if (m_url.empty())
         SendCommand(this, ControlIdOf(this));
     else
-        QDesktopServices::openUrl(m_url);
+        OpenUrl(m_url);
 }
 
 } // namespace tolvane

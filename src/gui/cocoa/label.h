@@ -5,11 +5,14 @@
 #include "gui/core/text_alignment.h"
 
 #include <QLabel>
-#include <QUrl>
 
 namespace tolvane {
 
 Qt::Alignment ToQt(LTextAlignment alignment);
+
+// The height of a wrapped text: each line is as high as the font's pixel size, with LineSpacing() above, between and
+// below them.
+int MeasureWrappedText(const QFont& font, const QString& text, int width);
 
 // Wraps the text in the painter's font and pen. A single line in a rectangle made for one is centred vertically.
 void DrawLabelText(QPainter& painter, const QRect& rect, const QString& text, Qt::Alignment alignment);
@@ -27,6 +30,7 @@ public:
 
 protected:
     virtual QColor TextColor() const;
+    QColor TextColorOr(const QColor& usual) const { return m_textColor.isValid() ? m_textColor : usual; }
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -39,7 +43,8 @@ class LCocoaHyperLinkImpl : public LCocoaTextStaticImpl {
 public:
     explicit LCocoaHyperLinkImpl(const QString& text);
 
-    void SetUrl(const QString& url) { m_url = QUrl(url); }
+    void SetUrl(std::string_view url) { m_url = url; }
+    void SetUnderlined(bool underlined);
 
 protected:
     QColor TextColor() const override;
@@ -49,10 +54,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void Underline();
     void Follow();
 
-    QUrl m_url;
+    std::string m_url;
+    bool m_underlined = true;
 };
 
 } // namespace tolvane

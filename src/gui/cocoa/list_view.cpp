@@ -38,7 +38,7 @@ LCocoaListViewImpl::LCocoaListViewImpl(const LListFlags& flags) : m_flags(flags)
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setSelectionMode(flags.singleSelection ? SingleSelection : ExtendedSelection);
-    setHorizontalScrollBarPolicy(flags.noHorizontalScroller ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(ScrollBarIf(!flags.noHorizontalScroller));
     if (flags.sortableHeader)
         MakeHeaderSortable();
     m_afterAdding.setSingleShot(true);

@@ -5,11 +5,9 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QTextLayout>
 
 namespace tolvane {
 namespace {
@@ -25,19 +23,6 @@ int IntProperty(const QWidget* widget, const char* name)
 {
     const QVariant value = widget ? widget->property(name) : QVariant();
     return value.isValid() ? value.toInt() : -1;
-}
-
-int CountLines(const QFont& font, QString text, int width)
-{
-    QTextLayout layout(text.remove(u'\r').replace(u'\n', QChar::LineSeparator), font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-        line.setLineWidth(width);
-    layout.endLayout();
-    return layout.lineCount();
 }
 
 } // namespace
@@ -135,15 +120,6 @@ void MakeCancelButton(QWidget* button)
 {
     if (NativeWindow* window = NativeWindow::Around(button))
         window->SetCancelButton(button);
-}
-
-int MeasureWrappedText(const QFont& font, const QString& text, int width)
-{
-    if (text.isEmpty())
-        return 0;
-    const int size = QFontInfo(font).pixelSize();
-    const int lines = CountLines(font, text, width);
-    return lines * size + (lines + 1) * LineSpacing(size);
 }
 
 } // namespace tolvane

@@ -88,8 +88,4 @@ bool IsTextEditor(const QWidget* widget);
 void MakeDefaultButton(QWidget* button);
 void MakeCancelButton(QWidget* button);
 
-// The height of a wrapped text: each line is as high as the font's pixel size, with LineSpacing() above, between and
-// below them.
-int MeasureWrappedText(const QFont& font, const QString& text, int width);
-
 } // namespace tolvane

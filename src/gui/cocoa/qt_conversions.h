@@ -31,6 +31,11 @@ inline PixelRect FromQt(const QRect& rect)
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
+inline Qt::ScrollBarPolicy ScrollBarIf(bool wanted)
+{
+    return wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+}
+
 // For buttons, tabs and menu items, where Qt would read '&' as a mnemonic.
 inline QString ToQtCaption(std::string_view text)
 {

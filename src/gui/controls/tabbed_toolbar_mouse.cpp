@@ -14,7 +14,6 @@ using Role = LTabbedToolBarItem::Role;
 constexpr int kResetTimer = 1;
 constexpr int kPressedLookMs = 300;
 constexpr int kTabReleaseSlack = CharsWide(1);
-constexpr LKey kHelpShortcut = kKeyCommand | kKeyShift | '/';
 
 constexpr MenuTableRow ShareMenuRow(int button)
 {
@@ -33,12 +32,6 @@ constexpr MenuTableRow kShareMenu[] = {
     {kCommandShowShareIcons, "Show share icons"},
     kEndSubmenu,
 };
-
-std::string WithShortcut(std::string text, LKey shortcut)
-{
-    const std::string keys = shortcut.GetShortcutText();
-    return keys.empty() ? text : text + " (" + keys + ")";
-}
 
 LMenu BuildOverflowMenu(std::span<const LTabbedToolBarItem> items)
 {

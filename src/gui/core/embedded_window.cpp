@@ -14,8 +14,8 @@ QScrollArea* MakeScrollArea(ContentView* view, bool horizontal, bool vertical)
     auto* area = new QScrollArea(view->parentWidget());
     area->setFrameShape(QFrame::NoFrame);
     area->setFocusPolicy(Qt::NoFocus);
-    area->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(ScrollBarIf(horizontal));
+    area->setVerticalScrollBarPolicy(ScrollBarIf(vertical));
     area->setWidget(view);
     view->setAutoFillBackground(false); // the parent's background shows through
     area->viewport()->setAutoFillBackground(false);

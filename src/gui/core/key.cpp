@@ -7,6 +7,12 @@
 
 namespace tolvane {
 
+std::string WithShortcut(std::string_view text, LKey shortcut)
+{
+    const std::string keys = shortcut.GetShortcutText();
+    return std::string(text) + (keys.empty() ? "" : " (" + keys + ")");
+}
+
 int FindAcceleratorCommand(AcceleratorTable table, LKey key)
 {
     const auto lookUp = [table](LKey wanted) {

@@ -74,6 +74,11 @@ std::string KeyToCharacter(const LKey& key);
 // Whether one of the four modifiers is held, or this is the key that is down now.
 bool IsVirtualKeyDown(const LKey& key);
 
+inline constexpr LKey kHelpShortcut = kKeyCommand | kKeyShift | '/';
+
+// For a tip: "Save (Ctrl+S)", or the text alone for no key.
+std::string WithShortcut(std::string_view text, LKey shortcut);
+
 struct Accelerator {
     LKey key;
     int command = 0;

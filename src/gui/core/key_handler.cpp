@@ -83,8 +83,6 @@ constexpr Accelerator kBuiltInKeys[] = {
     {kKeyCommand | 'W', kCommandCancel},
 };
 
-constexpr LKey kHelpKey = kKeyCommand | kKeyShift | '/';
-
 } // namespace
 
 void LKeyHandler::Attach(ViewHandle view)
@@ -129,9 +127,9 @@ bool HandleAcceleratorKey(LWindow& window, LKey key, AcceleratorTable table)
             window.SendCommandToSelf(command);
         return true;
     }
-    if (key == kHelpKey)
+    if (key == kHelpShortcut)
         window.OnHelp();
-    return key == kHelpKey;
+    return key == kHelpShortcut;
 }
 
 } // namespace tolvane

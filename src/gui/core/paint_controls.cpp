@@ -7,15 +7,6 @@
 #include <QScrollArea>
 
 namespace tolvane {
-namespace {
-
-Qt::ScrollBarPolicy ScrollerPolicy(bool wanted)
-{
-    return wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-}
-
-} // namespace
-
 void LPaintControls::AddScrollPaintControl(int id, LPaintControlOptions options, const PixelRect& rect)
 {
     if (!GetView())
@@ -24,8 +15,8 @@ void LPaintControls::AddScrollPaintControl(int id, LPaintControlOptions options,
     view->setAttribute(Qt::WA_TransparentForMouseEvents, options.ignoresMouse);
     if (options.horizontalScroller || options.verticalScroller) {
         auto* area = AddControl<QScrollArea>(*this, id, rect);
-        area->setHorizontalScrollBarPolicy(ScrollerPolicy(options.horizontalScroller));
-        area->setVerticalScrollBarPolicy(ScrollerPolicy(options.verticalScroller));
+        area->setHorizontalScrollBarPolicy(ScrollBarIf(options.horizontalScroller));
+        area->setVerticalScrollBarPolicy(ScrollBarIf(options.verticalScroller));
         area->setWidget(view);
         area->setFocusPolicy(Qt::NoFocus);
         area->setFocusProxy(view);

@@ -79,7 +79,7 @@ void LStaticControls::AddHyperlinkAligned(int id, std::string_view text, std::st
 {
     if (auto* link = AddControl<LCocoaHyperLinkImpl>(*this, id, {x, y, width, height}, ToQt(text))) {
         link->setAlignment(ToQt(alignment));
-        link->SetUrl(ToQt(url));
+        link->SetUrl(url);
     }
 }
 
@@ -92,7 +92,7 @@ void LStaticControls::AddHyperlinkAlignedAt(int id, std::string_view text, std::
 void LStaticControls::SetHyperlinkURL(int id, std::string_view url)
 {
     if (auto* link = FindControl<LCocoaHyperLinkImpl>(*this, id))
-        link->SetUrl(ToQt(url));
+        link->SetUrl(url);
 }
 
 void LStaticControls::AddGroupBox(int id, std::string_view title, int x, int y, int width, int height)

@@ -90,10 +90,8 @@ void LWindowTips::ShowControlToolTip(LToolTip& tip, std::string_view text, Pixel
 
 void LWindowTips::SetControlToolTip(int id, std::string_view text, AcceleratorTable keys)
 {
-    const std::string shortcut = FindAcceleratorKey(keys, id).GetShortcutText();
     if (QWidget* control = GetControlHandle(id))
-        control->setToolTip(
-            ToQtToolTip(shortcut.empty() ? std::string(text) : FormatString("%s (%s)", text, shortcut)));
+        control->setToolTip(ToQtToolTip(WithShortcut(text, FindAcceleratorKey(keys, id))));
 }
 
 void LWindowTips::SetToolTips(std::span<const ControlToolTip> tips, AcceleratorTable keys)

@@ -1,5 +1,6 @@
 #include "gui/paint/font.h"
 
+#include "base/text.h"
 #include "gui/cocoa/text_block.h"
 
 #include <QFontDatabase>
@@ -16,11 +17,6 @@ QStringList RegisterFamilies(const std::string& path)
 {
     const int id = QFontDatabase::addApplicationFont(QString::fromStdString(path));
     return id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-}
-
-bool StartsCharacter(char byte)
-{
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
 }
 
 } // namespace
@@ -106,14 +102,8 @@ void LGuiFont::SetSize(int sizePixels)
 
 LSize LGuiFont::MeasureTextBlock(std::string_view text, int characters) const
 {
-    std::string line;
-    int seen = 0;
-    for (const char byte : text) {
-        if (StartsCharacter(byte) && seen++ == characters)
-            break;
-        if (byte != '\r' && byte != '\n')
-            line += byte;
-    }
+    std::string line(characters < 0 ? text : text.substr(0, Utf8PrefixBytes(text, characters)));
+    std::erase_if(line, [](char byte) { return byte == '\r' || byte == '\n'; });
     return TextBlock(line, *this, 0).GetSize();
 }
 
