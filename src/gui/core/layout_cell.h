@@ -4,6 +4,7 @@
 #include "gui/core/view.h"
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 namespace tolvane {
@@ -43,9 +44,12 @@ constexpr int kFullWeight = 100;
 class LGUILayoutCell : public CellAttributes {
 public:
     explicit LGUILayoutCell(const CellAttributes& attributes = {}) : CellAttributes(attributes) {}
-    LGUILayoutCell(const LGUILayoutCell&) = delete;
+    LGUILayoutCell(const LGUILayoutCell&) = default;
     LGUILayoutCell& operator=(const LGUILayoutCell&) = delete;
     virtual ~LGUILayoutCell() = default;
+
+    // A cell of the same kind, with copies of all the cells in it.
+    virtual std::unique_ptr<LGUILayoutCell> Clone() const { return std::make_unique<LGUILayoutCell>(*this); }
 
     // Works out the attributes for a level of detail, and sets `level` to the next lower one that changes anything.
     virtual void Measure(double /*atLevel*/ = kFullDetail) {}
@@ -77,6 +81,7 @@ public:
     explicit LGUILayoutControlCell(int id, const CellAttributes& attributes = {}) : LGUILayoutCell(attributes), m_id(id)
     {}
 
+    std::unique_ptr<LGUILayoutCell> Clone() const override { return std::make_unique<LGUILayoutControlCell>(*this); }
     int GetControlId() const { return m_id; }
 
     void Arrange(LWindowBase& window, const PixelRect& rect) override;
@@ -94,6 +99,10 @@ private:
 class LGUILayoutControlPairCell : public LGUILayoutControlCell {
 public:
     using LGUILayoutControlCell::LGUILayoutControlCell;
+    std::unique_ptr<LGUILayoutCell> Clone() const override
+    {
+        return std::make_unique<LGUILayoutControlPairCell>(*this);
+    }
 
     void Arrange(LWindowBase& window, const PixelRect& rect) override;
     void Show(LWindowBase& window, bool show) override;
@@ -104,6 +113,7 @@ public:
 class LGUILayoutFieldCell : public LGUILayoutControlCell {
 public:
     using LGUILayoutControlCell::LGUILayoutControlCell;
+    std::unique_ptr<LGUILayoutCell> Clone() const override { return std::make_unique<LGUILayoutFieldCell>(*this); }
 
     void Arrange(LWindowBase& window, const PixelRect& rect) override;
 };

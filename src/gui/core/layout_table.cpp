@@ -73,6 +73,14 @@ std::vector<int> LGUILayoutTable::Axis::Stretch(int size) const
 
 LGUILayoutTable::LGUILayoutTable() : LGUILayoutCell(kTableAttributes) {}
 
+LGUILayoutTable::LGUILayoutTable(const LGUILayoutTable& other)
+    : LGUILayoutCell(other), levelFollowsWidth(other.levelFollowsWidth), m_foldLevel(other.m_foldLevel),
+      m_rows(other.m_rows.size()), m_columns(other.m_columns), m_rowOpen(other.m_rowOpen)
+{
+    for (const Slot& slot : other.GetSlots())
+        m_rows[slot.row].push_back(slot.cell->Clone());
+}
+
 void LGUILayoutTable::Reset()
 {
     m_rows.clear();
@@ -347,6 +355,10 @@ LGUILayoutAlternativeCell::LGUILayoutAlternativeCell(double threshold)
 {
     m_wide.standalone = m_narrow.standalone = false;
 }
+
+LGUILayoutAlternativeCell::LGUILayoutAlternativeCell(const LGUILayoutAlternativeCell& other)
+    : LGUILayoutCell(other), m_threshold(other.m_threshold), m_wide(other.m_wide), m_narrow(other.m_narrow)
+{}
 
 void LGUILayoutAlternativeCell::Measure(double atLevel)
 {

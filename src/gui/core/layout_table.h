@@ -43,6 +43,8 @@ struct StandardButtons {
 class LGUILayoutTable : public LGUILayoutCell {
 public:
     LGUILayoutTable();
+    LGUILayoutTable(const LGUILayoutTable& other); // not yet measured
+    std::unique_ptr<LGUILayoutCell> Clone() const override { return std::make_unique<LGUILayoutTable>(*this); }
 
     // Filling. The table owns its cells, and references to them hold until Reset.
 
@@ -158,6 +160,7 @@ private:
 // Keeps all its cells in one row.
 class LGUILayoutSubTable : public LGUILayoutTable {
 public:
+    std::unique_ptr<LGUILayoutCell> Clone() const override { return std::make_unique<LGUILayoutSubTable>(*this); }
     void BeginRow() override;
     void EndRow() override {}
 };
@@ -166,11 +169,13 @@ public:
 class LGUILayoutCollapsibleRow : public LGUILayoutSubTable {
 public:
     explicit LGUILayoutCollapsibleRow(double foldLevel) { m_foldLevel = foldLevel; }
+    std::unique_ptr<LGUILayoutCell> Clone() const override { return std::make_unique<LGUILayoutCollapsibleRow>(*this); }
 };
 
 // Gives each cell a row of its own.
 class LGUILayoutColumnTable : public LGUILayoutTable {
 public:
+    std::unique_ptr<LGUILayoutCell> Clone() const override { return std::make_unique<LGUILayoutColumnTable>(*this); }
     LGUILayoutCell& AddCell(std::unique_ptr<LGUILayoutCell> cell) override;
 };
 
@@ -178,6 +183,7 @@ public:
 class LGUILayoutControlTable : public LGUILayoutTable {
 public:
     explicit LGUILayoutControlTable(int id);
+    std::unique_ptr<LGUILayoutCell> Clone() const override { return std::make_unique<LGUILayoutControlTable>(*this); }
 
     void Reset() override;
     void BeginRow() override;
@@ -197,6 +203,11 @@ private:
 class LGUILayoutAlternativeCell : public LGUILayoutCell {
 public:
     explicit LGUILayoutAlternativeCell(double threshold);
+    LGUILayoutAlternativeCell(const LGUILayoutAlternativeCell& other);
+    std::unique_ptr<LGUILayoutCell> Clone() const override
+    {
+        return std::make_unique<LGUILayoutAlternativeCell>(*this);
+    }
 
     LGUILayoutTable& Wide() { return m_wide; }
     LGUILayoutTable& Narrow() { return m_narrow; }

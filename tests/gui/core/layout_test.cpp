@@ -111,5 +111,19 @@ TEST(Resizing, TellsWhichEdgeWasDragged)
     EXPECT_EQ(FindSizingEdge(before, {100, 100, 60, 50}), SizingEdge::Right);
 }
 
+TEST_F(Layout, ACloneFoldsAsItsOriginalDidAndOutlivesIt)
+{
+    table.AddControlPairRow(1, {.minWidth = 150, .minHeight = 20}, 2, {.minWidth = 150, .minHeight = 20}, 0.3);
+    table.AddStandardButtonRow();
+    Arrange(240, 200);
+    const std::vector folded{Rect(1), Rect(2), Rect(kCommandOk)};
+    Arrange(600, 200);
+
+    const auto clone = table.Clone();
+    table.Reset();
+    clone->Arrange(window, {0, 0, 240, 200});
+    EXPECT_EQ((std::vector{Rect(1), Rect(2), Rect(kCommandOk)}), folded);
+}
+
 } // namespace
 } // namespace tolvane
