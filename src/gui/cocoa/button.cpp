@@ -2,6 +2,7 @@
 
 #include "gui/cocoa/label.h"
 #include "gui/cocoa/qt_paint.h"
+#include "gui/paint/paint_context.h"
 
 #include <QMouseEvent>
 #include <QStyleOptionButton>
@@ -39,7 +40,7 @@ LCocoaButtonImpl::LCocoaButtonImpl(Kind kind, std::string_view title)
 void LCocoaButtonImpl::SetKind(Kind kind)
 {
     m_kind = kind;
-    setCheckable(HasIndicator() || kind == Kind::CheckButton);
+    setCheckable(HasIndicator() || kind == Kind::CheckButton || kind == Kind::Disclosure);
     setAccessibleName(kind == Kind::Help ? QStringLiteral("Help") : QString());
     update();
 }
@@ -62,6 +63,22 @@ void LCocoaButtonImpl::SetBorderOnHover(bool onlyOnHover)
     update();
 }
 
+void LCocoaButtonImpl::SetTextColor(const QColor& color)
+{
+    QPalette colors = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colors.setColor(group, QPalette::ButtonText, color);
+        colors.setColor(group, QPalette::WindowText, color);
+    }
+    setPalette(colors);
+}
+
+void LCocoaButtonImpl::SetCustomDraw(LCoolButtonContainer* container)
+{
+    m_customDraw = container;
+    update();
+}
+
 void LCocoaButtonImpl::SetHeldDown(bool down)
 {
     SetKind(Kind::CheckButton);
@@ -74,7 +91,7 @@ QSize LCocoaButtonImpl::sizeHint() const
     const int textWidth = fontMetrics().horizontalAdvance(m_title);
     if (HasIndicator())
         return {kIndicatorWidth + textWidth + 1, kLineHeight};
-    if (m_kind == Kind::Help)
+    if (m_kind == Kind::Help || m_kind == Kind::Disclosure)
         return {kLineHeight, kLineHeight};
 
     QSize content(textWidth, fontMetrics().height());
@@ -178,6 +195,11 @@ QStyleOptionButton LCocoaButtonImpl::StyleOption() const
 void LCocoaButtonImpl::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
+    if (m_customDraw)
+        return PaintCustom(painter);
+    if (m_kind == Kind::Disclosure)
+        return painter.drawPrimitive(isChecked() ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight,
+                                     StyleOption());
     if (HasIndicator())
         return PaintWithIndicator(painter);
 
@@ -189,6 +211,15 @@ void LCocoaButtonImpl::paintEvent(QPaintEvent*)
         area.setRight(width() - kArrowWidth);
     }
     PaintLabel(painter, area);
+}
+
+void LCocoaButtonImpl::PaintCustom(QPainter& painter) const
+{
+    if (!WindowOf(this))
+        return;
+    LPaintContext context(painter, {width(), height()}, FromQRect(rect()));
+    context.SetFont(FromQFont(font()));
+    m_customDraw->PaintButton(context, ControlIdOf(this));
 }
 
 void LCocoaButtonImpl::PaintWithIndicator(QStylePainter& painter) const

@@ -14,7 +14,7 @@ namespace tolvane {
 
 class LCocoaButtonImpl : public QAbstractButton, public NativeControl {
 public:
-    enum class Kind { Cool, Push, Help, CheckButton, CheckBox, Radio, DropDown };
+    enum class Kind { Cool, Push, Help, CheckButton, CheckBox, Radio, DropDown, Disclosure };
 
     LCocoaButtonImpl(Kind kind, std::string_view title);
 
@@ -24,6 +24,8 @@ public:
     void SetImage(const LGuiImage& image);
     void SetTextPosition(LButtonStyle::TextPosition position) { m_textPosition = position; }
     void SetBorderOnHover(bool onlyOnHover);
+    void SetTextColor(const QColor& color);
+    void SetCustomDraw(LCoolButtonContainer* container);
     // Radio buttons of one parent and one group exclude each other.
     void SetRadioGroup(int group) { m_radioGroup = group; }
 
@@ -51,6 +53,7 @@ private:
     void UncheckOtherRadioButtons();
 
     QStyleOptionButton StyleOption() const;
+    void PaintCustom(QPainter& painter) const;
     void PaintWithIndicator(QStylePainter& painter) const;
     void PaintDropDownArrow(QStylePainter& painter) const;
     void PaintLabel(QStylePainter& painter, const QRect& area) const;
@@ -58,6 +61,7 @@ private:
     Kind m_kind = Kind::Cool;
     QString m_title;
     LButtonStyle::TextPosition m_textPosition = LButtonStyle::TextPosition::Default;
+    LCoolButtonContainer* m_customDraw = nullptr;
     int m_radioGroup = 0;
     bool m_borderOnHover = false;
     bool m_default = false;

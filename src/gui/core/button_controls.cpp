@@ -162,6 +162,12 @@ void LCoolButtonContainer::SetButtonBorderOnHover(int id, bool onlyOnHover)
         button->SetBorderOnHover(onlyOnHover);
 }
 
+void LCoolButtonContainer::DrawButtonCustom(int id)
+{
+    if (auto* button = FindButton(m_buttonWindow, id))
+        button->SetCustomDraw(this);
+}
+
 void LCoolButtonContainer::SetPushCommands(int id, int upCommand, int downCommand, bool borderOnHover)
 {
     auto* button = FindButton(m_buttonWindow, id);

@@ -9,6 +9,8 @@
 
 namespace tolvane {
 
+class LPaintContext;
+
 struct LButtonStyle {
     enum class TextPosition { Left = 0, Default = 1, BelowImage = 2 };
 
@@ -66,6 +68,8 @@ private:
 // Drives the press state and the press and release commands of a window's tool buttons.
 class LCoolButtonContainer {
 public:
+    virtual ~LCoolButtonContainer() = default;
+
     void SetWindow(LWindowBase* window) { m_buttonWindow = window; }
 
     // Makes the button a check button, unless it is one.
@@ -79,6 +83,10 @@ public:
     // With a down command, the up command is sent wherever the mouse is released. The button's own id follows it,
     // unless it is one of the two.
     void SetPushCommands(int id, int upCommand, int downCommand, bool borderOnHover);
+
+    // From now on PaintButton draws this button, in place of its usual look. The container must outlive the window.
+    void DrawButtonCustom(int id);
+    virtual void PaintButton(LPaintContext& /*context*/, int /*id*/) {}
 
 private:
     LWindowBase* m_buttonWindow = nullptr;

@@ -1,5 +1,8 @@
 #include "control_fixture.h"
 
+#include "gui/paint/paint_context.h"
+#include "tests/gui/support/pixels.h"
+
 namespace tolvane {
 namespace {
 
@@ -109,6 +112,23 @@ TEST_F(Buttons, MarkupAndAmpersandsAreShownAsTheyStand)
         EXPECT_GT(textEnd("<b>a&b"), textEnd("<b>ab") + 2) << id;
         EXPECT_GT(textEnd("<b>ab"), textEnd("ab") + 6) << id;
     }
+}
+
+TEST(CustomButton, IsDrawnByItsContainerAndStillSendsItsId)
+{
+    struct Container : LCoolButtonContainer {
+        void PaintButton(LPaintContext& context, int id) override
+        {
+            context.FillRect({uint8_t(id), 0, 0}, context.GetBoundsRect());
+        }
+    } container;
+    TestWindow window;
+    window.AddButtonAt(200, "Play", {}, 10, 10, 60, 30);
+    container.SetWindow(&window);
+    container.DrawButtonCustom(200);
+    EXPECT_EQ(PixelOf(window.GetControlHandle(200), 30, 15), (LGuiColor{200, 0, 0}));
+    Driver(window).Click(200);
+    EXPECT_EQ(window.TakeCommands(), Commands{200});
 }
 
 } // namespace
