@@ -1,13 +1,19 @@
 #include "gui/cocoa/choice_views.h"
 
+#include "gui/cocoa/key_events.h"
 #include "gui/cocoa/native_control.h"
+#include "gui/cocoa/qt_paint.h"
 #include "gui/cocoa/text_input.h"
 #include "gui/cocoa/tip_window.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QRawFont>
 #include <QScopedValueRollback>
+#include <QShortcut>
+#include <QStandardItemModel>
 #include <QStylePainter>
+#include <QTabBar>
 
 namespace tolvane {
 
@@ -17,18 +23,88 @@ ChoiceList::ChoiceList()
     connect(this, &QComboBox::activated, this, [this] { RaiseCommand(this, CommandKey::Selection); });
 }
 
+bool ChoiceList::IsSeparator(int row) const
+{
+    return itemData(row, Qt::AccessibleDescriptionRole).toString() == u"separator"; // as insertSeparator() marks it
+}
+
+int ChoiceList::RowOf(int index) const
+{
+    if (index < 0)
+        return -1;
+    int row = index;
+    for (int passed = 0; m_hasSeparators && passed <= row && passed < count(); ++passed)
+        row += IsSeparator(passed);
+    return row < count() ? row : -1;
+}
+
+int ChoiceList::IndexOfRow(int row) const
+{
+    int index = row;
+    for (int passed = 0; m_hasSeparators && passed < row; ++passed)
+        index -= IsSeparator(passed);
+    return IsSeparator(row) ? -1 : index;
+}
+
+void ChoiceList::SetEntryData(int index, LItemData data)
+{
+    setItemData(RowOf(index), QVariant::fromValue<qulonglong>(data));
+}
+
+int ChoiceList::FindEntry(const QString& text) const
+{
+    return IndexOfRow(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+int ChoiceList::FindEntryWithData(LItemData data) const
+{
+    return IndexOfRow(findData(QVariant::fromValue<qulonglong>(data)));
+}
+
 int ChoiceList::InsertEntry(int index, const QString& text, LItemData data)
 {
-    if (index < 0 || index > count())
-        index = count();
+    const int row = RowOf(index) < 0 ? count() : RowOf(index);
     const bool wasEmpty = count() == 0;
     const QString typed = currentText();
-    insertItem(index, text, QVariant::fromValue<qulonglong>(data));
+    insertItem(row, text, QVariant::fromValue<qulonglong>(data));
     if (wasEmpty) {
         setCurrentIndex(-1);
         setEditText(typed);
     }
-    return index;
+    return IndexOfRow(row);
+}
+
+void ChoiceList::DeleteEntry(int index)
+{
+    if (RowOf(index) < 0)
+        return;
+    const int selected = SelectedEntry();
+    removeItem(RowOf(index));
+    if (selected == index)
+        SelectEntry(std::max(0, index - 1));
+}
+
+void ChoiceList::ClearEntries()
+{
+    clear();
+    m_hasSeparators = false;
+}
+
+void ChoiceList::InsertSeparatorAfter(int index)
+{
+    if (const int row = RowOf(index); row >= 0 && !IsSeparator(row + 1)) {
+        insertSeparator(row + 1);
+        m_hasSeparators = true;
+    }
+}
+
+void ChoiceList::ClearSeparators()
+{
+    for (int row = count() - 1; row >= 0; --row) {
+        if (IsSeparator(row))
+            removeItem(row);
+    }
+    m_hasSeparators = false;
 }
 
 void ChoiceList::showPopup()
@@ -54,14 +130,41 @@ void ChoiceList::wheelEvent(QWheelEvent* event)
     event->ignore();
 }
 
-void LCocoaPullDownListImpl::DeleteEntry(int index)
+void LCocoaPullDownListImpl::SetEntryImage(int index, const LGuiImage& image)
 {
-    if (index < 0 || index >= count())
+    setItemIcon(RowOf(index), ToQIcon(image));
+}
+
+void LCocoaPullDownListImpl::SetEntryFont(int index, const QString& family)
+{
+    QFont own = font();
+    own.setFamily(family);
+    if (const QString text = EntryText(index); !text.isEmpty() && QRawFont::fromFont(own).supportsCharacter(text[0]))
+        setItemData(RowOf(index), own, Qt::FontRole);
+}
+
+void LCocoaPullDownListImpl::SetEntryKey(int index, LKey key)
+{
+    const QPersistentModelIndex entry = model()->index(RowOf(index), 0);
+    if (!entry.isValid())
         return;
-    const int selected = currentIndex();
-    removeItem(index);
-    if (selected == index)
-        setCurrentIndex(std::max(0, index - 1));
+    new QShortcut(ToKeySequence(key), this, this, [this, entry] {
+        if (!(entry.flags() & Qt::ItemIsEnabled))
+            return;
+        setCurrentIndex(entry.row());
+        RaiseCommand(this, CommandKey::Selection);
+    });
+}
+
+void LCocoaPullDownListImpl::EnableEntry(int index, bool enable)
+{
+    if (QStandardItem* entry = static_cast<QStandardItemModel*>(model())->item(RowOf(index)))
+        entry->setEnabled(enable);
+}
+
+bool LCocoaPullDownListImpl::IsEntryEnabled(int index) const
+{
+    return model()->index(RowOf(index), 0).flags().testFlag(Qt::ItemIsEnabled);
 }
 
 void LCocoaPullDownListImpl::mousePressEvent(QMouseEvent* event)
@@ -100,7 +203,7 @@ LCocoaComboBoxImpl::LCocoaComboBoxImpl()
     });
 }
 
-int LCocoaComboBoxImpl::AddItem(const QString& text, int imageIndex, LItemData data)
+int LCocoaComboBoxImpl::AddItem(const QString& text, int imageIndex, LItemData data, int index)
 {
     if (const int existing = FindEntry(text); existing >= 0)
         return existing;
@@ -108,7 +211,7 @@ int LCocoaComboBoxImpl::AddItem(const QString& text, int imageIndex, LItemData d
         return -1;
     // The first item passes through the text field on its way in.
     const QScopedValueRollback adding(m_addingItem, true);
-    return InsertEntry(count(), text, data);
+    return InsertEntry(index, text, data);
 }
 
 void LCocoaComboBoxImpl::SetText(const QString& text)
@@ -116,7 +219,7 @@ void LCocoaComboBoxImpl::SetText(const QString& text)
     if (text == currentText())
         return;
     if (const int index = FindEntry(text); index >= 0)
-        setCurrentIndex(index);
+        SelectEntry(index);
     m_validator->Trust(text);
     setEditText(text);
 }
@@ -174,6 +277,8 @@ void LCocoaComboBoxImpl::EndEditing()
 
 LCocoaTabViewImpl::LCocoaTabViewImpl()
 {
+    tabBar()->installEventFilter(this);
+    connect(this, &QTabWidget::tabBarClicked, this, [this](int index) { AnnounceSelecting(index); });
     connect(this, &QTabWidget::currentChanged, this, [this] {
         // Qt also reports a tab that has only changed its number.
         if (std::exchange(m_frontPage, currentWidget()) != currentWidget() && currentWidget())
@@ -189,6 +294,32 @@ LCocoaTabViewImpl::~LCocoaTabViewImpl()
 void LCocoaTabViewImpl::InsertTab(int index, std::string_view label, QWidget* page)
 {
     insertTab(index, page ? page : new QWidget, ToQtCaption(label));
+}
+
+void LCocoaTabViewImpl::SelectTab(int index)
+{
+    index = std::min(index, count() - 1);
+    AnnounceSelecting(index);
+    setCurrentIndex(index);
+}
+
+void LCocoaTabViewImpl::SetTabLabel(int index, std::string_view label)
+{
+    setTabText(index, ToQtCaption(label));
+}
+
+bool LCocoaTabViewImpl::eventFilter(QObject*, QEvent* event)
+{
+    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
+    if (key == Qt::Key_Left || key == Qt::Key_Right)
+        AnnounceSelecting(currentIndex() + (key == Qt::Key_Left ? -1 : 1));
+    return false;
+}
+
+void LCocoaTabViewImpl::AnnounceSelecting(int index)
+{
+    if (m_selectingCommand >= 0 && widget(index) && index != currentIndex())
+        SendCommand(this, m_selectingCommand);
 }
 
 void LCocoaTabViewImpl::RemoveTab(int index)

@@ -54,19 +54,19 @@ void LChoiceControls::DeletePullDownItem(int id, int index)
 void LChoiceControls::ClearPullDown(int id)
 {
     if (auto* list = FindControl<PullDown>(*this, id))
-        list->clear();
+        list->ClearEntries();
 }
 
 int LChoiceControls::GetPullDownCount(int id) const
 {
     const auto* list = FindControl<PullDown>(*this, id);
-    return list ? list->count() : -1;
+    return list ? list->EntryCount() : -1;
 }
 
 std::string LChoiceControls::GetPullDownItemText(int id, int index) const
 {
     const auto* list = FindControl<PullDown>(*this, id);
-    return list ? FromQt(list->itemText(index)) : std::string();
+    return list ? FromQt(list->EntryText(index)) : std::string();
 }
 
 LItemData LChoiceControls::GetPullDownItemData(int id, int index) const
@@ -78,25 +78,25 @@ LItemData LChoiceControls::GetPullDownItemData(int id, int index) const
 int LChoiceControls::FindPullDownItemByData(int id, LItemData data) const
 {
     const auto* list = FindControl<PullDown>(*this, id);
-    return list ? list->findData(QVariant::fromValue<qulonglong>(data)) : -1;
+    return list ? list->FindEntryWithData(data) : -1;
 }
 
 void LChoiceControls::SelectPullDownItem(int id, int index)
 {
-    if (auto* list = FindControl<PullDown>(*this, id); list && index < list->count())
-        list->setCurrentIndex(index);
+    if (auto* list = FindControl<PullDown>(*this, id); list && index < list->EntryCount())
+        list->SelectEntry(index);
 }
 
 void LChoiceControls::SelectPullDownByText(int id, std::string_view text)
 {
     if (auto* list = FindControl<PullDown>(*this, id))
-        list->setCurrentIndex(std::max(0, list->FindEntry(ToQt(text))));
+        list->SelectEntry(std::max(0, list->FindEntry(ToQt(text))));
 }
 
 int LChoiceControls::GetPullDownSelection(int id) const
 {
     const auto* list = FindControl<PullDown>(*this, id);
-    return list ? list->currentIndex() : -1;
+    return list ? list->SelectedEntry() : -1;
 }
 
 std::string LChoiceControls::GetPullDownSelectedText(int id) const
@@ -151,7 +151,7 @@ void LChoiceControls::AddComboBoxItems(int id, const std::vector<std::string_vie
 int LChoiceControls::GetComboBoxCount(int id) const
 {
     const auto* combo = FindControl<ComboBox>(*this, id);
-    return combo ? combo->count() : 0;
+    return combo ? combo->EntryCount() : 0;
 }
 
 LItemData LChoiceControls::GetComboBoxItemData(int id, int index) const
@@ -168,14 +168,14 @@ int LChoiceControls::FindComboBoxItem(int id, std::string_view text) const
 
 void LChoiceControls::SelectComboBoxItem(int id, int index)
 {
-    if (auto* combo = FindControl<ComboBox>(*this, id); combo && index >= 0 && index < combo->count())
-        combo->setCurrentIndex(index);
+    if (auto* combo = FindControl<ComboBox>(*this, id); combo && index >= 0 && index < combo->EntryCount())
+        combo->SelectEntry(index);
 }
 
 int LChoiceControls::GetComboBoxSelection(int id) const
 {
     const auto* combo = FindControl<ComboBox>(*this, id);
-    return combo ? combo->currentIndex() : -1;
+    return combo ? combo->SelectedEntry() : -1;
 }
 
 std::string LChoiceControls::GetComboBoxText(int id) const

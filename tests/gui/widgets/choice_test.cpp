@@ -1,5 +1,8 @@
 #include "control_fixture.h"
 
+#include "gui/cocoa/choice_views.h"
+#include "gui/cocoa/native_control.h"
+
 namespace tolvane {
 namespace {
 
@@ -28,6 +31,46 @@ TEST_F(Choices, APullDownKeepsItsSelectionAndReportsOnlyTheUser)
     EXPECT_EQ(window.TakeCommands(), Commands{1});
     window.SelectPullDownItem(1, -1);
     EXPECT_EQ(window.GetPullDownSelectedText(1), "");
+}
+
+TEST_F(Choices, SeparatorsHaveNoIndexAndADisabledEntryCannotBePicked)
+{
+    window.AddPullDownList(1, 10, 10, 150, 21);
+    window.AddPullDownItems(1, {"a", "b", "c"});
+    auto& list = *FindControl<LCocoaPullDownListImpl>(window, 1);
+    list.InsertSeparatorAfter(0);
+    list.AddSeparator();
+    EXPECT_EQ(window.AddPullDownItemWithData(1, "d", 9), 3);
+    EXPECT_EQ(window.GetPullDownCount(1), 4);
+    EXPECT_EQ(window.FindPullDownItemByData(1, 9), 3);
+
+    list.EnableEntry(1, false);
+    window.SelectPullDownItem(1, 0);
+    user.Focus(1);
+    user.PressKey(kKeyDown);
+    EXPECT_EQ(window.GetPullDownSelection(1), 2);
+
+    list.SetEntryKey(3, kKeyCommand | 'D');
+    window.DeletePullDownItem(1, 0);
+    user.PressKey(kKeyCommand | 'D');
+    EXPECT_EQ(window.GetPullDownSelectedText(1), "d");
+    EXPECT_EQ(window.TakeCommands(), (Commands{1, 1}));
+}
+
+TEST_F(Choices, ATabAnnouncesItsLeavingWhileItIsStillInFront)
+{
+    window.AddTabViewAt(1, 10, 10, 400, 200);
+    window.InsertTab(1, {"One", "Two"});
+    FindControl<LCocoaTabViewImpl>(window, 1)->SetSelectingCommand(7);
+    window.TakeCommands();
+    std::vector<int> left;
+    window.onCommand = [&](int) { left.push_back(window.GetCurrentTab(1)); };
+    window.SelectTab(1, 1);
+    user.Click(1, {15, 10});
+    user.Click(1, {15, 10});
+    user.Focus(1);
+    user.PressKey(kKeyRight);
+    EXPECT_EQ(left, (std::vector{0, 1, 0}));
 }
 
 TEST_F(Choices, AComboBoxListsEachTextOnce)
