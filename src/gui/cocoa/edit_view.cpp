@@ -1,10 +1,12 @@
 #include "gui/cocoa/edit_view.h"
 
+#include "base/file.h"
 #include "gui/cocoa/label.h"
 #include "gui/cocoa/rtf.h"
 #include "gui/cocoa/text_input.h"
 #include "platform/desktop.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -101,11 +103,67 @@ std::string LCocoaEditViewImpl::Rtf() const
 
 void LCocoaEditViewImpl::Select(int start, int length)
 {
-    const int end = document()->characterCount() - 1;
+    const int end = Length();
     QTextCursor cursor = textCursor();
     cursor.setPosition(std::clamp(start, 0, end));
     cursor.setPosition(std::clamp(start + length, 0, end), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
+}
+
+bool LCocoaEditViewImpl::LoadText(const std::string& path)
+{
+    const std::optional<std::string> text = ReadTextFileUtf8(path);
+    if (text)
+        SetText(ToQt(*text));
+    return text.has_value();
+}
+
+bool LCocoaEditViewImpl::LoadRtf(const std::string& path)
+{
+    const std::optional<LByteBuffer> bytes = ReadWholeFile(path);
+    if (bytes)
+        SetRtf(std::string(bytes->begin(), bytes->end()));
+    return bytes.has_value();
+}
+
+int LCocoaEditViewImpl::LineCount() const
+{
+    return document()->blockCount() - document()->lastBlock().text().isEmpty();
+}
+
+int LCocoaEditViewImpl::CharIndexOfLine(int line) const
+{
+    return line >= 0 && line < LineCount() ? document()->findBlockByNumber(line).position() : 0;
+}
+
+int LCocoaEditViewImpl::LineFromCharIndex(int index) const
+{
+    return index >= 0 && index < Length() ? document()->findBlock(index).blockNumber() : 0;
+}
+
+int LCocoaEditViewImpl::LineLengthAt(int index) const
+{
+    const QTextBlock line = document()->findBlock(index);
+    return line.isValid() ? std::min(line.length(), Length() - line.position()) : 0;
+}
+
+int LCocoaEditViewImpl::WrappedLineCount() const
+{
+    int count = 0;
+    for (int line = 0; line < LineCount(); ++line) {
+        const QTextBlock block = document()->findBlockByNumber(line);
+        document()->documentLayout()->blockBoundingRect(block); // which lays it out
+        count += block.layout()->lineCount();
+    }
+    return count;
+}
+
+TextRange LCocoaEditViewImpl::SelectionRange()
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection())
+        return {*this, cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+    return {*this, std::max(cursor.position() - 1, 0), std::min(Length(), 1)};
 }
 
 void LCocoaEditViewImpl::insertFromMimeData(const QMimeData* source)
@@ -200,7 +258,7 @@ QString LCocoaEditViewImpl::Converted(QString text) const
 bool LCocoaEditViewImpl::HasRoomFor(const QString& text)
 {
     const qsizetype growth = text.size() - (textCursor().selectionEnd() - textCursor().selectionStart());
-    if (growth <= 0 || std::cmp_less(document()->characterCount() - 1 + growth, m_maximumLength))
+    if (growth <= 0 || std::cmp_less(Length() + growth, m_maximumLength))
         return true;
     RaiseCommand(this, CommandKey::TextLimit);
     return false;
@@ -228,6 +286,7 @@ void LCocoaEditViewImpl::TextChanged()
 {
     if (m_reportingChange || (window()->focusWidget() != this && !m_flags.richText))
         return;
+    m_textChanged = true;
     const QScopedValueRollback reporting(m_reportingChange, true);
     const int command = GetCommandSlot(this, CommandKey::Change);
     SendCommand(this, command != kNoCommand ? command : ControlIdOf(this));

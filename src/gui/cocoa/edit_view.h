@@ -1,6 +1,7 @@
 // The text editor for one line or many, plain or rich. TextRange changes the look of a rich text.
 #pragma once
 
+#include "gui/cocoa/text_range.h"
 #include "gui/core/text_controls.h"
 
 #include <QTextEdit>
@@ -18,6 +19,24 @@ public:
     // The user can make the text one character shorter than this, and can always shorten it.
     void SetMaximumLength(size_t length) { m_maximumLength = length; }
     void Select(int start, int length);
+    void SetMargins(int left, int right) { setViewportMargins(left, 0, right, 0); }
+
+    // False, and the text stays, when the file cannot be read.
+    bool LoadText(const std::string& path);
+    bool LoadRtf(const std::string& path);
+
+    // Whether a change has been reported since the last call.
+    bool TakeTextChanged() { return std::exchange(m_textChanged, false); }
+
+    // Lines end with their line break and count from 0; a final break starts no line. What is not there gives 0.
+    int LineCount() const;
+    int CharIndexOfLine(int line) const;
+    int LineFromCharIndex(int index) const;
+    int LineLengthAt(int index) const;
+    int WrappedLineCount() const; // as they are shown
+
+    // What a change of look applies to: the selection, or without one the character before the caret.
+    TextRange SelectionRange();
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;
@@ -31,6 +50,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    int Length() const { return document()->characterCount() - 1; }
     bool ConvertsInput() const;
     QString Converted(QString text) const;
     bool HasRoomFor(const QString& text);
@@ -41,6 +61,7 @@ private:
     const LEditFlags m_flags;
     size_t m_maximumLength;
     QTimer m_singleClick; // runs until it is certain that no second click follows
+    bool m_textChanged = false;
     bool m_doubleClicked = false;
     bool m_reportingChange = false;
 };

@@ -54,5 +54,23 @@ TEST(RichText, ARangeHasOnlyTheLookThatAllOfItHas)
     EXPECT_FALSE(TextRange(view, 2, 2).CommonFormat().fontItalic());
 }
 
+TEST(EditViewLines, EndWithTheirBreaksAndWrapToTheWidth)
+{
+    LCocoaEditViewImpl view({});
+    view.resize(100, 300);
+    view.show();
+    EXPECT_EQ(view.LineCount(), 0);
+    view.SetText("ab\ncd");
+    EXPECT_EQ((std::vector{view.CharIndexOfLine(0), view.CharIndexOfLine(1), view.CharIndexOfLine(2)}),
+              (std::vector{0, 3, 0}));
+    EXPECT_EQ((std::vector{view.LineLengthAt(2), view.LineLengthAt(4), view.LineFromCharIndex(3)}),
+              (std::vector{3, 2, 1}));
+
+    view.SetText("ab\nwrapping wrapping wrapping\n");
+    EXPECT_FALSE(view.LoadText("/no/such/file"));
+    EXPECT_EQ(view.LineCount(), 2);
+    EXPECT_EQ(view.WrappedLineCount(), 4);
+}
+
 } // namespace
 } // namespace tolvane
