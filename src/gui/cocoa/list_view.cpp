@@ -79,6 +79,20 @@ void LCocoaListViewImpl::ShowColumn(int column, bool show)
     m_header->Refit();
 }
 
+void LCocoaListViewImpl::RearrangeColumns(const std::vector<int>& order)
+{
+    for (int position = 0; position < std::ssize(order); ++position)
+        m_header->moveSection(m_header->visualIndex(order[position]), position);
+}
+
+void LCocoaListViewImpl::ActivateCell(int row, int column, bool click)
+{
+    if (KindOf(column) == LVColumnKind::Editable)
+        EditCell(IdAt(row), column);
+    else if (KindOf(column) == LVColumnKind::Clickable && click && RowAt(row) && m_handlers.cells)
+        m_handlers.cells->OnCellClick(row, column);
+}
+
 void LCocoaListViewImpl::MakeHeaderSortable()
 {
     m_header->setSectionsClickable(true);

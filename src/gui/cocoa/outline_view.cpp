@@ -90,6 +90,13 @@ public:
     void setEditorData(QWidget*, const QModelIndex&) const override {}
 
 protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->state & QStyle::State_Selected && !option->icon.isNull())
+            option->icon = m_view.m_model.ImageOf(*RowItemModel::RowOf(index), true);
+    }
+
     bool eventFilter(QObject* editor, QEvent* event) override
     {
         // Return ends the edit, and must not go on to the default button.
@@ -368,7 +375,10 @@ void LCocoaOutlineViewImpl::mousePressEvent(QMouseEvent* event)
         return;
     }
     QTreeView::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton && m_pressedCell.isValid() && CanDragRows())
+    if (event->button() != Qt::LeftButton)
+        return;
+    PostCommand(this, GetCommandSlot(this, CommandKey::Click));
+    if (m_pressedCell.isValid() && CanDragRows())
         m_drag = Drag::Armed;
 }
 

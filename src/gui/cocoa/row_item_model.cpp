@@ -1,6 +1,7 @@
 #include "gui/cocoa/row_item_model.h"
 
 #include "gui/cocoa/qt_conversions.h"
+#include "gui/cocoa/qt_paint.h"
 
 namespace tolvane {
 
@@ -21,6 +22,14 @@ void RowItemModel::SetColumnEditable(int column, bool editable)
 {
     if (column >= 0 && column < columnCount())
         m_columns[column].editable = editable;
+}
+
+void RowItemModel::SetColumnTitle(int column, const QString& title)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    m_columns[column].title = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 int RowItemModel::AddImage(QIcon image)
@@ -93,6 +102,20 @@ void RowItemModel::SetChecked(Row& row, bool checked)
     CellChanged(row, 0);
 }
 
+void RowItemModel::RowChanged(const Row& row)
+{
+    emit dataChanged(IndexOf(row), IndexOf(row, columnCount() - 1));
+}
+
+QIcon RowItemModel::ImageOf(const Row& row, bool selected) const
+{
+    for (const int image : {selected ? row.content.selectedImageIndex : -1, row.content.imageIndex}) {
+        if (image >= 0 && image < ImageCount())
+            return m_images[image];
+    }
+    return {};
+}
+
 QModelIndex RowItemModel::index(int row, int column, const QModelIndex& parent) const
 {
     const Row* child = RowOrRoot(parent).Child(row);
@@ -120,7 +143,7 @@ Qt::ItemFlags RowItemModel::flags(const QModelIndex& index) const
         return {};
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     flags.setFlag(Qt::ItemIsEditable, m_columns[index.column()].editable);
-    flags.setFlag(Qt::ItemIsUserCheckable, index.column() == 0 && m_onCheckToggled);
+    flags.setFlag(Qt::ItemIsUserCheckable, HasCheckBox(index));
     return flags;
 }
 
@@ -129,14 +152,19 @@ QVariant RowItemModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const RowContent& content = RowOf(index)->content;
-    const bool leads = index.column() == 0;
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return ToQt(content.Text(index.column()));
     if (role == Qt::TextAlignmentRole)
         return AlignmentOf(index.column());
-    if (role == Qt::DecorationRole && leads && content.imageIndex >= 0 && content.imageIndex < ImageCount())
-        return m_images[content.imageIndex];
-    if (role == Qt::CheckStateRole && leads && m_onCheckToggled)
+    if (role == Qt::DecorationRole && index.column() == 0) {
+        const QIcon image = ImageOf(*RowOf(index), false);
+        return image.isNull() ? QVariant() : image;
+    }
+    if (role == Qt::ForegroundRole && content.textColor)
+        return ToQColor(*content.textColor);
+    if (role == Qt::BackgroundRole && content.backgroundColor)
+        return ToQColor(*content.backgroundColor);
+    if (role == Qt::CheckStateRole && HasCheckBox(index))
         return content.checked ? Qt::Checked : Qt::Unchecked;
     return {};
 }
@@ -157,6 +185,11 @@ QVariant RowItemModel::headerData(int section, Qt::Orientation, int role) const
     if (role == Qt::DisplayRole)
         return m_columns[section].title;
     return role == Qt::TextAlignmentRole ? AlignmentOf(section) : QVariant();
+}
+
+bool RowItemModel::HasCheckBox(const QModelIndex& index) const
+{
+    return index.column() == 0 && m_onCheckToggled && RowOf(index)->content.showsCheckBox;
 }
 
 QVariant RowItemModel::AlignmentOf(int column) const

@@ -25,6 +25,7 @@ public:
 
     void SetColumns(std::vector<Column> columns); // also removes every row
     void SetColumnEditable(int column, bool editable);
+    void SetColumnTitle(int column, const QString& title);
     int AddImage(QIcon image); // its index
     int ImageCount() const { return static_cast<int>(m_images.size()); }
     // Puts a check box in front of each row; the callback follows a change made by the user.
@@ -37,6 +38,8 @@ public:
     void SetText(Row& row, int column, std::string_view text);
     void SetImage(Row& row, int imageIndex);
     void SetChecked(Row& row, bool checked);
+    void RowChanged(const Row& row); // after any other change of its content
+    QIcon ImageOf(const Row& row, bool selected) const;
     // Records what the view has done.
     void NoteExpanded(const QModelIndex& index, bool expanded) { m_rows.SetExpanded(*RowOf(index), expanded); }
 
@@ -51,6 +54,7 @@ public:
 
 private:
     Row& RowOrRoot(const QModelIndex& index) const { return index.isValid() ? *RowOf(index) : m_rows.Root(); }
+    bool HasCheckBox(const QModelIndex& index) const;
     QVariant AlignmentOf(int column) const;
     void CellChanged(const Row& row, int column);
 

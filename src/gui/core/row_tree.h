@@ -2,10 +2,12 @@
 #pragma once
 
 #include "gui/core/item_data.h"
+#include "gui/paint/color.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +23,10 @@ struct RowContent {
     LItemData data = 0;
     int imageIndex = -1;
     bool checked = false;
+    bool showsCheckBox = true;   // in a view that has them
+    int selectedImageIndex = -1; // shown in place of the other while the row is selected
+    std::optional<LGuiColor> textColor;
+    std::optional<LGuiColor> backgroundColor;
 
     std::string_view Text(int column) const;
     void SetText(int column, std::string_view text);
@@ -35,6 +41,7 @@ public:
     int ChildCount() const { return static_cast<int>(m_children.size()); }
     Row* Child(int position) const; // null when there is none
     Row* NextSibling() const { return m_parent->Child(Position() + 1); }
+    Row* PreviousSibling() const { return m_parent->Child(Position() - 1); }
     int Position() const; // among its siblings
     bool IsExpanded() const { return m_expanded; }
     bool Contains(const Row& other) const; // is `other` or one of its ancestors

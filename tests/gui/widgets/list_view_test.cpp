@@ -2,6 +2,9 @@
 
 #include "base/format.h"
 #include "base/settings.h"
+#include "gui/cocoa/list_view.h"
+#include "gui/cocoa/native_control.h"
+#include "tests/gui/support/pixels.h"
 
 namespace tolvane {
 namespace {
@@ -263,6 +266,30 @@ TEST_F(ListView, HandlersMayEmptyTheListOrDestroyTheWindow)
     window.DestroyWindow();
     PumpPendingEvents();
     EXPECT_EQ(TakeEvents(), Texts{});
+}
+
+TEST_F(ListView, ARowKeepsItsOwnLookAndColumnsTheirNumbers)
+{
+    Fill();
+    window.SetListCheckboxColumn(kList);
+    auto& list = *FindControl<LCocoaListViewImpl>(window, kList);
+    Row& row = *list.RowAt(1);
+    row.content.backgroundColor = LGuiColor{255, 255, 0};
+    row.content.showsCheckBox = false;
+    list.Model().RowChanged(row);
+    list.RearrangeColumns({2, 0, 1});
+    EXPECT_LT(Cell(1, 2).x, Cell(1, 0).x);
+    EXPECT_EQ(window.GetListCellText(kList, 1, 2), "1:00");
+
+    window.SetControlCommand(kList, CommandKey::Click, 8);
+    window.SetListSelectionCommand(kList, kNoCommand);
+    const int boxX = window.GetListCellRect(kList, 0, 0).x + 10;
+    for (const int clicked : {1, 0})
+        user.Click(kList, {boxX, Cell(clicked).y});
+    EXPECT_TRUE(window.IsListRowChecked(kList, 0));
+    EXPECT_FALSE(window.IsListRowChecked(kList, 1));
+    EXPECT_EQ(window.TakeCommands(), (Commands{8, 8}));
+    EXPECT_EQ(PixelOf(&list, Cell(1).x, Cell(1).y), (LGuiColor{255, 255, 0}));
 }
 
 } // namespace
