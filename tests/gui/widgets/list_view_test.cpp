@@ -280,6 +280,7 @@ TEST_F(ListView, ARowKeepsItsOwnLookAndColumnsTheirNumbers)
     list.RearrangeColumns({2, 0, 1});
     EXPECT_LT(Cell(1, 2).x, Cell(1, 0).x);
     EXPECT_EQ(window.GetListCellText(kList, 1, 2), "1:00");
+    EXPECT_EQ(PixelOf(&list, Cell(1).x, Cell(1).y), (LGuiColor{255, 255, 0}));
 
     window.SetControlCommand(kList, CommandKey::Click, 8);
     window.SetListSelectionCommand(kList, kNoCommand);
@@ -289,7 +290,6 @@ TEST_F(ListView, ARowKeepsItsOwnLookAndColumnsTheirNumbers)
     EXPECT_TRUE(window.IsListRowChecked(kList, 0));
     EXPECT_FALSE(window.IsListRowChecked(kList, 1));
     EXPECT_EQ(window.TakeCommands(), (Commands{8, 8}));
-    EXPECT_EQ(PixelOf(&list, Cell(1).x, Cell(1).y), (LGuiColor{255, 255, 0}));
 }
 
 } // namespace
