@@ -9,3 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     target({data, size});
     return 0;
 }
+
+// Fontconfig keeps a few hundred bytes of its configuration. LeakSanitizer asks for this list by name.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
