@@ -28,8 +28,9 @@ void CatchInterruptions()
 
     struct sigaction action = {};
     action.sa_handler = OnInterruption;
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
     for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        // The other two can come twice for one request: to the process, and to its group.
+        action.sa_flags = SA_RESTART | (number == SIGINT ? SA_RESETHAND : 0);
         if (struct sigaction before = {}; sigaction(number, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
             sigaction(number, &action, nullptr);
     }
@@ -47,8 +48,10 @@ const LSignalObject& GetInterruptionSignal()
 
 void PassOnInterruption()
 {
-    if (IsInterrupted())
-        raise(g_signalNumber);
+    if (const int number = g_signalNumber) {
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+    }
 }
 
 } // namespace tolvane

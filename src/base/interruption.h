@@ -6,7 +6,7 @@
 
 namespace tolvane {
 
-// From now on such a signal is only noted, unless it comes a second time. One that is being ignored stays so.
+// From now on such a signal is only noted, except for a second Ctrl+C. One that is being ignored stays so.
 void CatchInterruptions();
 
 // Any thread.
