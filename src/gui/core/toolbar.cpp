@@ -34,6 +34,15 @@ public:
         connect(action, &QAction::triggered, this, [this] { Send(m_wholeDropDown); });
     }
 
+    // A whole drop-down has its arrow beside the icon, where no label runs under it.
+    QSize sizeHint() const override
+    {
+        QSize size = QToolButton::sizeHint();
+        if (m_wholeDropDown)
+            size.setWidth(std::max(size.width(), iconSize().width() + 2 * (kArrowGap + kArrowWidth) + 2));
+        return size;
+    }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -50,11 +59,27 @@ protected:
     {
         QStyleOptionToolButton option;
         initStyleOption(&option);
-        option.features.setFlag(QStyleOptionToolButton::HasMenu, m_wholeDropDown);
-        QStylePainter(this).drawComplexControl(QStyle::CC_ToolButton, option);
+        QStylePainter painter(this);
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        if (m_wholeDropDown)
+            PaintArrow(painter);
     }
 
 private:
+    static constexpr int kArrowWidth = 8;
+    static constexpr int kArrowGap = 3;
+
+    void PaintArrow(QPainter& painter) const
+    {
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+        const QPoint at((width() + iconSize().width()) / 2 + kArrowGap, frame + iconSize().height() / 4 + 2);
+        const QPoint corners[] = {at, at + QPoint(kArrowWidth, 0), at + QPoint(kArrowWidth / 2, kArrowWidth / 2)};
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawPolygon(corners, std::size(corners));
+    }
+
     void Send(bool dropDown)
     {
         const int dropDownCommand = dropDown ? GetCommandSlot(this, CommandKey::MenuOpening) : kNoCommand;
