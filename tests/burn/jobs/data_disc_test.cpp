@@ -79,7 +79,7 @@ TEST_F(DataDisc, EveryWritableMediumIsBurnedFinalisedAndReadBackEqual)
     const LByteBuffer bytes = ReadBytes(image);
     settings.verify = settings.loadEject = true;
     for (const char* media : {"CD-R", "CD-RW", "DVD-R", "DVD-RW", "DVD-R DL", "DVD+R", "DVD+R DL", "DVD+RW",
-                              "DVD+RW DL", "DVD-RAM", "BD-R", "BD-RE"}) {
+                              "DVD+RW DL", "DVD-RAM", "HD-DVD-RAM", "BD-R", "BD-RE"}) {
         SCOPED_TRACE(media);
         drive.InsertBlank(media);
         drive.ClearCommands();
