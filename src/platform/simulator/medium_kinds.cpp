@@ -9,6 +9,7 @@ constexpr MediumKind kKinds[] = {
     {"BD-RE", 0x43, Family::RandomAccess, 11'826'176, true},
     {"BD-R", 0x41, Family::BluRayR, 12'219'392, false},
     {"BD-ROM", 0x40, Family::ReadOnly, 0, false},
+    {"HD-DVD-RAM", 0x52, Family::RandomAccess, 9'765'632, true}, // 20 GB
     {"DVD+R DL", 0x2B, Family::DvdPlusR, 4'173'824, false},
     {"DVD+RW DL", 0x2A, Family::DvdPlusRw, 4'173'824, true},
     {"DVD+R", 0x1B, Family::DvdPlusR, 2'295'104, false},

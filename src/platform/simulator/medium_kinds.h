@@ -18,7 +18,7 @@ struct MediumKind {
     bool rewritable;
 
     bool IsCd() const { return name.starts_with("CD"); }
-    bool IsDvd() const { return name.starts_with("DVD"); }
+    bool IsDvd() const { return name.find("DVD") != std::string_view::npos; } // HD DVD too
     bool IsOverwritable() const { return family == Family::DvdPlusRw || family == Family::RandomAccess; }
 };
 

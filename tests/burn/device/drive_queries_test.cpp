@@ -24,7 +24,7 @@ TEST(BurnerList, TellsWhatEachDriveWritesAndHolds)
     ASSERT_EQ(list.burners.size(), 3u);
     const Burner& a = list.burners[0];
     EXPECT_EQ(a.name, "SIM A");
-    EXPECT_EQ(a.capabilities.writableMedia.size(), 12u);
+    EXPECT_EQ(a.capabilities.writableMedia.size(), 13u);
     EXPECT_EQ(a.mediaType, MediaType::DvdPlusRDl);
     EXPECT_TRUE(a.blank);
     EXPECT_THAT(a.writeSpeeds, testing::ElementsAre(22160, 11080, 5540));

@@ -200,11 +200,21 @@ TEST_F(AudioCd, RefusalsComeBeforeAnythingIsWritten)
 TEST_F(AudioCd, AWriteErrorOrACancelIsNeverASuccess)
 {
     AddTrack(1000 * kSector);
+    const ScsiSense writeError{SenseKey::MediumError, 0x0C, 0x00};
     for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce);
         settings.sessionAtOnce = atOnce;
         drive.InsertBlank("CD-R");
-        drive.Fail(SimulatedDrive::kWrite, 30, {SenseKey::MediumError, 0x0C, 0x00});
-        EXPECT_THAT(Burn(), EndsAs(WriteFailed));
+        drive.ClearFaults();
+        drive.Fail(SimulatedDrive::kWrite, 30, writeError);
+        const BurnErrorCode error = Burn();
+        EXPECT_THAT(error, EndsAs(WriteFailed));
+        EXPECT_EQ(SenseOf(error), writeError);
+
+        drive.InsertBlank("CD-R");
+        drive.ClearFaults();
+        drive.Vanish(SimulatedDrive::kWrite, 30);
+        EXPECT_THAT(Burn(), EndsAs(DriveGone));
     }
     drive.ClearFaults();
     drive.InsertBlank("CD-R");

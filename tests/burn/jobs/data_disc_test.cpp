@@ -79,7 +79,7 @@ TEST_F(DataDisc, EveryWritableMediumIsBurnedFinalisedAndReadBackEqual)
     const LByteBuffer bytes = ReadBytes(image);
     settings.verify = settings.loadEject = true;
     for (const char* media : {"CD-R", "CD-RW", "DVD-R", "DVD-RW", "DVD-R DL", "DVD+R", "DVD+R DL", "DVD+RW",
-                              "DVD+RW DL", "DVD-RAM", "BD-R", "BD-RE"}) {
+                              "DVD+RW DL", "DVD-RAM", "HD-DVD-RAM", "BD-R", "BD-RE"}) {
         SCOPED_TRACE(media);
         drive.InsertBlank(media);
         drive.ClearCommands();
@@ -129,32 +129,37 @@ TEST_F(DataDisc, AUdfVolumeIsSavedWithoutWhatTheDiscHeldBefore)
 TEST_F(DataDisc, RefusalsComeBeforeAnythingIsWritten)
 {
     const std::string image = MakeIso(1'000'000);
+    const ScsiSense none;
     const struct {
         BurnError code;
+        ScsiSense sense; // what the drive said, where it was the drive that refused
         std::function<void()> arrange;
     } cases[] = {
-        {NoDisc, [&] { drive.RemoveDisc(); }},
-        {DiscUnreadable, [&] { drive.InsertBlank("Coaster"); }},
-        {WrongDisc, [&] { drive.InsertBlank("CD-R"); }},
-        {DiscNotEmpty, [&] { drive.InsertImage("DVD+R", image); }},
-        {DiscNotEmpty, [&] { drive.InsertImage("DVD-ROM", image); }},
-        {DiscTooSmall, [&] { drive.InsertBlank("DVD+RW", 400); }},
-        {DiscTooSmall,
+        {NoDisc, {SenseKey::NotReady, 0x3A, 0x01}, [&] { drive.RemoveDisc(); }},
+        {DiscUnreadable, {SenseKey::NotReady, 0x30, 0x00}, [&] { drive.InsertBlank("Coaster"); }},
+        {WrongDisc, none, [&] { drive.InsertBlank("CD-R"); }},
+        {DiscNotEmpty, none, [&] { drive.InsertImage("DVD+R", image); }},
+        {DiscNotEmpty, none, [&] { drive.InsertImage("DVD-ROM", image); }},
+        {DiscTooSmall, none, [&] { drive.InsertBlank("DVD+RW", 400); }},
+        {DiscTooSmall, none,
          [&] {
              drive.InsertImage("DVD-RW", MakeIso(10, 2));
              WriteTestFile("recorders/A/capacity", "400");
          }},
-        {DriveCannotWrite,
+        {DriveCannotWrite, none,
          [&] {
              drive.InsertBlank("DVD-R");
              drive.LimitWriting("CD");
          }},
-        {NoDriveSelected, [&] { settings.drive = 3; }},
+        {NoDriveSelected, none, [&] { settings.drive = 3; }},
     };
     settings.eraseRewritable = settings.overburn = true;
     for (const auto& refusal : cases) {
+        SCOPED_TRACE(&refusal - cases);
         refusal.arrange();
-        EXPECT_THAT(Burn(image, CompilationType::DataDvdIso), EndsAs(refusal.code));
+        const BurnErrorCode error = Burn(image, CompilationType::DataDvdIso);
+        EXPECT_THAT(error, EndsAs(refusal.code));
+        EXPECT_EQ(SenseOf(error), refusal.sense);
         EXPECT_EQ(result, TaskResult::Failed);
         EXPECT_FALSE(drive.WasAskedToRecord());
         EXPECT_FALSE(drive.IsLocked());
@@ -192,15 +197,19 @@ TEST_F(DataDisc, EachFaultHasItsOwnCodeAndSenseData)
         {VerificationFailed, readError, [&] { drive.Fail(kRead, 2, readError); }},
     };
     settings.verify = true;
-    for (const auto& fault : cases) {
-        drive.InsertBlank("DVD+R");
-        drive.ClearFaults();
-        fault.arrange();
-        const BurnErrorCode error = Burn(image);
-        EXPECT_THAT(error, EndsAs(fault.code));
-        EXPECT_EQ((ScsiSense{SenseKey(error.first.senseKey), error.first.asc, error.first.ascq}), fault.sense);
-        EXPECT_EQ(result, TaskResult::Failed);
-        EXPECT_EQ(drive.IsLocked(), fault.code == DriveGone);
+    // One of each way of writing that ends with CLOSE TRACK/SESSION, which the finalising fault needs.
+    for (const char* media : {"CD-R", "DVD+R", "BD-R"}) {
+        for (const auto& fault : cases) {
+            SCOPED_TRACE(FormatString("%s, case %d", media, int(&fault - cases)));
+            drive.InsertBlank(media);
+            drive.ClearFaults();
+            fault.arrange();
+            const BurnErrorCode error = Burn(image);
+            EXPECT_THAT(error, EndsAs(fault.code));
+            EXPECT_EQ(SenseOf(error), fault.sense);
+            EXPECT_EQ(result, TaskResult::Failed);
+            EXPECT_EQ(drive.IsLocked(), fault.code == DriveGone);
+        }
     }
 }
 

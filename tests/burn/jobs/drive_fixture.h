@@ -19,6 +19,11 @@ MATCHER_P(EndsAs, code, "")
     return arg.Is(code);
 }
 
+inline ScsiSense SenseOf(const BurnErrorCode& error)
+{
+    return {SenseKey(error.first.senseKey), error.first.asc, error.first.ascq};
+}
+
 class DriveTest : public testing::Test {
 protected:
     void TearDown() override { EXPECT_FALSE(drive.IsLocked()); }
