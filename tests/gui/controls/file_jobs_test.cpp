@@ -61,6 +61,31 @@ TEST(PromisedFiles, OneThatCannotBeMovedStaysButACancelDeletesAll)
     EXPECT_FALSE(FileExists(TestPath("in")));
 }
 
+// A move to another volume is a copy, and the original may go only once the copy is whole.
+TEST(PromisedFiles, ReachAnotherVolumeByCopyingAndStayWhenTheCopyFails)
+{
+    const std::string memory = "/dev/shm";
+    if (GetFileInfo(memory).value_or(FileInfo()).device == GetFileInfo(TestPath("")).value_or(FileInfo()).device)
+        GTEST_SKIP() << memory << " is on the volume of the tests";
+
+    const std::string path = WriteTestFile("in/a.wav", "sound");
+    SteppedTask task;
+    PromisedFiles files{TestPath("in"), "/proc", 1}; // files cannot be made there
+    EXPECT_EQ(MovePromisedFiles(task, files), TaskResult::Done);
+    EXPECT_EQ(files.paths, LStringList{path});
+    EXPECT_EQ(ReadText(path), "sound");
+    EXPECT_TRUE(task.errors.at(0).starts_with("Failed to move"));
+
+    const TemporaryFolder elsewhere(memory, "promised");
+    ASSERT_TRUE(elsewhere);
+    const std::string& destination = elsewhere.Path();
+    files.destination = destination;
+    EXPECT_EQ(MovePromisedFiles(task, files), TaskResult::Done);
+    EXPECT_EQ(files.paths, LStringList{destination + "/a.wav"});
+    EXPECT_EQ(ReadText(destination + "/a.wav"), "sound");
+    EXPECT_FALSE(FileExists(TestPath("in")));
+}
+
 TEST(PromisedFiles, TheUserChoosesWhereTheyGo)
 {
     WriteTestFile("in/a.wav", "a");

@@ -50,6 +50,39 @@ TEST_F(CompositeControls, TheToolBarAndTheCommandLinksAnswerMouseAndKeyboard)
     EXPECT_EQ(page.WaitFor("command"), "command 21");
 }
 
+TEST_F(CompositeControls, TheToolBarGivesWayToItsTabsAndThenToTheWindow)
+{
+    GalleryRun page = desktop.StartGallery("ribbon");
+    desktop.Xdotool({"getactivewindow", "windowsize", "--sync", "300", "400"});
+
+    // The share menu is still offered where the icons were, and only brings them back.
+    desktop.Click(At(260, 13), kRight);
+    desktop.Xdotool({"key", "Down", "Right", "Up", "Return"});
+    EXPECT_EQ(page.WaitFor("command"), "command 9302");
+
+    // What no longer fits is in the menu of the button at the right end.
+    desktop.Click(At(288, 55));
+    desktop.Xdotool({"key", "Up", "Return"});
+    EXPECT_EQ(page.WaitFor("command"), "command 98");
+}
+
+TEST_F(CompositeControls, TheSavePanelAsksBeforeReplacingAFile)
+{
+    const std::string existing = test::WriteTestFile("discs/Holiday.iso", "");
+    GalleryRun page = desktop.StartGallery("ribbon");
+    desktop.Click(At(348, 55));
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Choose"));
+    desktop.Xdotool({"key", "ctrl+a", "type", "--delay", "0", existing});
+    desktop.Xdotool({"key", "Return"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    desktop.Xdotool({"key", "Escape"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Choose"));
+    desktop.Xdotool({"key", "Return"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    desktop.Xdotool({"key", "Tab", "space"});
+    EXPECT_EQ(page.WaitFor("save"), "save " + existing);
+}
+
 TEST_F(CompositeControls, TheSavePanelTakesATypedPath)
 {
     GalleryRun page = desktop.StartGallery("ribbon");
