@@ -1,6 +1,7 @@
 package com.qorsoftware.tolvane.menu;
 
 import java.awt.EventQueue;
+import java.awt.Toolkit;
 import java.awt.event.KeyEvent;
 
 import javax.media.ControllerErrorEvent;
@@ -37,6 +38,8 @@ public final class MenuXlet implements Xlet, UserEventListener, ControllerListen
     private boolean hasMenu;
     /** Null while the menu is shown. */
     private Player player;
+    /** Set from the moment a title is chosen until its player exists. */
+    private boolean starting;
 
     public void initXlet(XletContext context) {
         view = new MenuView();
@@ -96,7 +99,7 @@ public final class MenuXlet implements Xlet, UserEventListener, ControllerListen
     }
 
     public synchronized void userEventReceived(UserEvent event) {
-        if (event.getType() != KeyEvent.KEY_PRESSED || player != null || scene == null)
+        if (event.getType() != KeyEvent.KEY_PRESSED || player != null || starting || scene == null)
             return;
         MenuButton chosen = view.handleKey(event.getCode());
         if (chosen != null)
@@ -119,8 +122,25 @@ public final class MenuXlet implements Xlet, UserEventListener, ControllerListen
             showMenu();
     }
 
-    private void play(int playlist) {
+    /**
+     * Hiding the scene only queues a paint, and the picture would start under the menu. Playing is queued behind that
+     * paint, and the cleared screen is pushed out before it begins.
+     */
+    private void play(final int playlist) {
         scene.setVisible(false);
+        starting = true;
+        EventQueue.invokeLater(new Runnable() {
+            public void run() {
+                Toolkit.getDefaultToolkit().sync();
+                start(playlist);
+            }
+        });
+    }
+
+    private synchronized void start(int playlist) {
+        starting = false;
+        if (scene == null)
+            return;
         try {
             player = Manager.createPlayer(new MediaLocator(new BDLocator("bd://PLAYLIST:0" + playlist)));
             player.addControllerListener(this);
