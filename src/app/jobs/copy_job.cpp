@@ -132,6 +132,10 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
         return BurnError::Cancelled;
     return WriteCopies(messages, settings, [&] {
         AudioCDBurnJob job(tracks);
+        // Each track was read up to the start of the next, so it holds its pause already. Written at once, the copy
+        // keeps the pauses as they were; track by track, the drive would add two seconds to each of them.
+        job.settings.sessionAtOnce = true;
+        job.settings.audioPause = 0;
         const uint8_t language = GetFirstLanguage(source);
         job.SetAlbum(source.GetCdTextAlbumTitle(language), source.GetCdTextAlbumPerformer(language));
         return RunJob(messages, "Burn Audio CD", kCancelBurnQuestion, BurnAudioCD, job);
