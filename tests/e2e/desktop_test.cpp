@@ -6,10 +6,12 @@
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 namespace tolvane::test {
 namespace {
+
+using testing::HasSubstr;
 
 TEST(FirstRun, LeadsFromTheNewDiscDialogToABurnedAudioCd)
 {
@@ -31,6 +33,127 @@ TEST(FirstRun, LeadsFromTheNewDiscDialogToABurnedAudioCd)
         return drive.IsTrayOpen();
     }));
     EXPECT_TRUE(FileExists(drive.PathOf("disc.cue")));
+}
+
+// Where things are in the client areas of the new-disc dialog and the main window.
+constexpr PixelPoint kDataCdChoice{37, 128};
+constexpr PixelPoint kDiscNameField{280, 260};
+constexpr PixelPoint kFirstTreeChild{86, 188};
+constexpr PixelPoint kEmptyTreeSpace{200, 450};
+
+class DesktopJourney : public testing::Test {
+protected:
+    PixelPoint At(PixelPoint point) const
+    {
+        const PixelRect window = desktop.ActiveWindowRect();
+        return {window.x + point.x, window.y + point.y};
+    }
+
+    void Keys(const LStringList& keys) const
+    {
+        LStringList command{"key", "--delay", "50"};
+        command.insert(command.end(), keys.begin(), keys.end());
+        desktop.Xdotool(command);
+    }
+
+    // Types the path into the file panel that has the keyboard, and confirms it.
+    void AnswerFilePanel(const std::string& title, const std::string& path) const
+    {
+        ASSERT_TRUE(desktop.WaitForActiveWindow(title));
+        Keys({"ctrl+a"});
+        desktop.Xdotool({"type", "--delay", "5", path});
+        Keys({"Return"});
+    }
+
+    Desktop desktop;
+};
+
+TEST_F(DesktopJourney, DataDiscIsNamedFilledRenamedSavedReopenedAndWrittenToAnImage)
+{
+    const std::string untitled = "Tolvane by Qor Software - Untitled.tvp";
+    WriteTestFile("photos/beach & <sea>.jpg", "sand");
+    WriteTestFile("notes.txt", "notes");
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane")});
+
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Select a New Disc to Burn"));
+    desktop.Click(At(kDataCdChoice));
+    desktop.Click(At(kDiscNameField));
+    Keys({"ctrl+a"});
+    desktop.Xdotool({"type", "HOLIDAY"});
+    Keys({"Return"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
+
+    // A folder dropped from another program, and a file from the panel.
+    const PixelPoint dropPoint = At(kEmptyTreeSpace);
+    const GalleryRun source =
+        desktop.StartGallery("opengl", {{"GALLERY_DRAGGED_URIS", "file://" + TestPath("photos") + "\r\n"}});
+    desktop.Drag(At({100, 60}), dropPoint);
+    desktop.Click(dropPoint);
+    ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
+    Keys({"alt+a"});
+    AnswerFilePanel("Locate File(s)", TestPath("notes.txt"));
+    ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
+
+    desktop.Click(At(kFirstTreeChild)); // notes.txt comes before photos
+    Keys({"F2", "ctrl+a"});
+    desktop.Xdotool({"type", "read me.txt"});
+    Keys({"Return", "ctrl+s"});
+    AnswerFilePanel("Save Project", TestPath("first.tvp"));
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - first.tvp"));
+    EXPECT_THAT(ReadText(TestPath("first.tvp")), testing::AllOf(HasSubstr("HOLIDAY"), HasSubstr("read me.txt"),
+                                                                HasSubstr("beach &amp; &lt;sea&gt;.jpg")));
+
+    Keys({"ctrl+o"});
+    AnswerFilePanel("Select a project file to open", TestPath("first.tvp"));
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - first.tvp"));
+    Keys({"ctrl+shift+s"});
+    AnswerFilePanel("Save Project", TestPath("second.tvp"));
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - second.tvp"));
+    EXPECT_EQ(ReadText(TestPath("second.tvp")), ReadText(TestPath("first.tvp")));
+
+    Keys({"ctrl+g", "ctrl+x"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));
+    Keys({"Return"});
+    AnswerFilePanel("Select enter an ISO Image to create", TestPath("holiday.iso"));
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    Keys({"Return"});
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/photos/beach & <sea>.jpg", "-i", "holiday.iso"}), "sand");
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/read me.txt", "-i", "holiday.iso"}), "notes");
+    EXPECT_THAT(RunTool({"isoinfo", "-d", "-i", "holiday.iso"}), HasSubstr("Volume id: HOLIDAY"));
+}
+
+TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
+{
+    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
+    SimulatedDrive drive("A", "CD-R");
+    const std::string file = WriteTestFile("big", NoiseBytes(2'000'000));
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", file});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+
+    drive.Stall(SimulatedDrive::kWrite, 3);
+    Keys({"ctrl+x"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));
+    Keys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn Data CD (ISO)"));
+    Keys({"Escape"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    Keys({"Return"});
+    drive.ClearFaults();
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    EXPECT_TRUE(WaitUntil([&] { return !drive.IsLocked(); }));
+
+    // The cancelled disc is spoilt; on a new one the file that has gone is named.
+    drive.InsertBlank("CD-R");
+    DeleteFile(file);
+    Keys({"ctrl+x"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));
+    Keys({"Return"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Burning Errors"));
+    desktop.SaveScreenshot(TestPath("error.png"));
+    Keys({"Return"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    EXPECT_FALSE(FileExists(drive.PathOf("disc.iso")));
 }
 
 } // namespace

@@ -105,9 +105,10 @@ TEST(CommandLineRun, BurnsAndCopiesAnAudioCd)
     EXPECT_THAT(ReadText(one.PathOf("disc.cue")), HasSubstr("TRACK 02"));
     EXPECT_NE(ReadText(one.PathOf("disc.bin")).find(CdBytes("a.flac")), std::string::npos);
 
+    // The copy has the pauses of the source, not two seconds more for each.
     RunTolvane({"-drive", "SIM one", "-copy", "SIM two"});
-    EXPECT_THAT(ReadText(two.PathOf("disc.cue")), HasSubstr("TRACK 02"));
-    EXPECT_NE(ReadText(two.PathOf("disc.bin")).find(CdBytes("a.flac")), std::string::npos);
+    EXPECT_THAT(ReadText(two.PathOf("disc.cue")), HasSubstr("TRACK 02 AUDIO\n    INDEX 01 00:07:00"));
+    EXPECT_TRUE(ReadText(two.PathOf("disc.bin")) == ReadText(one.PathOf("disc.bin")));
 }
 
 TEST(CommandLineRun, TakesADataDiscThroughEveryJob)

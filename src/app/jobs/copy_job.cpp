@@ -61,6 +61,14 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
     return {};
 }
 
+bool CanWriteAtOnce(Messages& messages, int drive)
+{
+    if (!GetBurnerList().current)
+        LocateBurners(messages);
+    const std::vector<Burner>& burners = GetBurnerList().burners;
+    return drive >= 0 && size_t(drive) < burners.size() && burners[size_t(drive)].capabilities.sessionAtOnce;
+}
+
 bool AskForAudioTarget(Messages& messages, LDiskBurnSettings& settings)
 {
     BurnRequest request{.type = CompilationType::AudioCd, .titlePrefix = "Burn Target Copy of"};
@@ -132,6 +140,13 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
         return BurnError::Cancelled;
     return WriteCopies(messages, settings, [&] {
         AudioCDBurnJob job(tracks);
+        // Each track was read up to the start of the next, so it holds its pause already. Written at once, the copy
+        // keeps the pauses as they were; track by track, the drive adds two seconds to each of them. A pause that the
+        // user has chosen for Session-At-Once is added as asked.
+        if (!settings.sessionAtOnce && CanWriteAtOnce(messages, settings.drive)) {
+            job.settings.sessionAtOnce = job.settings.finalize = true;
+            job.settings.audioPause = 0;
+        }
         const uint8_t language = GetFirstLanguage(source);
         job.SetAlbum(source.GetCdTextAlbumTitle(language), source.GetCdTextAlbumPerformer(language));
         return RunJob(messages, "Burn Audio CD", kCancelBurnQuestion, BurnAudioCD, job);

@@ -88,9 +88,10 @@ uint64_t EstimateEncodedBytes(const std::vector<TrackItem>& tracks)
     return uint64_t(bits / 8);
 }
 
+// By the files that the user added: one that was converted on the way is read from a folder of its own.
 bool IsInPathOrder(const std::vector<TrackItem>& tracks)
 {
-    const auto isOutOfOrder = [](const TrackItem& a, const TrackItem& b) { return a.track.path >= b.track.path; };
+    const auto isOutOfOrder = [](const TrackItem& a, const TrackItem& b) { return a.path >= b.path; };
     return std::adjacent_find(tracks.begin(), tracks.end(), isOutOfOrder) == tracks.end();
 }
 

@@ -72,12 +72,16 @@ protected:
                             std::make_unique<LFileSystemNode>(WriteTestFile(name, content), false, content.size(), 0));
     }
 
-    void AddTrack(const std::string& file, const std::string& name)
+    // A file that was converted on adding is not the one that the user added, `source`.
+    void AddTrack(const std::string& file, const std::string& name, const std::string& source = {})
     {
         RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", "-ac", "2", file});
-        TrackItem item{.name = name, .path = TestPath(file), .durationMs = 1000, .track = {.path = TestPath(file)}};
+        TrackItem item{.name = name,
+                       .path = TestPath(source.empty() ? file : source),
+                       .durationMs = 1000,
+                       .track = {.path = TestPath(file)}};
         LSilentTaskContext task;
-        ASSERT_EQ(OpenTrackSource(task, item.path, item.track.source), TaskResult::Done);
+        ASSERT_EQ(OpenTrackSource(task, item.track.path, item.track.source), TaskResult::Done);
         compilation.InsertTrack(compilation.RowCount(), item);
     }
 
@@ -330,6 +334,17 @@ TEST_F(DiscJobsTest, Mp3FilesAreNamedAfterTheirRows)
     DeleteFile(TestPath("b.mp3"));
     EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::EncodingFailed));
     EXPECT_THAT(LDirectoryIterator(GetTempFolder(), "MP3-CD*").Names(), IsEmpty());
+}
+
+TEST_F(DiscJobsTest, Mp3FilesConvertedOnAddingKeepTheOrderOfTheirSources)
+{
+    messages.SetHidden(true);
+    kNormalizeLevelSetting.Set(0);
+    compilation.SetType(Mp3Cd);
+    AddTrack("z converted.mp3", "One", "a.flac");
+    AddTrack("b.mp3", "Two");
+    ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    EXPECT_THAT(ListImage("out.iso"), ElementsAre("/One.mp3", "/Two.mp3"));
 }
 
 TEST_F(DiscJobsTest, SessionAtOnceAndFinalizingHoldEachOther)

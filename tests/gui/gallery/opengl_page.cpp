@@ -9,8 +9,17 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <cstdlib>
+
 namespace tolvane {
 namespace {
+
+// What a test sets in GALLERY_DRAGGED_URIS, as a text/uri-list.
+std::string_view DraggedUris()
+{
+    const char* uris = std::getenv("GALLERY_DRAGGED_URIS");
+    return uris ? uris : "file:///music/A%20Song.mp3\r\nhttps://example.org/\r\n";
+}
 
 class GreenControl : public LPaintControl {
 public:
@@ -32,7 +41,7 @@ private:
     void OnMouseMove(int, int) override
     {
         if (IsMouseButtonDown(MouseButton::Left))
-            m_source.Drag(GetView(), kFileListType, AsBytes("file:///music/A%20Song.mp3\r\nhttps://example.org/\r\n"));
+            m_source.Drag(GetView(), kFileListType, AsBytes(DraggedUris()));
     }
 
     LDragSource m_source;
