@@ -249,7 +249,10 @@ TaskResult InstallComponentLocked(LTaskContext& task, std::string_view name)
     const Descriptor lock = OpenForReading(GetComponentsFolder().value_or(""));
     if (!lock || !IsPlainFileName(name))
         return task.ErrorF("Error downloading component %s", name);
-    while (!LockFileWithRetry(lock.Get(), LockKind::Exclusive, 0) && errno == EWOULDBLOCK) {
+    // Going on without the lock would let two processes download and publish the same component at once.
+    while (!LockFileWithRetry(lock.Get(), LockKind::Exclusive, 0)) {
+        if (errno != EWOULDBLOCK)
+            return task.ErrorF("Error downloading component %s", name);
         if (task.WaitForStop(kLockRetryMs))
             return TaskResult::Cancelled;
     }

@@ -1,4 +1,5 @@
 // The program itself, started as a user or a script would.
+#include "base/date_time.h"
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/local_socket.h"
@@ -151,9 +152,17 @@ TEST_F(Process, ACrashLeavesALogThatTheUserCanReport)
     ASSERT_TRUE(FindNewestCrashLog());
     EXPECT_THAT(ReadText(FindNewestCrashLog()->path), testing::ContainsRegex("Signal: 11.*Backtrace:.*bin/tolvane\\("));
 
+    // A key that comes just before Qt has taken the focus from the window manager is lost, so Return is pressed
+    // again for as long as the question stays.
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
-    desktop.Xdotool({"key", "Return"});
-    ASSERT_TRUE(WaitUntil([] { return !FindNewestCrashLog() && !FileExists(GetRunMarkerPath()); }));
+    Deadline nextPress(0);
+    ASSERT_TRUE(WaitUntil([&] {
+        if (nextPress.HasPassed() && desktop.HasWindow("Tolvane")) {
+            desktop.Xdotool({"key", "Return"});
+            nextPress = Deadline(1000);
+        }
+        return !FindNewestCrashLog() && !FileExists(GetRunMarkerPath());
+    }));
     EXPECT_THAT(server.Requests().at(0).body, HasSubstr("Backtrace:"));
 }
 

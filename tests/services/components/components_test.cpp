@@ -51,6 +51,7 @@ TEST_F(Components, ComeFromTheFallbackAfterA404)
     EXPECT_EQ(RunTool({"stat", "-c%a", *path}), "700\n");
     EXPECT_EQ(ReadSharedSetting("ComponentVersions", "devoc"), "5.00");
     EXPECT_THAT(Installed(), ElementsAre("devoc"));
+    EXPECT_THAT(m_server.Requests(), Contains(testing::Field(&WebServer::Request::target, kPackagePath)));
 }
 
 TEST_F(Components, TwoProcessesDownloadOnce)

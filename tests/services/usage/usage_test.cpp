@@ -62,13 +62,25 @@ TEST(UsageCounters, ADamagedFileLoadsAtMost256)
     const std::string path = WriteTestFile(GetCachesFolder() + "/TolvaneCounts.txt", file.Data());
 
     LoadUsageCounters();
-    EXPECT_EQ(MakeUsageParameter(), "&usage=1234FF");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(MakeUsageParameter(), "&usage=1234FF"); // the record after the one with id 0 is never taken
     SaveUsageCounters();
     EXPECT_EQ(ReadBytes(path).size(), 4 + 256 * 8U);
 
     DeleteUsageCountersFile();
     LoadUsageCounters();
     EXPECT_EQ(MakeUsageParameter(), "");
+}
+
+TEST(InstallId, IsMadeOnceAndFitsIntoAnyUrl)
+{
+    const std::string first = GetInstallId();
+    EXPECT_EQ(GetInstallId(), first);
+    for (int i = 0; i < 100; ++i) {
+        DeleteSetting("Software", "IID");
+        ASSERT_THAT(GetInstallId(), MatchesRegex("[A-Za-z0-9]{11}"));
+    }
+    EXPECT_NE(GetInstallId(), first);
 }
 
 TEST(SplitTests, AreDrawnOnce)
