@@ -22,6 +22,15 @@ LImageBuffer Translucent(Argb mask = kOpaqueWhite)
     return Sample(mask, 0x01000000);
 }
 
+// Of a side that an icon holds as it is.
+LImageBuffer TranslucentSquare(int side)
+{
+    Colors colors = ColorsOf(NoiseImage(Bgra, side, side));
+    for (Argb& color : colors)
+        color |= 0x01000000;
+    return ImageOf(Bgra, side, colors);
+}
+
 LImageBuffer Greys(int levels)
 {
     Colors colors = ColorsOf(Sample());
@@ -56,6 +65,8 @@ TEST(ImageInterchange, ImageMagickReadsOurs)
         {"alpha.bmp", Translucent()},
         {"24.bmp", Sample(), {.bmpDepth = BmpDepth::Bgr24}},
         {"16.bmp", Sample(), {.bmpDepth = BmpDepth::Rgb565}, 7},
+        {"bitmap.ico", TranslucentSquare(48), {.icoEntries = kIco48x32}},
+        {"png.ico", TranslucentSquare(256), {.icoEntries = kIco256x32}},
         {"a.pcx", Sample()},
         {"alpha.png", Translucent()},
         {"opaque.png", Greys(256)},
