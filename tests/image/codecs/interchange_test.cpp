@@ -95,6 +95,11 @@ TEST(ImageInterchange, ImageMagickReadsOurs)
         EXPECT_LE(Distance(Load(name), ColorsOf(image)), tolerance);
     }
     EXPECT_TRUE(ReadText(TestPath("a.pbm")).starts_with("P6\n141 9\n255\n"));
+    // Some readers refuse a Sun raster file whose header leaves out the length of its data.
+    const LByteBuffer sun = ReadBytes(TestPath("a.ras"));
+    ByteReader header(sun);
+    header.Skip(16);
+    EXPECT_EQ(header.U32Be(), sun.size() - 32);
 }
 
 TEST(ImageInterchange, AlphaSurvivesInLayersAndColorMaps)
