@@ -56,7 +56,9 @@ TaskResult DecodeImageStream(LTaskContext& task, Type type, ImageDecodeRecord& r
     if (task.IsCancelled())
         return TaskResult::Cancelled;
     const auto decode = FindCodec(type).decode;
-    const TaskResult result = decode ? decode(task, record) : TaskResult::Failed;
+    TaskResult result = decode ? decode(task, record) : TaskResult::Failed;
+    if (result == TaskResult::Done && !record.output.IsValid())
+        result = TaskResult::Failed; // a decoder that found nothing to show
     if (result != TaskResult::Done)
         record.sourceBitDepth = 0;
     return result == TaskResult::Failed ? task.ErrorF("The image could not be loaded.") : result;

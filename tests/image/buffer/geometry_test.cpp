@@ -35,7 +35,7 @@ TEST(Transform, TurnsAndCropsLikeImageMagick)
             return MagickResult(image, {"-rotate", std::to_string(rotation), "+repage", "-crop", crop, "+repage"});
         };
         const ImageTransformParams params{rotation, LRectangle::FromSize(2, 4, 39, 35)};
-        for (const ImagePixelFormat format : {Bgra, Bgr24, Rgb565}) {
+        for (const ImagePixelFormat format : {Bgra, Bgr24, Rgb565, Argb1555, Rgb555, Rgba, Rgb24}) {
             const LImageBuffer source = NoiseImage(format, 71, 43);
             LImageBuffer turned(format, 39, 35);
             ASSERT_EQ(BlitImageRect(params, turned, source), TaskResult::Done);
@@ -66,9 +66,9 @@ TEST(Flip, MirrorsLikeImageMagick)
     const std::pair<ImageFlip, LStringList> modes[] = {
         {ImageFlip::Horizontal, {"-flop"}}, {ImageFlip::Vertical, {"-flip"}}, {ImageFlip::Both, {"-flip", "-flop"}}};
     for (const auto& [mode, arguments] : modes) {
-        for (const ImagePixelFormat format : {Bgra, Bgr24, Rgb565, Yuv420p}) {
+        for (const ImagePixelFormat format : {Bgra, Bgr24, Rgb565, Argb1555, Rgba, Yuv420p, Yuvj420p}) {
             const auto visible = [&](const LImageBuffer& image) {
-                return format == Yuv420p ? PlaneImage(image, 1) : image;
+                return IsYuv420Format(format) ? PlaneImage(image, 1) : image;
             };
             LImageBuffer image = NoiseImage(format, 9, 5);
             const Colors expected = MagickResult(visible(image), arguments);

@@ -22,6 +22,15 @@ LImageBuffer Translucent(Argb mask = kOpaqueWhite)
     return Sample(mask, 0x01000000);
 }
 
+// Of a side that an icon holds as it is.
+LImageBuffer TranslucentSquare(int side)
+{
+    Colors colors = ColorsOf(NoiseImage(Bgra, side, side));
+    for (Argb& color : colors)
+        color |= 0x01000000;
+    return ImageOf(Bgra, side, colors);
+}
+
 LImageBuffer Greys(int levels)
 {
     Colors colors = ColorsOf(Sample());
@@ -56,6 +65,8 @@ TEST(ImageInterchange, ImageMagickReadsOurs)
         {"alpha.bmp", Translucent()},
         {"24.bmp", Sample(), {.bmpDepth = BmpDepth::Bgr24}},
         {"16.bmp", Sample(), {.bmpDepth = BmpDepth::Rgb565}, 7},
+        {"bitmap.ico", TranslucentSquare(48), {.icoEntries = kIco48x32}},
+        {"png.ico", TranslucentSquare(256), {.icoEntries = kIco256x32}},
         {"a.pcx", Sample()},
         {"alpha.png", Translucent()},
         {"opaque.png", Greys(256)},
@@ -84,6 +95,11 @@ TEST(ImageInterchange, ImageMagickReadsOurs)
         EXPECT_LE(Distance(Load(name), ColorsOf(image)), tolerance);
     }
     EXPECT_TRUE(ReadText(TestPath("a.pbm")).starts_with("P6\n141 9\n255\n"));
+    // Some readers refuse a Sun raster file whose header leaves out the length of its data.
+    const LByteBuffer sun = ReadBytes(TestPath("a.ras"));
+    ByteReader header(sun);
+    header.Skip(16);
+    EXPECT_EQ(header.U32Be(), sun.size() - 32);
 }
 
 TEST(ImageInterchange, AlphaSurvivesInLayersAndColorMaps)
@@ -117,8 +133,10 @@ TEST(ImageInterchange, WeReadImageMagicks)
         {"ico:bitmap.ico", Translucent()},
         {"ico:mapped.ico", Sample(0x808080), {"-alpha", "off", "-type", "Palette"}},
         {"ico:png.ico", square},
+        {"ico:16.ico", Sample(0x808080), {"-alpha", "off", "-colors", "16"}},
         {"pcx:24.pcx", Sample(), {"-alpha", "off"}},
         {"pcx:mapped.pcx", Sample(0xC0C0C0), {"-alpha", "off", "-type", "Palette"}},
+        {"pcx:1.pcx", Greys(2), {"-alpha", "off", "-type", "Bilevel"}},
         {"png:alpha.png", Translucent()},
         {"png:grey.png", Greys(256), {"-alpha", "off"}},
         {"png48:deep.png", Sample()},
@@ -131,7 +149,9 @@ TEST(ImageInterchange, WeReadImageMagicks)
         {"pbm:4.pbm", Greys(2)},
         {"pgm:5.pgm", Greys(256), {"-depth", "16"}},
         {"ppm:6.ppm", Sample()},
+        {"ppm:deep.ppm", Sample(), {"-depth", "16"}},
         {"psd:rgb.psd", Sample(), {"-alpha", "off", "-compress", "RLE"}},
+        {"psd:alpha.psd", Translucent()},
         {"psd:deep.psd", Sample(), {"-depth", "16", "-compress", "None"}},
         {"psd:grey.psd", Greys(256), {"-alpha", "off", "-type", "Grayscale"}},
         {"psd:mapped.psd", Sample(0xC0C0C0), {"-alpha", "off", "-type", "Palette"}},
@@ -140,7 +160,9 @@ TEST(ImageInterchange, WeReadImageMagicks)
         {"sun:32.ras", Translucent()},
         {"sun:mapped.ras", Sample(0xC0C0C0), {"-alpha", "off", "-type", "Palette"}},
         {"sun:1.ras", Greys(2), {"-alpha", "off", "-type", "Bilevel"}},
+        {"sun:rle.ras", Sample(), {"-alpha", "off", "-compress", "RLE"}},
         {"tga:32.tga", Translucent(), {"-orient", "TopLeft"}},
+        {"tga:grey.tga", Greys(256), {"-orient", "TopLeft", "-alpha", "off", "-type", "Grayscale"}},
         {"tga:rle.tga", Sample(), {"-orient", "TopLeft", "-alpha", "off", "-compress", "RLE"}},
         {"tga:mapped.tga", Sample(0xC0C0C0), {"-orient", "TopLeft", "-alpha", "off", "-type", "Palette"}},
         {"wbmp:a.wbmp", Greys(2)},
