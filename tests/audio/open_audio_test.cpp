@@ -1,4 +1,5 @@
 #include "audio/open_audio.h"
+#include "audio/readers/dart_file.h"
 #include "audio/readers/raw_reader.h"
 #include "audio/writers/wav_writer.h"
 #include "base/file.h"
@@ -218,10 +219,15 @@ TEST(OpenAudio, HandsDictationToItsDecoderProgramAndAsksForOneThatIsMissing)
 
 TEST(OpenAudio, UnwrapsDartDictation)
 {
-    const LSoundSource source = Open(WriteTestFile("a.dart", LByteBuffer(1024 + 3200, 0)));
+    const std::string path = WriteTestFile("a.dart", LByteBuffer(1024 + 3200, 0));
+    const LSoundSource source = Open(path);
     EXPECT_EQ(source->GetSampleRate(), 8000);
     EXPECT_EQ(ReadAllFrames(source).size(), 100U * 240);
     EXPECT_TRUE(source.IsUsable());
+
+    RecordingTask task;
+    AudioDecodeRequest nowhere{path, TestPath("missing/a.wav")};
+    EXPECT_EQ(ConvertDartFileToWav(task, nowhere), TaskResult::Failed);
 }
 
 TEST(OpenAudio, RendersAnAudacityProject)
