@@ -45,6 +45,18 @@ TEST(WavWriter, WritesEveryDepthAsOthersReadIt)
     }
 }
 
+// Through floats and back, as when a file is decoded into a temporary one.
+TEST(WavWriter, GivesBackEverySampleOfAFileOfItsDepth)
+{
+    for (const int bits : {8, 16, 24}) {
+        RunTool({"sox", "-R", "-n", "-r", "48000", "-c", "2", "-b", IntToString(bits), "in.wav", "synth", "1",
+                 "whitenoise", "vol", "0.99"});
+        ASSERT_EQ(Write(OpenWavFile(TestPath("in.wav")), CreateWavFileWriter(TestPath("out.wav"), 48000, 2, bits)),
+                  TaskResult::Done);
+        EXPECT_EQ(RunTool({"sox", "out.wav", "-t", "raw", "-"}), RunTool({"sox", "in.wav", "-t", "raw", "-"})) << bits;
+    }
+}
+
 TEST(WavWriter, IsFollowedWhileItWritesAndCanTakeFramesBack)
 {
     const LSoundWriter writer = CreateWavFileWriter(TestPath("a.wav"), 8000, 1);
