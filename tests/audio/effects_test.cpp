@@ -27,6 +27,18 @@ TEST(SampleConversion, KeepsEveryIntegerAndSaturates)
     int32_t wide[4];
     FloatToInt32Samples(wide, Samples{1, -1, 1.5f, -1.5f}.data(), 4);
     EXPECT_THAT(wide, ElementsAre(INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MIN));
+
+    ByteWriter packed;
+    for (int32_t sample = -(1 << 23); sample < 1 << 23; sample += 7)
+        packed.LittleEndian(static_cast<uint32_t>(sample), 3);
+    const size_t count = packed.Data().size() / 3;
+    Samples floats(count + 3);
+    PcmToFloatSamples(PcmFormat::S24Le, floats.data(), packed.Data().data(), count);
+    std::ranges::copy(Samples{1, 1.5f, -1.5f}, floats.begin() + static_cast<ptrdiff_t>(count));
+    LByteBuffer unpacked(3 * floats.size());
+    FloatToInt24Samples(unpacked.data(), floats.data(), floats.size());
+    EXPECT_TRUE(std::equal(packed.Data().begin(), packed.Data().end(), unpacked.begin()));
+    EXPECT_THAT(std::span(unpacked).last(9), ElementsAre(0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0x7F, 0, 0, 0x80));
 }
 
 TEST(ConvertSoundFormat, ResamplesCleanlyWithoutDelayAndSeeksExactly)

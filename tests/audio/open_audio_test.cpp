@@ -1,4 +1,5 @@
 #include "audio/open_audio.h"
+#include "audio/readers/dart_file.h"
 #include "audio/readers/raw_reader.h"
 #include "audio/writers/wav_writer.h"
 #include "base/file.h"
@@ -75,6 +76,64 @@ INSTANTIATE_TEST_SUITE_P(
            Format{"music.opus", {}, false}, Format{"music.wma", {}, false}, Format{"aac.m4a", {"-aac_pns", "0"}, false},
            Format{"no_extension", {"-f", "ac3"}, false}),
     [](const auto& format) { return ReplaceAll(format.param.name, ".", "_"); });
+
+// Every sample back, as whole numbers of the file's depth.
+std::vector<int32_t> ToIntegers(const Samples& samples, int bits)
+{
+    const double scale = bits == 8 ? 127.0 : bits == 16 ? 32767.0 : 2147483647.0 / 256;
+    std::vector<int32_t> integers(samples.size());
+    std::ranges::transform(samples, integers.begin(), [&](float sample) { return std::lround(sample * scale); });
+    return integers;
+}
+
+std::vector<int32_t> ReadRawInt32(const std::string& path, int bits)
+{
+    const LByteBuffer bytes = ReadBytes(path);
+    std::vector<int32_t> integers(bytes.size() / 4);
+    ByteReader in(bytes);
+    for (int32_t& integer : integers)
+        integer = in.I32Le() >> (32 - bits);
+    return integers;
+}
+
+TEST(OpenAudio, GivesBackEverySampleOfWhatOtherProgramsMake)
+{
+    constexpr int64_t kFrames = 136'710;
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "24", "in24.wav", "synth", "3.1", "pinknoise", "sine",
+             "mix", "523", "vol", "0.7"});
+    RunTool({"sox", "-R", "-D", "in24.wav", "-b", "16", "in16.wav"});
+    const struct {
+        std::string name;
+        LStringList command;
+        int bits; // 0 for lossy coding
+    } kFiles[] = {
+        {"a.aiff", {"sox", "in16.wav", "a.aiff"}, 16},
+        {"a.au", {"sox", "in16.wav", "a.au"}, 16},
+        {"a.voc", {"sox", "-D", "in16.wav", "-b", "8", "a.voc"}, 8},
+        {"a.flac", {"flac", "-s", "in16.wav", "-o", "a.flac"}, 16},
+        {"b.aiff", {"sox", "in24.wav", "b.aiff"}, 24},
+        {"b.flac", {"flac", "-s", "-8", "in24.wav", "-o", "b.flac"}, 24},
+        {"b.wav", {"sox", "in24.wav", "-e", "signed", "b.wav"}, 24},
+        {"a.mp3", {"lame", "--quiet", "-V", "2", "in16.wav", "a.mp3"}, 0},
+        {"a.ogg", {"sox", "in16.wav", "a.ogg"}, 0},
+    };
+    for (const auto& [name, command, bits] : kFiles) {
+        RunTool(command);
+        const LSoundSource source = Open(TestPath(name));
+        ASSERT_EQ(source->GetLength(), kFrames) << name;
+        const Samples all = ReadAllFrames(source);
+        if (bits == 0) {
+            EXPECT_GT(SignalToNoise(DecodeToFloat(TestPath("in16.wav")), all), 15) << name;
+            continue;
+        }
+        RunTool({"sox", name, "-t", "s32", "expected.raw"});
+        const std::vector<int32_t> expected = ReadRawInt32(TestPath("expected.raw"), bits);
+        EXPECT_TRUE(ToIntegers(all, bits) == expected) << name;
+        EXPECT_TRUE(ToIntegers(ReadFrames(source, 99'999, 5000), bits) ==
+                    std::vector(expected.begin() + 2 * 99'999, expected.begin() + 2 * 104'999))
+            << name;
+    }
+}
 
 TEST(OpenAudio, RefusesWhatIsNoSoundAndLeavesNothingBehind)
 {
@@ -160,10 +219,15 @@ TEST(OpenAudio, HandsDictationToItsDecoderProgramAndAsksForOneThatIsMissing)
 
 TEST(OpenAudio, UnwrapsDartDictation)
 {
-    const LSoundSource source = Open(WriteTestFile("a.dart", LByteBuffer(1024 + 3200, 0)));
+    const std::string path = WriteTestFile("a.dart", LByteBuffer(1024 + 3200, 0));
+    const LSoundSource source = Open(path);
     EXPECT_EQ(source->GetSampleRate(), 8000);
     EXPECT_EQ(ReadAllFrames(source).size(), 100U * 240);
     EXPECT_TRUE(source.IsUsable());
+
+    RecordingTask task;
+    AudioDecodeRequest nowhere{path, TestPath("missing/a.wav")};
+    EXPECT_EQ(ConvertDartFileToWav(task, nowhere), TaskResult::Failed);
 }
 
 TEST(OpenAudio, RendersAnAudacityProject)

@@ -45,6 +45,18 @@ TEST(WavWriter, WritesEveryDepthAsOthersReadIt)
     }
 }
 
+// Through floats and back, as when a file is decoded into a temporary one.
+TEST(WavWriter, GivesBackEverySampleOfAFileOfItsDepth)
+{
+    for (const int bits : {8, 16, 24}) {
+        RunTool({"sox", "-R", "-n", "-r", "48000", "-c", "2", "-b", IntToString(bits), "in.wav", "synth", "1",
+                 "whitenoise", "vol", "0.99"});
+        ASSERT_EQ(Write(OpenWavFile(TestPath("in.wav")), CreateWavFileWriter(TestPath("out.wav"), 48000, 2, bits)),
+                  TaskResult::Done);
+        EXPECT_EQ(RunTool({"sox", "out.wav", "-t", "raw", "-"}), RunTool({"sox", "in.wav", "-t", "raw", "-"})) << bits;
+    }
+}
+
 TEST(WavWriter, IsFollowedWhileItWritesAndCanTakeFramesBack)
 {
     const LSoundWriter writer = CreateWavFileWriter(TestPath("a.wav"), 8000, 1);
@@ -111,24 +123,40 @@ TEST(Mp3Writer, FollowsItsSettings)
         Mp3EncoderSettings settings;
         int sampleRate;
         int channels;
-        std::string expected; // sample rate, channels, bit rate
+        int fileRate;
+        int fileChannels;
+        std::string bitRate; // as ffprobe works it out for a variable one
+        bool tagged = true;  // else the frames are too small for the length, as they are for lame
     } cases[] = {
-        {{}, 44100, 2, "44100,2,224000"},
-        {{.cbrBitRate = 128, .errorProtection = true, .channelMode = Mp3ChannelMode::Mono}, 44100, 2, "44100,1,128000"},
-        {{.cbrBitRate = 320, .channelMode = Mp3ChannelMode::Stereo}, 8000, 1, "44100,2,320000"},
-        {{.cbrBitRate = 16}, 44100, 6, "16000,1,16000"},
-        {{.constantBitRate = false}, 48000, 2, "48000,2,"},
+        {{}, 44100, 2, 44100, 2, "224000"},
+        {{.cbrBitRate = 128, .errorProtection = true, .channelMode = Mp3ChannelMode::Mono},
+         44100,
+         2,
+         44100,
+         1,
+         "128000"},
+        {{.cbrBitRate = 320, .channelMode = Mp3ChannelMode::Stereo}, 8000, 1, 44100, 2, "320000"},
+        {{.cbrBitRate = 16}, 44100, 6, 16000, 1, "16000", false},
+        {{.constantBitRate = false}, 48000, 2, 48000, 2, "39683"},
+        {{.constantBitRate = false, .vbrMinBitRate = 8, .vbrMaxBitRate = 24}, 44100, 1, 22050, 1, "12522"},
     };
-    for (const auto& [settings, rate, channels, expected] : cases) {
+    for (const auto& [settings, rate, channels, fileRate, fileChannels, bitRate, tagged] : cases) {
         const std::string path = TestPath("a.mp3");
         const LSoundSource source = MemorySource(Sine(440, rate, 3 * rate, channels), rate, channels);
         ASSERT_EQ(Write(source, CreateMp3FileWriter(path, settings, rate, channels)), TaskResult::Done);
-        EXPECT_THAT(Probe(path, "stream=sample_rate,channels,bit_rate"), StartsWith(expected));
-        EXPECT_NEAR(StringToDouble(Probe(path, "format=duration")).value_or(0), 3, 0.12) << expected;
+        EXPECT_EQ(Probe(path, "stream=sample_rate,channels,bit_rate"),
+                  FormatString("%d,%d,%s", fileRate, fileChannels, bitRate));
+        // ffprobe counts whole frames, as it does for the files of lame; a decoder that reads the length in the
+        // first frame gives the exact one.
+        EXPECT_NEAR(StringToDouble(Probe(path, "format=duration")).value_or(0), 3, 0.1) << fileRate;
+        const Samples decoded = DecodeToFloat(path);
+        if (tagged) {
+            EXPECT_EQ(decoded.size(), size_t(3) * fileRate * fileChannels) << fileRate;
+        }
+        if (fileRate == rate && fileChannels == channels) {
+            EXPECT_GT(SignalToNoise(Sine(440, rate, 3 * rate, channels), decoded), 30) << fileRate;
+        }
     }
-    const Samples decoded = DecodeToFloat(TestPath("a.mp3"));
-    EXPECT_EQ(decoded.size(), 2U * 3 * 48000);
-    EXPECT_GT(SignalToNoise(Sine(440, 48000, 3 * 48000, 2), decoded), 30);
 }
 
 TEST(Mp3Settings, AreStoredAndKeptWithinWhatCanBeEncoded)

@@ -167,13 +167,17 @@ void FloatToInt16Samples(int16_t* out, const float* in, size_t count)
     }
 }
 
+// The 32-bit value rounded to its top three bytes. Cutting the low byte off instead would take one from many a
+// positive sample that a 24-bit file gave, since the float lies just below it.
 void FloatToInt24Samples(uint8_t* out, const float* in, size_t count)
 {
+    constexpr int64_t kHalfLowByte = 0x80;
+    constexpr int64_t kLargest = 0x7FFFFF;
     for (size_t i = 0; i < count; ++i) {
-        const auto word = static_cast<uint32_t>(ToInt32(in[i]));
+        const auto word = static_cast<uint32_t>(std::min((int64_t{ToInt32(in[i])} + kHalfLowByte) >> 8, kLargest));
+        *out++ = static_cast<uint8_t>(word);
         *out++ = static_cast<uint8_t>(word >> 8);
         *out++ = static_cast<uint8_t>(word >> 16);
-        *out++ = static_cast<uint8_t>(word >> 24);
     }
 }
 

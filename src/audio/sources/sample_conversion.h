@@ -35,7 +35,7 @@ void PcmToFloatSamples(PcmFormat format, float* out, const uint8_t* bytes, size_
 // These round half away from zero and saturate; the 8-bit one truncates.
 void FloatToUnsigned8Samples(uint8_t* out, const float* in, size_t count);
 void FloatToInt16Samples(int16_t* out, const float* in, size_t count);
-void FloatToInt24Samples(uint8_t* out, const float* in, size_t count); // three bytes each, little-endian
+void FloatToInt24Samples(uint8_t* out, const float* in, size_t count); // three bytes each, little-endian, rounded
 void FloatToInt32Samples(int32_t* out, const float* in, size_t count);
 
 void ScaleSamples(float* samples, size_t count, float factor);
