@@ -162,6 +162,13 @@ TEST(LpcmPacker, PacksFullScaleAndPadsTheLastFrame)
     EXPECT_FALSE(packer.ReceivePacket(packet));
     EXPECT_TRUE(LBluRayLpcmPacker(44100, 2).IsFailed());
 
+    // A 24-bit source comes back to the bit.
+    const float loud[] = {6'000'000 / 8'388'608.0f, -6'000'001 / 8'388'608.0f};
+    LBluRayLpcmPacker deep(48000, 2);
+    ASSERT_TRUE(deep.WriteSamples(loud, 1) && deep.EndOfInput() && deep.ReceivePacket(packet));
+    EXPECT_EQ(LByteBuffer(packet.data.begin() + 4, packet.data.begin() + 10),
+              (LByteBuffer{0x5B, 0x8D, 0x80, 0xA4, 0x72, 0x7F}));
+
     LBluRayLpcmPacker shallow(48000, 2, LBluRayLpcmPacker::Depth::Bits16);
     ASSERT_TRUE(shallow.WriteSamples(samples, 1) && shallow.EndOfInput() && shallow.ReceivePacket(packet));
     expected = {0x0B, 0x40, 0x31, 0x60, 0x7F, 0xFF, 0x80, 0x01};

@@ -3,6 +3,7 @@
 #include "audio/sources/sample_conversion.h"
 
 #include <array>
+#include <utility>
 
 namespace tolvane {
 namespace {
@@ -31,15 +32,12 @@ void Pack16(uint8_t* out, std::span<const float> samples)
     }
 }
 
+// The disc wants its samples big-endian; the converter rounds, so 24-bit sources come back to the bit.
 void Pack24(uint8_t* out, std::span<const float> samples)
 {
-    std::array<int32_t, kMostPacketSamples> values;
-    FloatToInt32Samples(values.data(), samples.data(), samples.size());
-    for (const int32_t value : std::span(values).first(samples.size())) {
-        *out++ = uint8_t(value >> 24);
-        *out++ = uint8_t(value >> 16);
-        *out++ = uint8_t(value >> 8);
-    }
+    FloatToInt24Samples(out, samples.data(), samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        std::swap(out[3 * i], out[3 * i + 2]);
 }
 
 } // namespace
