@@ -152,9 +152,12 @@ private:
             m_ended = false;
             m_wasCovered |= m_overlay.CoversScreen();
         }
-        if (event.event == BD_EVENT_PLAYLIST)
+        if (event.event == BD_EVENT_PLAYLIST) {
+            // What a title left behind when it was stopped may still come out before the next one begins.
             m_playlist = event.param;
-        else if (event.event == BD_EVENT_END_OF_TITLE)
+            m_bytesRead = 0;
+            m_ended = m_wasCovered = false;
+        } else if (event.event == BD_EVENT_END_OF_TITLE)
             m_ended = true;
         else if (size == 0 && (event.event == BD_EVENT_NONE || event.event == BD_EVENT_IDLE))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
