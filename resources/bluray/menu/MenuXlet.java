@@ -1,6 +1,7 @@
 package com.qorsoftware.tolvane.menu;
 
 import java.awt.EventQueue;
+import java.awt.Graphics;
 import java.awt.Toolkit;
 import java.awt.event.KeyEvent;
 
@@ -19,6 +20,9 @@ import org.dvb.event.EventManager;
 import org.dvb.event.UserEvent;
 import org.dvb.event.UserEventListener;
 import org.dvb.event.UserEventRepository;
+import org.dvb.ui.DVBAlphaComposite;
+import org.dvb.ui.DVBGraphics;
+import org.dvb.ui.UnsupportedDrawingOperationException;
 import org.havi.ui.HScene;
 import org.havi.ui.HSceneFactory;
 
@@ -38,8 +42,6 @@ public final class MenuXlet implements Xlet, UserEventListener, ControllerListen
     private boolean hasMenu;
     /** Null while the menu is shown. */
     private Player player;
-    /** Set from the moment a title is chosen until its player exists. */
-    private boolean starting;
 
     public void initXlet(XletContext context) {
         view = new MenuView();
@@ -48,6 +50,8 @@ public final class MenuXlet implements Xlet, UserEventListener, ControllerListen
         scene.setLayout(null);
         scene.setBounds(0, 0, WIDTH, HEIGHT);
         scene.add(view);
+        // Shown only once it takes keys, or the first press could be lost.
+        scene.setVisible(false);
     }
 
     public synchronized void startXlet() {
@@ -99,7 +103,7 @@ public final class MenuXlet implements Xlet, UserEventListener, ControllerListen
     }
 
     public synchronized void userEventReceived(UserEvent event) {
-        if (event.getType() != KeyEvent.KEY_PRESSED || player != null || starting || scene == null)
+        if (event.getType() != KeyEvent.KEY_PRESSED || player != null || scene == null)
             return;
         MenuButton chosen = view.handleKey(event.getCode());
         if (chosen != null)
@@ -122,25 +126,8 @@ public final class MenuXlet implements Xlet, UserEventListener, ControllerListen
             showMenu();
     }
 
-    /**
-     * Hiding the scene only queues a paint, and the picture would start under the menu. Playing is queued behind that
-     * paint, and the cleared screen is pushed out before it begins.
-     */
-    private void play(final int playlist) {
-        scene.setVisible(false);
-        starting = true;
-        EventQueue.invokeLater(new Runnable() {
-            public void run() {
-                Toolkit.getDefaultToolkit().sync();
-                start(playlist);
-            }
-        });
-    }
-
-    private synchronized void start(int playlist) {
-        starting = false;
-        if (scene == null)
-            return;
+    private void play(int playlist) {
+        hideNow();
         try {
             player = Manager.createPlayer(new MediaLocator(new BDLocator("bd://PLAYLIST:0" + playlist)));
             player.addControllerListener(this);
@@ -149,6 +136,23 @@ public final class MenuXlet implements Xlet, UserEventListener, ControllerListen
             error.printStackTrace();
             showMenu();
         }
+    }
+
+    /** Hiding only queues a paint, and the picture would start under the menu: the screen is cleared here and now. */
+    private void hideNow() {
+        Graphics graphics = scene.getGraphics();
+        scene.setVisible(false);
+        if (graphics instanceof DVBGraphics) {
+            try {
+                ((DVBGraphics) graphics).setDVBComposite(DVBAlphaComposite.Clear);
+                graphics.fillRect(0, 0, WIDTH, HEIGHT);
+            } catch (UnsupportedDrawingOperationException error) {
+                // The queued paint still hides it.
+            }
+        }
+        if (graphics != null)
+            graphics.dispose();
+        Toolkit.getDefaultToolkit().sync();
     }
 
     private void showMenu() {
