@@ -64,7 +64,9 @@ LByteBuffer DecodeToBgraWithFFmpeg(const std::string& name, LSize size, bool is4
 
 TEST(Mp4Reader, GivesThePacketsThatFFprobeLists)
 {
-    for (const char* options : {"-c:v libx264 -g 12", "-c:v mpeg4 -bf 2 -movflags faststart -f mov"}) {
+    for (const char* options :
+         {"-c:v libx264 -g 12", "-c:v mpeg4 -bf 2 -movflags faststart -f mov",
+          "-c:v libx265 -x265-params log-level=none:bframes=4 -g 7 -tag:v hvc1", "-c:v libx264 -vf trim=start=0.3"}) {
         SCOPED_TRACE(options);
         const std::string path = MakeClip("clip.mp4", {.seconds = 2, .rate = "30000/1001", .options = options});
         const std::string file = ReadText(path);
