@@ -1,6 +1,7 @@
 #include "audio/open_audio.h"
 #include "audio/sources/sample_conversion.h"
 #include "base/scope_exit.h"
+#include "base/settings.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/video_clips.h"
@@ -214,13 +215,17 @@ TEST(MediaReader, RemovesTheCombFromInterlacedPictures)
 
 TEST(MediaReader, StandsARotatedVideoUpright)
 {
+    SetSetting("Conversions", "UseLibavcodec", "1"); // so that our own reader can read it too
     RunFFmpeg("-f lavfi -i color=blue:s=128x64:d=0.2,drawbox=w=32:h=32:c=red:t=fill -c:v libx264 flat.mp4");
     for (const int degrees : {90, 180, 270}) {
         RunFFmpeg(FormatString("-i flat.mp4 -c copy -metadata:s:v rotate=%d turned.mp4", degrees));
         RunFFmpeg("-i turned.mp4 -frames:v 1 -f rawvideo upright.raw");
-        const LVideoFrame frame = NextFrame(Open(TestPath("turned.mp4")).video);
-        EXPECT_EQ(frame.GetImage().GetWidth(), degrees == 180 ? 128 : 64);
-        EXPECT_TRUE(RawPixels(frame.GetImage()) == ReadBytes(TestPath("upright.raw"))) << degrees;
+        const std::string path = TestPath("turned.mp4");
+        for (const LVideoSource& video : {OpenVideoSourceFromComponent(path), OpenMp4VideoSource(path)}) {
+            const LVideoFrame frame = NextFrame(video);
+            EXPECT_EQ(frame.GetImage().GetWidth(), degrees == 180 ? 128 : 64);
+            EXPECT_TRUE(RawPixels(frame.GetImage()) == ReadBytes(TestPath("upright.raw"))) << degrees;
+        }
     }
 }
 
