@@ -1,6 +1,7 @@
 #include "audio/open_audio.h"
 #include "audio/sources/sample_conversion.h"
 #include "base/scope_exit.h"
+#include "base/settings.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/video_clips.h"
@@ -116,8 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MediaReader, KeepsFlashAndBeepTogether)
 {
+    struct Case {
+        std::string name;
+        std::string options;
+        ReaderOrder order = ReaderOrder::FFmpegFirst;
+    };
     const std::string h264 = "-c:v libx264 -preset veryfast ";
-    const Encoding cases[] = {
+    const std::string prores = "-c:v prores_ks -c:a pcm_s24le ";
+    const Case cases[] = {
         {"late_video.ts", h264 + "-vf trim=start=0.8"},
         {"late_video.mkv", h264 + "-vf trim=start=0.8 -c:a libopus"},
         {"late_sound.mkv", h264 + "-af atrim=start=0.8 -c:a ac3"},
@@ -125,10 +132,14 @@ TEST(MediaReader, KeepsFlashAndBeepTogether)
         {"sound_gap.mkv", h264 + "-af aselect='not(between(t,0.5,1.5))' -c:a pcm_s16le"},
         {"mp3.mp4", h264 + "-c:a libmp3lame"},
         {"hour.ts", h264 + "-output_ts_offset 3600"},
+        {"late_video.mov", prores + "-vf trim=start=0.8", ReaderOrder::OwnFirst},
+        {"variable.mov", prores + "-vf select='gte(t,2)+not(mod(n,7))' -vsync vfr", ReaderOrder::OwnFirst},
     };
-    for (const Encoding& each : cases) {
+    for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        const MediaSources media = Open(MakeFlashAndBeepClip(each.name, 2, {.seconds = 3, .options = each.options}));
+        LSilentTaskContext task;
+        const MediaSources media = OpenMediaFile(
+            task, MakeFlashAndBeepClip(each.name, 2, {.seconds = 3, .options = each.options}), each.order);
         const int64_t flash = FindFlash(media.video);
         EXPECT_NEAR(flash, 2000, 40);
         EXPECT_NEAR(FindBeep(media.audio), flash, 10);
@@ -204,13 +215,17 @@ TEST(MediaReader, RemovesTheCombFromInterlacedPictures)
 
 TEST(MediaReader, StandsARotatedVideoUpright)
 {
+    SetSetting("Conversions", "UseLibavcodec", "1"); // so that our own reader can read it too
     RunFFmpeg("-f lavfi -i color=blue:s=128x64:d=0.2,drawbox=w=32:h=32:c=red:t=fill -c:v libx264 flat.mp4");
     for (const int degrees : {90, 180, 270}) {
         RunFFmpeg(FormatString("-i flat.mp4 -c copy -metadata:s:v rotate=%d turned.mp4", degrees));
         RunFFmpeg("-i turned.mp4 -frames:v 1 -f rawvideo upright.raw");
-        const LVideoFrame frame = NextFrame(Open(TestPath("turned.mp4")).video);
-        EXPECT_EQ(frame.GetImage().GetWidth(), degrees == 180 ? 128 : 64);
-        EXPECT_TRUE(RawPixels(frame.GetImage()) == ReadBytes(TestPath("upright.raw"))) << degrees;
+        const std::string path = TestPath("turned.mp4");
+        for (const LVideoSource& video : {OpenVideoSourceFromComponent(path), OpenMp4VideoSource(path)}) {
+            const LVideoFrame frame = NextFrame(video);
+            EXPECT_EQ(frame.GetImage().GetWidth(), degrees == 180 ? 128 : 64);
+            EXPECT_TRUE(RawPixels(frame.GetImage()) == ReadBytes(TestPath("upright.raw"))) << degrees;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/video_clips.h"
 #include "video/input/codec_config.h"
 #include "video/input/decoders/prores_decoder.h"
+#include "video/input/mp4/decoded_video_source.h"
 #include "video/input/mp4/mp4_reader.h"
 #include "video/input/open_media.h"
 
@@ -63,7 +64,9 @@ LByteBuffer DecodeToBgraWithFFmpeg(const std::string& name, LSize size, bool is4
 
 TEST(Mp4Reader, GivesThePacketsThatFFprobeLists)
 {
-    for (const char* options : {"-c:v libx264 -g 12", "-c:v mpeg4 -bf 2 -movflags faststart -f mov"}) {
+    for (const char* options :
+         {"-c:v libx264 -g 12", "-c:v mpeg4 -bf 2 -movflags faststart -f mov",
+          "-c:v libx265 -x265-params log-level=none:bframes=4 -g 7 -tag:v hvc1", "-c:v libx264 -vf trim=start=0.3"}) {
         SCOPED_TRACE(options);
         const std::string path = MakeClip("clip.mp4", {.seconds = 2, .rate = "30000/1001", .options = options});
         const std::string file = ReadText(path);
@@ -191,6 +194,37 @@ TEST(Mp4Video, UsesLibavcodecOnlyWhenAskedAndSeeksToTheFrame)
             EXPECT_TRUE(RawPixels(frame.GetImage()) == RawPixels(frames[next].GetImage())) << next;
         }
     }
+}
+
+TEST(Mp4Video, MovesATimeThatRepeatsOnUntilTheFramesAreLaterAgain)
+{
+    // Gives a frame for each packet, at the time of the list instead of the packet's.
+    class ListedTimes final : public LVideoDecoder {
+    public:
+        explicit ListedTimes(std::vector<int64_t> times) : m_times(std::move(times)) {}
+
+        ImagePixelFormat GetPixelFormat() const override { return ImagePixelFormat::Bgra; }
+        bool SendPacket(const LMediaPacket&) override { return ++m_sent, true; }
+        void Reset() override {}
+
+        bool ReceiveFrame(LVideoFrame& frame) override
+        {
+            if (m_received == std::min(m_sent, m_times.size()))
+                return false;
+            return frame.Allocate({ImagePixelFormat::Bgra, 2, 2}, m_times[m_received++]);
+        }
+
+    private:
+        std::vector<int64_t> m_times;
+        size_t m_sent = 0;
+        size_t m_received = 0;
+    };
+
+    const std::string path = MakeClip("clip.mov", {.withSound = false, .options = "-c:v prores_ks"});
+    const LVideoSource video = LVideoSource::Make<LDecodedVideoSource>(
+        std::make_unique<ListedTimes>(std::vector<int64_t>{960, 1000, 1000, 1040, 1080, 1200, 1240}),
+        std::make_unique<LMp4Reader>(path, kVideo));
+    EXPECT_THAT(ReadFrameTimes(video), ElementsAre(960, 1000, 1040, 1080, 1120, 1200, 1240));
 }
 
 TEST(ProRes, MatchesTheDecoderOfFFmpeg)
