@@ -83,20 +83,40 @@ INSTANTIATE_TEST_SUITE_P(, DiscFormats,
                                          Format{DataDvdHybrid, true, "1.02"}, Format{VideoDvd, false, "1.02"},
                                          Format{VideoBluRay, false, "2.50"}, Format{DataBluRayHybrid, true, "2.50"}));
 
-TEST(DiscImage, TheKernelMountsEachFileSystem)
+TEST(DiscImage, TheKernelReadsEachFileSystemOfEachKindOfDisc)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "tools/with-recorder needs root";
+    struct Mount {
+        CompilationType type;
+        std::string fileSystem;
+    };
+    // The first is read through the recorder, the others from their files.
+    const std::vector<Mount> mounts = {
+        {DataDvdHybrid, "iso9660"}, {DataDvdHybrid, "udf"},    {DataCdIso, "iso9660"},
+        {DataDvdUdf, "udf"},        {VideoDvd, "iso9660"},     {VideoDvd, "udf"},
+        {VideoBluRay, "udf"},       {DataBluRayHybrid, "udf"}, {DataBluRayHybrid, "iso9660"},
+    };
     const LAbstractFileSystem tree = MakeSampleTree();
-    MakeImage(tree, {DataDvdHybrid}, "dvd.iso");
-    MakeImage(tree, {DataBluRayUdf}, "bluray.iso");
-    RunTool({SourcePath("tools/with-recorder"), "dvd.iso", "sh", "-ec", R"(
-        copy() { target=$1; shift; mount -o ro,iocharset=utf8 "$@" /mnt; cp -r --preserve=timestamps /mnt $target; umount /mnt; }
-        copy joliet -t iso9660 /dev/sr0
-        copy udf102 -t udf /dev/sr0
-        copy udf250 -t udf -o loop bluray.iso)"});
-    for (const char* copy : {"joliet", "udf102", "udf250"})
-        EXPECT_EQ(TakeSnapshot(TestPath(copy)), TakeSnapshot(TestPath("tree"))) << copy;
+    std::string script = "copy() { target=$1; type=$2; shift 2; mount -o ro,iocharset=utf8 -t $type \"$@\" /mnt; "
+                         "cp -r --preserve=timestamps /mnt $target; umount /mnt; }\n";
+    for (const Mount& mount : mounts) {
+        const std::string image = FormatString("%d.iso", int(mount.type));
+        if (!FileExists(TestPath(image)))
+            MakeImage(tree, {mount.type}, image);
+        const std::string device = &mount == &mounts.front() ? "/dev/sr0" : "-o loop " + image;
+        script += FormatString("copy %d-%s %s %s\n", int(mount.type), mount.fileSystem, mount.fileSystem, device);
+    }
+    RunTool({SourcePath("tools/with-recorder"), FormatString("%d.iso", int(mounts.front().type)), "sh", "-ec", script});
+
+    const Snapshot expected = TakeSnapshot(TestPath("tree"));
+    for (const Mount& mount : mounts) {
+        const Snapshot copy = TakeSnapshot(TestPath(FormatString("%d-%s", int(mount.type), mount.fileSystem)));
+        if (mount.type == VideoDvd && mount.fileSystem == "iso9660") // without Joliet the names are another's
+            EXPECT_EQ(SortedValues(copy), SortedValues(expected));
+        else
+            EXPECT_EQ(copy, expected) << int(mount.type) << ' ' << mount.fileSystem;
+    }
 }
 
 TEST(DiscImage, NamesThatDoNotFitBecomeUniqueAndKeepTheirExtension)
