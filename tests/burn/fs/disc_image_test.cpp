@@ -59,17 +59,19 @@ TEST_P(DiscFormats, OtherReadersReturnEveryFileNameAndTime)
     EXPECT_EQ(LDiscImageReader(image).GetVolumeLabel(), "Test Disc");
     if (format.joliet) {
         EXPECT_EQ(Extract(image, Reader::XorrisoJoliet), expected);
-        EXPECT_EQ(RunTool({"isoinfo", "-J", "-i", image, "-x", "/a.b.c"}), "a.b.c");
+        EXPECT_EQ(ListWithIsoinfo(image, Hierarchy::Joliet), IsoinfoNames(TakeSnapshot(TestPath("tree"), Times::Days)));
     }
     if (format.joliet || format.type == VideoDvd) {
         EXPECT_EQ(SortedValues(Extract(image, Reader::XorrisoPrimary)), SortedValues(expected));
+        EXPECT_EQ(SortedValues(ListWithIsoinfo(image, Hierarchy::Primary)),
+                  SortedValues(TakeSnapshot(TestPath("tree"), Times::Days)));
         EXPECT_THAT(RunTool({"isovfy", image}), HasSubstr("No errors found"));
     }
     if (!format.udfRevision)
         return;
 
     EXPECT_EQ(Extract(image, Reader::SevenZipUdf), expected);
-    EXPECT_EQ(UdfImage(image).Read("/日本語/音楽.mp3"), "日本語/音楽.mp3");
+    EXPECT_EQ(UdfImage(image).List(), TakeSnapshot(TestPath("tree"), Times::None));
     const ProgramResult info = TryTool({"udfinfo", image});
     EXPECT_EQ(info.errors, "");
     for (const std::string& line : {std::string("udfrev=") + format.udfRevision, std::string("numfiles=163"),
