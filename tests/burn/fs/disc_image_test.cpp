@@ -100,8 +100,9 @@ TEST(DiscImage, TheKernelReadsEachFileSystemOfEachKindOfDisc)
         {VideoBluRay, "udf"},       {DataBluRayHybrid, "udf"}, {DataBluRayHybrid, "iso9660"},
     };
     const LAbstractFileSystem tree = MakeSampleTree();
+    // Many small writes to this machine are slow, so the copies come back in one archive.
     std::string script = "copy() { target=$1; type=$2; shift 2; mount -o ro,iocharset=utf8 -t $type \"$@\" /mnt; "
-                         "cp -r --preserve=timestamps /mnt $target; umount /mnt; }\n";
+                         "cp -r --preserve=timestamps /mnt $TMPDIR/$target; umount /mnt; }\n";
     for (const Mount& mount : mounts) {
         const std::string image = FormatString("%d.iso", int(mount.type));
         if (!FileExists(TestPath(image)))
@@ -109,7 +110,9 @@ TEST(DiscImage, TheKernelReadsEachFileSystemOfEachKindOfDisc)
         const std::string device = &mount == &mounts.front() ? "/dev/sr0" : "-o loop " + image;
         script += FormatString("copy %d-%s %s %s\n", int(mount.type), mount.fileSystem, mount.fileSystem, device);
     }
+    script += "tar -C $TMPDIR -cf copies.tar .\n";
     RunTool({SourcePath("tools/with-recorder"), FormatString("%d.iso", int(mounts.front().type)), "sh", "-ec", script});
+    RunTool({"tar", "-xf", "copies.tar"});
 
     const Snapshot expected = TakeSnapshot(TestPath("tree"));
     for (const Mount& mount : mounts) {
