@@ -203,6 +203,13 @@ TEST(DiscImage, AFileOfFiveGibibytesIsWholeInEveryFileSystem)
         EXPECT_EQ(udf.Read("big", marks.back()), markAt(marks.back()));
         EXPECT_EQ(udf.Read("next"), "after");
 
+        // xorriso joins the extents of the Joliet records again.
+        RunTool({"xorriso", "-osirrox", "on:sparse=1m", "-indev", image, "-extract", "/big", "extracted"});
+        for (const int64_t offset : marks)
+            EXPECT_EQ(AsText(LBufferedFileReader(TestPath("extracted")).ReadBytesAt(offset, 16)), markAt(offset));
+        EXPECT_EQ(GetFileSize(TestPath("extracted")), uint64_t(marks.back()) + 16);
+        DeleteFile(TestPath("extracted"));
+
         const std::string extents = RunTool({"xorriso", "-indev", image, "-find", "/big", "-exec", "report_sections"});
         const uint32_t first = udf.FirstSector("big");
         EXPECT_THAT(extents, ContainsRegex(FormatString(" %d , +2097151 , 4294965248 ,", first)));
