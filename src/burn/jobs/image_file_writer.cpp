@@ -17,12 +17,6 @@ constexpr size_t kChunkSize = 1 << 20;
 // Enough to keep the output busy while small files are being opened.
 constexpr int kHelperThreads = 3;
 
-BurnErrorCode MakeWriteError(const std::string& path, int systemError)
-{
-    const bool full = systemError == ENOSPC || systemError == EDQUOT;
-    return MakeFileError(full ? BurnError::ImageDiskFull : BurnError::ImageWriteFailed, path, systemError);
-}
-
 bool IsAllZeros(ByteSpan bytes)
 {
     return bytes.front() == 0 && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0;
@@ -63,13 +57,26 @@ private:
         if (offset >= m_size)
             return false;
         const ByteSpan chunk = buffer.first(std::min<uint64_t>(kChunkSize, m_size - offset));
+        const uint32_t firstSector = m_firstSector + uint32_t(offset / kSectorSize);
+        if (std::optional<BurnErrorCode> copied = CopyInKernel(firstSector, chunk.size(), offset)) {
+            if (copied->Failed())
+                Fail(*std::move(copied));
+            return true;
+        }
+
         const MutableByteSpan sectors = buffer.first(SectorsFor(chunk.size()) * kSectorSize);
-        if (BurnErrorCode error = m_source.Read(m_firstSector + uint32_t(offset / kSectorSize), sectors);
-            error.Failed())
+        if (BurnErrorCode error = m_source.Read(firstSector, sectors); error.Failed())
             Fail(std::move(error));
         else if (!IsAllZeros(chunk) && !WriteAllAt(m_file.GetDescriptor(), offset, chunk)) // zeros become a hole
-            Fail(MakeWriteError(m_file.Path(), errno));
+            Fail(MakeImageWriteError(m_file.Path(), errno));
         return true;
+    }
+
+    // Copies into one file only take turns at its lock in the kernel, and would spin there meanwhile.
+    std::optional<BurnErrorCode> CopyInKernel(uint32_t firstSector, uint64_t size, uint64_t offset)
+    {
+        const std::scoped_lock lock(m_copyMutex);
+        return m_source.CopyToFile(firstSector, size, m_file, offset);
     }
 
     void Fail(BurnErrorCode error)
@@ -85,6 +92,7 @@ private:
     const uint64_t m_size;
     const FileWriter& m_file;
     std::atomic<uint64_t> m_next = 0;
+    std::mutex m_copyMutex;
     std::mutex m_errorMutex;
     BurnErrorCode m_error;
 };
@@ -94,11 +102,11 @@ BurnErrorCode SaveBytes(LTaskContext& task, SectorSource& source, uint32_t first
 {
     FileWriter file(path, FileWriter::Mode::Replace);
     if (!file.Ok())
-        return MakeWriteError(path, file.Error());
+        return MakeImageWriteError(path, file.Error());
     if (BurnErrorCode error = ChunkCopier(source, firstSector, size, file).Run(task); error.Failed())
         return error;
     if (!file.Truncate(size) || !file.Close())
-        return MakeWriteError(path, file.Error());
+        return MakeImageWriteError(path, file.Error());
     task.SetProgress(1);
     return {};
 }
