@@ -6,6 +6,7 @@
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolvane::test {
@@ -197,6 +198,9 @@ TEST(DiscImage, AFileOfFiveGibibytesIsWholeInEveryFileSystem)
 
     for (const CompilationType type : {DataDvdHybrid, DataBluRayHybrid}) {
         const std::string image = MakeImage(ScanFolder("tree"), {type});
+        struct stat status = {};
+        ASSERT_EQ(stat(image.c_str(), &status), 0);
+        EXPECT_LT(status.st_blocks * 512, 100 << 20) << "the holes of the source have been filled";
         const UdfImage udf(image);
         for (const int64_t offset : marks)
             EXPECT_EQ(udf.Read("big", offset, 16), markAt(offset));
