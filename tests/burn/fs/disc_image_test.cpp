@@ -1,6 +1,7 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "burn/fs/disc_image_reader.h"
+#include "burn/jobs/image_file_writer.h"
 #include "tests/burn/fs/image_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/tools.h"
@@ -239,6 +240,10 @@ TEST(DiscImage, AnyRunOfSectorsReadsAsItDoesInTheWholeImage)
     const auto image = LayOutDiscImage(task, MakeSampleTree(), {DataBluRayHybrid}).source;
     LByteBuffer whole(size_t{image->SectorCount()} * kSectorSize, 0xEE);
     ASSERT_FALSE(image->Read(0, whole).Failed());
+    // An image file gets much of its data by another way.
+    ASSERT_FALSE(WriteImageFile(task, *image, TestPath("disc.iso")).Failed());
+    EXPECT_TRUE(ReadBytes(TestPath("disc.iso")) == whole);
+
     LByteBuffer run(3 * kSectorSize, 0xDD);
     for (uint32_t sector = 0; sector + 3 <= image->SectorCount(); ++sector) {
         ASSERT_FALSE(image->Read(sector, run).Failed());
