@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 namespace tolvane {
 namespace {
@@ -91,6 +92,12 @@ std::string FormatBurnErrorLine(const BurnErrorCodeData& entry)
 BurnErrorCode MakeFileError(BurnError code, std::string_view path, int systemError)
 {
     return MakeFileError(code, path, SystemErrorText(systemError));
+}
+
+BurnErrorCode MakeImageWriteError(std::string_view path, int systemError)
+{
+    const bool full = systemError == ENOSPC || systemError == EDQUOT;
+    return MakeFileError(full ? BurnError::ImageDiskFull : BurnError::ImageWriteFailed, path, systemError);
 }
 
 BurnErrorCode MakeFileError(BurnError code, std::string_view path, std::string_view reason)

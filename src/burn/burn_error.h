@@ -92,4 +92,7 @@ std::string FormatBurnErrorLine(const BurnErrorCodeData& entry);
 BurnErrorCode MakeFileError(BurnError code, std::string_view path, std::string_view reason);
 BurnErrorCode MakeFileError(BurnError code, std::string_view path, int systemError);
 
+// For an image file that cannot be written; a full disk has a code of its own.
+BurnErrorCode MakeImageWriteError(std::string_view path, int systemError);
+
 } // namespace tolvane

@@ -16,8 +16,7 @@ public:
         const uint64_t begin = uint64_t{firstSector} * kSectorSize;
         const uint64_t end = begin + out.size();
         const auto& pieces = m_map.m_pieces;
-        auto piece = std::partition_point(pieces.begin(), pieces.end(),
-                                          [&](const Piece& p) { return Start(p) + p.size <= begin; });
+        auto piece = FirstPieceEndingAfter(begin);
 
         auto filled = out.begin();
         for (; piece != pieces.end() && Start(*piece) < end; ++piece) {
@@ -33,8 +32,25 @@ public:
         return {};
     }
 
+    std::optional<BurnErrorCode> CopyToFile(uint32_t firstSector, uint64_t size, const FileWriter& file,
+                                            uint64_t fileOffset) override
+    {
+        const uint64_t begin = uint64_t{firstSector} * kSectorSize;
+        const auto piece = FirstPieceEndingAfter(begin);
+        if (piece == m_map.m_pieces.end() || Start(*piece) > begin || begin + size > Start(*piece) + piece->size)
+            return std::nullopt;
+        const auto* source = std::get_if<const SourceFile*>(&piece->content);
+        return source ? (*source)->CopyTo(begin - Start(*piece), size, file, fileOffset) : std::nullopt;
+    }
+
 private:
     static uint64_t Start(const Piece& piece) { return uint64_t{piece.sector} * kSectorSize; }
+
+    std::vector<Piece>::const_iterator FirstPieceEndingAfter(uint64_t offset) const
+    {
+        return std::partition_point(m_map.m_pieces.begin(), m_map.m_pieces.end(),
+                                    [&](const Piece& p) { return Start(p) + p.size <= offset; });
+    }
 
     static BurnErrorCode ReadPiece(const Piece& piece, uint64_t offset, MutableByteSpan out)
     {

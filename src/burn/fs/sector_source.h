@@ -3,10 +3,12 @@
 #pragma once
 
 #include "base/bytes.h"
+#include "base/file.h"
 #include "burn/burn_error.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -31,6 +33,14 @@ public:
 
     // Whether several threads may be in Read at once.
     virtual bool AllowsConcurrentReads() const { return false; }
+
+    // Copies bytes that begin with a sector into a file, inside the kernel where they lie in one file of ours; that
+    // leaves out a copy of each byte. Nothing when the source cannot do it for them: the caller then reads them.
+    virtual std::optional<BurnErrorCode> CopyToFile(uint32_t /*firstSector*/, uint64_t /*size*/,
+                                                    const FileWriter& /*file*/, uint64_t /*fileOffset*/)
+    {
+        return std::nullopt;
+    }
 };
 
 // One sector; empty when it is not there or cannot be read. For parsers, to which the two are alike.

@@ -3,9 +3,26 @@
 #include "base/file.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvane {
+namespace {
+
+// The kernel cannot copy between these two files, or not this way.
+bool IsUnsupportedCopy(int error)
+{
+    return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == EBADF;
+}
+
+// What can only have gone wrong on the side of the image.
+bool IsWriteError(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS;
+}
+
+} // namespace
 
 BurnErrorCode SourceFile::Examine(std::string path)
 {
@@ -25,11 +42,44 @@ BurnErrorCode SourceFile::Read(uint64_t offset, MutableByteSpan out) const
 {
     const Descriptor file = OpenForReading(m_path);
     const std::optional<size_t> count = file ? ReadAllAt(file.Get(), offset, out) : std::nullopt;
-    struct stat status = {};
-    if (!count || fstat(file.Get(), &status) != 0)
+    if (!count)
+        return MakeFileError(BurnError::SourceUnreadable, m_path, errno);
+    return CheckUnchanged(file.Get(), *count == out.size());
+}
+
+std::optional<BurnErrorCode> SourceFile::CopyTo(uint64_t offset, uint64_t size, const FileWriter& image,
+                                                uint64_t imageOffset) const
+{
+    const Descriptor source = OpenForReading(m_path);
+    if (!source)
         return MakeFileError(BurnError::SourceUnreadable, m_path, errno);
 
-    const bool unchanged = *count == out.size() && uint64_t(status.st_size) == m_size &&
+    // What is all hole stays hole: the image is written into a new file, which is nothing else at first.
+    const off_t data = lseek(source.Get(), off_t(offset), SEEK_DATA);
+    if (data < 0 && errno != ENXIO) // ENXIO: there is only hole up to the end
+        return std::nullopt;
+    uint64_t copied = data < 0 || uint64_t(data) >= offset + size ? size : 0;
+    for (auto from = loff_t(offset), to = loff_t(imageOffset); copied < size;) {
+        const ssize_t count = copy_file_range(source.Get(), &from, image.GetDescriptor(), &to, size - copied, 0);
+        if (count < 0 && copied == 0 && IsUnsupportedCopy(errno))
+            return std::nullopt;
+        if (count < 0 && IsWriteError(errno))
+            return MakeImageWriteError(image.Path(), errno);
+        if (count < 0)
+            return MakeFileError(BurnError::SourceUnreadable, m_path, errno);
+        if (count == 0) // the file has become shorter
+            break;
+        copied += uint64_t(count);
+    }
+    return CheckUnchanged(source.Get(), copied == size);
+}
+
+BurnErrorCode SourceFile::CheckUnchanged(int file, bool complete) const
+{
+    struct stat status = {};
+    if (fstat(file, &status) != 0)
+        return MakeFileError(BurnError::SourceUnreadable, m_path, errno);
+    const bool unchanged = complete && uint64_t(status.st_size) == m_size &&
                            status.st_mtim.tv_sec == m_modified.tv_sec && status.st_mtim.tv_nsec == m_modified.tv_nsec;
     if (!unchanged)
         return MakeFileError(BurnError::SourceChanged, m_path, "Modified while the disc was being written");

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "base/bytes.h"
+#include "base/file.h"
 #include "burn/burn_error.h"
 
+#include <optional>
 #include <string>
 
 namespace tolvane {
@@ -19,7 +21,14 @@ public:
     // Fails when the file is no longer as it was examined: the image would hold a mixture of two versions.
     BurnErrorCode Read(uint64_t offset, MutableByteSpan out) const;
 
+    // The same into an image file, inside the kernel, leaving out a range that is all hole. Nothing when the two files
+    // do not allow it: the caller then reads.
+    std::optional<BurnErrorCode> CopyTo(uint64_t offset, uint64_t size, const FileWriter& image,
+                                        uint64_t imageOffset) const;
+
 private:
+    BurnErrorCode CheckUnchanged(int file, bool complete) const;
+
     std::string m_path;
     uint64_t m_size = 0;
     timespec m_modified{};

@@ -15,13 +15,9 @@ namespace {
 
 constexpr size_t kChunkSize = 1 << 20;
 // Enough to keep the output busy while small files are being opened.
-constexpr int kHelperThreads = 3;
-
-BurnErrorCode MakeWriteError(const std::string& path, int systemError)
-{
-    const bool full = systemError == ENOSPC || systemError == EDQUOT;
-    return MakeFileError(full ? BurnError::ImageDiskFull : BurnError::ImageWriteFailed, path, systemError);
-}
+constexpr int kHelperThreads = 1;
+// Of those that the kernel copies, before the task has its say again.
+constexpr int kChunksPerTurn = 64;
 
 bool IsAllZeros(ByteSpan bytes)
 {
@@ -59,18 +55,44 @@ public:
 private:
     bool CopyNextChunk(MutableByteSpan buffer)
     {
-        const uint64_t offset = m_next.fetch_add(kChunkSize);
+        uint64_t offset = m_next.fetch_add(kChunkSize);
         if (offset >= m_size)
             return false;
-        const ByteSpan chunk = buffer.first(std::min<uint64_t>(kChunkSize, m_size - offset));
+        offset = CopyInKernel(offset);
+        if (offset >= m_size)
+            return true;
+
+        const ByteSpan chunk = buffer.first(ChunkSize(offset));
         const MutableByteSpan sectors = buffer.first(SectorsFor(chunk.size()) * kSectorSize);
-        if (BurnErrorCode error = m_source.Read(m_firstSector + uint32_t(offset / kSectorSize), sectors);
-            error.Failed())
+        if (BurnErrorCode error = m_source.Read(FirstSector(offset), sectors); error.Failed())
             Fail(std::move(error));
         else if (!IsAllZeros(chunk) && !WriteAllAt(m_file.GetDescriptor(), offset, chunk)) // zeros become a hole
-            Fail(MakeWriteError(m_file.Path(), errno));
+            Fail(MakeImageWriteError(m_file.Path(), errno));
         return true;
     }
+
+    // Copies the chunk, and those that follow while they can be copied so. Copies into one file would only take turns
+    // at its lock in the kernel, spinning meanwhile, and handing the turn over for each chunk costs more than it
+    // gains. Returns the chunk that has been taken but not copied, or the end when there is none.
+    uint64_t CopyInKernel(uint64_t offset)
+    {
+        const std::scoped_lock lock(m_copyMutex);
+        for (int count = 1;; ++count) {
+            std::optional<BurnErrorCode> copied =
+                m_source.CopyToFile(FirstSector(offset), ChunkSize(offset), m_file, offset);
+            if (!copied)
+                return offset;
+            if (copied->Failed())
+                Fail(*std::move(copied));
+            if (count == kChunksPerTurn) // the task reports progress and is asked about a cancel in between
+                return m_size;
+            if (offset = m_next.fetch_add(kChunkSize); offset >= m_size)
+                return m_size;
+        }
+    }
+
+    uint32_t FirstSector(uint64_t offset) const { return m_firstSector + uint32_t(offset / kSectorSize); }
+    uint64_t ChunkSize(uint64_t offset) const { return std::min<uint64_t>(kChunkSize, m_size - offset); }
 
     void Fail(BurnErrorCode error)
     {
@@ -85,6 +107,7 @@ private:
     const uint64_t m_size;
     const FileWriter& m_file;
     std::atomic<uint64_t> m_next = 0;
+    std::mutex m_copyMutex;
     std::mutex m_errorMutex;
     BurnErrorCode m_error;
 };
@@ -94,11 +117,11 @@ BurnErrorCode SaveBytes(LTaskContext& task, SectorSource& source, uint32_t first
 {
     FileWriter file(path, FileWriter::Mode::Replace);
     if (!file.Ok())
-        return MakeWriteError(path, file.Error());
+        return MakeImageWriteError(path, file.Error());
     if (BurnErrorCode error = ChunkCopier(source, firstSector, size, file).Run(task); error.Failed())
         return error;
     if (!file.Truncate(size) || !file.Close())
-        return MakeWriteError(path, file.Error());
+        return MakeImageWriteError(path, file.Error());
     task.SetProgress(1);
     return {};
 }

@@ -1,11 +1,13 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "burn/fs/disc_image_reader.h"
+#include "burn/jobs/image_file_writer.h"
 #include "tests/burn/fs/image_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolvane::test {
@@ -59,17 +61,19 @@ TEST_P(DiscFormats, OtherReadersReturnEveryFileNameAndTime)
     EXPECT_EQ(LDiscImageReader(image).GetVolumeLabel(), "Test Disc");
     if (format.joliet) {
         EXPECT_EQ(Extract(image, Reader::XorrisoJoliet), expected);
-        EXPECT_EQ(RunTool({"isoinfo", "-J", "-i", image, "-x", "/a.b.c"}), "a.b.c");
+        EXPECT_EQ(ListWithIsoinfo(image, Hierarchy::Joliet), IsoinfoNames(TakeSnapshot(TestPath("tree"), Times::Days)));
     }
     if (format.joliet || format.type == VideoDvd) {
         EXPECT_EQ(SortedValues(Extract(image, Reader::XorrisoPrimary)), SortedValues(expected));
+        EXPECT_EQ(SortedValues(ListWithIsoinfo(image, Hierarchy::Primary)),
+                  SortedValues(TakeSnapshot(TestPath("tree"), Times::Days)));
         EXPECT_THAT(RunTool({"isovfy", image}), HasSubstr("No errors found"));
     }
     if (!format.udfRevision)
         return;
 
     EXPECT_EQ(Extract(image, Reader::SevenZipUdf), expected);
-    EXPECT_EQ(UdfImage(image).Read("/日本語/音楽.mp3"), "日本語/音楽.mp3");
+    EXPECT_EQ(UdfImage(image).List(), TakeSnapshot(TestPath("tree"), Times::None));
     const ProgramResult info = TryTool({"udfinfo", image});
     EXPECT_EQ(info.errors, "");
     for (const std::string& line : {std::string("udfrev=") + format.udfRevision, std::string("numfiles=163"),
@@ -83,20 +87,43 @@ INSTANTIATE_TEST_SUITE_P(, DiscFormats,
                                          Format{DataDvdHybrid, true, "1.02"}, Format{VideoDvd, false, "1.02"},
                                          Format{VideoBluRay, false, "2.50"}, Format{DataBluRayHybrid, true, "2.50"}));
 
-TEST(DiscImage, TheKernelMountsEachFileSystem)
+TEST(DiscImage, TheKernelReadsEachFileSystemOfEachKindOfDisc)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "tools/with-recorder needs root";
+    struct Mount {
+        CompilationType type;
+        std::string fileSystem;
+    };
+    // The first is read through the recorder, the others from their files.
+    const std::vector<Mount> mounts = {
+        {DataDvdHybrid, "iso9660"}, {DataDvdHybrid, "udf"},    {DataCdIso, "iso9660"},
+        {DataDvdUdf, "udf"},        {VideoDvd, "iso9660"},     {VideoDvd, "udf"},
+        {VideoBluRay, "udf"},       {DataBluRayHybrid, "udf"}, {DataBluRayHybrid, "iso9660"},
+    };
     const LAbstractFileSystem tree = MakeSampleTree();
-    MakeImage(tree, {DataDvdHybrid}, "dvd.iso");
-    MakeImage(tree, {DataBluRayUdf}, "bluray.iso");
-    RunTool({SourcePath("tools/with-recorder"), "dvd.iso", "sh", "-ec", R"(
-        copy() { target=$1; shift; mount -o ro,iocharset=utf8 "$@" /mnt; cp -r --preserve=timestamps /mnt $target; umount /mnt; }
-        copy joliet -t iso9660 /dev/sr0
-        copy udf102 -t udf /dev/sr0
-        copy udf250 -t udf -o loop bluray.iso)"});
-    for (const char* copy : {"joliet", "udf102", "udf250"})
-        EXPECT_EQ(TakeSnapshot(TestPath(copy)), TakeSnapshot(TestPath("tree"))) << copy;
+    // Many small writes to this machine are slow, so the copies come back in one archive.
+    std::string script = "copy() { target=$1; type=$2; shift 2; mount -o ro,iocharset=utf8 -t $type \"$@\" /mnt; "
+                         "cp -r --preserve=timestamps /mnt $TMPDIR/$target; umount /mnt; }\n";
+    for (const Mount& mount : mounts) {
+        const std::string image = FormatString("%d.iso", int(mount.type));
+        if (!FileExists(TestPath(image)))
+            MakeImage(tree, {mount.type}, image);
+        const std::string device = &mount == &mounts.front() ? "/dev/sr0" : "-o loop " + image;
+        script += FormatString("copy %d-%s %s %s\n", int(mount.type), mount.fileSystem, mount.fileSystem, device);
+    }
+    script += "tar -C $TMPDIR -cf copies.tar .\n";
+    RunTool({SourcePath("tools/with-recorder"), FormatString("%d.iso", int(mounts.front().type)), "sh", "-ec", script});
+    RunTool({"tar", "-xf", "copies.tar"});
+
+    const Snapshot expected = TakeSnapshot(TestPath("tree"));
+    for (const Mount& mount : mounts) {
+        const Snapshot copy = TakeSnapshot(TestPath(FormatString("%d-%s", int(mount.type), mount.fileSystem)));
+        if (mount.type == VideoDvd && mount.fileSystem == "iso9660") // without Joliet the names are another's
+            EXPECT_EQ(SortedValues(copy), SortedValues(expected));
+        else
+            EXPECT_EQ(copy, expected) << int(mount.type) << ' ' << mount.fileSystem;
+    }
 }
 
 TEST(DiscImage, NamesThatDoNotFitBecomeUniqueAndKeepTheirExtension)
@@ -172,11 +199,21 @@ TEST(DiscImage, AFileOfFiveGibibytesIsWholeInEveryFileSystem)
 
     for (const CompilationType type : {DataDvdHybrid, DataBluRayHybrid}) {
         const std::string image = MakeImage(ScanFolder("tree"), {type});
+        struct stat status = {};
+        ASSERT_EQ(stat(image.c_str(), &status), 0);
+        EXPECT_LT(status.st_blocks * 512, 100 << 20) << "the holes of the source have been filled";
         const UdfImage udf(image);
         for (const int64_t offset : marks)
             EXPECT_EQ(udf.Read("big", offset, 16), markAt(offset));
         EXPECT_EQ(udf.Read("big", marks.back()), markAt(marks.back()));
         EXPECT_EQ(udf.Read("next"), "after");
+
+        // xorriso joins the extents of the Joliet records again.
+        RunTool({"xorriso", "-osirrox", "on:sparse=1m", "-indev", image, "-extract", "/big", "extracted"});
+        for (const int64_t offset : marks)
+            EXPECT_EQ(AsText(LBufferedFileReader(TestPath("extracted")).ReadBytesAt(offset, 16)), markAt(offset));
+        EXPECT_EQ(GetFileSize(TestPath("extracted")), uint64_t(marks.back()) + 16);
+        DeleteFile(TestPath("extracted"));
 
         const std::string extents = RunTool({"xorriso", "-indev", image, "-find", "/big", "-exec", "report_sections"});
         const uint32_t first = udf.FirstSector("big");
@@ -203,6 +240,10 @@ TEST(DiscImage, AnyRunOfSectorsReadsAsItDoesInTheWholeImage)
     const auto image = LayOutDiscImage(task, MakeSampleTree(), {DataBluRayHybrid}).source;
     LByteBuffer whole(size_t{image->SectorCount()} * kSectorSize, 0xEE);
     ASSERT_FALSE(image->Read(0, whole).Failed());
+    // An image file gets much of its data by another way.
+    ASSERT_FALSE(WriteImageFile(task, *image, TestPath("disc.iso")).Failed());
+    EXPECT_TRUE(ReadBytes(TestPath("disc.iso")) == whole);
+
     LByteBuffer run(3 * kSectorSize, 0xDD);
     for (uint32_t sector = 0; sector + 3 <= image->SectorCount(); ++sector) {
         ASSERT_FALSE(image->Read(sector, run).Failed());

@@ -51,13 +51,18 @@ LByteBuffer ExtractBootImage(const std::string& image)
 
 TEST(ElTorito, EachKindOfImageBootsAndIsExtractedUnchanged)
 {
-    const std::map<std::string, LByteBuffer> kinds = {
-        {"none", PlainCode(5001)}, {"fd1.4", Disk(1440 << 10)}, {"hd", Disk(2 << 20)}};
+    struct Kind {
+        std::string emulation;
+        LByteBuffer code;
+        CompilationType type; // a UDF disc becomes its hybrid, whichever revision it has
+    };
+    const std::vector<Kind> kinds = {{"none", PlainCode(5001), CompilationType::DataDvdUdf},
+                                     {"fd1.4", Disk(1440 << 10), CompilationType::DataBluRayUdf},
+                                     {"hd", Disk(2 << 20), CompilationType::DataDvdUdf}};
     WriteTestFile("tree/file", "content");
-    for (const auto& [emulation, code] : kinds) {
+    for (const auto& [emulation, code, type] : kinds) {
         SCOPED_TRACE(emulation);
-        const std::string image =
-            MakeImage(ScanFolder("tree"), {CompilationType::DataDvdUdf, WriteTestFile("boot", code)});
+        const std::string image = MakeImage(ScanFolder("tree"), {type, WriteTestFile("boot", code)});
         EXPECT_THAT(RunTool({"xorriso", "-indev", image, "-report_el_torito", "plain"}),
                     ContainsRegex("BIOS +y +" + emulation));
         const ProgramResult qemu =

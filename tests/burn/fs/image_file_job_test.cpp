@@ -1,3 +1,4 @@
+#include "base/descriptor.h"
 #include "base/file_system.h"
 #include "burn/device/burn_settings.h"
 #include "burn/fs/el_torito.h"
@@ -7,6 +8,9 @@
 #include "tests/support/recording_task.h"
 
 #include <gmock/gmock.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace tolvane::test {
 namespace {
@@ -24,6 +28,30 @@ public:
     }
 
     std::function<void()> beforeWriting;
+};
+
+// A disk of its own at a folder, seen only by this test's process.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& folder, std::string_view size) : m_folder(folder)
+    {
+        const std::string options = "size=" + std::string(size);
+        EXPECT_EQ(unshare(CLONE_NEWNS), 0);
+        EXPECT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+        m_mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        EXPECT_TRUE(m_mounted) << SystemErrorText(errno);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            umount2(m_folder.c_str(), MNT_DETACH);
+    }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
 };
 
 class ImageFileJob : public testing::Test {
@@ -102,6 +130,15 @@ TEST_F(ImageFileJob, ReportsAnImageThatCannotBeWritten)
     // The message cannot hold all of this path.
     job.outputPath = TestPath(std::string(250, 'a') + '/' + std::string(250, 'b') + "/name.iso");
     ExpectFailure(TaskResult::Failed, BurnError::ImageWriteFailed, "/name.iso: ");
+}
+
+TEST_F(ImageFileJob, ReportsAFullDisk)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+    const SmallDisk disk(TestPath("out"), "1m");
+    WriteTestFile("out/disc.iso", "earlier image");
+    ExpectFailure(TaskResult::Failed, BurnError::ImageDiskFull, output);
 }
 
 TEST_F(ImageFileJob, CanBeCancelledInEitherStep)
