@@ -1,16 +1,37 @@
-// Encodes a video file as a disc's title, with the default settings: video_output dvd|bluray FILE OUTPUT
+// Encodes a video file as a disc's title, with the default settings of its kind:
+// video_output dvd|ntsc-dvd|bluray FILE OUTPUT
 #include "video/input/open_media.h"
 #include "video/output/movie_export.h"
 
+#include <algorithm>
+
 using namespace tolvane;
+
+namespace {
+
+struct Disc {
+    std::string_view name;
+    ContainerType type;
+    bool pal;
+};
+
+constexpr Disc kDiscs[] = {
+    {"dvd", ContainerType::Vob, true},
+    {"ntsc-dvd", ContainerType::Vob, false},
+    {"bluray", ContainerType::M2ts, false},
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    const Disc* disc = argc == 4 ? std::ranges::find(kDiscs, std::string_view(argv[1]), &Disc::name) : std::end(kDiscs);
+    if (disc == std::end(kDiscs))
         return 2;
     LVideoOutputSettings settings;
-    settings.type = std::string_view(argv[1]) == "dvd" ? ContainerType::Vob : ContainerType::M2ts;
-    settings.vob.pal = settings.vob.wideScreen = true;
+    settings.type = disc->type;
+    settings.vob.pal = disc->pal;
+    settings.vob.wideScreen = true;
 
     LSilentTaskContext task;
     const MediaSources sources = OpenMediaFile(task, argv[2]);

@@ -1,4 +1,8 @@
-"""Encoding a title for DVD and for Blu-ray, against the ffmpeg command at the same settings."""
+"""Encoding a title for DVD and for Blu-ray, against the ffmpeg command at the same settings; and how well a long
+title keeps its sound with its pictures."""
+import re
+import subprocess
+
 from harness import Scratch, compare, driver, measure, report, run
 
 FFMPEG = ["ffmpeg", "-v", "error", "-nostdin", "-y"]
@@ -10,6 +14,27 @@ PEER_OPTIONS = {
               "-bf 0 -x264-params bluray-compat=1:aud=1:slices=4:nal-hrd=vbr:force-cfr=1:fake-interlaced=1:pic-struct=1 "
               "-c:a pcm_bluray -ar 96000 -sample_fmt s32 -f mpegts -mpegts_m2ts_mode 1",
 }
+
+# A white flash and a beep that start together, on a frame of the source, after ten minutes of black silence.
+FLASH_FRAME = 17983
+FLASH_SECOND = FLASH_FRAME * 1001 / 30000
+LONG_SOURCE = [
+    "-f", "lavfi", "-i",
+    f"color=black:s=320x240:r=30000/1001:d={FLASH_SECOND + 0.6},"
+    f"drawbox=c=white:t=fill:enable='between(n,{FLASH_FRAME},{FLASH_FRAME + 5})'",
+    "-f", "lavfi", "-i",
+    f"aevalsrc='0.8*sin(2*PI*1000*t)*between(t,{FLASH_SECOND},{FLASH_SECOND + 0.2})':s=48000:d={FLASH_SECOND + 0.6}",
+    "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "pcm_s16le",
+]
+
+
+def flash_and_beep(path):
+    """When the picture first turns white and the sound first starts, in seconds on the file's own clock."""
+    command = ["ffmpeg", "-nostdin", "-copyts", "-i", path, "-vf", "blackdetect=d=0.05:pix_th=0.5",
+               "-af", "silencedetect=n=-30dB:d=0.05", "-f", "null", "-"]
+    found = subprocess.run(command, capture_output=True, text=True, check=True).stderr
+    return (float(re.search(r"black_end:([0-9.]+)", found)[1]), float(re.search(r"silence_end: ([0-9.]+)", found)[1]))
+
 
 with Scratch() as folder:
     clip, long_clip, output = folder / "clip.mp4", folder / "long.mp4", folder / "title"
@@ -23,3 +48,11 @@ with Scratch() as folder:
         long = measure([driver("video_output"), disc, long_clip, output])
         report(f"Memory for a {disc} title four times as long", long.megabytes / short.megabytes, 1.1,
                f"{long.megabytes:.0f} MB")
+
+    long_source = folder / "ten minutes.mkv"
+    run(*FFMPEG, *LONG_SOURCE, long_source)
+    for disc in ("dvd", "ntsc-dvd", "bluray"):
+        run(driver("video_output"), disc, long_source, output)
+        flash, beep = flash_and_beep(output)
+        report(f"A flash and its beep after ten minutes on a {disc} title, ms apart", abs(flash - beep) * 1000, 60,
+               f"flash at {flash:.3f} s, beep at {beep:.3f} s")

@@ -35,6 +35,13 @@ std::unique_ptr<LVideoEncoder> CreateH26xEncoder(const LVideoOutputSettings& set
     return OpenEncoder<LVideoToolboxEncoder>(settings, format);
 }
 
+std::unique_ptr<LVideoEncoder> CreateBluRayVideoEncoder(const LVideoOutputSettings& settings,
+                                                        const LVideoStreamFormat& format)
+{
+    auto encoder = CreateH26xEncoder(settings, format);
+    return encoder ? std::make_unique<BackgroundVideoEncoder>(std::move(encoder)) : nullptr;
+}
+
 std::unique_ptr<LVideoEncoder> CreateDvdVideoEncoder(const LVideoOutputSettings& settings,
                                                      const LVideoStreamFormat& format)
 {
@@ -150,7 +157,7 @@ bool IsH26xInLibavContainer(const LVideoOutputSettings& settings, const VideoCod
 constexpr OwnMuxerFormat kFormats[] = {
     {.applies = IsBluRayClip,
      .createMuxer = CreateMuxer<LM2tsMuxer>,
-     .createVideoEncoder = CreateH26xEncoder,
+     .createVideoEncoder = CreateBluRayVideoEncoder,
      .createAudioEncoder = CreateLpcmPacker,
      .needsSound = true},
     {.applies = IsPlainTransportStream,
