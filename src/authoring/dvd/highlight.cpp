@@ -2,8 +2,6 @@
 
 #include "video/output/dvd/subpicture.h"
 
-#include <numeric>
-
 namespace tolvane::dvd {
 namespace {
 
@@ -64,17 +62,6 @@ void FillArea(LImageBuffer& overlay, const LRectangle& area, OverlayPixel value)
         std::fill_n(overlay.Row(y) + area.left, area.Width(), uint8_t(value));
 }
 
-// The buttons' indices in the order in which the arrow keys visit them. "Next" comes before "Previous".
-std::vector<size_t> GetVisitingOrder(const DvdMenuPgc& page)
-{
-    const size_t count = GetButtonCount(page);
-    std::vector<size_t> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    if (count > 2 && page.buttons[count - 2].GetText() == "Previous" && page.buttons[count - 1].GetText() == "Next")
-        std::swap(order[count - 2], order[count - 1]);
-    return order;
-}
-
 void WriteButton(ByteWriter& out, const LRectangle& area, size_t previous, size_t next, const VmCommand& command)
 {
     constexpr uint32_t kColorGroup1 = 1 << 22;
@@ -121,8 +108,7 @@ std::vector<LByteBuffer> RenderMenuSubpictures(const DvdMenuPgc& page, const Dvd
 void WriteHighlightInformation(ByteWriter& out, const MenuChain& chain, int64_t startTime,
                                const DvdPictureFormat& format)
 {
-    const std::vector<size_t> order = GetVisitingOrder(*chain.page);
-    const size_t count = order.size();
+    const size_t count = GetButtonCount(*chain.page);
     if (count == 0)
         return;
 
@@ -140,13 +126,13 @@ void WriteHighlightInformation(ByteWriter& out, const MenuChain& chain, int64_t 
     out.U32Be(kActionColors);
     out.Zeros(16); // colour groups 2 and 3
 
-    // The groups share the table of buttons equally.
+    // The groups share the table of buttons equally. The arrow keys go round the buttons in their order on the page,
+    // in which Next comes before Previous.
     const std::vector<View> views = GetViews(*chain.page, format);
     for (const View view : views) {
         for (size_t i = 0; i < count; ++i) {
-            const auto place = size_t(std::find(order.begin(), order.end(), i) - order.begin());
-            WriteButton(out, GetButtonArea(chain.page->buttons[i], format, view), order[(place + count - 1) % count],
-                        order[(place + 1) % count], chain.buttonCommands[i]);
+            WriteButton(out, GetButtonArea(chain.page->buttons[i], format, view), (i + count - 1) % count,
+                        (i + 1) % count, chain.buttonCommands[i]);
         }
         out.Zeros((kMaxButtons / views.size() - count) * kButtonBytes);
     }

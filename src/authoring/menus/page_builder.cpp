@@ -1,6 +1,7 @@
 #include "authoring/menus/page_builder.h"
 
 #include "authoring/bluray/menu_page.h"
+#include "authoring/dvd/highlight.h"
 #include "authoring/dvd/picture_format.h"
 #include "authoring/menus/item_reader.h"
 #include "video/output/video_output_settings.h"
@@ -27,6 +28,16 @@ Canvas ChooseCanvas(const LMovieManager& manager, bool wide)
     return {BluRayMenuPage::kWidth, wide || settings.m2ts.wideScreen, 100, 64};
 }
 
+// A DVD player offers only so many buttons on a page, the two that turn pages among them. Rows beyond those would be
+// drawn, but could not be chosen, nor could the titles on later pages.
+int CountRowsThatFitDvdPage(const LXmlNode& menu)
+{
+    const LXmlNode* row = menu.FindChild("title");
+    const auto rowButtons = int(row ? std::max<size_t>(row->Children("button").size(), 1) : 1);
+    const int room = int(dvd::kMaxButtons) - int(menu.Children("button").size()) - 2;
+    return std::max(room / rowButtons, 1);
+}
+
 // The pages of one <menu> element.
 class MenuBuilder {
 public:
@@ -38,6 +49,8 @@ public:
             m_ownerTitle = std::max(ParseInt(owner), 1);
         if (source.GetMenuType() == MenuType::TitleList)
             m_titlesPerPage = ReadTitlesPerPage(menu);
+        if (!manager.IsBluRay())
+            m_titlesPerPage = std::min(m_titlesPerPage, CountRowsThatFitDvdPage(menu));
     }
 
     bool Build()

@@ -131,6 +131,29 @@ TEST(MenuLayout, SpreadsATitleListOverPages)
     }
 }
 
+TEST(MenuLayout, ADvdPageHoldsNoMoreButtonsThanAPlayerOffers)
+{
+    const MenuTemplate list(*LXmlNode::Parse(R"(<template><type>3</type><menu maxitems="40">
+        <button><command>play</command></button><title><button><height>8</height></button></title>
+        </menu></template>)")
+                                 .root,
+                            TestPath());
+    for (const auto& [kind, rowsPerPage] : {std::pair{VideoDiscKind::Dvd, 33}, {VideoDiscKind::BluRay, 40}}) {
+        const LMovieAuthor disc = MakeDisc(50, kind);
+        LMovieManager& manager = *disc.GetManager();
+        ASSERT_TRUE(list.BuildPages(manager));
+        std::vector<size_t> buttons;
+        for (int index = 0; const DvdMenuPgc* page = GetMenuPageByIndex(manager, index); ++index)
+            buttons.push_back(page->buttons.size());
+        const size_t rows = size_t(rowsPerPage);
+        EXPECT_EQ(buttons.front(), 1 + rows + 1) << "the template's own button, the rows and Next";
+        EXPECT_EQ(buttons.back(), 1 + (50 - rows * (buttons.size() - 1)) + 1) << "the last rows and Previous";
+        if (kind == VideoDiscKind::Dvd) {
+            EXPECT_THAT(buttons, testing::Each(testing::Le(36)));
+        }
+    }
+}
+
 TEST(MenuLayout, FailsWithoutItsBackground)
 {
     EXPECT_FALSE(WithMenu("<background/>").BuildPages(*MakeDisc(1).GetManager()));

@@ -1,6 +1,7 @@
 // The program itself, from its command line to a video DVD that plays.
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/settings.h"
 #include "tests/e2e/video/video_project.h"
 #include "tests/support/dvd_player.h"
 #include "tests/support/files.h"
@@ -94,6 +95,18 @@ TEST(VideoDvdRun, FailsAndLeavesNothingWhenTheDiskFills)
     const ProgramResult run = TryTool(AndExit(BurnClip(clip, "v.iso")));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.errors, HasSubstr("DVD Authoring failed"));
+    EXPECT_FALSE(FileExists(TestPath("v.iso")));
+    ExpectNoTemporaryFiles();
+}
+
+TEST(VideoDvdRun, IsRefusedBeforeAuthoringWhenTheTemporaryFolderHasNoRoom)
+{
+    const std::string clip = MakeClip("a.mp4");
+    SetSetting("Settings", "TempFolder", "/proc"); // a file system that always reports itself full
+    const ProgramResult run = TryTool(AndExit(BurnClip(clip, "v.iso")));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.errors, HasSubstr("not enough space in the temporary data folder"));
+    EXPECT_THAT(run.errors, testing::Not(HasSubstr("DVD Authoring failed")));
     EXPECT_FALSE(FileExists(TestPath("v.iso")));
     ExpectNoTemporaryFiles();
 }
