@@ -151,9 +151,13 @@ TEST_F(Process, ACrashLeavesALogThatTheUserCanReport)
     ASSERT_TRUE(FindNewestCrashLog());
     EXPECT_THAT(ReadText(FindNewestCrashLog()->path), testing::ContainsRegex("Signal: 11.*Backtrace:.*bin/tolvane\\("));
 
+    // The prompt can have the focus before it listens to the keyboard, so Return goes on until it has been taken.
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
-    desktop.Xdotool({"key", "Return"});
-    ASSERT_TRUE(WaitUntil([] { return !FindNewestCrashLog() && !FileExists(GetRunMarkerPath()); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        if (desktop.GetActiveWindowTitle() == "Tolvane")
+            desktop.Xdotool({"key", "Return"});
+        return !FindNewestCrashLog() && !FileExists(GetRunMarkerPath());
+    }));
     EXPECT_THAT(server.Requests().at(0).body, HasSubstr("Backtrace:"));
 }
 
