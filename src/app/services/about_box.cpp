@@ -81,10 +81,12 @@ void LAboutBox::ShowPage(bool about)
 
 void LAboutBox::OnCommand(int command, intptr_t extra)
 {
-    if (command == kTabs)
+    if (command == kTabs) {
         ShowPage(GetCurrentTab(kTabs) == 0);
-    else
+        CenterOnParent(); // the text page is much taller, and would reach past the screen's edge
+    } else {
         LDialogWindow::OnCommand(command, extra);
+    }
 }
 
 } // namespace tolvane

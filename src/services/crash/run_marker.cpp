@@ -6,10 +6,12 @@
 #include "base/format.h"
 #include "base/path.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -48,6 +50,23 @@ std::string UserName()
     return {};
 }
 
+// The marker only appears under its name once it is locked and complete, so that another instance starting at the
+// same moment cannot take it for a stale one. Empty when there is a marker already, or nowhere to put one.
+Descriptor CreateLockedMarker(const std::string& path)
+{
+    Descriptor file(open(GetFolderPath(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    const bool unnamed = bool(file);
+    if (!file && (errno == EOPNOTSUPP || errno == EISDIR)) // then it is visible, unlocked, for a moment
+        file = Descriptor(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (!file || !LockFileWithRetry(file.Get(), LockKind::Exclusive, 0) ||
+        !WriteAll(file.Get(), MarkerRecord::Now().Bytes()))
+        return {};
+    const std::string name = FormatString("/proc/self/fd/%d", file.Get());
+    if (unnamed && linkat(AT_FDCWD, name.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return {};
+    return file;
+}
+
 } // namespace
 
 std::string GetRunMarkerPath()
@@ -69,14 +88,8 @@ bool RemoveStaleRunMarker()
 bool RunMarker::DetectAbnormalTermination()
 {
     Clear();
-    Descriptor file(open(GetRunMarkerPath().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (!file)
-        return RemoveStaleRunMarker();
-    if (LockFileWithRetry(file.Get(), LockKind::Exclusive, 0)) {
-        WriteAll(file.Get(), MarkerRecord::Now().Bytes());
-        m_file = std::move(file);
-    }
-    return false;
+    m_file = CreateLockedMarker(GetRunMarkerPath());
+    return !m_file && RemoveStaleRunMarker();
 }
 
 void RunMarker::Clear()

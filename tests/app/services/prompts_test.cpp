@@ -1,6 +1,7 @@
 #include "app/services/about_box.h"
 #include "app/services/crash_prompts.h"
 #include "app/services/feedback_prompts.h"
+#include "app/services/license_terms.h"
 #include "app/services/update_prompts.h"
 #include "base/file_system.h"
 #include "base/folders.h"
@@ -205,6 +206,31 @@ TEST(AboutBox, ShowsTheVersionTheLicencesAndOnlyAWebAddress)
         user.PressKey(kKeyEscape);
     });
     ShowAboutBox(nullptr);
+}
+
+TEST(AboutBox, NamesEveryLibraryThatTheProgramLoads)
+{
+    // How the licence terms name the libraries, by the start of their file names. The system's C and C++ runtimes
+    // need no notice.
+    const std::pair<std::string_view, std::string_view> kNames[] = {
+        {"libQt6", "Qt 6"},     {"libav", "FFmpeg"},       {"libsw", "FFmpeg"},      {"libmp3lame", "LAME"},
+        {"libsoxr", "SoX"},     {"libheif", "libheif"},    {"libraw", "LibRaw"},     {"libpulse", "libpulse"},
+        {"libudev", "libudev"}, {"libOpenGL", "libglvnd"}, {"libcrypto", "OpenSSL"}, {"libcurl", "libcurl"},
+        {"libexpat", "Expat"},  {"libzip", "libzip"},      {"libfmt", "{fmt}"},      {"libc.", ""},
+        {"libm.", ""},          {"libstdc++", ""},         {"libgcc_s", ""},         {"ld-linux", ""},
+    };
+    const std::string terms = BuildLicenseTerms();
+    const std::regex needed(R"(\(NEEDED\)[^\[]*\[([^\]]+)\])");
+    const std::string dynamic = RunTool({"readelf", "-d", BuildPath("bin/tolvane")});
+    int libraries = 0;
+    for (auto match = std::sregex_iterator(dynamic.begin(), dynamic.end(), needed); match != std::sregex_iterator();
+         ++match, ++libraries) {
+        const std::string library = (*match)[1];
+        const auto name = std::ranges::find_if(kNames, [&](const auto& row) { return library.starts_with(row.first); });
+        ASSERT_NE(name, std::end(kNames)) << library << " is not in the licence terms";
+        EXPECT_THAT(terms, HasSubstr(std::string(name->second))) << library;
+    }
+    EXPECT_GT(libraries, 10);
 }
 
 TEST(HelpPages, ExistForEveryTopicInTheSourcesAndEveryLink)

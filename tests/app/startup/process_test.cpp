@@ -152,12 +152,12 @@ TEST_F(Process, ACrashLeavesALogThatTheUserCanReport)
     ASSERT_TRUE(FindNewestCrashLog());
     EXPECT_THAT(ReadText(FindNewestCrashLog()->path), testing::ContainsRegex("Signal: 11.*Backtrace:.*bin/tolvane\\("));
 
-    // A key that comes just before Qt has taken the focus from the window manager is lost, so Return is pressed
-    // again for as long as the question stays.
+    // A key that comes before the prompt listens to the keyboard is lost, so Return is pressed again, once a second,
+    // for as long as the prompt has the focus.
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
     Deadline nextPress(0);
     ASSERT_TRUE(WaitUntil([&] {
-        if (nextPress.HasPassed() && desktop.HasWindow("Tolvane")) {
+        if (nextPress.HasPassed() && desktop.GetActiveWindowTitle() == "Tolvane") {
             desktop.Xdotool({"key", "Return"});
             nextPress = Deadline(1000);
         }

@@ -105,9 +105,13 @@ std::string Desktop::Xdotool(const LStringList& arguments) const
 
 bool Desktop::WaitForActiveWindow(const std::string& title) const
 {
-    return test::WaitUntil([&] {
-        return test::TryTool({"xdotool", "getactivewindow", "getwindowname"}, Environment()).output == title + '\n';
-    });
+    return test::WaitUntil([&] { return GetActiveWindowTitle() == title; });
+}
+
+std::string Desktop::GetActiveWindowTitle() const
+{
+    const std::string output = test::TryTool({"xdotool", "getactivewindow", "getwindowname"}, Environment()).output;
+    return output.substr(0, output.find('\n'));
 }
 
 bool Desktop::HasWindow(const std::string& title) const

@@ -43,6 +43,9 @@ public:
     // Whether a window of exactly this title came to have the keyboard.
     [[nodiscard]] bool WaitForActiveWindow(const std::string& title) const;
 
+    // Empty while no window has the keyboard.
+    std::string GetActiveWindowTitle() const;
+
     bool HasWindow(const std::string& title) const;
 
     // On the screen: the client area of the active window, with its menu bar if it has one.
