@@ -145,16 +145,24 @@ TEST_P(Export, WorksWithoutSoundAndAtAnOddSize)
 
 INSTANTIATE_TEST_SUITE_P(Containers, Export, testing::ValuesIn(kOutputs), testing::PrintToStringParamName());
 
+// The disk fills up at the start, among the samples, and when the header is to be written at the end.
 TEST(Export, FailsOnAFullDisk)
 {
     const std::string clip = MakeClip("in.mp4", {.seconds = 0.5});
     for (const Output& output : kOutputs) {
         if (output.type == M2ts)
             continue;
-        RecordingTask task;
-        const FileSizeLimit limit(3000);
-        EXPECT_EQ(EncodeTitle(task, OpenClip(clip), TestPath("out"), output.MakeSettings()), TaskResult::Failed)
-            << output.name;
+        const Settings settings = output.MakeSettings();
+        const std::string path = TestPath("whole" + std::string(settings.GetExtension()));
+        RecordingTask whole;
+        ASSERT_EQ(EncodeTitle(whole, OpenClip(clip), path, settings), TaskResult::Done) << output.name;
+        const uint64_t size = GetFileSize(path).value_or(0);
+        for (const uint64_t room : {uint64_t{3000}, size / 2, size - 1}) {
+            RecordingTask task;
+            const FileSizeLimit limit(room);
+            EXPECT_EQ(EncodeTitle(task, OpenClip(clip), TestPath("out"), settings), TaskResult::Failed)
+                << output.name << " with room for " << room << " of " << size << " bytes";
+        }
     }
 }
 
