@@ -259,6 +259,61 @@ TEST(FilePages, EachStoresItsKeysAndRefusesAnEmptyBitRate)
     }
 }
 
+TEST(FilePages, OkStoresEveryKeyOfThePage)
+{
+    using enum ContainerType;
+    const auto ffmpegKeys = [](std::string_view suffix) {
+        LStringList keys{"VIDEO_USE_QUALITY_SCALE", "VIDEO_QUALITY_SCALE",
+                         "VIDEO_BITRATE",           "VIDEO_VFRMIN",
+                         "VIDEO_MAX_BITRATE",       "VIDEO_USE_KEYFRAME_INTERVAL",
+                         "VIDEO_KEYFRAME_INTERVAL", "AUDIO_USE_QUALITY_SCALE",
+                         "AUDIO_QUALITY_SCALE",     "AUDIO_BITRATE",
+                         "AUDIO_KEEP_CHANNEL",      "AUDIO_CHANNEL_NUM"};
+        keys.push_back("VIDEO_CODEC_" + std::string(suffix));
+        keys.push_back("AUDIO_CODEC_" + std::string(suffix));
+        return keys;
+    };
+    LStringList mp4Keys = ffmpegKeys("MP4");
+    mp4Keys.emplace_back("VIDEO_LOSSLESS_TYPE_MP4");
+    const std::tuple<ContainerType, std::string, LStringList> cases[] = {
+        {Mp4, "MP4", mp4Keys},
+        {M4v, "M4V", ffmpegKeys("M4V")},
+        {Matroska, "MKV", ffmpegKeys("MKV")},
+        {Mov, "MOV", ffmpegKeys("MOV")},
+        {Flv, "FLV", ffmpegKeys("FLV")},
+        {Ogg, "Ogv", ffmpegKeys("OGG")},
+        {WebM, "WebM", ffmpegKeys("WEBM")},
+        {RealMedia, "RM", ffmpegKeys("RM")},
+        {Swf, "SWF", ffmpegKeys("SWF")},
+        {Avi,
+         "AVI",
+         {"AVI_Type", "AVI_FFMPEG_Type", "AVI_FFMPEG_Samplerate", "AVI_FFMPEG_Channels", "AVI_FFMPEG_AudioBitrate"}},
+        {Divx, "DIVX", {"DIVX_Profile", "DIVX_AudioBitrate"}},
+        {Xvid, "XVID", {"XVID_Profile", "XVID_AudioBitrate"}},
+        {Mpeg,
+         "MPEG",
+         {"MPG_VideoCodec", "MPG_AverageBitrate", "MPG_MaximumBitrate", "MPG_Samplerate", "MPG_AudioBitrate"}},
+        {WindowsMedia,
+         "Windows Media",
+         {"WindowsMedia_AverageBitrate", "WindowsMedia_MaximumBitrate", "WindowsMedia_AudioBitrate"}},
+        {ThreeGp,
+         "3GP",
+         {"3GP_VideoCodec", "3GP_CustomBitrate", "3GP_AverageBitrate", "3GP_MaximumBitrate", "3GP_Width", "3GP_Height",
+          "3GP_SoundCodec", "3GP_AudioBitrate", "3GP_USE_QUALITY_MPEG4", "3GP_MPEG4Quality", "3GP_BITRATE_MPEG4"}},
+        {Amv, "AMV", {"AMV_WIDTH", "AMV_HEIGHT", "AMV_FRAMERATE"}},
+        {Dpg, "DPG", {"DPG_AverageBitrate", "DPG_MaximumBitrate"}},
+        {Dv, "DV", {"DV_PAL", "DV_WideScreen"}},
+    };
+    for (const auto& [type, title, keys] : cases) {
+        SCOPED_TRACE(title);
+        LVideoOutputSettings settings(type);
+        EXPECT_TRUE(RunPage(settings, title + " Encoding Settings", [](Driver& page) { page.Click(kCommandOk); }));
+        for (const std::string& key : keys)
+            EXPECT_NE(Stored(key), "") << key;
+        LSettingsKey(kVideoOutputSection).DeleteTree();
+    }
+}
+
 struct RefusalCase {
     ContainerType type;
     std::string title;
