@@ -259,6 +259,143 @@ TEST(FilePages, EachStoresItsKeysAndRefusesAnEmptyBitRate)
     }
 }
 
+TEST(FilePages, OkStoresEveryKeyOfThePage)
+{
+    using enum ContainerType;
+    const auto ffmpegKeys = [](std::string_view suffix) {
+        LStringList keys{"VIDEO_USE_QUALITY_SCALE", "VIDEO_QUALITY_SCALE",
+                         "VIDEO_BITRATE",           "VIDEO_VFRMIN",
+                         "VIDEO_MAX_BITRATE",       "VIDEO_USE_KEYFRAME_INTERVAL",
+                         "VIDEO_KEYFRAME_INTERVAL", "AUDIO_USE_QUALITY_SCALE",
+                         "AUDIO_QUALITY_SCALE",     "AUDIO_BITRATE",
+                         "AUDIO_KEEP_CHANNEL",      "AUDIO_CHANNEL_NUM"};
+        keys.push_back("VIDEO_CODEC_" + std::string(suffix));
+        keys.push_back("AUDIO_CODEC_" + std::string(suffix));
+        return keys;
+    };
+    LStringList mp4Keys = ffmpegKeys("MP4");
+    mp4Keys.emplace_back("VIDEO_LOSSLESS_TYPE_MP4");
+    const std::tuple<ContainerType, std::string, LStringList> cases[] = {
+        {Mp4, "MP4", mp4Keys},
+        {M4v, "M4V", ffmpegKeys("M4V")},
+        {Matroska, "MKV", ffmpegKeys("MKV")},
+        {Mov, "MOV", ffmpegKeys("MOV")},
+        {Flv, "FLV", ffmpegKeys("FLV")},
+        {Ogg, "Ogv", ffmpegKeys("OGG")},
+        {WebM, "WebM", ffmpegKeys("WEBM")},
+        {RealMedia, "RM", ffmpegKeys("RM")},
+        {Swf, "SWF", ffmpegKeys("SWF")},
+        {Avi,
+         "AVI",
+         {"AVI_Type", "AVI_FFMPEG_Type", "AVI_FFMPEG_Samplerate", "AVI_FFMPEG_Channels", "AVI_FFMPEG_AudioBitrate"}},
+        {Divx, "DIVX", {"DIVX_Profile", "DIVX_AudioBitrate"}},
+        {Xvid, "XVID", {"XVID_Profile", "XVID_AudioBitrate"}},
+        {Mpeg,
+         "MPEG",
+         {"MPG_VideoCodec", "MPG_AverageBitrate", "MPG_MaximumBitrate", "MPG_Samplerate", "MPG_AudioBitrate"}},
+        {WindowsMedia,
+         "Windows Media",
+         {"WindowsMedia_AverageBitrate", "WindowsMedia_MaximumBitrate", "WindowsMedia_AudioBitrate"}},
+        {ThreeGp,
+         "3GP",
+         {"3GP_VideoCodec", "3GP_CustomBitrate", "3GP_AverageBitrate", "3GP_MaximumBitrate", "3GP_Width", "3GP_Height",
+          "3GP_SoundCodec", "3GP_AudioBitrate", "3GP_USE_QUALITY_MPEG4", "3GP_MPEG4Quality", "3GP_BITRATE_MPEG4"}},
+        {Amv, "AMV", {"AMV_WIDTH", "AMV_HEIGHT", "AMV_FRAMERATE"}},
+        {Dpg, "DPG", {"DPG_AverageBitrate", "DPG_MaximumBitrate"}},
+        {Dv, "DV", {"DV_PAL", "DV_WideScreen"}},
+    };
+    for (const auto& [type, title, keys] : cases) {
+        SCOPED_TRACE(title);
+        LVideoOutputSettings settings(type);
+        EXPECT_TRUE(RunPage(settings, title + " Encoding Settings", [](Driver& page) { page.Click(kCommandOk); }));
+        for (const std::string& key : keys)
+            EXPECT_NE(Stored(key), "") << key;
+        LSettingsKey(kVideoOutputSection).DeleteTree();
+    }
+}
+
+struct RefusalCase {
+    ContainerType type;
+    std::string title;
+    std::vector<std::pair<int, std::string>> entries; // typed, or clicked where empty
+    int refusedAt;
+    std::string message;
+    std::function<void(LVideoOutputSettings&)> adjust = {};
+};
+
+// Text that cannot be typed into a numeric field can still be pasted there.
+TEST(FilePages, RefuseBadValuesAndStoreNothing)
+{
+    using enum ContainerType;
+    constexpr std::string_view kAverageAboveMaximum =
+        "Wrong average video bitrate specified, should be less or equal to the maximum bitrate";
+    const std::string noBitRate = "Wrong bitrate specified, must be a number of 1 or more";
+    const RefusalCase cases[] = {
+        {Mp4, "MP4", {{114, "0"}}, 114, "Key frame interval 0 is invalid. It must be 1 or higher."},
+        {Mp4, "MP4", {{120, "300"}}, 120, "Maximum bit rate supported for AAC encoder is 256kbps"},
+        {Mov,
+         "MOV",
+         {},
+         104,
+         noBitRate,
+         [](LVideoOutputSettings& s) { s.video = {.useQuality = false, .bitRate = 0}; }},
+        {Flv,
+         "FLV",
+         {},
+         120,
+         noBitRate,
+         [](LVideoOutputSettings& s) { s.audio = {.useQuality = false, .bitRate = 0}; }},
+        {Mpeg, "MPEG", {{104, "20"}}, 104, "Wrong video bitrate specified, must be from 24 to 9000"},
+        {Mpeg, "MPEG", {{106, "9001"}}, 106, "Wrong video bitrate specified, must be from 24 to 9000"},
+        {Mpeg, "MPEG", {{104, "5000"}, {106, "4000"}}, 104, std::string(kAverageAboveMaximum)},
+        {WindowsMedia, "Windows Media", {{103, "8192"}, {105, "4096"}}, 103, std::string(kAverageAboveMaximum)},
+        {ThreeGp, "3GP", {{104, ""}, {105, "300"}, {107, "200"}}, 105, std::string(kAverageAboveMaximum)},
+        {ThreeGp,
+         "3GP",
+         {},
+         107,
+         "Wrong video bitrate specified, must be from 24 to 2500",
+         [](LVideoOutputSettings& s) { s.threeGp.maxBitRate = 3000; }},
+        {Dpg,
+         "DPG",
+         {{102, "512"}, {104, "256"}},
+         102,
+         "Average bitrate must be less than or equal to the maximum bitrate."},
+    };
+    for (const RefusalCase& test : cases) {
+        SCOPED_TRACE(test.title + ": " + test.message);
+        LVideoOutputSettings settings(test.type);
+        if (test.adjust)
+            test.adjust(settings);
+        EXPECT_FALSE(RunPage(settings, test.title + " Encoding Settings", [&](Driver& page) {
+            for (const auto& [id, text] : test.entries) {
+                if (text.empty())
+                    page.Click(id);
+                else
+                    page.Type(id, text);
+            }
+            ExpectRefusal(page, test.refusedAt, test.message);
+            page.Click(kCommandCancel);
+        }));
+        EXPECT_TRUE(LSettingsKey(kVideoOutputSection).GetValueNames().empty());
+        LSettingsKey(kVideoOutputSection).DeleteTree();
+    }
+}
+
+TEST(FilePages, RefuseABitRateThatIsNoNumber)
+{
+    using enum ContainerType;
+    const std::pair<ContainerType, int> cases[] = {{Mov, 104}, {Flv, 120}, {WindowsMedia, 103}, {Dpg, 102}};
+    for (const auto& [type, id] : cases) {
+        LVideoOutputSettings settings(type);
+        EXPECT_FALSE(RunPage(settings, "Encoding Settings", [id](Driver& page) {
+            page.Window().SetComboBoxText(id, "fast");
+            ExpectRefusal(page, id, "Wrong bitrate specified, must be a number of 1 or more");
+            page.Click(kCommandCancel);
+        })) << id;
+    }
+}
+
 TEST(FFmpegPage, AddsTheUnitWhileTypingAndKnowsTheEncodersLimits)
 {
     LVideoOutputSettings settings(ContainerType::WebM);

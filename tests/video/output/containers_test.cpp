@@ -107,6 +107,14 @@ double SoundSeconds(const std::string& path)
            8000;
 }
 
+// In dB below full scale.
+double MeanVolume(const std::string& path)
+{
+    const std::string report = RunTool({"sh", "-c", "ffmpeg -nostdin -i \"$0\" -af volumedetect -f null - 2>&1", path});
+    const size_t at = report.find("mean_volume: ");
+    return at == std::string::npos ? 0 : std::stod(report.substr(at + 13));
+}
+
 int CountFrames(const std::string& path)
 {
     return ParseInt(Probe(path, "v", "stream=nb_read_frames").at(0));
@@ -121,7 +129,8 @@ protected:
 TEST_P(Export, DecodesWithAllItsFramesAndItsSound)
 {
     const Output& output = GetParam();
-    const std::string path = EncodeTitle(OpenClip(MakeClip("in.mp4", {.seconds = kClipSeconds})), m_name, m_settings);
+    const std::string clip = MakeClip("in.mp4", {.seconds = kClipSeconds});
+    const std::string path = EncodeTitle(OpenClip(clip), m_name, m_settings);
 
     EXPECT_EQ(DecodingErrors(path), "");
     const std::string video = Probe(path, "v", "stream=codec_name,width,height,nb_read_frames").at(0);
@@ -132,6 +141,8 @@ TEST_P(Export, DecodesWithAllItsFramesAndItsSound)
         return;
     EXPECT_EQ(Probe(path, "a", "stream=codec_name,sample_rate,channels").at(0), output.sound);
     EXPECT_NEAR(SoundSeconds(path), frames / output.frameRate, 0.1);
+    // Spreading one channel over two costs each 3 dB, and speech codecs lose a little more.
+    EXPECT_NEAR(MeanVolume(path), MeanVolume(clip), 4);
 }
 
 TEST_P(Export, WorksWithoutSoundAndAtAnOddSize)
@@ -145,16 +156,24 @@ TEST_P(Export, WorksWithoutSoundAndAtAnOddSize)
 
 INSTANTIATE_TEST_SUITE_P(Containers, Export, testing::ValuesIn(kOutputs), testing::PrintToStringParamName());
 
+// The disk fills up at the start, among the samples, and when the header is to be written at the end.
 TEST(Export, FailsOnAFullDisk)
 {
     const std::string clip = MakeClip("in.mp4", {.seconds = 0.5});
     for (const Output& output : kOutputs) {
         if (output.type == M2ts)
             continue;
-        RecordingTask task;
-        const FileSizeLimit limit(3000);
-        EXPECT_EQ(EncodeTitle(task, OpenClip(clip), TestPath("out"), output.MakeSettings()), TaskResult::Failed)
-            << output.name;
+        const Settings settings = output.MakeSettings();
+        const std::string path = TestPath("whole" + std::string(settings.GetExtension()));
+        RecordingTask whole;
+        ASSERT_EQ(EncodeTitle(whole, OpenClip(clip), path, settings), TaskResult::Done) << output.name;
+        const uint64_t size = GetFileSize(path).value_or(0);
+        for (const uint64_t room : {uint64_t{3000}, size / 2, size - 1}) {
+            RecordingTask task;
+            const FileSizeLimit limit(room);
+            EXPECT_EQ(EncodeTitle(task, OpenClip(clip), TestPath("out"), settings), TaskResult::Failed)
+                << output.name << " with room for " << room << " of " << size << " bytes";
+        }
     }
 }
 
