@@ -4,6 +4,7 @@
 #include "app/video/video_commands.h"
 #include "base/file.h"
 #include "tests/app/video/color_clip.h"
+#include "tests/app/video/sound_output.h"
 #include "tests/gui/support/driver.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,18 @@ TEST_F(Chapters, ShowsTheFrameAtTheCursorAndPlaysFromThere)
         user.Click(kCommandCancel);
     });
     EXPECT_FALSE(compilation.IsModified());
+}
+
+TEST_F(Chapters, ClosesInMidPlayWhileItsSoundIsHeard)
+{
+    const auto soundServer = StartSoundServer();
+    AddTitle(MakeColorClip(20, 60));
+    Manage([](Driver& user, ManageChaptersDialog& dialog) {
+        user.Click(Id::kPlay);
+        EXPECT_TRUE(Eventually([&] { return dialog.GetTimeline().GetCursor() > 300 && IsSoundPlaying(); }));
+        EXPECT_FALSE(dialog.IsControlEnabled(Id::kPlay));
+        user.Click(kCommandCancel);
+    });
 }
 
 TEST_F(Chapters, PointsAreAddedDraggedAndRemovedOnTheTimeline)
