@@ -195,6 +195,19 @@ TEST_F(Chapters, AnImportThatFailsOrIsDeclinedKeepsThePoints)
     EXPECT_EQ(import("250\n0:05:00.000\n", {{"exceed", "Continue"}}), (Times{0, 10000}));
 }
 
+TEST_F(Chapters, AnExportThatFailsIsReportedAndKeepsThePoints)
+{
+    AddTitle(MakeColorClip(10), {0, 5000});
+    Manage([&](Driver& user, ManageChaptersDialog& dialog) {
+        script.AnswerFilePanel({TestPath("gone/points.txt")});
+        script.AnswerMessageBox("could not be written", "OK");
+        user.Click(Id::kExport);
+        EXPECT_EQ(dialog.GetPoints().GetItems(), (Times{0, 5000}));
+        user.Click(kCommandOk);
+    });
+    EXPECT_EQ(Points(), (Times{0, 5000}));
+}
+
 TEST_F(Chapters, ATitleThatIsNoVideoIsReported)
 {
     AddTitle(TestPath("gone.mp4"));
