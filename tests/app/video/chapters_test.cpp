@@ -4,6 +4,7 @@
 #include "app/video/video_commands.h"
 #include "base/file.h"
 #include "tests/app/video/color_clip.h"
+#include "tests/app/video/sound_output.h"
 #include "tests/gui/support/driver.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,18 @@ TEST_F(Chapters, ShowsTheFrameAtTheCursorAndPlaysFromThere)
         user.Click(kCommandCancel);
     });
     EXPECT_FALSE(compilation.IsModified());
+}
+
+TEST_F(Chapters, ClosesInMidPlayWhileItsSoundIsHeard)
+{
+    const auto soundServer = StartSoundServer();
+    AddTitle(MakeColorClip(20, 60));
+    Manage([](Driver& user, ManageChaptersDialog& dialog) {
+        user.Click(Id::kPlay);
+        EXPECT_TRUE(Eventually([&] { return dialog.GetTimeline().GetCursor() > 300 && IsSoundPlaying(); }));
+        EXPECT_FALSE(dialog.IsControlEnabled(Id::kPlay));
+        user.Click(kCommandCancel);
+    });
 }
 
 TEST_F(Chapters, PointsAreAddedDraggedAndRemovedOnTheTimeline)
@@ -180,6 +193,19 @@ TEST_F(Chapters, AnImportThatFailsOrIsDeclinedKeepsThePoints)
     EXPECT_EQ(import("0:05:00.000\n", {{"exceed", "Continue"}, {"no valid chapter", "OK"}}), (Times{0, 7000}));
     EXPECT_EQ(import("250\n0:05:00.000\n", {{"exceed", "Cancel"}}), (Times{0, 7000}));
     EXPECT_EQ(import("250\n0:05:00.000\n", {{"exceed", "Continue"}}), (Times{0, 10000}));
+}
+
+TEST_F(Chapters, AnExportThatFailsIsReportedAndKeepsThePoints)
+{
+    AddTitle(MakeColorClip(10), {0, 5000});
+    Manage([&](Driver& user, ManageChaptersDialog& dialog) {
+        script.AnswerFilePanel({TestPath("gone/points.txt")});
+        script.AnswerMessageBox("could not be written", "OK");
+        user.Click(Id::kExport);
+        EXPECT_EQ(dialog.GetPoints().GetItems(), (Times{0, 5000}));
+        user.Click(kCommandOk);
+    });
+    EXPECT_EQ(Points(), (Times{0, 5000}));
 }
 
 TEST_F(Chapters, ATitleThatIsNoVideoIsReported)

@@ -1,6 +1,7 @@
 #include "app/video/preview/video_preview.h"
 
 #include "tests/app/video/color_clip.h"
+#include "tests/app/video/sound_output.h"
 #include "tests/gui/support/driver.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,16 @@ TEST(VideoPreview, APausedSeekShowsTheFrameOfThatTime)
         EXPECT_NEAR(preview.GetPlayPosition(), 700, 20);
         EXPECT_EQ(ColorInTheMiddle(user.Find(Id::kPicture)), "red");
         EXPECT_FALSE(preview.IsPlaying());
+    });
+}
+
+// The window closes while its player and the sound output are still at work.
+TEST(VideoPreview, ClosesInMidPlayWhileItsSoundIsHeard)
+{
+    const auto soundServer = StartSoundServer();
+    Preview(MakeColorClip(20, 60), [](Driver&, LVideoPreview& preview) {
+        EXPECT_TRUE(Eventually([&] { return preview.GetPlayPosition() > 300 && IsSoundPlaying(); }));
+        EXPECT_TRUE(preview.IsPlaying());
     });
 }
 
