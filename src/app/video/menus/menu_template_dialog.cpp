@@ -30,8 +30,8 @@ void MenuTemplateDialog::UpdateControls()
     for (int id = kTitleLabel; id <= kChooseBackground; ++id)
         EnableControl(id, editable);
 
-    const bool paged = editable && selected->GetMenuType() == MenuType::TitleList &&
-                       selected->GetMaxItems() < m_manager.GetTitleCount();
+    // The pages that were built, which a DVD may hold to fewer rows than the template asks.
+    const bool paged = editable && selected->GetMenuType() == MenuType::TitleList && CountMenuPages(m_manager) > 1;
     for (const int id : {kPageLabel, kPreviousPage, kNextPage})
         EnableControl(id, paged);
     EnableControl(kCommandOk, selected != nullptr);
