@@ -156,13 +156,33 @@ BurnErrorCode ExamineDisc(DriveConnection& drive, const mmc::Configuration& conf
     return ExamineSequential(drive, *information, state);
 }
 
+// A drive without MECHANISM STATUS may still tell it in the sense of TEST UNIT READY (MMC-5 annex F).
+std::optional<bool> FindTrayState(DriveConnection& drive, bool ready)
+{
+    constexpr uint8_t kAscNoMedium = 0x3A;
+    constexpr uint8_t kTrayClosed = 0x01;
+    constexpr uint8_t kTrayOpen = 0x02;
+    const ScsiSense why = drive.Sense();
+    if (const std::optional<bool> open = mmc::IsTrayOpen(drive))
+        return open;
+    if (ready)
+        return false;
+    if (why.key != SenseKey::NotReady || why.asc != kAscNoMedium || (why.ascq != kTrayClosed && why.ascq != kTrayOpen))
+        return std::nullopt;
+    return why.ascq == kTrayOpen;
+}
+
 } // namespace
 
 BurnErrorCode ReadDriveState(DriveConnection& drive, DriveState& state)
 {
     state = {};
     // The current profile is only known once the disc has spun up.
-    BurnErrorCode notReady = mmc::TestUnitReady(drive) ? BurnErrorCode() : drive.Failure(BurnError::DiscUnreadable);
+    const bool ready = mmc::TestUnitReady(drive);
+    BurnErrorCode notReady = ready ? BurnErrorCode() : drive.Failure(BurnError::DiscUnreadable);
+    state.trayOpen = FindTrayState(drive, ready);
+    if (notReady.Is(BurnError::NoDisc) && state.trayOpen == true)
+        notReady.first.message = "the tray is open";
     const std::optional<mmc::Configuration> configuration = mmc::GetConfiguration(drive);
     if (configuration)
         state.capabilities = GetDriveCapabilities(*configuration);

@@ -14,7 +14,8 @@ struct DriveState {
     bool blank = false;
     bool takesMoreAudio = false; // an audio CD whose only session is still open
     bool copyProtected = false;
-    uint32_t capacity = 0; // in sectors; of a used rewritable disc, what it will hold once it is erased
+    std::optional<bool> trayOpen; // when the drive tells
+    uint32_t capacity = 0;        // in sectors; of a used rewritable disc, what it will hold once it is erased
     uint32_t used = 0;
     std::vector<mmc::TrackInformation> tracks;         // those that are recorded
     std::optional<mmc::FormatDescriptor> neededFormat; // what an overwritable disc needs before its first use

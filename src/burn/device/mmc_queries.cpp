@@ -140,6 +140,39 @@ std::optional<Configuration> GetConfiguration(DriveConnection& drive)
     return configuration;
 }
 
+// MMC-5 6.11.
+std::optional<bool> IsTrayOpen(DriveConnection& drive)
+{
+    constexpr size_t kHeaderSize = 8;
+    constexpr uint8_t kDoorOpen = 0x10;
+    const auto answer = Ask(drive, "MECHANISM STATUS", Cdb(0xBD).U16(8, kHeaderSize), kHeaderSize);
+    if (!answer)
+        return std::nullopt;
+    return ((*answer)[1] & kDoorOpen) != 0;
+}
+
+// MMC-5 6.6, polled.
+std::optional<bool> IsDiscPresent(DriveConnection& drive)
+{
+    constexpr size_t kSize = 8; // the header and one event
+    constexpr uint8_t kPolled = 0x01;
+    constexpr uint8_t kMediaClass = 4;
+    constexpr uint8_t kNoEventAvailable = 0x80;
+    const Cdb cdb = Cdb(0x4A).U8(1, kPolled).U8(4, 1 << kMediaClass).U16(kAllocationLengthAt, kSize);
+    const auto answer = Ask(drive, "GET EVENT STATUS NOTIFICATION", cdb, kSize);
+    if (!answer)
+        return std::nullopt;
+    ByteReader in(*answer);
+    const size_t length = in.U16Be();
+    const uint8_t notification = in.U8();
+    in.Skip(1); // the classes that the drive supports
+    if (length < 6 || (notification & kNoEventAvailable) || (notification & 0x07) != kMediaClass)
+        return std::nullopt;
+    in.Skip(1); // the event, which reading it has cleared
+    constexpr uint8_t kMediaPresent = 0x02;
+    return (in.U8() & kMediaPresent) != 0;
+}
+
 // MMC-5 6.22.3.1.
 std::optional<DiscInformation> ReadDiscInformation(DriveConnection& drive)
 {

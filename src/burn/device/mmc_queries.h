@@ -78,6 +78,10 @@ inline constexpr int kInvisibleTrack = 0xFF;
 
 bool TestUnitReady(DriveConnection& drive);
 std::optional<Configuration> GetConfiguration(DriveConnection& drive);
+// By MECHANISM STATUS.
+std::optional<bool> IsTrayOpen(DriveConnection& drive);
+// Whether a disc is in, by the media events of GET EVENT STATUS NOTIFICATION. Nothing also when the drive keeps none.
+std::optional<bool> IsDiscPresent(DriveConnection& drive);
 std::optional<DiscInformation> ReadDiscInformation(DriveConnection& drive);
 std::optional<TrackInformation> ReadTrackInformation(DriveConnection& drive, int track);
 std::optional<FormatCapacities> ReadFormatCapacities(DriveConnection& drive);

@@ -15,7 +15,9 @@ BurnErrorCode ClaimedDrive::Claim()
     if (BurnErrorCode error = m_connection.Open(m_settings.drive, DriveAccess::Exclusive); error.Failed())
         return error;
     BurnErrorCode error = Examine();
-    if (error.Is(BurnError::NoDisc) && m_settings.loadEject && mmc::MoveTray(m_connection, true))
+    // An empty tray that is shut is not moved again.
+    if (error.Is(BurnError::NoDisc) && m_state.trayOpen != false && m_settings.loadEject &&
+        mmc::MoveTray(m_connection, true))
         error = Examine();
     return error;
 }

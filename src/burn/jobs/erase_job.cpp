@@ -1,6 +1,7 @@
 #include "burn/jobs/erase_job.h"
 
 #include "burn/device/drive_thread.h"
+#include "burn/device/mmc_queries.h"
 #include "burn/jobs/disc_eraser.h"
 #include "platform/media_watcher.h"
 
@@ -14,6 +15,9 @@ BurnErrorCode WaitForDisc(ClaimedDrive& drive)
     const DiskEventsPause pause;
     drive.Task().SetStatusText("Please insert a rewritable disc to erase");
     while (!drive.Task().WaitForStop(kDiscPollMs)) {
+        // A drive that keeps media events is asked that alone until the disc is in.
+        if (mmc::IsDiscPresent(drive.Connection()) == false)
+            continue;
         if (BurnErrorCode error = drive.Examine(); error.IsNot(BurnError::NoDisc))
             return error;
     }

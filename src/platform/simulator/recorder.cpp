@@ -27,6 +27,7 @@ namespace {
 
 constexpr uint8_t kRequestSense = 0x03;
 constexpr uint8_t kGetConfiguration = 0x46;
+constexpr uint8_t kGetEventStatusNotification = 0x4A;
 constexpr size_t kLongestLoggedParameters = 64;
 
 // The group in the top three bits of an operation code fixes the command's length.
@@ -48,7 +49,8 @@ std::string Hex(ByteSpan bytes)
 
 Recorder::Recorder(DriveFolder folder, Descriptor claim)
     : m_folder(std::move(folder)), m_claim(std::move(claim)),
-      m_log(open(m_folder.PathOf(kLogFile).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666))
+      m_log(open(m_folder.PathOf(kLogFile).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666)),
+      m_announcedDisc(m_folder.DescribeLoadedDisc())
 {
     LoadDisc();
 }
@@ -68,6 +70,7 @@ const Recorder::Operation* Recorder::FindOperation(uint8_t opcode)
         {0x35, "SYNCHRONIZE CACHE", Needs::Medium, &Recorder::SynchronizeCache},
         {0x43, "READ TOC", Needs::Medium, &Recorder::ReadToc},
         {0x46, "GET CONFIGURATION", Needs::Nothing, &Recorder::GetConfiguration},
+        {0x4A, "GET EVENT STATUS NOTIFICATION", Needs::Nothing, &Recorder::GetEventStatusNotification},
         {0x51, "READ DISC INFORMATION", Needs::Medium, &Recorder::ReadDiscInformation},
         {0x52, "READ TRACK INFORMATION", Needs::Medium, &Recorder::ReadTrackInformation},
         {0x53, "RESERVE TRACK", Needs::WritableMedium, &Recorder::ReserveTrack},
@@ -80,6 +83,7 @@ const Recorder::Operation* Recorder::FindOperation(uint8_t opcode)
         {0xAD, "READ DISC STRUCTURE", Needs::Medium, &Recorder::ReadDiscStructure},
         {0xB6, "SET STREAMING", Needs::Medium, &Recorder::SetStreaming},
         {0xBB, "SET CD SPEED", Needs::Medium, &Recorder::TestUnitReady},
+        {0xBD, "MECHANISM STATUS", Needs::Nothing, &Recorder::MechanismStatus},
         {0xBE, "READ CD", Needs::Medium, &Recorder::ReadCd},
     };
     const Operation* operation = std::ranges::find(kOperations, opcode, &Operation::opcode);
@@ -132,7 +136,9 @@ ScsiSense Recorder::Run()
         return kInvalidFieldInCdb;
 
     NoticeDiscChange();
-    if (!m_pending.empty() && operation->opcode != kRequestSense && operation->opcode != kGetConfiguration) {
+    // These report without taking the unit attention that is due (MMC-5 6.5.1, 6.6.1).
+    constexpr uint8_t kAnswerMeanwhile[] = {kRequestSense, kGetConfiguration, kGetEventStatusNotification};
+    if (!m_pending.empty() && std::ranges::find(kAnswerMeanwhile, operation->opcode) == std::end(kAnswerMeanwhile)) {
         const ScsiSense sense = m_pending.front();
         m_pending.pop_front();
         return sense;

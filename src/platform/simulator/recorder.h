@@ -81,6 +81,8 @@ private:
     ScsiSense SetStreaming();
 
     ScsiSense GetConfiguration();
+    ScsiSense GetEventStatusNotification();
+    ScsiSense MechanismStatus();
     ScsiSense GetPerformance();
     ScsiSense ReadDiscInformation();
     ScsiSense ReadTrackInformation();
@@ -116,6 +118,7 @@ private:
     Descriptor m_claim;
     Descriptor m_log;
     std::string m_discStamp;
+    std::string m_announcedDisc; // by the last media event
     std::optional<Disc> m_disc;
     std::optional<Recording> m_recording;
     std::array<uint8_t, 52> m_writeParameters{0x05, 0x32};

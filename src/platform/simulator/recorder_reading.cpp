@@ -104,6 +104,50 @@ void Recorder::AddFeatures(ByteWriter& out) const
     }
 }
 
+// MMC-5 6.6: polled, and of the media class alone.
+ScsiSense Recorder::GetEventStatusNotification()
+{
+    constexpr uint8_t kPolled = 0x01;
+    constexpr uint8_t kMediaClass = 4;
+    constexpr uint8_t kNoEventAvailable = 0x80;
+    constexpr uint8_t kNoChange = 0;
+    constexpr uint8_t kNewMedia = 2;
+    constexpr uint8_t kMediaRemoval = 3;
+    if (!(Field(1, 1) & kPolled))
+        return kInvalidFieldInCdb;
+    ByteWriter out;
+    if (!(Field(4, 1) & (1 << kMediaClass))) {
+        out.U16Be(2);
+        out.U8(kNoEventAvailable);
+        out.U8(1 << kMediaClass);
+        return Reply(out, Field(7, 2));
+    }
+    const std::string disc = m_folder.DescribeLoadedDisc();
+    const uint8_t event = disc == m_announcedDisc ? kNoChange : disc.empty() ? kMediaRemoval : kNewMedia;
+    m_announcedDisc = disc;
+    out.U16Be(6);
+    out.U8(kMediaClass);
+    out.U8(1 << kMediaClass);
+    out.U8(event);
+    out.U8((disc.empty() ? 0x00 : 0x02) | (m_folder.IsTrayOpen() ? 0x01 : 0x00)); // media present, tray open
+    out.U16Be(0);                                                                 // no changer slots
+    return Reply(out, Field(7, 2));
+}
+
+// MMC-5 6.11. A drive without a changer has no slot table.
+ScsiSense Recorder::MechanismStatus()
+{
+    constexpr uint8_t kIdle = 0;
+    constexpr uint8_t kDoorOpen = 0x10;
+    ByteWriter out;
+    out.U8(0); // no fault, no changer, the only slot
+    out.U8(kIdle << 5 | (m_folder.IsTrayOpen() ? kDoorOpen : 0));
+    out.Zeros(3); // the current block, which MMC-5 has made obsolete
+    out.U8(0);    // slots
+    out.U16Be(0); // the length of the slot table
+    return Reply(out, Field(8, 2));
+}
+
 ScsiSense Recorder::GetConfiguration()
 {
     if (Field(1, 3) != 0)

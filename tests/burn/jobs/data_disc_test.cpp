@@ -1,3 +1,4 @@
+#include "base/date_time.h"
 #include "base/file_system.h"
 #include "burn/device/burner_list.h"
 #include "burn/device/disc_info.h"
@@ -166,6 +167,49 @@ TEST_F(DataDisc, RefusalsComeBeforeAnythingIsWritten)
     }
 }
 
+// A drive tells of its tray by MECHANISM STATUS, and otherwise perhaps by the sense of TEST UNIT READY.
+TEST_F(DataDisc, TheTrayIsClosedForABurnWhenItIsOpenOrNotKnownToBeShut)
+{
+    const std::string image = MakeIso(1000);
+    const ScsiSense refused{SenseKey::IllegalRequest, 0x20, 0x00};
+    const ScsiSense noMedium{SenseKey::NotReady, 0x3A, 0x00};
+    const struct {
+        std::string_view media;
+        bool trayOpen;
+        bool loadEject;
+        std::vector<std::pair<uint8_t, ScsiSense>> faults;
+        BurnError code;
+        bool closes;
+        bool saysOpen;
+    } cases[] = {
+        {"DVD+R", true, true, {}, None, true, false},
+        {"", false, true, {}, NoDisc, false, false},
+        {"", true, true, {}, NoDisc, true, false},
+        {"", true, false, {}, NoDisc, false, true},
+        {"", true, false, {{0xBD, refused}}, NoDisc, false, true},
+        {"", false, true, {{0xBD, refused}, {0x00, noMedium}}, NoDisc, true, false},
+    };
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(&trial - cases);
+        if (trial.media.empty())
+            drive.RemoveDisc();
+        else
+            drive.InsertBlank(trial.media);
+        if (trial.trayOpen) {
+            ASSERT_TRUE(EjectOrCloseTray(0, TrayAction::Eject));
+        }
+        for (const auto& [opcode, sense] : trial.faults)
+            drive.Fail(opcode, 1, sense);
+        drive.ClearCommands();
+        settings.loadEject = trial.loadEject;
+        const BurnErrorCode error = Burn(image);
+        drive.ClearFaults();
+        EXPECT_THAT(error, EndsAs(trial.code));
+        EXPECT_EQ(error.first.message == "the tray is open", trial.saysOpen) << error.first.message;
+        EXPECT_EQ(!drive.Commands("START STOP UNIT: 1b 00 00 00 03").empty(), trial.closes);
+    }
+}
+
 TEST_F(DataDisc, OverburningGoesPastTheEndOfACd)
 {
     const std::string image = MakeIso(1'000'000);
@@ -221,7 +265,7 @@ TEST_F(DataDisc, BusyDrivesAndRefusedOptionalCommandsDoNotStopABurn)
     drive.Fail(0x51, 1, {SenseKey::UnitAttention, 0x29, 0x00}, 2);
     drive.Fail(kWrite, 5, {SenseKey::NotReady, 0x04, 0x08}, 4);
     drive.Fail(0x35, 1, {SenseKey::IllegalRequest, 0x24, 0x00}, 1); // no immediate return
-    for (const uint8_t optional : {0x1E, 0xAC, 0xB6, 0xBB})
+    for (const uint8_t optional : {0x1E, 0xAC, 0xB6, 0xBB, 0xBD})
         drive.Fail(optional, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
     ASSERT_THAT(Burn(image), EndsAs(None));
     ExpectDiscHolds(image);
@@ -352,18 +396,38 @@ TEST_F(DataDisc, ErasingEmptiesEveryRewritableMedium)
     EXPECT_THAT(Erase(), EndsAs(EraseFailed));
 }
 
+// A drive that keeps media events is asked for nothing else while the tray is empty.
 TEST_F(DataDisc, ErasingWaitsForADisc)
 {
     const std::string image = MakeIso(1000);
-    task.cancelWhen = [&] {
-        if (!task.statuses.empty() && task.statuses.back().starts_with("Please insert")) {
-            task.statuses.clear();
-            drive.InsertImage("DVD-RW", image);
-        }
-        return false;
-    };
-    EXPECT_THAT(Erase(), EndsAs(None));
-    EXPECT_FALSE(FileExists(drive.PathOf("disc.iso")));
+    for (const bool keepsMediaEvents : {true, false}) {
+        SCOPED_TRACE(keepsMediaEvents);
+        drive.RemoveDisc();
+        if (!keepsMediaEvents)
+            drive.Fail(0x4A, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+        drive.ClearCommands();
+        std::optional<Deadline> waited; // from when the job asks for a disc
+        task.cancelWhen = [&] {
+            if (!waited && !task.statuses.empty() && task.statuses.back().starts_with("Please insert"))
+                waited.emplace(1000);
+            if (waited && waited->HasPassed()) {
+                waited.reset();
+                task.statuses.clear();
+                drive.InsertImage("DVD-RW", image);
+            }
+            return false;
+        };
+        EXPECT_THAT(Erase(), EndsAs(None));
+        EXPECT_FALSE(FileExists(drive.PathOf("disc.iso")));
+        const LStringList commands = drive.Commands();
+        const auto isEvent = [](const std::string& line) { return line.starts_with("GET EVENT STATUS"); };
+        const auto first = std::ranges::find_if(commands, isEvent);
+        const auto last = std::ranges::find_if(commands.rbegin(), commands.rend(), isEvent).base();
+        ASSERT_LT(first, last);
+        EXPECT_EQ(std::none_of(first, last, [](const std::string& line) { return line.starts_with("TEST UNIT"); }),
+                  keepsMediaEvents);
+        drive.ClearFaults();
+    }
 
     drive.RemoveDisc();
     task.cancelWhen = [&] { return task.statuses.back().starts_with("Please insert"); };

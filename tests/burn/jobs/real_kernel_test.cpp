@@ -10,7 +10,8 @@ namespace {
 
 // The burn runs as a plain member of group cdrom, for whom the kernel filters the commands. The kernel measures a
 // disc only when it is loaded, and this recorder has no tray, so the driver is bound anew. The save finds the disc
-// mounted.
+// mounted. This recorder knows neither MECHANISM STATUS nor GET EVENT STATUS NOTIFICATION, and the burn goes on
+// without them.
 TEST(RealKernel, BurnsAndReadsThroughSgIoOnARecorderThatWeDidNotWrite)
 {
     if (geteuid() != 0)
@@ -24,6 +25,7 @@ TEST(RealKernel, BurnsAndReadsThroughSgIoOnARecorderThatWeDidNotWrite)
         chgrp cdrom /dev/sr0; chmod 660 /dev/sr0
         engine() { setpriv --reuid 65534 --regid 65534 --groups cdrom /run/tmp/recorder_guest "$@"; }
         engine scan
+        engine status
         engine burn /run/tmp/files/*
         engine scan
         unit=$(basename $(readlink /sys/block/sr0/device))
@@ -32,7 +34,9 @@ TEST(RealKernel, BurnsAndReadsThroughSgIoOnARecorderThatWeDidNotWrite)
         "$0" save saved.iso)",
                                         BuildPath("test-bin/recorder_guest")});
 
-    EXPECT_THAT(output, testing::HasSubstr("GUEST RECORDER: blank DVD+R\nGUEST RECORDER: used DVD"));
+    EXPECT_THAT(output, testing::HasSubstr("GUEST RECORDER: blank DVD+R\n"
+                                           "GUEST RECORDER: tray not told, disc not told\n"
+                                           "GUEST RECORDER: used DVD"));
     RunTool({"xorriso", "-osirrox", "on", "-indev", "saved.iso", "-extract", "/", "saved"});
     RunTool({"diff", "-r", "files", "saved"});
     RunTool({"cmp", "burned.iso", "saved.iso"});

@@ -1,9 +1,10 @@
 // Drives the burn engine on the first real drive, for the test that runs under tools/with-recorder.
 //
-//     recorder_guest scan | burn FILE... | save IMAGE
+//     recorder_guest scan | status | burn FILE... | save IMAGE
 #include "base/file_system.h"
 #include "burn/device/burn_settings.h"
 #include "burn/device/burner_list.h"
+#include "burn/device/mmc_queries.h"
 #include "burn/jobs/data_disc_job.h"
 #include "burn/jobs/disc_file_job.h"
 
@@ -22,6 +23,22 @@ BurnErrorCode Scan(LTaskContext& task)
             FormatString("%s: %s %s", burner.name, burner.blank ? "blank" : "used", GetMediaTypeName(burner.mediaType))
                 .c_str());
     }
+    return {};
+}
+
+// What the first drive tells of its tray and disc, where it tells it.
+BurnErrorCode Status(LTaskContext& task)
+{
+    DriveConnection drive(task);
+    if (BurnErrorCode error = drive.Open(0, DriveAccess::Shared); error.Failed())
+        return error;
+    const auto told = [](std::optional<bool> answer, const char* yes, const char* no) {
+        return answer ? (*answer ? yes : no) : "not told";
+    };
+    std::puts(FormatString("%s: tray %s, disc %s", GetBurnerNameByIndex(0),
+                           told(mmc::IsTrayOpen(drive), "open", "closed"),
+                           told(mmc::IsDiscPresent(drive), "present", "absent"))
+                  .c_str());
     return {};
 }
 
@@ -50,6 +67,8 @@ BurnErrorCode Run(std::span<const std::string> arguments)
         return Burn(task, arguments.subspan(1));
     if (arguments.size() == 2 && arguments[0] == "save")
         return Save(task, arguments[1]);
+    if (arguments.size() == 1 && arguments[0] == "status")
+        return Status(task);
     return Scan(task);
 }
 
