@@ -226,6 +226,11 @@ void FileWriter::OpenReplacement()
 
 void FileWriter::CommitReplacement()
 {
+    // An earlier file gives way only to data that is on the disk, so that a power cut leaves one of the two whole.
+    // It also keeps the rename quick: ext4 would write the data out inside it, which took a second for a large
+    // image, and a kill in that second left the new file under its interim name beside the earlier one.
+    if (FileExists(m_replacedPath))
+        Sync();
     if (Ok() && m_interimPath.empty()) {
         m_interimPath = InterimPathBeside(m_replacedPath);
         const std::string nameless = FormatString("/proc/self/fd/%d", m_file.Get());

@@ -183,5 +183,38 @@ TEST(CommandLineRun, BurnsThroughARealKernel)
     ExpectHoldsFolder("burned.iso");
 }
 
+// Installed, moved elsewhere and run where neither the source tree nor the build tree can be seen: all that the
+// program needs was installed, and it finds it from where it is.
+TEST(InstalledProgram, MakesDiscsWithTheTreesItCameFromOutOfSight)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "hiding the trees needs root";
+    RunTool({"cmake", "--install", BuildPath(""), "--prefix", TestPath("staged")});
+    ASSERT_EQ(rename(TestPath("staged").c_str(), TestPath("moved").c_str()), 0);
+    const std::string share = TestPath("moved/share");
+    EXPECT_EQ(RunTool({"desktop-file-validate", share + "/applications/com.qorsoftware.tolvane.desktop"}), "");
+    RunTool({"update-mime-database", share + "/mime"});
+    EXPECT_THAT(ReadText(share + "/mime/globs2"), HasSubstr("application/x-tolvane-project:*.tvp"));
+    EXPECT_EQ(TryTool({"groff", "-man", "-ww", "-z", share + "/man/man1/tolvane.1"}).errors, "");
+
+    const auto burnUnseen = [](LStringList arguments) {
+        arguments.insert(arguments.begin(),
+                         {"unshare", "--mount", "sh", "-c",
+                          R"(mount -t tmpfs none "$1" && mount -t tmpfs none "$2" && shift 2 && exec "$@")", "sh",
+                          BuildPath(""), SourcePath(""), TestPath("moved/bin/tolvane"), "-hide", "-exit", "-burn"});
+        const ProgramResult run = TryTool(arguments, {{"QT_QPA_PLATFORM", ""}});
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+    };
+    MakeFolder();
+    burnUnseen({"-type", "datacd", "-label", "DATA1", "-drive", "d.iso", "-file", "folder"});
+    ExpectHoldsFolder("d.iso");
+    const std::string clip = MakeClip("clip.mp4");
+    burnUnseen({"-type", "videodvd", "-label", "FILM1", "-drive", "v.iso", "-file", clip});
+    EXPECT_THAT(RunTool({"lsdvd", "v.iso"}), testing::AllOf(HasSubstr("Disc Title: FILM1"), HasSubstr("Title: 01")));
+    // Its menu application comes from the installed data.
+    burnUnseen({"-type", "videobluray", "-drive", "b.iso", "-file", clip});
+    EXPECT_THAT(RunTool({"7z", "l", "b.iso"}), HasSubstr("index.bdmv"));
+}
+
 } // namespace
 } // namespace tolvane::test
