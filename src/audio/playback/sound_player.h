@@ -50,7 +50,6 @@ public:
 
     // From Start to the stop, also while paused.
     bool IsActive() const { return m_output != nullptr; }
-    bool IsPaused() const { return IsActive() && m_paused; }
 
     // The frame being heard now, exact enough to be a video's clock. After a stop, where it stood.
     int64_t GetPlayedPosition() const;
