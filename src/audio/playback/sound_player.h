@@ -23,7 +23,6 @@ public:
 
     virtual void OnPlayStarted() {}
     virtual void OnPlayStopped() {} // by Stop, by the next Start, or at the end of the sound
-    virtual void OnPlayPaused() {}
 
     // About 30 times a second, after a seek, and with the full length at the end.
     virtual void OnPlayPosition(LSoundTime /*position*/) {}
