@@ -141,6 +141,20 @@ LDirectoryIterator::LDirectoryIterator(const std::string& folder, std::string_vi
     std::ranges::sort(m_names);
 }
 
+std::optional<LStringList> ListFolder(const std::string& folder)
+{
+    LStringList names;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        names.push_back(entry->path().filename());
+    if (error) {
+        errno = error.value();
+        return std::nullopt;
+    }
+    std::ranges::sort(names);
+    return names;
+}
+
 bool CreateFolderRecursive(const std::string& path, FolderAccess access)
 {
     if (path.empty() || IsFolder(path))

@@ -50,6 +50,9 @@ private:
     bool m_ok = false;
 };
 
+// Every name in the folder but "." and "..", in byte order. Nothing when the folder cannot be listed.
+std::optional<LStringList> ListFolder(const std::string& folder);
+
 enum class FolderAccess { Default, Private };
 
 // True when the folder exists afterwards.

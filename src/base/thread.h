@@ -47,7 +47,6 @@ public:
 
     // Set when a run has ended. To keep a window live meanwhile, wait for this through its task context.
     const LSignalObject& FinishedSignal() const { return m_finished; }
-    const LSignalObject& StopSignal() const { return m_stop; }
 
     bool IsCancelled() override { return m_stopRequested; }
     WaitResult WaitForPollSet(LPollSet& set, int timeoutMs) override;

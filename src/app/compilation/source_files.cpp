@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 
 namespace tolvane {
@@ -69,18 +68,6 @@ LDateTime GetFileCreationTime(const SourceFile& file)
     const bool known =
         statx(AT_FDCWD, file.path.c_str(), 0, STATX_BTIME, &status) == 0 && status.stx_mask & STATX_BTIME;
     return known ? status.stx_btime.tv_sec : file.info.modified;
-}
-
-std::optional<LStringList> ListFolder(const std::string& folder)
-{
-    LStringList names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
-        names.push_back(entry->path().filename());
-    if (error)
-        return std::nullopt;
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool IsHiddenFromMediaDiscs(std::string_view name)

@@ -19,9 +19,6 @@ uint64_t GetRoundedFileSize(const std::string& path);
 // When the file was made; its modification time where the volume does not record that.
 LDateTime GetFileCreationTime(const SourceFile& file);
 
-// Every name but "." and "..", in byte order. Empty when the folder cannot be listed.
-std::optional<LStringList> ListFolder(const std::string& folder);
-
 // Hidden entries and the leftovers of archives, which are never taken for tracks or titles.
 bool IsHiddenFromMediaDiscs(std::string_view name);
 

@@ -31,7 +31,6 @@ public:
     int Layout(int width, int bottom);
 
     const std::string& GetText() const { return m_text; }
-    const std::vector<LInfoBarButton>& GetButtons() const { return m_buttons; }
 
     // Those of the buttons, then that of the cross.
     std::vector<LRectangle> GetClickAreas() const { return Arrange().clickAreas; }

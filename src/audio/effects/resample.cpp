@@ -1,4 +1,5 @@
 #include "audio/effects/sound_effects.h"
+#include "base/rational.h"
 
 #include <algorithm>
 #include <numeric>
@@ -14,11 +15,6 @@ constexpr int64_t kRunUpFrames = 512;
 // Beyond this ratio the rate of a file is nonsense, and the filter would take all memory.
 constexpr int64_t kMaxRatio = 1024;
 
-int64_t Rescale(int64_t frames, int64_t from, int64_t to)
-{
-    return frames / from * to + (frames % from * to + from / 2) / from;
-}
-
 struct SoxrDeleter {
     void operator()(soxr_t resampler) const { soxr_delete(resampler); }
 };
@@ -29,7 +25,7 @@ public:
     LResampleSource(const LSoundSource& inner, int sampleRate)
         : LSoundFilter(inner, sampleRate, inner->GetChannels(), std::max(inner->GetMaxAmplitude(), kFloatAmplitude)),
           m_inRate(inner->GetSampleRate()), m_outRate(sampleRate),
-          m_position(Rescale(inner->GetPosition(), m_inRate, m_outRate))
+          m_position(Rescale(inner->GetPosition(), m_outRate, m_inRate))
     {
         if (m_inRate > m_outRate * kMaxRatio || m_outRate > m_inRate * kMaxRatio)
             SetState(SoundState::CannotConvert);
@@ -41,7 +37,7 @@ public:
     {
         // The filter reads ahead, and must not take the present end of a growing source for silence.
         const int64_t reserve = IsGrowing() ? 2 * kSoundBlockFrames : 0;
-        return Rescale(std::max<int64_t>(0, Inner().GetLength() - reserve), m_inRate, m_outRate);
+        return Rescale(std::max<int64_t>(0, Inner().GetLength() - reserve), m_outRate, m_inRate);
     }
 
     void Seek(int64_t frame) override
@@ -79,7 +75,7 @@ private:
         const int64_t period = m_outRate / std::gcd(m_inRate, m_outRate);
         const int64_t runUp = kRunUpFrames * std::max<int64_t>(1, m_outRate / m_inRate + 1);
         const int64_t start = std::max<int64_t>(0, frame - runUp) / period * period;
-        m_innerPosition = Rescale(start, m_outRate, m_inRate);
+        m_innerPosition = Rescale(start, m_inRate, m_outRate);
         Inner().Seek(m_innerPosition);
         m_input.clear();
         m_inputUsed = 0;

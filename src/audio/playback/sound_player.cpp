@@ -59,7 +59,6 @@ void LSoundPlayer::Pause()
     if (!IsActive() || m_paused.exchange(true))
         return;
     m_output->SetPaused(true);
-    m_target->OnPlayPaused();
 }
 
 void LSoundPlayer::Resume()

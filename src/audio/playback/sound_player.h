@@ -23,7 +23,6 @@ public:
 
     virtual void OnPlayStarted() {}
     virtual void OnPlayStopped() {} // by Stop, by the next Start, or at the end of the sound
-    virtual void OnPlayPaused() {}
 
     // About 30 times a second, after a seek, and with the full length at the end.
     virtual void OnPlayPosition(LSoundTime /*position*/) {}
@@ -50,7 +49,6 @@ public:
 
     // From Start to the stop, also while paused.
     bool IsActive() const { return m_output != nullptr; }
-    bool IsPaused() const { return IsActive() && m_paused; }
 
     // The frame being heard now, exact enough to be a video's clock. After a stop, where it stood.
     int64_t GetPlayedPosition() const;

@@ -98,15 +98,6 @@ void ChoiceList::InsertSeparatorAfter(int index)
     }
 }
 
-void ChoiceList::ClearSeparators()
-{
-    for (int row = count() - 1; row >= 0; --row) {
-        if (IsSeparator(row))
-            removeItem(row);
-    }
-    m_hasSeparators = false;
-}
-
 void ChoiceList::showPopup()
 {
     RaiseCommand(this, CommandKey::MenuOpening);

@@ -36,7 +36,6 @@ public:
 
     void InsertSeparatorAfter(int index);
     void AddSeparator() { InsertSeparatorAfter(EntryCount() - 1); }
-    void ClearSeparators();
 
     void showPopup() override;
     void hidePopup() override;

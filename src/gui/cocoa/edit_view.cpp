@@ -286,7 +286,6 @@ void LCocoaEditViewImpl::TextChanged()
 {
     if (m_reportingChange || (window()->focusWidget() != this && !m_flags.richText))
         return;
-    m_textChanged = true;
     const QScopedValueRollback reporting(m_reportingChange, true);
     const int command = GetCommandSlot(this, CommandKey::Change);
     SendCommand(this, command != kNoCommand ? command : ControlIdOf(this));

@@ -25,9 +25,6 @@ public:
     bool LoadText(const std::string& path);
     bool LoadRtf(const std::string& path);
 
-    // Whether a change has been reported since the last call.
-    bool TakeTextChanged() { return std::exchange(m_textChanged, false); }
-
     // Lines end with their line break and count from 0; a final break starts no line. What is not there gives 0.
     int LineCount() const;
     int CharIndexOfLine(int line) const;
@@ -61,7 +58,6 @@ private:
     const LEditFlags m_flags;
     size_t m_maximumLength;
     QTimer m_singleClick; // runs until it is certain that no second click follows
-    bool m_textChanged = false;
     bool m_doubleClicked = false;
     bool m_reportingChange = false;
 };

@@ -19,7 +19,6 @@ public:
     TextBlock(std::string_view text, const LGuiFont& font, int wrapWidth);
 
     LSize GetSize() const;
-    const QStringList& GetLines() const { return m_lines; }
 
     // Drops the lines that do not fit, except the first, and shortens those that are too long.
     void FitTo(LSize box, TextTrim trim);

@@ -21,7 +21,6 @@ class LCapacityBar : public LPaintControl {
 public:
     // 1 is a full disc; more is overburn.
     void SetUsedFraction(double fraction);
-    double GetUsedFraction() const { return m_usedFraction; }
 
     void Paint(LPaintContext& context) override;
 

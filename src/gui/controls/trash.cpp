@@ -6,22 +6,10 @@
 #include "gui/core/progress_window.h"
 #include "gui/paint/cursor.h"
 
-#include <filesystem>
+#include <cerrno>
 
 namespace tolvane {
 namespace {
-
-// Every name in the folder, whatever it is. Nothing when the folder is there but cannot be read.
-std::optional<LStringList> ListAll(const std::string& folder)
-{
-    LStringList names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
-        names.push_back(entry->path().filename());
-    if (error && error != std::errc::no_such_file_or_directory)
-        return std::nullopt;
-    return names;
-}
 
 // The freedesktop.org Trash standard: files/NAME is what was thrown away and info/NAME.trashinfo tells where it
 // came from. The record goes last, so that whatever cannot be deleted can still be put back.
@@ -29,7 +17,9 @@ TaskResult DeleteTrashContents(LTaskContext& task)
 {
     const std::string trash = PathCombine(GetAppSupportFolder(), "Trash");
     const std::string files = PathCombine(trash, "files");
-    const std::optional<LStringList> names = ListAll(files);
+    std::optional<LStringList> names = ListFolder(files);
+    if (!names && errno == ENOENT)
+        names.emplace(); // nothing has been thrown away yet
     bool emptied = names.has_value();
     for (const std::string& name : names.value_or(LStringList())) {
         if (task.IsCancelled())

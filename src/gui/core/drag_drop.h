@@ -76,7 +76,6 @@ class LDragSource {
 public:
     // Returns when the drag is over: true when the data was dropped on something that took it.
     bool Drag(ViewHandle view, DataTypeId type, std::span<const uint8_t> data);
-    bool IsDragging() const { return m_dragging; }
     // Calls off a drag in progress.
     void EndSession();
 

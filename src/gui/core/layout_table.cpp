@@ -288,7 +288,6 @@ void LGUILayoutTable::ArrangeGrid(LWindowBase& window, const PixelRect& rect)
                        columns[column + cell->columnSpan] - columns[column], rows[row + cell->rowSpan] - rows[row]};
         Align(area.x, area.width, cell->PreferredWidth(), cell->alignX);
         Align(area.y, area.height, cell->PreferredHeight(), cell->alignY);
-        m_lastCellSize = {area.width, area.height};
         cell->Arrange(window, area);
     }
 }

@@ -100,7 +100,6 @@ public:
 
     // The least size at full detail.
     PixelSize MeasureSize();
-    PixelSize GetLastCellSize() const { return m_lastCellSize; }
 
     void Show(LWindowBase& window, bool show) override;
     bool IsVisible(const LWindowBase& window) const override;
@@ -151,7 +150,6 @@ private:
     std::vector<LGUILayoutTableColumnAttributes> m_columns;
     Axis m_across;
     Axis m_down;
-    PixelSize m_lastCellSize;
     bool m_rowOpen = false;
     bool m_measured = false;
     bool m_collapsed = false;

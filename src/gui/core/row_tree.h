@@ -41,7 +41,6 @@ public:
     int ChildCount() const { return static_cast<int>(m_children.size()); }
     Row* Child(int position) const; // null when there is none
     Row* NextSibling() const { return m_parent->Child(Position() + 1); }
-    Row* PreviousSibling() const { return m_parent->Child(Position() - 1); }
     int Position() const; // among its siblings
     bool IsExpanded() const { return m_expanded; }
     bool Contains(const Row& other) const; // is `other` or one of its ancestors

@@ -56,16 +56,6 @@ void StopToolkit()
     delete QCoreApplication::instance();
 }
 
-int RunMainLoop()
-{
-    return QApplication::exec();
-}
-
-void QuitMainLoop(int exitCode)
-{
-    QCoreApplication::exit(exitCode);
-}
-
 void PumpPendingEvents()
 {
     QCoreApplication::processEvents();

@@ -17,10 +17,6 @@ void StartToolkit(bool headless = false);
 // Closes the connection. Call it before main() returns, after the last window object is gone.
 void StopToolkit();
 
-// Handles events until QuitMainLoop() and returns its exit code.
-int RunMainLoop();
-void QuitMainLoop(int exitCode = 0);
-
 // Handles the events that are waiting.
 void PumpPendingEvents();
 

@@ -21,7 +21,6 @@ public:
     void Detach();
 
     void SetColor(LGuiColorAlpha color);
-    void SetWindowColor() { SetColor(GetSystemColor(SystemColor::Window)); }
     void SetGradient(LGuiColor from, LGuiColor to, GradientDirection direction);
     // Stretched over the whole window.
     void SetImage(const LGuiImage& image);

@@ -155,9 +155,9 @@ private:
 
         int right = 0;
         for (const PageRow& row : m_page.rows) {
-            if (row.kind == PageRow::Kind::GroupStart || row.kind == PageRow::Kind::GroupEnd)
+            if (row.kind == PageRow::Kind::GroupStart)
                 closeGroup();
-            if (!IsShown(row) || row.kind == PageRow::Kind::GroupEnd)
+            if (!IsShown(row))
                 continue;
             if (row.kind == PageRow::Kind::GroupStart) {
                 group = &row;

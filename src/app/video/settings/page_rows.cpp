@@ -115,11 +115,6 @@ PageRow GroupRow(int id, std::string_view title)
             }};
 }
 
-PageRow GroupEndRow()
-{
-    return {.kind = PageRow::Kind::GroupEnd, .idCount = 0};
-}
-
 PageRow ButtonRow(int id, std::string_view text, PageAction action)
 {
     PageRow row = LabelledRow(id, "", kListWidth);

@@ -14,7 +14,7 @@ using PageAction = std::function<void(LWindow& page)>;
 using PageCondition = std::function<bool(LWindow& page)>;
 
 struct PageRow {
-    enum class Kind { GroupStart, GroupEnd, Button, Labelled };
+    enum class Kind { GroupStart, Button, Labelled };
 
     // Each of these gives the row back, changed.
     PageRow Tip(std::string text) &&;
@@ -77,9 +77,8 @@ int GetChoice(const LWindow& page, int id);
 
 PageCondition IsChecked(int id);
 
-// A group box around the rows up to the next GroupRow or GroupEndRow.
+// A group box around the rows up to the next GroupRow.
 PageRow GroupRow(int id, std::string_view title);
-PageRow GroupEndRow();
 
 PageRow ButtonRow(int id, std::string_view text, PageAction action);
 PageRow CheckRow(int id, std::string_view text, PageValue value);
