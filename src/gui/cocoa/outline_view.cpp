@@ -211,6 +211,10 @@ void LCocoaOutlineViewImpl::ScrollToRevealedRow()
 
 void LCocoaOutlineViewImpl::EditCell(RowId id, int column)
 {
+    const bool isBeingEdited = m_editor && m_editedCell.isValid() && m_editedCell.column() == column &&
+                               RowItemModel::RowOf(m_editedCell)->Id() == id;
+    if (isBeingEdited)
+        return;
     EndRowEditing();
     if (const Row* row = Rows().Find(id); row && column >= 0 && column < m_model.columnCount()) {
         const QModelIndex cell = m_model.IndexOf(*row, column);

@@ -223,7 +223,7 @@ TEST_F(ListView, SpecialColumnsReportRowThenColumn)
     window.SetListDropDownColumns(kList, *this, {1});
     user.Click(kList, Cell(3, 0));
     user.Click(kList, Cell(1, 0), kKeyShift);
-    user.DoubleClick(kList, Cell(0, 2));
+    user.Click(kList, Cell(0, 2));
     user.Type("2:00");
     user.PressKey(kKeyReturn);
 
