@@ -5,6 +5,7 @@
 #include "gui/cocoa/text_input.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -291,7 +292,7 @@ QWidget* LCocoaOutlineViewImpl::CreateCellEditor(const QModelIndex&, QWidget* pa
 bool LCocoaOutlineViewImpl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     const QWidget* editorBefore = m_editor;
-    const bool handled = QTreeView::edit(index, trigger, event);
+    const bool handled = QTreeView::edit(trigger == EditKeyPressed ? FirstEditableCell(index) : index, trigger, event);
     if (m_editor && m_editor != editorBefore && m_editedCell.isValid() && HasWindow())
         CellEditorOpened(QModelIndex(m_editedCell));
     return handled;
@@ -316,6 +317,19 @@ void LCocoaOutlineViewImpl::closeEditor(QWidget* editor, QAbstractItemDelegate::
         CellEdited(QModelIndex(cell), *text);
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
         EditNeighbour(QModelIndex(cell), hint == QAbstractItemDelegate::EditNextItem ? 1 : -1);
+}
+
+// The edit key reaches a row's editable cells, also when the cursor is on one that is not.
+QModelIndex LCocoaOutlineViewImpl::FirstEditableCell(const QModelIndex& cell) const
+{
+    if (!cell.isValid() || cell.flags() & Qt::ItemIsEditable)
+        return cell;
+    for (int position = 0; position < header()->count(); ++position) {
+        const QModelIndex candidate = cell.siblingAtColumn(header()->logicalIndex(position));
+        if (candidate.flags() & Qt::ItemIsEditable && !isColumnHidden(candidate.column()))
+            return candidate;
+    }
+    return cell;
 }
 
 void LCocoaOutlineViewImpl::EditNeighbour(const QModelIndex& cell, int direction)
