@@ -122,6 +122,30 @@ TEST_F(DesktopJourney, DataDiscIsNamedFilledRenamedSavedReopenedAndWrittenToAnIm
     EXPECT_THAT(RunTool({"isoinfo", "-d", "-i", "holiday.iso"}), HasSubstr("Volume id: HOLIDAY"));
 }
 
+TEST_F(DesktopJourney, TheNewDiscDialogIsWorkedFromTheKeyboard)
+{
+    const std::string untitled = "Tolvane by Qor Software - Untitled.tvp";
+    WriteTestFile("notes.txt", "notes");
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Select a New Disc to Burn"));
+
+    // The disc types are one stop for Tab, chosen with the arrows; a name that is refused can be put right at once.
+    Keys({"Down", "Down", "Down", "Tab", "ctrl+a"});
+    desktop.Xdotool({"type", "FAR TOO LONG A NAME"});
+    Keys({"Return", "ctrl+a"});
+    desktop.Xdotool({"type", "KEYS"});
+    Keys({"Return"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
+    Keys({"alt+a"});
+    AnswerFilePanel("Locate File(s)", TestPath("notes.txt"));
+    ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
+    Keys({"ctrl+s"});
+    AnswerFilePanel("Save Project", TestPath("keys.tvp"));
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - keys.tvp"));
+    EXPECT_THAT(ReadText(TestPath("keys.tvp")),
+                testing::AllOf(HasSubstr("type=\"3\""), HasSubstr("<DiskLabel>KEYS</DiskLabel>")));
+}
+
 TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
 {
     const std::string window = "Tolvane by Qor Software - Untitled.tvp";

@@ -8,6 +8,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace tolvane {
 namespace {
 
@@ -28,8 +30,10 @@ LCocoaButtonImpl::LCocoaButtonImpl(Kind kind, std::string_view title)
     SetKind(kind);
     SetTitle(title);
     connect(this, &QAbstractButton::toggled, this, [this](bool on) {
-        if (on && m_kind == Kind::Radio)
+        if (on && m_kind == Kind::Radio) {
             UncheckOtherRadioButtons();
+            TakeRadioTabStop();
+        }
     });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (!SendsOnPress())
@@ -43,6 +47,13 @@ void LCocoaButtonImpl::SetKind(Kind kind)
     setCheckable(HasIndicator() || kind == Kind::CheckButton || kind == Kind::Disclosure);
     setAccessibleName(kind == Kind::Help ? QStringLiteral("Help") : QString());
     update();
+}
+
+void LCocoaButtonImpl::SetRadioGroup(int group)
+{
+    m_radioGroup = group;
+    if (m_kind == Kind::Radio && RadioSet().front() != this)
+        setFocusPolicy(Qt::NoFocus);
 }
 
 void LCocoaButtonImpl::SetTitle(std::string_view title)
@@ -148,11 +159,23 @@ void LCocoaButtonImpl::mouseReleaseEvent(QMouseEvent* event)
 
 void LCocoaButtonImpl::keyPressEvent(QKeyEvent* event)
 {
-    // The arrow keys are the window's, except among radio buttons.
-    if (event->key() == Qt::Key_Space || m_kind == Kind::Radio)
+    // The arrow keys are the window's, except among radio buttons, where they move the check.
+    const int key = event->key();
+    if (m_kind == Kind::Radio && (key == Qt::Key_Up || key == Qt::Key_Left))
+        CheckNeighbourInSet(-1);
+    else if (m_kind == Kind::Radio && (key == Qt::Key_Down || key == Qt::Key_Right))
+        CheckNeighbourInSet(1);
+    else if (key == Qt::Key_Space)
         QAbstractButton::keyPressEvent(event);
     else
         event->ignore();
+}
+
+void LCocoaButtonImpl::focusInEvent(QFocusEvent* event)
+{
+    if (m_kind == Kind::Radio)
+        TakeRadioTabStop();
+    QAbstractButton::focusInEvent(event);
 }
 
 // The down command of a drop-down button belongs to its arrow.
@@ -173,12 +196,44 @@ void LCocoaButtonImpl::SendCommandUp()
         SendCommand(this, id);
 }
 
+std::vector<LCocoaButtonImpl*> LCocoaButtonImpl::RadioSet() const
+{
+    std::vector<LCocoaButtonImpl*> set;
+    for (QObject* sibling : parent()->children()) {
+        auto* button = dynamic_cast<LCocoaButtonImpl*>(sibling);
+        if (button && button->m_kind == Kind::Radio && button->m_radioGroup == m_radioGroup)
+            set.push_back(button);
+    }
+    return set;
+}
+
 void LCocoaButtonImpl::UncheckOtherRadioButtons()
 {
-    for (QObject* sibling : parent()->children()) {
-        auto* other = dynamic_cast<LCocoaButtonImpl*>(sibling);
-        if (other && other != this && other->m_kind == Kind::Radio && other->m_radioGroup == m_radioGroup)
+    for (LCocoaButtonImpl* other : RadioSet()) {
+        if (other != this)
             other->setChecked(false);
+    }
+}
+
+// Tab reaches a set of radio buttons once, at the checked or last focused one.
+void LCocoaButtonImpl::TakeRadioTabStop()
+{
+    for (LCocoaButtonImpl* button : RadioSet())
+        button->setFocusPolicy(button == this ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void LCocoaButtonImpl::CheckNeighbourInSet(int step)
+{
+    const std::vector<LCocoaButtonImpl*> set = RadioSet();
+    const auto count = std::ssize(set);
+    const auto self = std::ranges::find(set, this) - set.begin();
+    for (std::ptrdiff_t distance = 1; distance < count; ++distance) {
+        LCocoaButtonImpl* next = set[static_cast<size_t>((self + step * distance + count) % count)];
+        if (next->isEnabled() && !next->isHidden()) {
+            next->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            next->click();
+            return;
+        }
     }
 }
 

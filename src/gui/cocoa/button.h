@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 
+#include <vector>
+
 class QStyleOptionButton;
 class QStylePainter;
 
@@ -26,8 +28,8 @@ public:
     void SetBorderOnHover(bool onlyOnHover);
     void SetTextColor(const QColor& color);
     void SetCustomDraw(LCoolButtonContainer* container);
-    // Radio buttons of one parent and one group exclude each other.
-    void SetRadioGroup(int group) { m_radioGroup = group; }
+    // Radio buttons of one parent and one group exclude each other, and are one stop for Tab.
+    void SetRadioGroup(int group);
 
     // The state that the program last gave a check button.
     bool IsHeldDown() const { return m_kind == Kind::CheckButton && m_heldDown; }
@@ -44,13 +46,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     bool HasIndicator() const { return m_kind == Kind::CheckBox || m_kind == Kind::Radio; }
     bool SendsOnPress() const;
     void SendCommandUp();
+    std::vector<LCocoaButtonImpl*> RadioSet() const; // in the order they were made
     void UncheckOtherRadioButtons();
+    void TakeRadioTabStop();
+    void CheckNeighbourInSet(int step);
 
     QStyleOptionButton StyleOption() const;
     void PaintCustom(QPainter& painter) const;

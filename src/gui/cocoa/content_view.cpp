@@ -30,6 +30,19 @@ QWidget* ContentView::Find(int id) const
     return found != m_controls.end() && isAncestorOf(found->second) ? found->second.data() : nullptr;
 }
 
+void ContentView::TakeFocusFrom(QWidget* editor)
+{
+    m_formerEditor = editor;
+    setFocus();
+}
+
+void ContentView::GiveFocusBack()
+{
+    QWidget* editor = std::exchange(m_formerEditor, nullptr);
+    if (editor && window()->focusWidget() == this && editor->isEnabled() && editor->isVisible())
+        editor->setFocus();
+}
+
 void ContentView::SetBackgroundPainter(std::function<void(QPainter&)> painter)
 {
     m_backgroundPainter = std::move(painter);

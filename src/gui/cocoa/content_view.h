@@ -24,6 +24,10 @@ public:
     void Register(int id, QWidget* control);
     QWidget* Find(int id) const;
 
+    // Takes the keyboard from a text field, which commits its edit, and hands it back when it still has it.
+    void TakeFocusFrom(QWidget* editor);
+    void GiveFocusBack();
+
     // Paints behind the controls. Without a painter the window's colour, or the parent's background, shows.
     void SetBackgroundPainter(std::function<void(QPainter&)> painter);
 
@@ -35,6 +39,7 @@ private:
     WindowRef m_window;
     std::unordered_map<int, QPointer<QWidget>> m_controls;
     std::function<void(QPainter&)> m_backgroundPainter;
+    QPointer<QWidget> m_formerEditor;
 };
 
 } // namespace tolvane

@@ -246,7 +246,7 @@ void LCocoaListViewImpl::CellClicked(const QModelIndex& cell)
         m_handlers.cells->OnCellClick(cell.row(), cell.column());
     else if (kind == LVColumnKind::PullDown && m_handlers.dropDown)
         OpenPullDown(cell);
-    else if (kind == LVColumnKind::ComboBox)
+    else if (kind == LVColumnKind::ComboBox || kind == LVColumnKind::Editable)
         EditCell(IdAt(cell.row()), cell.column());
 }
 

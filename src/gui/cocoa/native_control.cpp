@@ -86,9 +86,15 @@ void PostCommand(const QWidget* sender, int command, intptr_t extra)
 
 void LoseEditControlFocus(const QWidget* widget)
 {
-    const QWidget* focus = widget ? widget->window()->focusWidget() : nullptr;
+    QWidget* focus = widget ? widget->window()->focusWidget() : nullptr;
     if (ContentView* view = ContentView::Around(focus); view && IsTextEditor(focus))
-        view->setFocus();
+        view->TakeFocusFrom(focus);
+}
+
+void RegainEditControlFocus(const QWidget* widget)
+{
+    if (auto* view = widget ? dynamic_cast<ContentView*>(widget->window()->focusWidget()) : nullptr)
+        view->GiveFocusBack();
 }
 
 bool IsBlockedByModalWindow(const QWidget* widget)

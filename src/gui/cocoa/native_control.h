@@ -76,6 +76,9 @@ void PostCommand(const QWidget* sender, int command, intptr_t extra = 0);
 
 // Commits a text that is being edited in the widget's top-level window. Controls call it before they act on a click.
 void LoseEditControlFocus(const QWidget* widget);
+// Gives the keyboard back to that text, when nothing has taken it since. For a refused action that the user must put
+// right.
+void RegainEditControlFocus(const QWidget* widget);
 
 // Whether a window other than the widget's own has all the input for now.
 bool IsBlockedByModalWindow(const QWidget* widget);

@@ -5,6 +5,7 @@
 #include "gui/cocoa/text_input.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -211,6 +212,10 @@ void LCocoaOutlineViewImpl::ScrollToRevealedRow()
 
 void LCocoaOutlineViewImpl::EditCell(RowId id, int column)
 {
+    const bool isBeingEdited = m_editor && m_editedCell.isValid() && m_editedCell.column() == column &&
+                               RowItemModel::RowOf(m_editedCell)->Id() == id;
+    if (isBeingEdited)
+        return;
     EndRowEditing();
     if (const Row* row = Rows().Find(id); row && column >= 0 && column < m_model.columnCount()) {
         const QModelIndex cell = m_model.IndexOf(*row, column);
@@ -287,7 +292,7 @@ QWidget* LCocoaOutlineViewImpl::CreateCellEditor(const QModelIndex&, QWidget* pa
 bool LCocoaOutlineViewImpl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     const QWidget* editorBefore = m_editor;
-    const bool handled = QTreeView::edit(index, trigger, event);
+    const bool handled = QTreeView::edit(trigger == EditKeyPressed ? FirstEditableCell(index) : index, trigger, event);
     if (m_editor && m_editor != editorBefore && m_editedCell.isValid() && HasWindow())
         CellEditorOpened(QModelIndex(m_editedCell));
     return handled;
@@ -312,6 +317,19 @@ void LCocoaOutlineViewImpl::closeEditor(QWidget* editor, QAbstractItemDelegate::
         CellEdited(QModelIndex(cell), *text);
     if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
         EditNeighbour(QModelIndex(cell), hint == QAbstractItemDelegate::EditNextItem ? 1 : -1);
+}
+
+// The edit key reaches a row's editable cells, also when the cursor is on one that is not.
+QModelIndex LCocoaOutlineViewImpl::FirstEditableCell(const QModelIndex& cell) const
+{
+    if (!cell.isValid() || cell.flags() & Qt::ItemIsEditable)
+        return cell;
+    for (int position = 0; position < header()->count(); ++position) {
+        const QModelIndex candidate = cell.siblingAtColumn(header()->logicalIndex(position));
+        if (candidate.flags() & Qt::ItemIsEditable && !isColumnHidden(candidate.column()))
+            return candidate;
+    }
+    return cell;
 }
 
 void LCocoaOutlineViewImpl::EditNeighbour(const QModelIndex& cell, int direction)

@@ -93,6 +93,7 @@ private:
     enum class Drag { None, Armed, Running, Abandoned };
 
     QLineEdit* EditorField(const Row& row, int column) const;
+    QModelIndex FirstEditableCell(const QModelIndex& cell) const;
     void EditNeighbour(const QModelIndex& cell, int direction);
     void ScrollToRevealedRow();
     void BeginDrag();

@@ -1,5 +1,6 @@
 #include "gui/core/window.h"
 
+#include "gui/cocoa/native_control.h"
 #include "gui/cocoa/native_window.h"
 #include "gui/core/toolkit.h"
 
@@ -32,6 +33,8 @@ void LWindow::OnCommand(int command, intptr_t)
         LoseEditControlFocus();
         if (self.GetIfOpen() && OnOK() && self.GetIfOpen())
             EndDialog(kCommandOk);
+        else if (self.GetIfOpen())
+            RegainEditControlFocus(GetView());
         break;
     case kCommandWindowReady:
         OnWindowReady();

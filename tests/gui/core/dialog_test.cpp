@@ -52,6 +52,26 @@ TEST(Dialog, FromATemplateIsAsLargeAsItsLayoutAndButtonsNeed)
     EXPECT_FALSE(dialog.DoModalFromTemplate(nullptr, kForm));
 }
 
+TEST(Dialog, ThatRefusesItsOkGivesTheKeyboardBackToTheField)
+{
+    struct : LDialogWindow {
+        bool OnOK() override { return GetItemText(kField).ends_with('s'); }
+    } dialog;
+    Script script;
+    script.InDialog("Form", [&](Driver& user) {
+        user.Type(kField, "Holiday");
+        user.PressKey(kKeyReturn);
+        user.Click(kCommandOk);
+        if (GetFocusedView() != user.Find(kField)) {
+            ADD_FAILURE() << "the field has lost the keyboard";
+            return dialog.EndDialog(kCommandCancel);
+        }
+        user.Type("s");
+        user.PressKey(kKeyReturn);
+    });
+    EXPECT_TRUE(dialog.DoModalFromTemplate(nullptr, kForm));
+}
+
 TEST(Dialog, EndedInOnInitRunsNoLoop)
 {
     struct : LDialogWindow {

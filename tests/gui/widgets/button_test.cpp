@@ -68,6 +68,40 @@ TEST_F(Buttons, RadioButtonsExcludeEachOtherUpToTheNextGroupBox)
     EXPECT_FALSE(window.IsButtonChecked(2));
 }
 
+TEST_F(Buttons, TabReachesARadioSetOnceAndTheArrowsMoveItsCheck)
+{
+    window.AddTextInput(1, {}, 10, 10, 100);
+    for (const int id : {2, 3, 4, 5})
+        window.AddRadioButton(id, "Choice", 10, 30 * id, 100, 21);
+    window.AddCheckBox(6, "Verify", 10, 200, 100, 21);
+    window.EnableControl(5, false);
+    window.SetButtonCheck(3, true);
+    const auto focused = [&](int id) { return GetFocusedView() == user.Find(id); };
+
+    user.Focus(1);
+    user.PressKey(kKeyTab);
+    EXPECT_TRUE(focused(3));
+    user.PressKey(kKeyTab);
+    EXPECT_TRUE(focused(6));
+    user.PressKey(kKeyShift | kKeyTab);
+    EXPECT_TRUE(focused(3));
+
+    // The check goes round, over the disabled button.
+    user.PressKey(kKeyDown);
+    user.PressKey(kKeyDown);
+    EXPECT_TRUE(focused(2));
+    EXPECT_TRUE(window.IsButtonChecked(2));
+    EXPECT_FALSE(window.IsButtonChecked(3));
+    user.PressKey(kKeyUp);
+    user.PressKey(kKeyLeft);
+    EXPECT_TRUE(window.IsButtonChecked(3));
+    EXPECT_EQ(window.TakeCommands(), (Commands{1, 4, 2, 4, 3}));
+
+    user.Focus(1);
+    user.PressKey(kKeyTab);
+    EXPECT_TRUE(focused(3));
+}
+
 TEST_F(Buttons, AClickCommitsTheEditFirstAndTheHandlerSeesTheNewState)
 {
     window.AddTextInput(1, {}, 10, 10, 100);

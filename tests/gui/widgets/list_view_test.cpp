@@ -223,7 +223,7 @@ TEST_F(ListView, SpecialColumnsReportRowThenColumn)
     window.SetListDropDownColumns(kList, *this, {1});
     user.Click(kList, Cell(3, 0));
     user.Click(kList, Cell(1, 0), kKeyShift);
-    user.DoubleClick(kList, Cell(0, 2));
+    user.Click(kList, Cell(0, 2));
     user.Type("2:00");
     user.PressKey(kKeyReturn);
 
@@ -231,7 +231,11 @@ TEST_F(ListView, SpecialColumnsReportRowThenColumn)
     script.ChoosePopupItem("for 2,1");
     user.Click(kList, Cell(2, 1));
     script.Wait();
-    EXPECT_EQ(TakeEvents(), (Texts{"click 3,0", "cell 0,2: 2:00", "entry 1: for 2,1"}));
+    // The edit key finds the row's editable cell.
+    user.PressKey(FunctionKey(2));
+    user.Type("3:00");
+    user.PressKey(kKeyReturn);
+    EXPECT_EQ(TakeEvents(), (Texts{"click 3,0", "cell 0,2: 2:00", "entry 1: for 2,1", "cell 2,2: 3:00"}));
     EXPECT_EQ(window.GetListCellText(kList, 2, 1), "for 2,1");
 }
 
