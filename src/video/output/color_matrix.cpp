@@ -23,16 +23,35 @@ struct MatrixChange {
 constexpr MatrixChange kTo709{{-15, -27}, {2, 15}, {10, 3}};
 constexpr MatrixChange kTo601{{13, 25}, {-1, -14}, {-9, -2}};
 
-// kSpan samples share one pair of chroma samples.
-template <size_t kSpan>
-void CorrectRow(uint8_t* __restrict out, const uint8_t* in, const uint8_t* cb, const uint8_t* cr, size_t pairs,
+// How far each sample of a chroma row moves, in whole steps, for the chroma at that place.
+void FindShifts(int16_t* __restrict shifts, const uint8_t* __restrict cb, const uint8_t* __restrict cr, size_t pairs,
                 Correction by)
 {
     for (size_t x = 0; x < pairs; ++x) {
         const auto sum =
             int16_t(by.cb * (cb[x] - kNeutralChroma) + by.cr * (cr[x] - kNeutralChroma) + (1 << (kPrecision - 1)));
-        for (size_t i = x * kSpan; i < (x + 1) * kSpan; ++i)
-            out[i] = uint8_t(std::clamp<int16_t>(int16_t(in[i] + (sum >> kPrecision)), 0, 255));
+        shifts[x] = int16_t(sum >> kPrecision);
+    }
+}
+
+uint8_t Shifted(uint8_t sample, int16_t shift)
+{
+    return uint8_t(std::clamp<int16_t>(int16_t(sample + shift), 0, 255));
+}
+
+void ShiftChromaRow(uint8_t* __restrict out, const uint8_t* __restrict in, const int16_t* __restrict shifts,
+                    size_t pairs)
+{
+    for (size_t x = 0; x < pairs; ++x)
+        out[x] = Shifted(in[x], shifts[x]);
+}
+
+// Two luma samples share each shift.
+void ShiftLumaRow(uint8_t* __restrict out, const uint8_t* __restrict in, const int16_t* __restrict shifts, size_t pairs)
+{
+    for (size_t x = 0; x < pairs; ++x) {
+        out[2 * x] = Shifted(in[2 * x], shifts[x]);
+        out[2 * x + 1] = Shifted(in[2 * x + 1], shifts[x]);
     }
 }
 
@@ -54,20 +73,27 @@ private:
             return VideoError::OutOfMemory;
         const ConstImagePlane in[] = {input.GetPlane(0), input.GetPlane(1), input.GetPlane(2)};
         const ImagePlane out[] = {output.GetWritablePlane(0), output.GetWritablePlane(1), output.GetWritablePlane(2)};
+        const size_t pairs = in[1].rowBytes;
+        m_shifts.resize(3 * pairs);
+        int16_t* const shifts[] = {m_shifts.data(), m_shifts.data() + pairs, m_shifts.data() + 2 * pairs};
         pixel::RunVectorized([&] {
             for (int row = 0; row < in[1].rows; ++row) {
                 const uint8_t* cb = in[1].Row(row);
                 const uint8_t* cr = in[2].Row(row);
+                FindShifts(shifts[0], cb, cr, pairs, m_change.y);
+                FindShifts(shifts[1], cb, cr, pairs, m_change.cb);
+                FindShifts(shifts[2], cb, cr, pairs, m_change.cr);
                 for (int y = 2 * row; y < 2 * row + 2; ++y)
-                    CorrectRow<2>(out[0].Row(y), in[0].Row(y), cb, cr, in[1].rowBytes, m_change.y);
-                CorrectRow<1>(out[1].Row(row), cb, cb, cr, in[1].rowBytes, m_change.cb);
-                CorrectRow<1>(out[2].Row(row), cr, cb, cr, in[1].rowBytes, m_change.cr);
+                    ShiftLumaRow(out[0].Row(y), in[0].Row(y), shifts[0], pairs);
+                ShiftChromaRow(out[1].Row(row), cb, shifts[1], pairs);
+                ShiftChromaRow(out[2].Row(row), cr, shifts[2], pairs);
             }
         });
         return VideoError::None;
     }
 
     MatrixChange m_change;
+    std::vector<int16_t> m_shifts; // for one chroma row: those of Y, Cb and Cr
 };
 
 } // namespace
