@@ -6,7 +6,11 @@
 #include "audio/readers/voc_reader.h"
 #include "audio/readers/wav_reader.h"
 #include "audio/store/aud_info.h"
+#include "audio/store/audio_store.h"
+#include "audio/store/stored_audio.h"
 #include "audio/tags/sound_metadata.h"
+#include "base/file_system.h"
+#include "base/path.h"
 #include "tests/audio/dss_tables.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/fuzz/sampling.h"
@@ -54,6 +58,15 @@ void ReadProject(const std::string& path)
     Sample(OpenAudacityBlockFile(path));
 }
 
+// The same bytes stand for the samples beside the record of their format.
+void ReadStoredAudio(const std::string& path)
+{
+    const std::string samples = ChangeFileExtension(path, kAudExtension);
+    if (!CopyFileReplacing(path, samples))
+        std::abort();
+    Sample(OpenStoredAudioFile(samples));
+}
+
 } // namespace
 
 Targets AudioTargets()
@@ -69,6 +82,7 @@ Targets AudioTargets()
         {"dictation", FileTarget(".ds2", ReadDictation)},
         {"flac", FileTarget(".flac", [](const std::string& path) { Sample(OpenFlacFile(path)); })},
         {"id3", FileTarget(".mp3", ReadTags)},
+        {"stored-audio", FileTarget(std::string(kAudInfoExtension), ReadStoredAudio)},
         {"voc", FileTarget(".voc", [](const std::string& path) { Sample(OpenVocFile(path)); })},
         {"wav", FileTarget(".wav", ReadWave)},
     };
