@@ -65,6 +65,22 @@ protected:
         Keys({"Return"});
     }
 
+    // Adds a file through the panel of Add File(s), back to the main window of that title.
+    void AddFile(const std::string& path, const std::string& window) const
+    {
+        Keys({"alt+a"});
+        AnswerFilePanel("Locate File(s)", path);
+        ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    }
+
+    // Saves a project that has no file yet under the name given.
+    void SaveProjectAs(const std::string& name) const
+    {
+        Keys({"ctrl+s"});
+        AnswerFilePanel("Save Project", TestPath(name));
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - " + name));
+    }
+
     Desktop desktop;
 };
 
@@ -90,13 +106,8 @@ TEST_F(DesktopJourney, DataDiscIsNamedFilledRenamedSavedReopenedAndWrittenToAnIm
     desktop.Drag(At({100, 60}), dropPoint);
     desktop.Click(dropPoint);
     ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
-    Keys({"alt+a"});
-    AnswerFilePanel("Locate File(s)", TestPath("notes.txt"));
-    ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
-
-    Keys({"ctrl+s"});
-    AnswerFilePanel("Save Project", TestPath("first.tvp"));
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - first.tvp"));
+    AddFile(TestPath("notes.txt"), untitled);
+    SaveProjectAs("first.tvp");
 
     // On a loaded machine the tree can still be taking in the added file when the click comes, and the rename goes
     // nowhere: it is tried again until a save holds it.
@@ -144,12 +155,8 @@ TEST_F(DesktopJourney, TheNewDiscDialogIsWorkedFromTheKeyboard)
     desktop.Xdotool({"type", "KEYS"});
     Keys({"Return"});
     ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
-    Keys({"alt+a"});
-    AnswerFilePanel("Locate File(s)", TestPath("notes.txt"));
-    ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
-    Keys({"ctrl+s"});
-    AnswerFilePanel("Save Project", TestPath("keys.tvp"));
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - keys.tvp"));
+    AddFile(TestPath("notes.txt"), untitled);
+    SaveProjectAs("keys.tvp");
     EXPECT_THAT(ReadText(TestPath("keys.tvp")),
                 testing::AllOf(HasSubstr("type=\"3\""), HasSubstr("<DiskLabel>KEYS</DiskLabel>")));
 }
