@@ -59,10 +59,7 @@ protected:
     // Types the path into the file panel that has the keyboard, and confirms it.
     void AnswerFilePanel(const std::string& title, const std::string& path) const
     {
-        ASSERT_TRUE(desktop.WaitForActiveWindow(title));
-        Keys({"ctrl+a"});
-        desktop.Xdotool({"type", "--delay", "5", path});
-        Keys({"Return"});
+        ASSERT_TRUE(desktop.AnswerWindow(title, path));
     }
 
     // Adds a file through the panel of Add File(s), back to the main window of that title.

@@ -71,9 +71,7 @@ TEST_F(CompositeControls, TheSavePanelAsksBeforeReplacingAFile)
     const std::string existing = test::WriteTestFile("discs/Holiday.iso", "");
     GalleryRun page = desktop.StartGallery("ribbon");
     desktop.Click(At(348, 55));
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Choose"));
-    desktop.Xdotool({"key", "ctrl+a", "type", "--delay", "0", existing});
-    desktop.Xdotool({"key", "Return"});
+    ASSERT_TRUE(desktop.AnswerWindow("Choose", existing));
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
     desktop.Xdotool({"key", "Escape"});
     ASSERT_TRUE(desktop.WaitForActiveWindow("Choose"));
@@ -88,9 +86,7 @@ TEST_F(CompositeControls, TheSavePanelTakesATypedPath)
     GalleryRun page = desktop.StartGallery("ribbon");
     desktop.Click(At(210, 14));
     desktop.Click(At(40, 55));
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Choose"));
-    desktop.Xdotool({"key", "ctrl+a", "type", "--delay", "0", test::TestPath("disc.ISO")});
-    desktop.Xdotool({"key", "Return"});
+    ASSERT_TRUE(desktop.AnswerWindow("Choose", test::TestPath("disc.ISO")));
     EXPECT_EQ(page.WaitFor("save"), "save " + test::TestPath("disc.ISO"));
 }
 

@@ -108,6 +108,19 @@ bool Desktop::WaitForActiveWindow(const std::string& title) const
     return test::WaitUntil([&] { return GetActiveWindowTitle() == title; });
 }
 
+bool Desktop::AnswerWindow(const std::string& title, const std::string& text) const
+{
+    if (!WaitForActiveWindow(title))
+        return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Xdotool({"key", "ctrl+a", "type", "--delay", "5", text});
+        Xdotool({"key", "Return"});
+        if (test::WaitUntil([&] { return GetActiveWindowTitle() != title; }, 10'000))
+            return true;
+    }
+    return false;
+}
+
 std::string Desktop::GetActiveWindowTitle() const
 {
     const std::string output = test::TryTool({"xdotool", "getactivewindow", "getwindowname"}, Environment()).output;

@@ -43,6 +43,11 @@ public:
     // Whether a window of exactly this title came to have the keyboard.
     [[nodiscard]] bool WaitForActiveWindow(const std::string& title) const;
 
+    // Types the text into the window of that title once it has the keyboard, replacing what its field holds, and
+    // presses Return. Keys that come before the window listens are lost, so this goes on until the window lets go of
+    // the keyboard. Whether it did.
+    [[nodiscard]] bool AnswerWindow(const std::string& title, const std::string& text) const;
+
     // Empty while no window has the keyboard.
     std::string GetActiveWindowTitle() const;
 
