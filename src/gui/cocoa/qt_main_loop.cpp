@@ -4,13 +4,17 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QTimerEvent>
 
-#include <atomic>
+#include <mutex>
+#include <optional>
 
 namespace tolvane {
 namespace {
 
+// What other threads ask of the Qt loop is kept here, under a lock of our own, and a bare event only says that
+// something is waiting: nothing built on one thread is then read on the other through Qt's queue alone.
 class Dispatcher : public QObject {
 public:
     using QObject::QObject;
@@ -18,15 +22,38 @@ public:
     // Any thread.
     void Wake(int delayMs)
     {
-        if (delayMs > 0)
-            QMetaObject::invokeMethod(
-                this, [this, delayMs] { Arm(delayMs); }, Qt::QueuedConnection);
-        else if (!m_queued.exchange(true))
-            QMetaObject::invokeMethod(
-                this, [this] { RunQueued(); }, Qt::QueuedConnection);
+        {
+            const std::scoped_lock lock(m_mutex);
+            if (delayMs > 0) {
+                const QDeadlineTimer due(delayMs, Qt::PreciseTimer);
+                if (!m_requestedDue || due < *m_requestedDue)
+                    m_requestedDue = due;
+            } else {
+                m_runRequested = true;
+            }
+            if (std::exchange(m_eventPending, true))
+                return;
+        }
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
     }
 
 protected:
+    void customEvent(QEvent*) override
+    {
+        std::optional<QDeadlineTimer> due;
+        bool run = false;
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_eventPending = false;
+            due = std::exchange(m_requestedDue, std::nullopt);
+            run = std::exchange(m_runRequested, false);
+        }
+        if (due)
+            Arm(*due);
+        if (run)
+            DispatchMainLoop();
+    }
+
     void timerEvent(QTimerEvent*) override
     {
         // Qt holds a timer back while its handler runs, so a loop that starts in here needs a fresh one.
@@ -35,24 +62,22 @@ protected:
     }
 
 private:
-    void RunQueued()
+    void Arm(QDeadlineTimer due)
     {
-        m_queued = false;
-        DispatchMainLoop();
-    }
-
-    void Arm(int delayMs)
-    {
-        const QDeadlineTimer due(delayMs, Qt::PreciseTimer);
         if (m_timer && m_due <= due)
             return;
         if (m_timer)
             killTimer(m_timer);
         m_due = due;
-        m_timer = startTimer(delayMs, Qt::PreciseTimer);
+        m_timer = startTimer(std::max<qint64>(due.remainingTime(), 0), Qt::PreciseTimer);
     }
 
-    std::atomic<bool> m_queued = false;
+    std::mutex m_mutex;
+    bool m_eventPending = false;
+    bool m_runRequested = false;
+    std::optional<QDeadlineTimer> m_requestedDue;
+
+    // Main thread only.
     int m_timer = 0;
     QDeadlineTimer m_due;
 };
