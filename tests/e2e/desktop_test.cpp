@@ -56,16 +56,23 @@ protected:
         desktop.Xdotool(command);
     }
 
+    // Presses the keys, and waits for the window that they bring up.
+    void KeysFor(const LStringList& keys, const std::string& window) const
+    {
+        ASSERT_TRUE(desktop.Press(keys, window)) << "the keyboard is with \"" << desktop.GetActiveWindowTitle() << '"';
+    }
+
     // Types the path into the file panel that has the keyboard, and confirms it.
     void AnswerFilePanel(const std::string& title, const std::string& path) const
     {
-        ASSERT_TRUE(desktop.AnswerWindow(title, path));
+        ASSERT_TRUE(desktop.AnswerWindow(title, path))
+            << "the keyboard is with \"" << desktop.GetActiveWindowTitle() << '"';
     }
 
     // Adds a file through the panel of Add File(s), back to the main window of that title.
     void AddFile(const std::string& path, const std::string& window) const
     {
-        Keys({"alt+a"});
+        KeysFor({"alt+a"}, "Locate File(s)");
         AnswerFilePanel("Locate File(s)", path);
         ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     }
@@ -73,7 +80,7 @@ protected:
     // Saves a project that has no file yet under the name given.
     void SaveProjectAs(const std::string& name) const
     {
-        Keys({"ctrl+s"});
+        KeysFor({"ctrl+s"}, "Save Project");
         AnswerFilePanel("Save Project", TestPath(name));
         ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - " + name));
     }
@@ -93,8 +100,7 @@ TEST_F(DesktopJourney, DataDiscIsNamedFilledRenamedSavedReopenedAndWrittenToAnIm
     desktop.Click(At(kDiscNameField));
     Keys({"ctrl+a"});
     desktop.Xdotool({"type", "HOLIDAY"});
-    Keys({"Return"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
+    KeysFor({"Return"}, untitled);
 
     // A folder dropped from another program, and a file from the panel.
     const PixelPoint dropPoint = At(kEmptyTreeSpace);
@@ -119,17 +125,17 @@ TEST_F(DesktopJourney, DataDiscIsNamedFilledRenamedSavedReopenedAndWrittenToAnIm
     EXPECT_THAT(ReadText(TestPath("first.tvp")), testing::AllOf(HasSubstr("HOLIDAY"), HasSubstr("read me.txt"),
                                                                 HasSubstr("beach &amp; &lt;sea&gt;.jpg")));
 
-    Keys({"ctrl+o"});
+    KeysFor({"ctrl+o"}, "Select a project file to open");
     AnswerFilePanel("Select a project file to open", TestPath("first.tvp"));
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - first.tvp"));
-    Keys({"ctrl+shift+s"});
+    KeysFor({"ctrl+shift+s"}, "Save Project");
     AnswerFilePanel("Save Project", TestPath("second.tvp"));
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - second.tvp"));
     EXPECT_EQ(ReadText(TestPath("second.tvp")), ReadText(TestPath("first.tvp")));
 
-    Keys({"ctrl+g", "ctrl+x"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));
-    Keys({"Return"});
+    Keys({"ctrl+g"}); // writes to an image from now on: pressed once, since a second press would undo it
+    KeysFor({"ctrl+x"}, "Burn CD (ISO)");
+    KeysFor({"Return"}, "Select enter an ISO Image to create");
     AnswerFilePanel("Select enter an ISO Image to create", TestPath("holiday.iso"));
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
     Keys({"Return"});
@@ -150,8 +156,7 @@ TEST_F(DesktopJourney, TheNewDiscDialogIsWorkedFromTheKeyboard)
     desktop.Xdotool({"type", "FAR TOO LONG A NAME"});
     Keys({"Return", "ctrl+a"});
     desktop.Xdotool({"type", "KEYS"});
-    Keys({"Return"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
+    KeysFor({"Return"}, untitled);
     AddFile(TestPath("notes.txt"), untitled);
     SaveProjectAs("keys.tvp");
     EXPECT_THAT(ReadText(TestPath("keys.tvp")),
@@ -167,13 +172,11 @@ TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
 
     drive.Stall(SimulatedDrive::kWrite, 3);
-    Keys({"ctrl+x"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));
+    KeysFor({"ctrl+x"}, "Burn CD (ISO)");
     Keys({"Return"});
     ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
     ASSERT_TRUE(desktop.WaitForActiveWindow("Burn Data CD (ISO)"));
-    Keys({"Escape"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    KeysFor({"Escape"}, "Tolvane");
     Keys({"Return"});
     drive.ClearFaults();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
@@ -182,13 +185,10 @@ TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
     // The cancelled disc is spoilt; on a new one the file that has gone is named.
     drive.InsertBlank("CD-R");
     DeleteFile(file);
-    Keys({"ctrl+x"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));
-    Keys({"Return"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Burning Errors"));
+    KeysFor({"ctrl+x"}, "Burn CD (ISO)");
+    KeysFor({"Return"}, "Burning Errors");
     desktop.SaveScreenshot(TestPath("error.png"));
-    Keys({"Return"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    KeysFor({"Return"}, window);
     EXPECT_FALSE(FileExists(drive.PathOf("disc.iso")));
 }
 

@@ -73,10 +73,8 @@ TEST_F(CompositeControls, TheSavePanelAsksBeforeReplacingAFile)
     desktop.Click(At(348, 55));
     ASSERT_TRUE(desktop.AnswerWindow("Choose", existing));
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
-    desktop.Xdotool({"key", "Escape"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Choose"));
-    desktop.Xdotool({"key", "Return"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    ASSERT_TRUE(desktop.Press({"Escape"}, "Choose"));
+    ASSERT_TRUE(desktop.Press({"Return"}, "Tolvane"));
     desktop.Xdotool({"key", "Tab", "space"});
     EXPECT_EQ(page.WaitFor("save"), "save " + existing);
 }

@@ -63,8 +63,7 @@ TEST_F(OnADesktop, AProgressWindowBlocksItsParentAndCancels)
 {
     GalleryRun page = desktop.StartGallery("windows");
     const PixelRect parent = desktop.ActiveWindowRect();
-    desktop.Xdotool({"key", "F5"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Burning"));
+    ASSERT_TRUE(desktop.Press({"F5"}, "Burning"));
     const PixelRect progress = desktop.ActiveWindowRect();
 
     desktop.Click({parent.x + 20, parent.y + 45}); // the toolbar's "Form"

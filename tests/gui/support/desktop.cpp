@@ -108,6 +108,20 @@ bool Desktop::WaitForActiveWindow(const std::string& title) const
     return test::WaitUntil([&] { return GetActiveWindowTitle() == title; });
 }
 
+bool Desktop::Press(const LStringList& keys, const std::string& title) const
+{
+    LStringList command{"key", "--delay", "50"};
+    command.insert(command.end(), keys.begin(), keys.end());
+    const std::string before = GetActiveWindowTitle();
+    for (int attempt = 0; attempt < 3 && before != title; ++attempt) {
+        Xdotool(command);
+        if (test::WaitUntil([&] { return GetActiveWindowTitle() != before; }, 15'000))
+            return WaitForActiveWindow(title);
+    }
+    Xdotool(command);
+    return WaitForActiveWindow(title);
+}
+
 bool Desktop::AnswerWindow(const std::string& title, const std::string& text) const
 {
     if (!WaitForActiveWindow(title))

@@ -43,6 +43,11 @@ public:
     // Whether a window of exactly this title came to have the keyboard.
     [[nodiscard]] bool WaitForActiveWindow(const std::string& title) const;
 
+    // Presses the keys, to bring up the window of that title. Keys that come while the window that has the keyboard
+    // does not listen yet are lost, so they are pressed again while that window keeps the keyboard. Whether the
+    // window came.
+    [[nodiscard]] bool Press(const LStringList& keys, const std::string& title) const;
+
     // Types the text into the window of that title once it has the keyboard, replacing what its field holds, and
     // presses Return. Keys that come before the window listens are lost, so this goes on until the window lets go of
     // the keyboard. Whether it did.
