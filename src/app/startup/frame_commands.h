@@ -26,6 +26,7 @@ enum FrameCommand : int {
     kCommandCloseWindow = CommandId("clos"), // minimises: nothing could bring a hidden window back
     kCommandMaximize = CommandId("maxi"),
     kCommandBringAllToFront = CommandId("bfrt"),
+    kCommandArrangeInFront = CommandId("frnt"),
 };
 
 } // namespace tolvane

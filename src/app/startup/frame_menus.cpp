@@ -50,8 +50,10 @@ LMenu MakeWindowMenu()
     LMenu menu;
     menu.AddItem(kCommandMaximize, "Maximize");
     menu.AddItemWithShortcut(kCommandMinimize, "Minimize", kKeyCommand | 'M');
+    menu.AddItemWithShortcut(kCommandMinimizeAll, "Minimize All", kKeyCommand | kKeyOption | 'M');
     menu.AddSeparator();
     menu.AddItem(kCommandBringAllToFront, "Bring All to Front");
+    menu.AddItem(kCommandArrangeInFront, "Arrange in Front");
     return menu;
 }
 

@@ -114,6 +114,7 @@ bool LMainWindow::HandleWindowCommand(int command)
             BringToFront();
         return true;
     case kCommandBringAllToFront:
+    case kCommandArrangeInFront: // the application has one window
         BringToFront();
         return true;
     case kCommandCancel:

@@ -97,6 +97,16 @@ TEST(MainFrame, RefusesToQuitUnderADialogButClosingCancelsIt)
     EXPECT_TRUE(Eventually(IsAppClosingSignalled));
 }
 
+TEST(MainFrame, TheWindowMenuMinimisesAndBringsTheWindowBack)
+{
+    Frame frame;
+    frame.Open();
+    Driver(frame).ChooseMenuItem({"Window", "Minimize All"});
+    ASSERT_TRUE(Eventually([&] { return frame.IsMinimized(); }));
+    frame.SendCommandToSelf(kCommandArrangeInFront); // what its menu item sends
+    EXPECT_TRUE(Eventually([&] { return !frame.IsMinimized(); }));
+}
+
 TEST(MainFrame, OffersOnlyWhatLeadsSomewhere)
 {
     for (const bool withHosts : {false, true}) {
