@@ -106,9 +106,6 @@ bool SetExtraData(AVCodecParameters& codec, std::span<const uint8_t> bytes);
 // nothing in the file can lead to the network. `formatName` forces a demultiplexer.
 InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName = nullptr);
 
-// A multiplexer of that name on a newly created local file; null on failure.
-OutputFormatPtr CreateLocalOutput(const std::string& path, const char* formatName);
-
 // Both copy the payload, the times and the key-frame flag. The times are not rescaled.
 void ToMediaPacket(const AVPacket& from, AVRational timeBase, LMediaPacket& to);
 bool ToAvPacket(const LMediaPacket& from, AVPacket& to);
