@@ -20,9 +20,8 @@ extern "C" {
 
 namespace tolvane {
 
-// AV_CODEC_ID_NONE and CodecId::None where the other side has no name for it.
+// AV_CODEC_ID_NONE where FFmpeg has no name for it.
 AVCodecID ToFFmpegCodec(CodecId codec);
-CodecId FromFFmpegCodec(AVCodecID codec);
 
 // Keeps FFmpeg from writing to the terminal. The openers below call it.
 void InitFFmpeg();
