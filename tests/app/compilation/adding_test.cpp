@@ -161,6 +161,16 @@ TEST_F(Switching, Mp3DiscConvertsIntoAPrivateFolderThatGoesWithTheTracks)
     EXPECT_FALSE(FileExists(folder));
 }
 
+TEST_F(Switching, ADataDiscBecomesAnMp3DiscWithoutABoxForEachFileThatIsNoSound)
+{
+    switcher.SwitchTo(DataCdIso);
+    adder.AddFiles({MakeTone("song.wav", 1), WriteTestFile("notes.bin", "x"), WriteTestFile("more.dat", "y")});
+    messages.Expect("Confirm Switch", "Switch to Audio");
+    switcher.SwitchTo(Mp3Cd);
+    EXPECT_THAT(Entries(), ElementsAre("song"));
+    EXPECT_THAT(messages.log, HasSubstr("notes.bin: cannot be converted to MP3"));
+}
+
 TEST_F(Switching, KeepsWhatTheNewKindCanTakeOnceTheUserAgrees)
 {
     switcher.SwitchTo(DataCdIso);
