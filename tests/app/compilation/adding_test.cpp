@@ -161,6 +161,23 @@ TEST_F(Switching, Mp3DiscConvertsIntoAPrivateFolderThatGoesWithTheTracks)
     EXPECT_FALSE(FileExists(folder));
 }
 
+TEST_F(Switching, BackOnTheAudioCdTracksPlayTheFilesThatWereAddedUnlessTheyAreGone)
+{
+    const LStringList paths = {MakeTone("song.wav", 1), MakeTone("gone.wav", 1)};
+    adder.AddFiles(paths);
+    TrackItem edited = compilation.Tracks()[0];
+    edited.track.title = "Edited";
+    compilation.ReplaceTrack(0, std::move(edited));
+    switcher.SwitchTo(Mp3Cd);
+    std::filesystem::remove(paths[1]);
+    switcher.SwitchTo(AudioCd);
+
+    ASSERT_THAT(Entries(), ElementsAre("song", "gone"));
+    EXPECT_EQ(compilation.Tracks()[0].track.path, paths[0]);
+    EXPECT_EQ(compilation.Tracks()[0].track.title, "Edited");
+    EXPECT_EQ(GetFolderPath(compilation.Tracks()[1].track.path), compilation.ConversionFolder());
+}
+
 TEST_F(Switching, ADataDiscBecomesAnMp3DiscWithoutABoxForEachFileThatIsNoSound)
 {
     switcher.SwitchTo(DataCdIso);
