@@ -1,6 +1,8 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/format.h"
+#include "base/interim_files.h"
 #include "base/path.h"
 #include "base/settings.h"
 #include "base/xml.h"
@@ -10,6 +12,12 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <cstddef>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 namespace tolvane::test {
@@ -62,6 +70,95 @@ TEST(Files, AReplacementIsWholeOrAbsent)
     EXPECT_EQ(ReadText(path), "later");
     EXPECT_EQ(RunTool({"stat", "-c%a", "file"}), "640\n");
     EXPECT_THAT(ListTree(TestPath()), ElementsAre("file", "link"));
+}
+
+// From here on this process sees what a file system without O_TMPFILE answers.
+void RefuseNamelessFiles()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program = {std::size(filter), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        _exit(2);
+}
+
+// A child in the middle of replacing the file, under a name beside it; it writes until it is killed.
+pid_t StartReplacing(const std::string& path)
+{
+    int ready[2] = {};
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        RefuseNamelessFiles();
+        FileWriter out(path, FileWriter::Mode::Replace);
+        if (!out.Write(NoiseBytes(200'000)) || !out.Flush() || write(ready[1], "!", 1) != 1)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char signal = 0;
+    EXPECT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+    return child;
+}
+
+void Kill(pid_t child)
+{
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+std::string InterimNameOf(pid_t writer)
+{
+    for (const std::string& name : ListTree(TestPath()))
+        if (name.starts_with(FormatString(".part-%d-", writer)))
+            return name;
+    return {};
+}
+
+TEST(Files, AStartRemovesWhatAKilledWriterLeftAndNothingElse)
+{
+    const std::string path = WriteTestFile("file", "earlier");
+    WriteTestFile(".part-1-1", "the user's, named as ours are");
+    WriteTestFile("other", "the user's, put in place of ours");
+
+    const pid_t killed = StartReplacing(path);
+    const pid_t running = StartReplacing(path);
+    const std::string runningName = InterimNameOf(running);
+    ASSERT_FALSE(InterimNameOf(killed).empty());
+    ASSERT_FALSE(runningName.empty());
+
+    Kill(killed);
+    RemoveStaleInterimFiles();
+    EXPECT_THAT(ListTree(TestPath()), ElementsAre(".part-1-1", runningName, "file", "other"));
+
+    // Once its writer is gone, a name that holds another file is not ours to remove.
+    Kill(running);
+    ASSERT_EQ(rename(TestPath("other").c_str(), TestPath(runningName).c_str()), 0);
+    RemoveStaleInterimFiles();
+    EXPECT_THAT(ListTree(TestPath()), ElementsAre(".part-1-1", runningName, "file"));
+    EXPECT_EQ(ReadText(path), "earlier");
+    EXPECT_EQ(ReadText(TestPath(runningName)), "the user's, put in place of ours");
+    EXPECT_THAT(ListTree(GetStateFolder()), ElementsAre("tolvane/", "tolvane/interim-files/"));
+
+    // A write that ends removes its record with its name.
+    const pid_t finishing = fork();
+    if (finishing == 0) {
+        RefuseNamelessFiles();
+        _exit(WriteWholeFile(path, "later") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(finishing, &status, 0), finishing);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadText(path), "later");
+    EXPECT_THAT(ListTree(GetStateFolder()), ElementsAre("tolvane/", "tolvane/interim-files/"));
 }
 
 TEST(Folders, AreCopiedAndDeletedWithoutFollowingLinks)
