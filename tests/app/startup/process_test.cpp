@@ -173,9 +173,9 @@ TEST_F(Process, TheInstallerMakesACopyThatRunsAndIsInTheApplicationMenu)
                 WriteWholeFile(folder + "/obsolete", ""));
     ASSERT_EQ(TryTool({Program(), "-installer"}, kNoDisplay).exitCode, 0);
 
-    EXPECT_THAT(ListTree(folder),
-                testing::AllOf(testing::IsSupersetOf({"bin/tolvane-codec", "share/tolvane/help/index.html"}),
-                               Not(testing::Contains("obsolete"))));
+    EXPECT_THAT(ListTree(folder), testing::AllOf(testing::IsSupersetOf({"libexec/tolvane/tolvane-codec",
+                                                                        "share/tolvane/help/index.html"}),
+                                                 Not(testing::Contains("obsolete"))));
     EXPECT_THAT(ReadText(GetAppSupportFolder() + "/applications/com.qorsoftware.tolvane.desktop"),
                 HasSubstr("Exec=\"" + folder + "/bin/tolvane\""));
     RunTool({folder + "/bin/tolvane", "-hide", "-exit"});
