@@ -12,12 +12,6 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
-#include <cstddef>
-#include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 
 namespace tolvane::test {
@@ -70,22 +64,6 @@ TEST(Files, AReplacementIsWholeOrAbsent)
     EXPECT_EQ(ReadText(path), "later");
     EXPECT_EQ(RunTool({"stat", "-c%a", "file"}), "640\n");
     EXPECT_THAT(ListTree(TestPath()), ElementsAre("file", "link"));
-}
-
-// From here on this process sees what a file system without O_TMPFILE answers.
-void RefuseNamelessFiles()
-{
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program = {std::size(filter), filter};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-        _exit(2);
 }
 
 // A child in the middle of replacing the file, under a name beside it; it writes until it is killed.

@@ -1,5 +1,6 @@
 // The program itself, started as a user or a script would.
 #include "base/date_time.h"
+#include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/local_socket.h"
@@ -134,6 +135,24 @@ TEST_F(Process, AnInterruptedHiddenRunCleansUpAndEndsByTheSignal)
         EXPECT_THAT(ListTree(work), testing::IsEmpty());
         EXPECT_FALSE(FileExists(TestPath("a.iso")) || FileExists(GetRunMarkerPath()));
     }
+}
+
+TEST_F(Process, TheNextStartRemovesWhatAKilledSaveLeft)
+{
+    const std::string image = WriteTestFile("a.iso", "earlier");
+    const auto killWhileSaving = [&] {
+        RefuseNamelessFiles();
+        FileWriter out(image, FileWriter::Mode::Replace);
+        out.Write(NoiseBytes(100'000));
+        out.Flush();
+        std::raise(SIGKILL);
+    };
+    EXPECT_EXIT(killWhileSaving(), testing::KilledBySignal(SIGKILL), "");
+    ASSERT_EQ(ListTree(TestPath()).size(), 2U);
+
+    RunTool({Program(), "-hide", "-exit"});
+    EXPECT_THAT(ListTree(TestPath()), testing::ElementsAre("a.iso"));
+    EXPECT_EQ(ReadText(image), "earlier");
 }
 
 TEST_F(Process, ACrashLeavesALogThatTheUserCanReport)
