@@ -195,7 +195,12 @@ TEST(InstalledProgram, MakesDiscsWithTheTreesItCameFromOutOfSight)
     EXPECT_EQ(RunTool({"desktop-file-validate", share + "/applications/com.qorsoftware.tolvane.desktop"}), "");
     RunTool({"update-mime-database", share + "/mime"});
     EXPECT_THAT(ReadText(share + "/mime/globs2"), HasSubstr("application/x-tolvane-project:*.tvp"));
-    EXPECT_EQ(TryTool({"groff", "-man", "-ww", "-z", share + "/man/man1/tolvane.1"}).errors, "");
+    const ProgramResult manual =
+        TryTool({"sh", "-c", R"(gzip -dc "$1" | groff -man -ww -z)", "sh", share + "/man/man1/tolvane.1.gz"});
+    EXPECT_EQ(manual.exitCode, 0);
+    EXPECT_EQ(manual.errors, "");
+    EXPECT_THAT(ReadText(share + "/doc/tolvane/copyright"),
+                testing::StartsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
 
     const auto burnUnseen = [](LStringList arguments) {
         arguments.insert(arguments.begin(),
