@@ -34,6 +34,10 @@ struct CommandLine {
 
     bool exit = false;
 
+    // A switch that was followed by nothing or by another switch. Such a line is refused whole: taking the next
+    // switch as the value would quietly drop it ("-drive -exit" would leave a hidden process running).
+    std::optional<std::string> switchWithoutValue;
+
     bool HasJobAfterErase() const { return burn || imageToWrite || imageToCreate || copyTarget; }
 };
 

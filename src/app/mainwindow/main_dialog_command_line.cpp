@@ -49,6 +49,10 @@ void MainDialog::RunCommandLine(const CommandLine& line)
 {
     if (line.hide)
         SetHidden(*line.hide);
+    if (line.switchWithoutValue) {
+        m_messages.ShowError(FormatString("%s needs a value, so nothing was done.", *line.switchWithoutValue));
+        return EndCommandLine(line, false);
+    }
     const std::string imagePath = ChooseTarget(line);
     if (line.typeFollowsDisc) {
         EjectOrCloseTray(line.drive && imagePath.empty() ? m_burnSettings.drive : kImageFileDrive, TrayAction::Close);
@@ -65,8 +69,11 @@ void MainDialog::RunCommandLine(const CommandLine& line)
         succeeded = succeeded && RunStep(step);
     }
     UpdateControls();
-    succeeded = succeeded && RunJobs(line, imagePath);
+    EndCommandLine(line, succeeded && RunJobs(line, imagePath));
+}
 
+void MainDialog::EndCommandLine(const CommandLine& line, bool succeeded)
+{
     // A failure keeps a window open for the user to see, unless a script is waiting for the end.
     if (line.exit && (succeeded || m_messages.IsHidden())) {
         SetExitStatus(succeeded ? 0 : kFailureStatus);
