@@ -147,6 +147,7 @@ TEST(CommandLineRun, FailsWithAReasonAndHarmsNothing)
         {{"-type", "audio", "-drive", "d.iso", MakeTone("a.wav"), "-burn"}, "does not support writing Audio CDs"},
         {{"-drive", "SIM onw", "-erase"}, "no drive named"},
         {{"-drive", "d.iso", "-burn", "-load", source}, "not a valid Tolvane Project"},
+        {{"-drive", "d.iso", "-burn", "-load", "missing.tvp"}, "File does not exist"},
         {{"-type", "datacd", "-drive", "-burn", source}, "-drive needs a value"},
     };
     for (const auto& [arguments, reason] : failures) {
