@@ -47,7 +47,10 @@ void MainDialog::RunHeldCommandLines()
 
 void MainDialog::RunCommandLine(const CommandLine& line)
 {
-    if (line.hide)
+    // A script that hands over a hidden line must not make a window vanish that holds the user's unsaved work: it
+    // would then be closed without asking. Its questions go to the user instead.
+    const bool holdsUnsavedWork = !m_messages.IsHidden() && m_compilation.IsModified() && !m_compilation.IsEmpty();
+    if (line.hide && !(*line.hide && holdsUnsavedWork))
         SetHidden(*line.hide);
     if (line.switchWithoutValue) {
         m_messages.ShowError(FormatString("%s needs a value, so nothing was done.", *line.switchWithoutValue));
