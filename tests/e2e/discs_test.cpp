@@ -149,6 +149,7 @@ TEST(CommandLineRun, FailsWithAReasonAndHarmsNothing)
         {{"-drive", "d.iso", "-burn", "-load", source}, "not a valid Tolvane Project"},
         {{"-drive", "d.iso", "-burn", "-load", "missing.tvp"}, "File does not exist"},
         {{"-type", "datacd", "-drive", "-burn", source}, "-drive needs a value"},
+        {{"-type", "datacd", "-drive", "", source, "-burn"}, "-drive needs a value"}, // not the drive chosen last
     };
     for (const auto& [arguments, reason] : failures) {
         const ProgramResult run = TryTolvane(arguments);

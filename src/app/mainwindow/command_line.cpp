@@ -120,7 +120,8 @@ CommandLine ParseCommandLine(const LStringList& arguments)
         if (const Switch* found = FindByName(kSwitches, argument)) {
             if (found->value == Value::None)
                 found->read(line, {});
-            else if (index + 1 < arguments.size() && !FindByName(kSwitches, arguments[index + 1]))
+            else if (index + 1 < arguments.size() && !FindByName(kSwitches, arguments[index + 1]) &&
+                     !arguments[index + 1].empty())
                 found->read(line, arguments[++index]);
             else if (!line.switchWithoutValue)
                 line.switchWithoutValue = argument;

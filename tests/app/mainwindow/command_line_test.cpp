@@ -26,6 +26,7 @@ TEST(CommandLine, KeepsTheOrderOfStepsAndTheValuesOfJobsApart)
     EXPECT_EQ(line.switchWithoutValue, "-label");
     EXPECT_EQ(ParseCommandLine({"-label", "A"}).switchWithoutValue, std::nullopt);
     EXPECT_EQ(ParseCommandLine({"-burn", "-file"}).switchWithoutValue, "-file");
+    EXPECT_EQ(ParseCommandLine({"-drive", "", "-burn"}).switchWithoutValue, "-drive");
 }
 
 TEST(CommandLine, ProjectEndsTheLine)
