@@ -147,6 +147,9 @@ TEST(CommandLineRun, FailsWithAReasonAndHarmsNothing)
         {{"-type", "audio", "-drive", "d.iso", MakeTone("a.wav"), "-burn"}, "does not support writing Audio CDs"},
         {{"-drive", "SIM onw", "-erase"}, "no drive named"},
         {{"-drive", "d.iso", "-burn", "-load", source}, "not a valid Tolvane Project"},
+        {{"-drive", "d.iso", "-burn", "-load", "missing.tvp"}, "File does not exist"},
+        {{"-type", "datacd", "-drive", "-burn", source}, "-drive needs a value"},
+        {{"-type", "datacd", "-drive", "", source, "-burn"}, "-drive needs a value"}, // not the drive chosen last
     };
     for (const auto& [arguments, reason] : failures) {
         const ProgramResult run = TryTolvane(arguments);
@@ -155,6 +158,7 @@ TEST(CommandLineRun, FailsWithAReasonAndHarmsNothing)
     }
     EXPECT_EQ(ReadText(source), "precious");
     EXPECT_FALSE(FileExists(TestPath("d.iso")));
+    EXPECT_FALSE(FileExists(TestPath("-burn")));
     EXPECT_FALSE(drive.WasAskedToRecord());
 }
 

@@ -44,6 +44,16 @@ TEST_F(Adding, DataFolderKeepsHiddenFilesAndSkipsWhatWouldNeverEnd)
     EXPECT_EQ(compilation.TotalBytes(), 3 * 2048);
 }
 
+TEST_F(Adding, SkippedPathSaysWhyItCannotBeAdded)
+{
+    switcher.SwitchTo(DataCdIso);
+    messages.Expect("gone: not found");
+    adder.AddPath(TestPath("gone"));
+    messages.Expect(": File name too long");
+    adder.AddPath(TestPath(std::string(300, 'x')));
+    EXPECT_TRUE(compilation.IsEmpty());
+}
+
 TEST_F(Adding, FileOfFourGibibytesNeedsUdf)
 {
     const std::string fits = MakeSparseFile("fits", kLargestIsoFileBytes);

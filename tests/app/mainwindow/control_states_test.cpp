@@ -61,6 +61,7 @@ TEST(ControlStates, CommandsFollowTheDiscTheSelectionAndTheDrive)
          false},
         {"a menu needs titles", {.type = VideoDvd}, kCommandCreateMenu, false},
         {"a rewritable disc is erased", {.media = MediaType::CdRw}, kCommandErase, true},
+        {"and so is a DVD-RAM", {.media = MediaType::DvdRam}, kCommandErase, true},
         {"a write-once disc is not", {.media = MediaType::DvdR}, kCommandErase, false},
         {"nor an empty drive or an image file", {.media = MediaType::NoDisc}, kCommandErase, false},
         {"an empty drive ejects nothing", {.targetIsDrive = true}, kCommandEject, false},

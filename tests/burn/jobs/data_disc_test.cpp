@@ -395,7 +395,7 @@ TEST_F(DataDisc, ErasingEmptiesEveryRewritableMedium)
     const std::string image = MakeIso(3'000'000);
     for (const bool full : {false, true}) {
         settings.fullErase = full;
-        for (const std::string_view media : {"CD-RW", "DVD-RW", "DVD+RW", "BD-RE"}) {
+        for (const std::string_view media : {"CD-RW", "DVD-RW", "DVD+RW", "DVD-RAM", "BD-RE"}) {
             SCOPED_TRACE(media);
             drive.InsertImage(media, image);
             WriteTestFile("recorders/A/capacity", "4000");
