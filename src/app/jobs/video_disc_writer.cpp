@@ -45,10 +45,11 @@ public:
                 Recorded(RunJob(m_messages, Title(), kCancelBurnQuestion, WriteDataDisc, job));
             if (ToTaskResult(outcome) != TaskResult::Failed || !imagePath.empty() || m_messages.IsHidden())
                 return outcome;
+            // Not trying again ends with the reason of the failure, which the burn then reports.
             if (!m_messages.Confirm({.text = "Burn failed, would you like to insert a new disc and try again?",
                                      .title = "Confirmation",
                                      .buttons = {"Retry", "Cancel"}}))
-                return BurnError::Cancelled;
+                return outcome;
         }
     }
 

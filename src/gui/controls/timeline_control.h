@@ -9,6 +9,7 @@
 #include "gui/paint/paint_control.h"
 
 #include <list>
+#include <optional>
 
 namespace tolvane {
 
@@ -138,6 +139,7 @@ private:
     std::list<LTimelineMarker> m_markers;
     LTimelineMarker* m_selectedMarker = nullptr;
     LTimelineMarker* m_draggedMarker = nullptr;
+    std::optional<int> m_markerPressX; // until the dragged marker first moves
 
     bool m_pressed = false;
     LPoint m_pointer;

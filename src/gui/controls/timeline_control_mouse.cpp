@@ -65,6 +65,7 @@ void LTimelineControl::OnLButtonDown(int x, int y)
     const bool onCursor = GripRect().Contains(x, y) || IsOnCursorLine(x);
     m_draggedMarker = m_flags.dragMarkers && !onCursor ? FindMarkerAt(x, y) : nullptr;
     if (m_draggedMarker) {
+        m_markerPressX = x;
         m_notify->OnMarkerPressed(*m_draggedMarker);
         return;
     }
@@ -113,6 +114,10 @@ void LTimelineControl::Track()
         SetCursorShape(draggable ? CursorShape::Hand : CursorShape::Arrow);
         marker ? ShowMarkerTip(*marker, x) : m_tip.Hide();
     } else if (m_draggedMarker) {
+        // A click only picks a marker out: it moves once the pointer has left the place of the press.
+        if (m_markerPressX == m_pointer.x)
+            return;
+        m_markerPressX.reset();
         const int64_t previous = std::exchange(m_draggedMarker->time, time);
         Invalidate();
         ShowMarkerTip(*m_draggedMarker, x);

@@ -440,6 +440,21 @@ TEST_F(DiscJobsTest, AFailedVideoBurnIsRetriedWithoutTheSource)
     EXPECT_THAT(LDirectoryIterator(GetTempFolder(), "video*").Names(), IsEmpty());
 }
 
+// Not trying again leaves the user with the reason, not with a burn that he seems to have cancelled himself.
+TEST_F(DiscJobsTest, AVideoBurnThatIsNotTriedAgainTellsWhyItFailed)
+{
+    compilation.SetType(VideoDvd);
+    compilation.AppendTitle(
+        {.name = "a", .path = MakeClip("a.mp4"), .durationMs = 1000, .chapters = std::make_shared<LChapterList>()});
+    drive.InsertBlank("DVD-R", 100);
+    script.InDialog("Burn Video DVD", Confirm);
+    script.AnswerMessageBox("Burn failed", "Cancel");
+    script.InDialog("Burning Errors", Confirm);
+
+    EXPECT_TRUE(jobs.Burn().Is(BurnError::DiscTooSmall));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
 TEST_F(DiscJobsTest, SavesTheBootImageOfADiscAndErasesItAfterAsking)
 {
     const LByteBuffer boot = NoiseBytes(2048);

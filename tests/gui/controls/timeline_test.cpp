@@ -104,6 +104,14 @@ TEST_F(Timeline, TheNearerOfTwoMarkersIsDragged)
     EXPECT_EQ(m_timeline.GetCursor(), 0);
 }
 
+TEST_F(Timeline, AClickPicksAMarkerWithoutMovingIt)
+{
+    const LTimelineMarker& marker = m_timeline.AddMarker("one", 30'000, kBlack);
+    m_user.Click(kId, {303, kInBand});
+    EXPECT_EQ(marker.time, 30'000);
+    EXPECT_EQ(m_log, "one ");
+}
+
 TEST_F(Timeline, TheMenuSetsAChapterOnTheRulerAndRemovesOneInTheBand)
 {
     m_timeline.AddMarker("one", 30'000, kBlack);

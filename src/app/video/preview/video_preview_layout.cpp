@@ -11,6 +11,7 @@ constexpr int kTimelineHeight = CharsHigh(1.3);
 constexpr int kHeightBelowPicture = kTimelineHeight + kButtonHeight + 2 * kRowGap;
 constexpr PixelSize kPlayTimeSize{CharsWide(13), CharsHigh(2)};
 constexpr int kPullDownArrowWidth = 17;
+constexpr int kUsualTitleBarHeight = 36;
 
 struct TransportButton {
     int id;
@@ -131,8 +132,10 @@ void LVideoPreview::ApplyMode(PreviewMode mode)
     SetMode(mode);
     SetDefaultControl(kPicture); // the list would keep Space and the arrow keys to itself
 
+    // A window that has just opened does not know its frame yet: the usual title bar stands in for it.
     PixelRect room = GetWorkArea();
-    room.height -= GetTitleBarHeight();
+    const int titleBarHeight = GetTitleBarHeight();
+    room.height -= titleBarHeight > 0 ? titleBarHeight : kUsualTitleBarHeight;
     const PixelPoint position = GetPosition();
     const PixelSize size = GetSize();
     if (mode == PreviewMode::FitWindow)
