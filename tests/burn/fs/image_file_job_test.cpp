@@ -136,9 +136,12 @@ TEST_F(ImageFileJob, ReportsAFullDisk)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a small disk needs root";
-    const SmallDisk disk(TestPath("out"), "1m");
-    WriteTestFile("out/disc.iso", "earlier image");
-    ExpectFailure(TaskResult::Failed, BurnError::ImageDiskFull, output);
+    // Full while the first sectors are written, or only once the data of the file is copied.
+    for (const char* size : {"1m", "2m"}) {
+        const SmallDisk disk(TestPath("out"), size);
+        WriteTestFile("out/disc.iso", "earlier image");
+        ExpectFailure(TaskResult::Failed, BurnError::ImageDiskFull, output);
+    }
 }
 
 TEST_F(ImageFileJob, CanBeCancelledInEitherStep)
