@@ -19,6 +19,7 @@ constexpr int kIndicatorWidth = kIndicatorSize + 6;
 constexpr int kTextMargin = 10;
 constexpr int kImageMargin = 2;
 constexpr int kImageGap = 4;
+constexpr int kFocusInset = 3;
 
 } // namespace
 
@@ -266,6 +267,13 @@ void LCocoaButtonImpl::paintEvent(QPaintEvent*)
         area.setRight(width() - kArrowWidth);
     }
     PaintLabel(painter, area);
+    // The style marks the default button as it marks a focused one, so the default needs a sign of its own focus.
+    if (m_default && hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect() - QMargins(kFocusInset, kFocusInset, kFocusInset, kFocusInset);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
 }
 
 void LCocoaButtonImpl::PaintCustom(QPainter& painter) const

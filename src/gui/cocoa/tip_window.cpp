@@ -3,6 +3,7 @@
 #include "gui/cocoa/native_control.h"
 #include "gui/core/tips.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
@@ -33,6 +34,23 @@ QPolygonF ArrowFrom(const QRectF& body, const QPointF& tip)
     const QPointF base = root + inwards * (atCorner ? kArrowSize / 2.0 + 1 : 1);
     const double halfWidth = atCorner ? kArrowSize / 2.0 : kArrowSize + 1;
     return QPolygonF({base - across * halfWidth, tip, base + across * halfWidth});
+}
+
+QRect ScreenRectOf(const QWidget* widget)
+{
+    return {widget->mapToGlobal(QPoint()), widget->size()};
+}
+
+// The push buttons of the control's window: a bubble over them would hide how to answer that window.
+std::vector<PixelRect> PushButtonsBeside(const QWidget* control)
+{
+    std::vector<PixelRect> buttons;
+    for (const QAbstractButton* button : control->window()->findChildren<QAbstractButton*>()) {
+        const auto* native = dynamic_cast<const NativeControl*>(button);
+        if (button->isVisible() && native && native->GetButtonRole() == NativeControl::ButtonRole::Push)
+            buttons.push_back(FromQt(ScreenRectOf(button)));
+    }
+    return buttons;
 }
 
 } // namespace
@@ -67,8 +85,9 @@ void LCocoaTooltipImpl::ShowAtScreenPoint(const QPoint& point)
 void LCocoaTooltipImpl::ShowAtControl(QWidget* control)
 {
     m_control = control;
-    const QRect onScreen(control->mapToGlobal(QPoint()), control->size());
-    m_placement = PlaceTipAtControl(Measure(), FromQt(onScreen), ScreenAround(onScreen.center()));
+    const QRect onScreen = ScreenRectOf(control);
+    m_placement =
+        PlaceTipAtControl(Measure(), FromQt(onScreen), ScreenAround(onScreen.center()), PushButtonsBeside(control));
     Show();
 }
 

@@ -98,7 +98,8 @@ public:
         }
         const QStringList chosen = selectedFiles();
         const auto exists = [](const QString& path) { return FileExists(FromQt(path)); };
-        if (m_foldersAmongFiles && !chosen.isEmpty() && std::all_of(chosen.begin(), chosen.end(), exists))
+        if (m_foldersAmongFiles && !IsFolderTyped() && !chosen.isEmpty() &&
+            std::all_of(chosen.begin(), chosen.end(), exists))
             done(Accepted); // the base class would open a folder
         else if (acceptMode() == AcceptOpen || chosen.isEmpty() || MayWrite(FromQt(chosen.front())))
             QFileDialog::accept();
@@ -114,6 +115,13 @@ private:
             return std::nullopt;
         const QString path = QDir(directory()).absoluteFilePath(edit->text());
         return IsFolder(FromQt(path)) ? std::nullopt : std::optional(path);
+    }
+
+    // A folder named alone in the field is where the user means to go, as in any other panel.
+    bool IsFolderTyped() const
+    {
+        const auto* edit = findChild<QLineEdit*>("fileNameEdit");
+        return edit && !edit->text().isEmpty() && IsFolder(FromQt(QDir(directory()).absoluteFilePath(edit->text())));
     }
 
     static bool MayWrite(const std::string& path)

@@ -2,6 +2,9 @@
 #include "gui/controls/timeline_control.h"
 #include "gui/paint/gui_image.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tolvane {
 namespace {
 
@@ -45,6 +48,8 @@ void LTimelineControl::PaintRuler(LPaintContext& context) const
     context.SetFont(LGuiFont::CreateScaled(1.1f));
     context.SetTextColor(kMutedTextColor);
 
+    // The labels go over all the ticks, on the ruler's white, so that no tick runs through a figure.
+    std::vector<std::pair<std::string, LRectangle>> labels;
     int freeFrom = 0;
     for (int64_t time = (start + step - 1) / step * step; time <= end; time += step) {
         const int x = TimeToPixel(time);
@@ -59,8 +64,12 @@ void LTimelineControl::PaintRuler(LPaintContext& context) const
         const int left = std::max(std::min(x - size.width / 2, GetWidth() - size.width - kLabelMargin), kLabelMargin);
         if (left < freeFrom)
             continue;
-        context.DrawTextInRect(label, LRectangle::FromSize(size).Moved(left, 0));
+        labels.emplace_back(label, LRectangle::FromSize(size).Moved(left, 0));
         freeFrom = left + size.width + kNarrowestLabelGap;
+    }
+    for (const auto& [label, rect] : labels) {
+        context.FillRect(kWhite, {rect.left, rect.top, rect.right, std::min(rect.bottom, baseline)});
+        context.DrawTextInRect(label, rect);
     }
 }
 

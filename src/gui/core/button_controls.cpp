@@ -73,8 +73,9 @@ void LButtonControls::AddCancelButton(int x, int y, int width)
 
 void LButtonControls::AddOkCancelButtons(std::string_view okText)
 {
-    AddOkButtonText(kUnplacedRect.x, kUnplacedRect.y, kDialogButtonWidth, okText);
+    // In the order in which they stand, from the left, which is the order in which Tab reaches them.
     AddCancelButton(kUnplacedRect.x, kUnplacedRect.y, kDialogButtonWidth);
+    AddOkButtonText(kUnplacedRect.x, kUnplacedRect.y, kDialogButtonWidth, okText);
 }
 
 void LButtonControls::AddHelpButton(int x, int y)

@@ -1,5 +1,6 @@
 #include "gui/core/tip_placement.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -23,6 +24,17 @@ bool Fits(const TipShape& shape, const TipPlacement& placement, const PixelRect&
     const PixelRect frame = TipFrame(shape, placement);
     return frame.x >= screen.x && frame.y >= screen.y && frame.Right() <= screen.Right() &&
            frame.Bottom() <= screen.Bottom();
+}
+
+bool Overlap(const PixelRect& a, const PixelRect& b)
+{
+    return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
+}
+
+bool Covers(const TipShape& shape, const TipPlacement& placement, std::span<const PixelRect> rects)
+{
+    const PixelRect frame = TipFrame(shape, placement);
+    return std::any_of(rects.begin(), rects.end(), [&](const PixelRect& rect) { return Overlap(frame, rect); });
 }
 
 } // namespace
@@ -53,16 +65,19 @@ TipPlacement PlaceTipAtPoint(const TipShape& shape, PixelPoint point, TipPlace c
     return {point, BelowRight};
 }
 
-TipPlacement PlaceTipAtControl(const TipShape& shape, const PixelRect& control, const PixelRect& screen)
+TipPlacement PlaceTipAtControl(const TipShape& shape, const PixelRect& control, const PixelRect& screen,
+                               std::span<const PixelRect> keepClear)
 {
     const PixelPoint centre{control.x + control.width / 2, control.y + control.height / 2};
     const TipPlacement candidates[] = {{{centre.x, control.Bottom()}, TipPlace::Below},
                                        {{centre.x, control.y}, TipPlace::Above},
                                        {{control.x, centre.y}, TipPlace::Left},
                                        {{control.Right(), centre.y}, TipPlace::Right}};
-    for (const TipPlacement& candidate : candidates) {
-        if (Fits(shape, candidate, screen))
-            return candidate;
+    for (const bool mustKeepClear : {true, false}) {
+        for (const TipPlacement& candidate : candidates) {
+            if (Fits(shape, candidate, screen) && !(mustKeepClear && Covers(shape, candidate, keepClear)))
+                return candidate;
+        }
     }
     return PlaceTipAtPoint(shape, centre, TipPlace::BelowRight, screen);
 }

@@ -3,6 +3,8 @@
 
 #include "gui/core/view.h"
 
+#include <span>
+
 namespace tolvane {
 
 // Seen from the anchor.
@@ -24,6 +26,9 @@ PixelRect TipFrame(const TipShape& shape, const TipPlacement& placement);
 
 // Keeps the current place for as long as it fits, so that a tip which follows the pointer does not jump about.
 TipPlacement PlaceTipAtPoint(const TipShape& shape, PixelPoint point, TipPlace current, const PixelRect& screen);
-TipPlacement PlaceTipAtControl(const TipShape& shape, const PixelRect& control, const PixelRect& screen);
+// A side that leaves the rectangles to keep clear uncovered, such as the buttons that answer the control's window, wins
+// over the sides before it.
+TipPlacement PlaceTipAtControl(const TipShape& shape, const PixelRect& control, const PixelRect& screen,
+                               std::span<const PixelRect> keepClear = {});
 
 } // namespace tolvane

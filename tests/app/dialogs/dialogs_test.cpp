@@ -14,6 +14,8 @@
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <gmock/gmock.h>
 
 namespace tolvane::test {
@@ -67,6 +69,31 @@ TEST(Dialogs, NewDiscFollowsTheTypeAndStoresTheChoice)
     EXPECT_EQ(kDiscTypeSetting.Get(), CompilationType::Mp3Dvd);
     EXPECT_EQ(LoadSavedDiscLabel(CompilationType::Mp3Dvd), "Car");
     EXPECT_FALSE(kShowNewDiscDialogSetting.Get());
+}
+
+QRect ScreenRectOf(const QWidget* widget)
+{
+    return {widget->mapToGlobal(QPoint()), widget->size()};
+}
+
+TEST(Dialogs, NewDiscPointsAtATooLongNameWithoutHidingItsButtons)
+{
+    kDiscTypeSetting.Set(CompilationType::DataCdIso);
+    Script script;
+    script.InDialog("Select a New Disc", [](Driver& dialog) {
+        dialog.Type(111, "A_NAME_FAR_TOO_LONG");
+        ExpectRefusal(dialog, "not be longer");
+        const QString shown = QString::fromStdString(dialog.Window().GetBubbleTipText());
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto bubble = std::find_if(windows.begin(), windows.end(), [&](const QWidget* window) {
+            return window->isVisible() && window->accessibleName() == shown;
+        });
+        ASSERT_NE(bubble, windows.end());
+        for (const int button : {kCommandOk, kCommandCancel})
+            EXPECT_FALSE(ScreenRectOf(*bubble).intersects(ScreenRectOf(dialog.Find(button)))) << button;
+        dialog.Click(kCommandCancel);
+    });
+    EXPECT_FALSE(RunNewDiscDialog(nullptr, false));
 }
 
 TEST(Dialogs, OptionsNeedAFolderThatExists)

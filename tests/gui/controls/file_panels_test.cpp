@@ -1,4 +1,5 @@
 #include "base/file_system.h"
+#include "gui/cocoa/qt_conversions.h"
 #include "gui/controls/file_panels.h"
 #include "tests/gui/support/driver.h"
 #include "tests/support/files.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
 
 namespace tolvane {
@@ -79,6 +81,36 @@ TEST(OpenPanel, TakesFilesAndFoldersTogetherOrAFolderAlone)
 
     script.When(OpenPanel, [] { static_cast<QDialog*>(OpenPanel())->accept(); });
     EXPECT_EQ(ShowChooseFolderDialog(&owner, {.initialFolder = TestPath("missing"), .folder = folder}), folder);
+}
+
+// Return after a typed folder opens it; a folder chosen in the list and confirmed is taken.
+TEST(OpenPanel, OpensATypedFolderAndTakesOneChosenInTheList)
+{
+    const std::string file = WriteTestFile("data/photos/b.txt", "");
+    const std::string folder = TestPath("data/photos");
+    TestWindow owner;
+    FilePanel panel{.folder = TestPath("data")};
+    const auto isIn = [](const std::string& path) {
+        return [=] { return OpenPanel() && FromQt(OpenPanel()->directory().absolutePath()) == path; };
+    };
+    const auto type = [](const std::string& text) {
+        OpenPanel()->findChild<QLineEdit*>("fileNameEdit")->setText(ToQt(text));
+        static_cast<QDialog*>(OpenPanel())->accept();
+    };
+    Script script;
+    script.When(isIn(TestPath("data")), [&] { type(folder); });
+    script.When(isIn(folder), [&] { type("b.txt"); });
+    EXPECT_EQ(ShowOpenFilesOrFoldersDialog(&owner, panel), LStringList{file});
+
+    script.When([] { return ListedNames() == LStringList{"photos"}; },
+                [] {
+                    auto* list = OpenPanel()->findChild<QListView*>("listView");
+                    list->selectionModel()->select(list->model()->index(0, 0, list->rootIndex()),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    static_cast<QDialog*>(OpenPanel())->accept();
+                });
+    panel.folder = TestPath("data");
+    EXPECT_EQ(ShowOpenFilesOrFoldersDialog(&owner, panel), LStringList{folder});
 }
 
 TEST(SavePanel, ProposesANameAndAsksBeforeReplacing)

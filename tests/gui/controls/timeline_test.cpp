@@ -48,6 +48,23 @@ TEST(TimelineRange, FollowsATimeBySlidingOrByPages)
     }
 }
 
+// As low as in the chapter dialog, where the ticks reach up among the figures of the labels.
+TEST(TimelinePaint, NoTickRunsThroughALabel)
+{
+    TestWindow window;
+    window.AddScrollPaintControl(1, {}, {0, 0, 518, 25});
+    LTimelineControl timeline;
+    timeline.Attach(window, 1);
+    timeline.SetLength(5000);
+    timeline.SetVisibleRange(0, 5000);
+    // The first label, "0:00:00.000", stands over the first ticks, a tenth of a second apart.
+    const QImage painted = Driver(window).Find(1)->grab().toImage();
+    for (int x = 4; x < 60; ++x) {
+        for (int y = 1; y < 16; ++y)
+            ASSERT_NE(FromQColor(painted.pixelColor(x, y)), (LGuiColor{140, 146, 154})) << x << ' ' << y;
+    }
+}
+
 // A tenth of a second to the pixel.
 class Timeline : public testing::Test, public LTimelineNotify {
 protected:

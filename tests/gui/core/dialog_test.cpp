@@ -72,6 +72,25 @@ TEST(Dialog, ThatRefusesItsOkGivesTheKeyboardBackToTheField)
     EXPECT_TRUE(dialog.DoModalFromTemplate(nullptr, kForm));
 }
 
+// Tab meets the buttons in the order in which they stand, and the default button shows when it has the keyboard.
+TEST(Dialog, TabMeetsCancelBeforeOkAndShowsWhereItIs)
+{
+    LDialogWindow dialog;
+    Script script;
+    script.InDialog("Form", [](Driver& user) {
+        const auto looks = [&](int id) { return user.Find(id)->grab().toImage(); };
+        user.Focus(kField);
+        user.PressKey(kKeyTab);
+        EXPECT_EQ(GetFocusedView(), user.Find(kCommandCancel));
+        const QImage okWithoutFocus = looks(kCommandOk);
+        user.PressKey(kKeyTab);
+        EXPECT_EQ(GetFocusedView(), user.Find(kCommandOk));
+        EXPECT_NE(looks(kCommandOk), okWithoutFocus);
+        user.PressKey(kKeyEscape);
+    });
+    EXPECT_FALSE(dialog.DoModalFromTemplate(nullptr, kForm));
+}
+
 TEST(Dialog, EndedInOnInitRunsNoLoop)
 {
     struct : LDialogWindow {

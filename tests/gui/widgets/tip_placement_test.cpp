@@ -22,5 +22,18 @@ TEST(TipPlacement, TakesTheFirstSideOfAControlThatHasRoom)
             << control.x << ' ' << control.y;
 }
 
+TEST(TipPlacement, KeepsClearOfTheRectanglesGivenWhereAnotherSideHasRoom)
+{
+    constexpr PixelRect kScreen{0, 0, 800, 600};
+    constexpr TipShape kShape{{200, 40}, 7};
+    constexpr PixelRect kField{300, 100, 100, 20};
+    constexpr PixelRect kButtons[] = {{280, 130, 60, 20}};
+    EXPECT_EQ(TipFrame(kShape, PlaceTipAtControl(kShape, kField, kScreen, kButtons)), (PixelRect{250, 53, 200, 47}));
+    // With no side clear, the first side that fits.
+    constexpr PixelRect kEverywhere[] = {{0, 0, 800, 600}};
+    EXPECT_EQ(TipFrame(kShape, PlaceTipAtControl(kShape, kField, kScreen, kEverywhere)),
+              (PixelRect{250, 120, 200, 47}));
+}
+
 } // namespace
 } // namespace tolvane
