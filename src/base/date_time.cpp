@@ -16,14 +16,7 @@ constexpr int kTmFirstYear = 1900;
 
 CalendarTime FromTm(const tm& time)
 {
-    return {time.tm_year + kTmFirstYear,
-            time.tm_mon + 1,
-            time.tm_mday,
-            time.tm_hour,
-            time.tm_min,
-            time.tm_sec,
-            time.tm_wday,
-            int(time.tm_gmtoff)};
+    return {time.tm_year + kTmFirstYear, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec};
 }
 
 } // namespace

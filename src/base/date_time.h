@@ -20,8 +20,6 @@ struct CalendarTime {
     int hour = 0;
     int minute = 0;
     int second = 0;
-    int weekday = 4; // 0 is Sunday
-    int utcOffsetSeconds = 0;
 };
 
 LDateTime GetCurrentTime();
