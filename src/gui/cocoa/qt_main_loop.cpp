@@ -1,5 +1,6 @@
 #include "gui/cocoa/qt_main_loop.h"
 
+#include "base/clock.h"
 #include "base/main_loop.h"
 
 #include <QCoreApplication>

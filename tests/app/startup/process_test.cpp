@@ -1,5 +1,5 @@
 // The program itself, started as a user or a script would.
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/local_socket.h"
