@@ -90,8 +90,4 @@ private:
     std::string m_path;
 };
 
-// Values that all our products see, in "SharedSettings.xml".
-std::string ReadSharedSetting(std::string_view section, std::string_view key, std::string_view fallback = {});
-bool WriteSharedSetting(std::string_view section, std::string_view key, std::string_view value);
-
 } // namespace tolvane

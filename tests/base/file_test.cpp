@@ -3,6 +3,7 @@
 #include "base/folders.h"
 #include "base/path.h"
 #include "base/settings.h"
+#include "base/shared_settings.h"
 #include "base/xml.h"
 #include "tests/support/files.h"
 #include "tests/support/tools.h"
