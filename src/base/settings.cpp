@@ -88,11 +88,6 @@ bool SetSettingInt(std::string_view section, std::string_view name, int64_t valu
     return SetSetting(section, name, IntToString(value));
 }
 
-bool SetSettingBool(std::string_view section, std::string_view name, bool value)
-{
-    return SetSetting(section, name, value ? "1" : "0");
-}
-
 bool SetSettings(std::string_view section, const LStringMap& values)
 {
     return Change([&](Sections& sections) {
@@ -156,13 +151,6 @@ bool LSettingsKey::SetValue(std::string_view name, std::string_view value) const
 bool LSettingsKey::DeleteValue(std::string_view name) const
 {
     return DeleteSetting(m_path, name);
-}
-
-bool LSettingsKey::DeleteTree() const
-{
-    return Change([&](Sections& sections) {
-        std::erase_if(sections, [&](const auto& section) { return (section.first + '/').starts_with(m_path + '/'); });
-    });
 }
 
 } // namespace tolvane

@@ -18,7 +18,6 @@ bool SettingExists(std::string_view section, std::string_view name);
 // False when the file could not be written; the value then holds until the program ends.
 bool SetSetting(std::string_view section, std::string_view name, std::string_view value);
 bool SetSettingInt(std::string_view section, std::string_view name, int64_t value);
-bool SetSettingBool(std::string_view section, std::string_view name, bool value);
 
 // Several names in one write.
 bool SetSettings(std::string_view section, const LStringMap& values);
@@ -82,9 +81,6 @@ public:
     std::string GetValue(std::string_view name, std::string_view fallback = {}) const;
     bool SetValue(std::string_view name, std::string_view value) const;
     bool DeleteValue(std::string_view name) const;
-
-    // Deletes every value here and below.
-    bool DeleteTree() const;
 
 private:
     std::string m_path;
