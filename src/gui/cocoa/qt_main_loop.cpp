@@ -1,6 +1,5 @@
 #include "gui/cocoa/qt_main_loop.h"
 
-#include "base/clock.h"
 #include "base/main_loop.h"
 
 #include <QCoreApplication>

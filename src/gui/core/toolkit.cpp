@@ -1,6 +1,5 @@
 #include "gui/core/toolkit.h"
 
-#include "base/clock.h"
 #include "gui/cocoa/application.h"
 #include "gui/cocoa/qt_main_loop.h"
 

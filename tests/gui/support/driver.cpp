@@ -1,6 +1,5 @@
 #include "tests/gui/support/driver.h"
 
-#include "base/clock.h"
 #include "base/text.h"
 #include "gui/cocoa/content_view.h"
 #include "gui/cocoa/key_events.h"
