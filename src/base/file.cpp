@@ -3,6 +3,7 @@
 #include "base/encoding.h"
 #include "base/file_system.h"
 #include "base/format.h"
+#include "base/interim_files.h"
 #include "base/path.h"
 #include "base/system_info.h"
 
@@ -22,11 +23,6 @@ constexpr mode_t kNewFileMode = 0666; // before the umask
 Descriptor OpenForWriting(const std::string& path, int flags)
 {
     return Descriptor(open(path.c_str(), O_RDWR | O_CLOEXEC | flags, kNewFileMode));
-}
-
-std::string InterimPathBeside(const std::string& path)
-{
-    return PathCombine(GetFolderPath(path), FormatString(".part-%d-%x", getpid(), RandomInt()));
 }
 
 } // namespace
@@ -126,6 +122,7 @@ FileWriter& FileWriter::operator=(FileWriter&& other) noexcept
     m_path = std::move(other.m_path);
     m_replacedPath = std::move(other.m_replacedPath);
     m_interimPath = std::move(other.m_interimPath);
+    m_interimRecord = std::move(other.m_interimRecord);
     m_buffer = std::move(other.m_buffer);
     m_bufferStart = other.m_bufferStart;
     m_error = other.m_error;
@@ -202,6 +199,7 @@ void FileWriter::Discard()
     const std::string& written = m_mode == Mode::Replace ? m_interimPath : m_path;
     if (IsRegularFile(written))
         DeleteFile(written);
+    m_interimRecord.Drop();
 }
 
 // Where the file system allows it the new file has no name at first, so that not even a killed process leaves it
@@ -217,8 +215,10 @@ void FileWriter::OpenReplacement()
     const std::string folder = GetFolderPath(m_replacedPath);
     m_file = OpenForWriting(folder.empty() ? "." : folder, O_TMPFILE);
     if (!m_file) {
-        m_interimPath = InterimPathBeside(m_replacedPath);
+        m_interimPath = MakeInterimPath(m_replacedPath);
         m_file = OpenForWriting(m_interimPath, O_CREAT | O_EXCL);
+        if (m_file)
+            m_interimRecord = InterimFileRecord(m_interimPath, m_file.Get());
     }
     if (m_file && exists)
         fchmod(m_file.Get(), earlier.st_mode & ACCESSPERMS);
@@ -232,12 +232,14 @@ void FileWriter::CommitReplacement()
     if (FileExists(m_replacedPath))
         Sync();
     if (Ok() && m_interimPath.empty()) {
-        m_interimPath = InterimPathBeside(m_replacedPath);
+        m_interimPath = MakeInterimPath(m_replacedPath);
+        m_interimRecord = InterimFileRecord(m_interimPath, m_file.Get());
         const std::string nameless = FormatString("/proc/self/fd/%d", m_file.Get());
         Check(linkat(AT_FDCWD, nameless.c_str(), AT_FDCWD, m_interimPath.c_str(), AT_SYMLINK_FOLLOW) == 0);
     }
     if (!Check(m_file.Close()) || !Check(rename(m_interimPath.c_str(), m_replacedPath.c_str()) == 0))
         DeleteFile(m_interimPath);
+    m_interimRecord.Drop();
 }
 
 void FileWriter::Abandon()

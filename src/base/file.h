@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/descriptor.h"
+#include "base/interim_files.h"
 
 #include <string>
 
@@ -106,6 +107,7 @@ private:
     std::string m_path;
     std::string m_replacedPath; // m_path with its links followed
     std::string m_interimPath;  // empty while the replacement has no name
+    InterimFileRecord m_interimRecord;
     LByteBuffer m_buffer;
     uint64_t m_bufferStart = 0;
     int m_error = 0;

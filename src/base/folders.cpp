@@ -145,6 +145,11 @@ std::string GetResourcesFolder()
     return PathCombine(PathCombine(GetBundlePath(), "share"), kProductId);
 }
 
+std::string GetHelperFolder()
+{
+    return PathCombine(PathCombine(GetBundlePath(), "libexec"), kProductId);
+}
+
 std::string GetHelpFolder()
 {
     return PathCombine(GetResourcesFolder(), "help");

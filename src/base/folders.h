@@ -31,6 +31,9 @@ std::string GetSharedDataPath(std::string_view item);
 std::string GetExecutablePath();
 std::string GetBundlePath();
 std::string GetResourcesFolder();
+
+// The helper programs that only this program runs: libexec/tolvane in the installation.
+std::string GetHelperFolder();
 std::string GetHelpFolder();
 
 // The installation's original of an item of the shared folder.

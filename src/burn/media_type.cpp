@@ -75,12 +75,7 @@ bool IsWritableMedia(MediaType type)
 
 bool IsRewritableMedia(MediaType type)
 {
-    return Row(type).writing == Writing::Overwrite || IsErasableMedia(type);
-}
-
-bool IsErasableMedia(MediaType type)
-{
-    return Row(type).writing == Writing::EraseAndRewrite;
+    return Row(type).writing == Writing::Overwrite || Row(type).writing == Writing::EraseAndRewrite;
 }
 
 } // namespace tolvane

@@ -37,9 +37,7 @@ std::string_view GetMediaClassName(MediaClass mediaClass);
 
 // A disc that a recorder can write at least once.
 bool IsWritableMedia(MediaType type);
-// A disc that can be written again.
+// A disc that can be written again, and erased.
 bool IsRewritableMedia(MediaType type);
-// A rewritable disc that the Erase command applies to.
-bool IsErasableMedia(MediaType type);
 
 } // namespace tolvane

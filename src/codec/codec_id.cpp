@@ -63,15 +63,6 @@ AVCodecID ToFFmpegCodec(CodecId codec)
     return AV_CODEC_ID_NONE;
 }
 
-CodecId FromFFmpegCodec(AVCodecID codec)
-{
-    for (const auto& row : kCodecs) {
-        if (row.ffmpeg == codec)
-            return row.ours;
-    }
-    return CodecId::None;
-}
-
 bool FFmpegFindEncoder(CodecId codec)
 {
     return avcodec_find_encoder(ToFFmpegCodec(codec)) != nullptr;

@@ -119,19 +119,6 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName)
     return context;
 }
 
-OutputFormatPtr CreateLocalOutput(const std::string& path, const char* formatName)
-{
-    InitFFmpeg();
-    const std::string url = LocalUrl(path);
-    AVFormatContext* made = nullptr;
-    if (avformat_alloc_output_context2(&made, nullptr, formatName, url.c_str()) < 0)
-        return nullptr;
-    OutputFormatPtr context(made);
-    if (!(made->oformat->flags & AVFMT_NOFILE) && avio_open(&made->pb, url.c_str(), AVIO_FLAG_WRITE) < 0)
-        return nullptr;
-    return context;
-}
-
 void ToMediaPacket(const AVPacket& from, AVRational timeBase, LMediaPacket& to)
 {
     static_assert(kNoPacketTime == AV_NOPTS_VALUE);

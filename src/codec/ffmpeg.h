@@ -20,9 +20,8 @@ extern "C" {
 
 namespace tolvane {
 
-// AV_CODEC_ID_NONE and CodecId::None where the other side has no name for it.
+// AV_CODEC_ID_NONE where FFmpeg has no name for it.
 AVCodecID ToFFmpegCodec(CodecId codec);
-CodecId FromFFmpegCodec(AVCodecID codec);
 
 // Keeps FFmpeg from writing to the terminal. The openers below call it.
 void InitFFmpeg();
@@ -105,9 +104,6 @@ bool SetExtraData(AVCodecParameters& codec, std::span<const uint8_t> bytes);
 // Opens a local file and finds its streams; null on failure. The path is never taken for a URL or a pattern, and
 // nothing in the file can lead to the network. `formatName` forces a demultiplexer.
 InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName = nullptr);
-
-// A multiplexer of that name on a newly created local file; null on failure.
-OutputFormatPtr CreateLocalOutput(const std::string& path, const char* formatName);
 
 // Both copy the payload, the times and the key-frame flag. The times are not rescaled.
 void ToMediaPacket(const AVPacket& from, AVRational timeBase, LMediaPacket& to);

@@ -86,6 +86,15 @@ TEST(Id3, Version1FillsTheGapsOfVersion2)
     EXPECT_FALSE(ReadSoundFileTags(metadata, TestPath("missing.mp3")));
 }
 
+// A track is then named after its file rather than left without a title.
+TEST(WaveTags, AFileWithoutTagsReadsNone)
+{
+    LSoundMetadata metadata;
+    EXPECT_FALSE(
+        ReadSoundFileTags(metadata, MakeSoundFile("bare.wav", 0.1, {"-fflags", "+bitexact", "-map_metadata", "-1"})));
+    EXPECT_TRUE(metadata.Tags().empty());
+}
+
 TEST(SoundFileTags, TextsAlwaysComeOutAsWholeUtf8)
 {
     const std::string_view mislabelled("ID3\4\0\0\0\0\0\x0F"

@@ -1,6 +1,8 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/format.h"
+#include "base/interim_files.h"
 #include "base/path.h"
 #include "base/settings.h"
 #include "base/shared_settings.h"
@@ -63,6 +65,79 @@ TEST(Files, AReplacementIsWholeOrAbsent)
     EXPECT_EQ(ReadText(path), "later");
     EXPECT_EQ(RunTool({"stat", "-c%a", "file"}), "640\n");
     EXPECT_THAT(ListTree(TestPath()), ElementsAre("file", "link"));
+}
+
+// A child in the middle of replacing the file, under a name beside it; it writes until it is killed.
+pid_t StartReplacing(const std::string& path)
+{
+    int ready[2] = {};
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        RefuseNamelessFiles();
+        FileWriter out(path, FileWriter::Mode::Replace);
+        if (!out.Write(NoiseBytes(200'000)) || !out.Flush() || write(ready[1], "!", 1) != 1)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char signal = 0;
+    EXPECT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+    return child;
+}
+
+void Kill(pid_t child)
+{
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+std::string InterimNameOf(pid_t writer)
+{
+    for (const std::string& name : ListTree(TestPath()))
+        if (name.starts_with(FormatString(".part-%d-", writer)))
+            return name;
+    return {};
+}
+
+TEST(Files, AStartRemovesWhatAKilledWriterLeftAndNothingElse)
+{
+    const std::string path = WriteTestFile("file", "earlier");
+    WriteTestFile(".part-1-1", "the user's, named as ours are");
+    WriteTestFile("other", "the user's, put in place of ours");
+
+    const pid_t killed = StartReplacing(path);
+    const pid_t running = StartReplacing(path);
+    const std::string runningName = InterimNameOf(running);
+    ASSERT_FALSE(InterimNameOf(killed).empty());
+    ASSERT_FALSE(runningName.empty());
+
+    Kill(killed);
+    RemoveStaleInterimFiles();
+    EXPECT_THAT(ListTree(TestPath()), ElementsAre(".part-1-1", runningName, "file", "other"));
+
+    // Once its writer is gone, a name that holds another file is not ours to remove.
+    Kill(running);
+    ASSERT_EQ(rename(TestPath("other").c_str(), TestPath(runningName).c_str()), 0);
+    RemoveStaleInterimFiles();
+    EXPECT_THAT(ListTree(TestPath()), ElementsAre(".part-1-1", runningName, "file"));
+    EXPECT_EQ(ReadText(path), "earlier");
+    EXPECT_EQ(ReadText(TestPath(runningName)), "the user's, put in place of ours");
+    EXPECT_THAT(ListTree(GetStateFolder()), ElementsAre("tolvane/", "tolvane/interim-files/"));
+
+    // A write that ends removes its record with its name.
+    const pid_t finishing = fork();
+    if (finishing == 0) {
+        RefuseNamelessFiles();
+        _exit(WriteWholeFile(path, "later") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(finishing, &status, 0), finishing);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadText(path), "later");
+    EXPECT_THAT(ListTree(GetStateFolder()), ElementsAre("tolvane/", "tolvane/interim-files/"));
 }
 
 TEST(Folders, AreCopiedAndDeletedWithoutFollowingLinks)

@@ -16,9 +16,7 @@ TEST(CodecIds, NameTheRightCodecsOfTheLinkedFFmpeg)
                                                   {141, "vp8"},         {86017, "mp3"},       {86024, "wmav2"},
                                                   {0x48323635, "hevc"}, {65560, "pcm_bluray"}};
     for (const auto& [number, name] : stored) {
-        const AVCodecID id = ToFFmpegCodec(static_cast<CodecId>(number));
-        EXPECT_EQ(avcodec_get_name(id), name);
-        EXPECT_EQ(FromFFmpegCodec(id), static_cast<CodecId>(number));
+        EXPECT_EQ(avcodec_get_name(ToFFmpegCodec(static_cast<CodecId>(number))), name);
     }
     EXPECT_FALSE(FFmpegFindEncoder(static_cast<CodecId>(12345)));
 }

@@ -147,6 +147,9 @@ TEST(CommandLineRun, FailsWithAReasonAndHarmsNothing)
         {{"-type", "audio", "-drive", "d.iso", MakeTone("a.wav"), "-burn"}, "does not support writing Audio CDs"},
         {{"-drive", "SIM onw", "-erase"}, "no drive named"},
         {{"-drive", "d.iso", "-burn", "-load", source}, "not a valid Tolvane Project"},
+        {{"-drive", "d.iso", "-burn", "-load", "missing.tvp"}, "File does not exist"},
+        {{"-type", "datacd", "-drive", "-burn", source}, "-drive needs a value"},
+        {{"-type", "datacd", "-drive", "", source, "-burn"}, "-drive needs a value"}, // not the drive chosen last
     };
     for (const auto& [arguments, reason] : failures) {
         const ProgramResult run = TryTolvane(arguments);
@@ -155,6 +158,7 @@ TEST(CommandLineRun, FailsWithAReasonAndHarmsNothing)
     }
     EXPECT_EQ(ReadText(source), "precious");
     EXPECT_FALSE(FileExists(TestPath("d.iso")));
+    EXPECT_FALSE(FileExists(TestPath("-burn")));
     EXPECT_FALSE(drive.WasAskedToRecord());
 }
 
@@ -195,7 +199,12 @@ TEST(InstalledProgram, MakesDiscsWithTheTreesItCameFromOutOfSight)
     EXPECT_EQ(RunTool({"desktop-file-validate", share + "/applications/com.qorsoftware.tolvane.desktop"}), "");
     RunTool({"update-mime-database", share + "/mime"});
     EXPECT_THAT(ReadText(share + "/mime/globs2"), HasSubstr("application/x-tolvane-project:*.tvp"));
-    EXPECT_EQ(TryTool({"groff", "-man", "-ww", "-z", share + "/man/man1/tolvane.1"}).errors, "");
+    const ProgramResult manual =
+        TryTool({"sh", "-c", R"(gzip -dc "$1" | groff -man -ww -z)", "sh", share + "/man/man1/tolvane.1.gz"});
+    EXPECT_EQ(manual.exitCode, 0);
+    EXPECT_EQ(manual.errors, "");
+    EXPECT_THAT(ReadText(share + "/doc/tolvane/copyright"),
+                testing::StartsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
 
     const auto burnUnseen = [](LStringList arguments) {
         arguments.insert(arguments.begin(),

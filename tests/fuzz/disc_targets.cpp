@@ -3,6 +3,7 @@
 #include "burn/fs/disc_image.h"
 #include "burn/fs/disc_image_reader.h"
 #include "burn/fs/el_torito.h"
+#include "platform/simulator/session_plan.h"
 #include "tests/fuzz/fuzz_target.h"
 
 namespace tolvane::fuzz {
@@ -37,6 +38,7 @@ void QueryDrive(ByteSpan input)
     DriveConnection drive(task, std::make_unique<ScriptedDrive>(input));
     DriveState state;
     std::ignore = ReadDriveState(drive, state);
+    mmc::IsDiscPresent(drive);
     mmc::GetWriteSpeeds(drive);
     mmc::ReadToc(drive);
     mmc::ReadModePage(drive, 5);
@@ -68,6 +70,8 @@ Targets DiscTargets()
 {
     return {
         {"cd-text", [](ByteSpan input) { DecodeCdText(input); }},
+        {"cue-sheet", [](ByteSpan input) { simulator::ParseCueSheet(input); }},
+        {"lead-in", [](ByteSpan input) { simulator::ExtractCdTextPacks(input); }},
         {"disc-image", FileTarget(".iso", ReadDiscImage)},
         {"disc-layout", FileTarget(".ifo", LayOutImages)},
         {"drive-replies", QueryDrive},

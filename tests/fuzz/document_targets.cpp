@@ -8,6 +8,7 @@
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/path.h"
+#include "base/settings_file.h"
 #include "gui/core/toolkit.h"
 #include "services/notifications/push_notifications.h"
 #include "services/suite/command_block.h"
@@ -76,14 +77,26 @@ void ImportChapters(const std::string& path)
     std::ignore = LChapterList().ImportFile(path, kTwoHoursMs);
 }
 
+// Writing back prints every name and value that was read.
+void ChangeSettings(const std::string& path)
+{
+    SettingsFile settings(path);
+    settings.Read();
+    settings.Change([](SettingsFile::Sections& sections) { sections["Fuzz"]["Name"] = "value"; });
+}
+
 } // namespace
 
 Targets DocumentTargets()
 {
     return {
-        {"chapters", FileTarget(".txt", ImportChapters)}, {"hand-over", ReadHandOver},
-        {"manifest", FileTarget(".xml", ReadManifest)},   {"notices", ReadNotices},
-        {"project", FileTarget(".tvp", OpenProject)},     {"template", DrawMenus},
+        {"chapters", FileTarget(".txt", ImportChapters)},
+        {"hand-over", ReadHandOver},
+        {"manifest", FileTarget(".xml", ReadManifest)},
+        {"notices", ReadNotices},
+        {"project", FileTarget(".tvp", OpenProject)},
+        {"settings", FileTarget(".ini", ChangeSettings)},
+        {"template", DrawMenus},
     };
 }
 

@@ -28,6 +28,10 @@ LByteBuffer NoiseBytes(size_t count, uint32_t seed = 1);
 std::string SourcePath(std::string_view name);
 std::string BuildPath(std::string_view name);
 
+// From here on the process sees what a file system without O_TMPFILE answers. It cannot be undone, so it is for a
+// forked child.
+void RefuseNamelessFiles();
+
 // While it lives, no file can grow past the limit: writes fail as they do on a full disk (with EFBIG).
 class FileSizeLimit {
 public:

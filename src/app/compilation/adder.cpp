@@ -1,10 +1,12 @@
 #include "app/compilation/adder.h"
 
 #include "app/app_settings.h"
+#include "base/descriptor.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <unistd.h>
 
 namespace tolvane {
@@ -151,7 +153,7 @@ std::optional<SourceFile> Adder::Examine(const std::string& path)
 {
     const std::optional<FileInfo> info = GetFileInfo(path);
     if (!info)
-        Skip(path, "not found");
+        Skip(path, errno == ENOENT ? "not found" : SystemErrorText(errno)); // such as a path too long to be opened
     else if (info->kind == FileInfo::Kind::Special)
         Skip(path, "not a file or a folder");
     else if (std::count(m_openFolders.begin(), m_openFolders.end(), FolderId(info->device, info->inode)))

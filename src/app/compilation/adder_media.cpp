@@ -76,7 +76,11 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
         if (result == TaskResult::Cancelled)
             return AddResult::Stop;
         if (result == TaskResult::Failed) {
-            m_messages.ShowError(FormatString("Unable to convert %s to MP3", path), "Conversion error");
+            // A switch from a data disc runs quiet: its files that are no sound are dropped without a box for each.
+            if (m_messages.IsQuiet())
+                Skip(path, "cannot be converted to MP3");
+            else
+                m_messages.ShowError(FormatString("Unable to convert %s to MP3", path), "Conversion error");
             return AddResult::Skipped;
         }
     }

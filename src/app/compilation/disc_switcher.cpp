@@ -1,8 +1,11 @@
 #include "app/compilation/disc_switcher.h"
 
 #include "app/app_settings.h"
+#include "base/file_system.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
+
+#include <algorithm>
 
 namespace tolvane {
 namespace {
@@ -38,7 +41,7 @@ void DiscSwitcher::SwitchTo(CompilationType type, SwitchOrigin origin)
         if (!ConfirmLoss(kind))
             return;
         MoveFilesTo(type, origin);
-    } else if (oldType == CompilationType::AudioCd && IsMp3Disc(type) && !ConvertStreamsToMp3(type)) {
+    } else if (IsMp3Disc(oldType) != IsMp3Disc(type) && !ReopenTracksFor(type)) {
         return;
     } else if (type != oldType) {
         m_compilation.SetType(type);
@@ -88,26 +91,37 @@ void DiscSwitcher::MoveFilesTo(CompilationType type, SwitchOrigin origin)
     m_adder.AddMoved(title, paths, origin == SwitchOrigin::User);
 }
 
-// False, with every track as it was, after a cancel.
-bool DiscSwitcher::ConvertStreamsToMp3(CompilationType type)
+// Every track plays a file that the new disc takes: an MP3 file on an MP3 disc, and on the audio CD the file that was
+// added rather than its MP3 copy, whose loss would go onto the disc. A copy whose file is gone stays. False, with every
+// track as it was, after a cancel.
+bool DiscSwitcher::ReopenTracksFor(CompilationType type)
 {
-    if (m_compilation.IsEmpty())
-        return true;
+    const bool toMp3 = IsMp3Disc(type);
+    const auto needsReopening = [toMp3](const TrackItem& item) {
+        return toMp3 ? !HasExtension(item.track.path, ".mp3")
+                     : item.track.path != item.path && IsRegularFile(item.path);
+    };
     std::vector<TrackItem> items = m_compilation.Tracks();
+    if (std::none_of(items.begin(), items.end(), needsReopening))
+        return true;
     const TaskResult result = m_messages.RunTask("Convert files", [&](LTaskContext& task) {
-        task.SetStatusText("Convert audio streams to MP3...");
+        if (toMp3)
+            task.SetStatusText("Convert audio streams to MP3...");
         const double share = 1.0 / double(items.size());
         for (size_t row = 0; row < items.size(); ++row) {
             TrackItem& item = items[row];
             LSubTaskContext step(task, double(row) * share, share);
-            if (!HasExtension(item.track.path, ".mp3")) {
-                task.SetStatusText(FormatString("Converting %s...", GetFileTitle(item.track.path)));
-                TrackItem converted;
-                if (m_adder.MakeTrack(step, item.track.path, type, converted) == AddResult::Stop)
+            if (needsReopening(item)) {
+                if (toMp3)
+                    task.SetStatusText(FormatString("Converting %s...", GetFileTitle(item.track.path)));
+                TrackItem reopened;
+                if (m_adder.MakeTrack(step, toMp3 ? item.track.path : item.path, type, reopened) == AddResult::Stop)
                     return TaskResult::Cancelled;
-                item.track.source = converted.track.source;
-                item.track.path = converted.track.path;
-                item.roundedSize = converted.roundedSize;
+                if (toMp3 || reopened.track.source.IsUsable()) {
+                    item.track.source = reopened.track.source;
+                    item.track.path = reopened.track.path;
+                    item.roundedSize = reopened.roundedSize;
+                }
             }
             step.SetProgress(1);
         }

@@ -22,7 +22,7 @@ public:
 private:
     bool ConfirmLoss(DiscKind kind);
     void MoveFilesTo(CompilationType type, SwitchOrigin origin);
-    bool ConvertStreamsToMp3(CompilationType type);
+    bool ReopenTracksFor(CompilationType type);
     bool RemoveOversizeFiles(LFileSystemNode& folder);
 
     Compilation& m_compilation;

@@ -84,9 +84,13 @@ bool ProjectStore::OpenProject(std::string path)
             return false;
         kProjectFolderSetting.Set(panel.folder);
     }
-    const std::optional<LXmlNode> document = LoadXmlFile(path).root;
+    XmlParseResult parsed = LoadXmlFile(path);
+    const std::optional<LXmlNode> document = std::move(parsed.root);
     const std::optional<CompilationType> type = document ? GetProjectType(*document) : std::nullopt;
     if (!type) {
+        // The quoted text alone would call a missing or unreadable file invalid.
+        if (!document)
+            m_messages.Log(parsed.error);
         m_messages.ShowError("This file is not a valid Tolvane Project.", "Invalid File");
         return false;
     }

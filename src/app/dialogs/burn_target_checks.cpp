@@ -58,7 +58,7 @@ bool CheckLoadedDisc(Messages& messages, const Burner& burner, CompilationType t
     }
     if (burner.blank || (burner.takesMoreAudio && type == CompilationType::AudioCd))
         return true;
-    if (!IsErasableMedia(media)) {
+    if (!IsRewritableMedia(media)) {
         messages.ShowError(FormatString(
             "The inserted disc is a %s and is not empty or erasable, please insert another disc into the drive",
             GetMediaTypeName(media)));

@@ -25,7 +25,8 @@ BurnErrorCode CheckErasable(Messages& messages, const TargetDisc& disc)
     }
     if (disc.error.Failed() && disc.error.IsNot(BurnError::AlreadyBurned))
         return ShowFailure(messages, disc.error);
-    if (IsErasableMedia(disc.space.mediaType))
+    // DVD-RAM counts too: once written, erasing is the only way back to a blank disc.
+    if (IsRewritableMedia(disc.space.mediaType))
         return {};
     messages.ShowError("Disc type must be rewritable in order to be erased.", "Invalid Disc Type");
     return BurnError::NotErasable;

@@ -120,8 +120,11 @@ CommandLine ParseCommandLine(const LStringList& arguments)
         if (const Switch* found = FindByName(kSwitches, argument)) {
             if (found->value == Value::None)
                 found->read(line, {});
-            else if (++index < arguments.size())
-                found->read(line, arguments[index]);
+            else if (index + 1 < arguments.size() && !FindByName(kSwitches, arguments[index + 1]) &&
+                     !arguments[index + 1].empty())
+                found->read(line, arguments[++index]);
+            else if (!line.switchWithoutValue)
+                line.switchWithoutValue = argument;
         } else if (!argument.empty()) {
             line.steps.push_back(
                 {HasExtension(argument, kProjectExtension) ? Action::LoadProject : Action::AddPath, argument});

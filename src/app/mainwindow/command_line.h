@@ -34,6 +34,11 @@ struct CommandLine {
 
     bool exit = false;
 
+    // A switch that was followed by nothing, by an empty value or by another switch. Such a line is refused whole:
+    // taking the next switch as the value would quietly drop it ("-drive -exit" would leave a hidden process running),
+    // and an empty "-drive" would burn on the recorder that was chosen last.
+    std::optional<std::string> switchWithoutValue;
+
     bool HasJobAfterErase() const { return burn || imageToWrite || imageToCreate || copyTarget; }
 };
 

@@ -89,7 +89,7 @@ bool IsCommandAvailable(int command, const WindowFacts& facts)
     case kCommandCreateMenu:
         return kind == DiscKind::Video && facts.entries > 0;
     case kCommandErase:
-        return IsErasableMedia(facts.media);
+        return IsRewritableMedia(facts.media);
     case kCommandEject:
         return facts.media != MediaType::NoDisc;
     case kCommandLoad:

@@ -19,7 +19,7 @@ void FileListView::Create()
 {
     m_window.AddListViewDefault(kFileListId, {.editable = true});
     m_window.SetListViewColumns(
-        kFileListId, {{"Source File", 40}, {"Source Path", 30}, {"Duration", 15}, {"Title", 8}, {"Chapters", 15}});
+        kFileListId, {{"Source File", 40}, {"Source Path", 40}, {"Duration", 15}, {"Title", 15}, {"Chapters", 15}});
     m_window.SetListBackgroundImage(kFileListId, ImageId::EmptyList);
     m_window.SetListDefaultText(kFileListId, "Click 'Add File' or 'Add Folders' to add files to this disc");
     m_window.SetListEditHandler(kFileListId, this);

@@ -103,6 +103,7 @@ private:
     void HandleCommandLine(const LStringList& arguments) override;
     void RunHeldCommandLines();
     void RunCommandLine(const CommandLine& line);
+    void EndCommandLine(const CommandLine& line, bool succeeded);
     std::string ChooseTarget(const CommandLine& line);
     bool RunStep(const CommandLine::Step& step);
     bool RunJobs(const CommandLine& line, const std::string& imagePath);

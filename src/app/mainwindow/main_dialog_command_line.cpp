@@ -47,8 +47,15 @@ void MainDialog::RunHeldCommandLines()
 
 void MainDialog::RunCommandLine(const CommandLine& line)
 {
-    if (line.hide)
+    // A script that hands over a hidden line must not make a window vanish that holds the user's unsaved work: it
+    // would then be closed without asking. Its questions go to the user instead.
+    const bool holdsUnsavedWork = !m_messages.IsHidden() && m_compilation.IsModified() && !m_compilation.IsEmpty();
+    if (line.hide && !(*line.hide && holdsUnsavedWork))
         SetHidden(*line.hide);
+    if (line.switchWithoutValue) {
+        m_messages.ShowError(FormatString("%s needs a value, so nothing was done.", *line.switchWithoutValue));
+        return EndCommandLine(line, false);
+    }
     const std::string imagePath = ChooseTarget(line);
     if (line.typeFollowsDisc) {
         EjectOrCloseTray(line.drive && imagePath.empty() ? m_burnSettings.drive : kImageFileDrive, TrayAction::Close);
@@ -65,8 +72,11 @@ void MainDialog::RunCommandLine(const CommandLine& line)
         succeeded = succeeded && RunStep(step);
     }
     UpdateControls();
-    succeeded = succeeded && RunJobs(line, imagePath);
+    EndCommandLine(line, succeeded && RunJobs(line, imagePath));
+}
 
+void MainDialog::EndCommandLine(const CommandLine& line, bool succeeded)
+{
     // A failure keeps a window open for the user to see, unless a script is waiting for the end.
     if (line.exit && (succeeded || m_messages.IsHidden())) {
         SetExitStatus(succeeded ? 0 : kFailureStatus);

@@ -10,6 +10,7 @@
 #include "app/startup/startup_switches.h"
 #include "audio/open_audio.h"
 #include "base/format.h"
+#include "base/interim_files.h"
 #include "base/interruption.h"
 #include "base/product.h"
 #include "gui/core/message_box.h"
@@ -95,6 +96,7 @@ private:
 int ApplicationRun::Run()
 {
     InstallCrashHandler(m_interactive && !m_switches.reportCrash && CanReportCrashes());
+    RemoveStaleInterimFiles();
     UpdateInstalledBy();
     SetHelpTopicOpener(OpenHelpTopic);
     SetMediaSoundOpener(OpenAudioSource);

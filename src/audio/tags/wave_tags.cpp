@@ -57,6 +57,8 @@ public:
             ReadChunk(chunk);
     }
 
+    bool FoundAny() const { return !m_items.empty() || !m_embedded.Tags().empty(); }
+
     void MergeInto(LSoundMetadata& metadata) const
     {
         for (const auto& [name, text] : m_items)
@@ -200,8 +202,9 @@ private:
 
 bool ReadWaveTags(LSoundMetadata& metadata, const std::string& path)
 {
-    LWaveTagReader(path).MergeInto(metadata);
-    return true;
+    const LWaveTagReader reader(path);
+    reader.MergeInto(metadata);
+    return reader.FoundAny(); // so that a file without tags is named by its file title
 }
 
 } // namespace tolvane

@@ -14,8 +14,6 @@ struct MenuCommand {
     void SetTitleMenu(int titleNumber, int page) { *this = {titleNumber, page, 0}; }
     void SetRootMenu(int page) { *this = {0, page, 0}; }
 
-    bool IsPlayFromStart() const { return chapter == 1; }
-    bool IsPlayFromChapter() const { return chapter > 1; }
     bool IsPlay() const { return chapter > 0; }
     bool IsTitleMenuJump() const { return title != 0 && menu != 0; }
     bool IsRootMenuJump() const { return title == 0 && menu != 0; }

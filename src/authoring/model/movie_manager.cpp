@@ -16,15 +16,6 @@ DvdTitlePgc& LMovieManager::GetTitle(int number)
     return index < m_titles.size() ? *m_titles[index] : *m_titles.emplace_back(CreateTitle());
 }
 
-void LMovieManager::CopyTitlesFrom(const LMovieManager& other)
-{
-    std::vector<std::unique_ptr<DvdTitlePgc>> copies;
-    for (const auto& title : other.m_titles)
-        static_cast<DvdPgcBase&>(*copies.emplace_back(CreateTitle())) = *title;
-    m_titles = std::move(copies);
-    DeleteMenuPages();
-}
-
 void LMovieManager::DeleteMenuPages()
 {
     GetMenuTitleSet().menuPages.clear();

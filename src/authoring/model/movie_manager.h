@@ -39,9 +39,6 @@ public:
     const std::vector<std::unique_ptr<DvdTitlePgc>>& GetTitles() const { return m_titles; }
     void DeleteTitles() { m_titles.clear(); }
 
-    // Takes the other's names and clips, and is left without any menu page.
-    void CopyTitlesFrom(const LMovieManager& other);
-
     // Of the root and of every title.
     void DeleteMenuPages();
 

@@ -124,17 +124,17 @@ bool ReserveTrack(DriveConnection& drive, uint32_t sectors)
     return drive.Send({.name = "RESERVE TRACK", .cdb = Cdb(0x53).U32(5, sectors), .pace = Pace::Medium});
 }
 
-bool Write(DriveConnection& drive, int32_t firstSector, ByteSpan data, size_t sectorSize)
+WriteOutcome Write(DriveConnection& drive, int32_t firstSector, ByteSpan data, size_t sectorSize)
 {
     while (!data.empty()) {
         const size_t count = std::min(data.size(), kLongestTransfer) / sectorSize;
         const Cdb cdb = Cdb(0x2A).U32(2, uint32_t(firstSector)).U16(7, count);
         if (!drive.Send({"WRITE", cdb, data.first(count * sectorSize), {}, Pace::Medium}))
-            return false;
+            return {.written = false, .failedSector = firstSector};
         data = data.subspan(count * sectorSize);
         firstSector += int32_t(count);
     }
-    return true;
+    return {};
 }
 
 bool SynchronizeCache(DriveConnection& drive)

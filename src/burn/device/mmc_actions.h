@@ -36,8 +36,17 @@ bool SetWriteParameters(DriveConnection& drive, const WriteParameters& parameter
 bool SendCueSheet(DriveConnection& drive, ByteSpan cueSheet);
 bool ReserveTrack(DriveConnection& drive, uint32_t sectors);
 
+// How far a write came. The drive says only that a command failed, so the failure is placed at that command's first
+// sector: all before it are written.
+struct WriteOutcome {
+    bool written = true;
+    int32_t failedSector = 0;
+
+    explicit operator bool() const { return written; }
+};
+
 // Any number of sectors. Those of a CD's lead-in and first pregap have negative addresses.
-bool Write(DriveConnection& drive, int32_t firstSector, ByteSpan data, size_t sectorSize);
+WriteOutcome Write(DriveConnection& drive, int32_t firstSector, ByteSpan data, size_t sectorSize);
 
 // A drive cannot be stopped in these, so they return when it has finished, whether or not the task is cancelled.
 bool SynchronizeCache(DriveConnection& drive);

@@ -137,8 +137,8 @@ BurnErrorCode Recording::WriteRun()
         if (BurnErrorCode error = m_readAhead.Next(m_claim.Task(), chunk); error.Failed())
             return error;
         m_underWay = true;
-        if (!mmc::Write(m_drive, m_address, chunk.bytes, chunk.sectorSize))
-            return m_drive.Failure(BurnError::WriteFailed, FormatString("near sector %d", m_address));
+        if (const mmc::WriteOutcome write = mmc::Write(m_drive, m_address, chunk.bytes, chunk.sectorSize); !write)
+            return m_drive.Failure(BurnError::WriteFailed, FormatString("near sector %d", write.failedSector));
         m_address += int32_t(chunk.bytes.size() / chunk.sectorSize);
         m_progress += double(chunk.bytes.size()) * m_progressPerByte;
         m_claim.Task().SetProgress(std::min(m_progress, 1.0));

@@ -10,8 +10,10 @@
 #include "gui/core/window.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -81,8 +83,19 @@ public:
 
     void AllowFoldersAmongFiles() { m_foldersAmongFiles = true; }
 
+    // What was confirmed; empty when nothing was.
+    QStringList Chosen() const { return m_typed.isEmpty() ? selectedFiles() : QStringList{m_typed}; }
+
     void accept() override
     {
+        const std::optional<QString> typed = TypedSingleName();
+        const bool saving = acceptMode() == AcceptSave;
+        if (typed && (saving || IsRegularFile(FromQt(*typed)))) {
+            if (saving && !MayWrite(FromQt(*typed)))
+                return;
+            m_typed = *typed;
+            return done(Accepted);
+        }
         const QStringList chosen = selectedFiles();
         const auto exists = [](const QString& path) { return FileExists(FromQt(path)); };
         if (m_foldersAmongFiles && !chosen.isEmpty() && std::all_of(chosen.begin(), chosen.end(), exists))
@@ -92,6 +105,17 @@ public:
     }
 
 private:
+    // The base class reads quotes in a typed name as the marks around several names, and so would save or open
+    // another file than the one named. Where only one file can be meant, a name that holds quotes is taken whole.
+    std::optional<QString> TypedSingleName() const
+    {
+        const auto* edit = findChild<QLineEdit*>("fileNameEdit");
+        if (fileMode() == ExistingFiles || fileMode() == Directory || !edit || !edit->text().contains(u'"'))
+            return std::nullopt;
+        const QString path = QDir(directory()).absoluteFilePath(edit->text());
+        return IsFolder(FromQt(path)) ? std::nullopt : std::optional(path);
+    }
+
     static bool MayWrite(const std::string& path)
     {
         if (!IsRegularFile(path))
@@ -106,6 +130,7 @@ private:
 
     int m_group = 0;
     bool m_foldersAmongFiles = false;
+    QString m_typed;
 };
 
 struct Choice {
@@ -122,7 +147,7 @@ Choice Run(const QPointer<Panel>& panel)
     if (!panel)
         return {};
     Choice choice{.group = panel->SelectedGroup()};
-    for (const QString& path : confirmed ? panel->selectedFiles() : QStringList())
+    for (const QString& path : confirmed ? panel->Chosen() : QStringList())
         choice.paths.push_back(FromQt(path));
     delete panel;
     return choice;

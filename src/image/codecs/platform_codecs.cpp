@@ -78,10 +78,11 @@ TaskResult DecodePng(LTaskContext& task, ImageDecodeRecord& record)
     return DecodeImageIO(task, record);
 }
 
+// A TIFF file that was read only in part may still have filled the picture, so a cancelled decode counts as failed.
 TaskResult DecodeTiff(LTaskContext& task, ImageDecodeRecord& record)
 {
     ShowDecoding(task, "TIFF");
-    return DecodeImageIO(task, record);
+    return DecodeImageIO(task, record) == TaskResult::Done ? TaskResult::Done : TaskResult::Failed;
 }
 
 TaskResult EncodeHeif(LTaskContext& task, const ImageEncodeRecord& record)

@@ -21,10 +21,10 @@ namespace fs = std::filesystem;
 
 struct SystemComponent {
     std::string_view pattern;
-    std::string_view program; // in our installation; none for a library that is linked in
+    std::string_view program; // among our helper programs; none for a library that is linked in
 };
 
-constexpr std::string_view kCodecHelper = "bin/tolvane-codec";
+constexpr std::string_view kCodecHelper = "tolvane-codec";
 
 constexpr SystemComponent kSystemComponents[] = {
     {"ffmpeg*"},
@@ -72,7 +72,7 @@ std::optional<std::string> FindSystemComponent(std::string_view name)
             continue;
         if (component.program.empty())
             return GetExecutablePath();
-        if (std::string path = PathCombine(GetBundlePath(), component.program); FileExists(path))
+        if (std::string path = PathCombine(GetHelperFolder(), component.program); FileExists(path))
             return path;
     }
     return std::nullopt;

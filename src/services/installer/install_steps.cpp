@@ -72,13 +72,9 @@ void CopyFolderContents(const std::string& sourceRoot, const std::string& target
 // Only what is ours: the installation around us may be /usr.
 bool CopyInstallation(const std::string& target)
 {
-    const std::string programs = GetFolderPath(GetExecutablePath());
     const std::string bin = PathCombine(target, "bin");
-    const auto copyHelper = [&](const std::string& name) {
-        return CopyFileReplacing(PathCombine(programs, name), PathCombine(bin, name));
-    };
     return CreateFolderRecursive(bin) && CopyFileReplacing(GetExecutablePath(), PathCombine(bin, kProductId)) &&
-           std::ranges::all_of(LDirectoryIterator(programs, FormatString("%s-*", kProductId)), copyHelper) &&
+           CopyFolderTree(GetHelperFolder(), PathCombine(PathCombine(target, "libexec"), kProductId)) &&
            CopyFolderTree(GetResourcesFolder(), PathCombine(PathCombine(target, "share"), kProductId)) &&
            WriteWholeFile(PathCombine(target, kVersionFile), kProductVersion);
 }

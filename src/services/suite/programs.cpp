@@ -124,6 +124,8 @@ TaskResult LaunchRelatedProgram(LTaskContext& task, const ProductLinkInfo& link)
     if (command[0].empty())
         return TaskResult::Failed;
     command.insert(command.end(), link.arguments.begin(), link.arguments.end());
+    task.SetStatusText(FormatString("Launching %s", link.name), 0);
+    task.SetStatusText({}, 1);
     SetOtherProductSetting(GetProductId(link.name), "Settings", "RelatedProgramsInstalled", "1");
 
     std::optional<ChildProcess> program = ChildProcess::Start(command, {});

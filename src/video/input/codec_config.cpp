@@ -116,16 +116,6 @@ std::vector<ByteSpan> SplitAnnexB(ByteSpan stream)
     return units;
 }
 
-size_t AnnexBToLengthPrefixedSize(ByteSpan stream)
-{
-    if (FindStartCode(stream, 0) == std::string_view::npos)
-        return stream.size();
-    size_t size = 0;
-    for (const ByteSpan unit : SplitAnnexB(stream))
-        size += sizeof(uint32_t) + unit.size();
-    return size;
-}
-
 void AnnexBToLengthPrefixed(ByteSpan stream, ByteWriter& out)
 {
     if (FindStartCode(stream, 0) == std::string_view::npos)

@@ -25,7 +25,6 @@ bool ConvertPacketToAnnexB(const LMediaPacket& packet, const AnnexBConfig& confi
 std::vector<ByteSpan> SplitAnnexB(ByteSpan stream);
 
 // Each unit behind a 32-bit length. Data without any start code stays as it is.
-size_t AnnexBToLengthPrefixedSize(ByteSpan stream);
 void AnnexBToLengthPrefixed(ByteSpan stream, ByteWriter& out);
 
 // `config` is the AudioSpecificConfig. `out` is another packet, whose memory is reused.

@@ -31,12 +31,11 @@ public:
     // Closes this file and goes on in a new one, unless anything has failed.
     bool ContinueIn(const std::string& path);
 
-    int64_t GetBytesWritten() const { return m_bytesWritten; } // to all files
     void SetProgressHandler(LQueuedNotifyDataHandler* handler) { m_progressHandler = handler; }
 
 private:
     LQueuedNotifyDataHandler* m_progressHandler = nullptr;
-    int64_t m_bytesWritten = 0;
+    int64_t m_bytesWritten = 0; // to all files
     int64_t m_bytesReported = 0;
 };
 

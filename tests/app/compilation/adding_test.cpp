@@ -44,6 +44,16 @@ TEST_F(Adding, DataFolderKeepsHiddenFilesAndSkipsWhatWouldNeverEnd)
     EXPECT_EQ(compilation.TotalBytes(), 3 * 2048);
 }
 
+TEST_F(Adding, SkippedPathSaysWhyItCannotBeAdded)
+{
+    switcher.SwitchTo(DataCdIso);
+    messages.Expect("gone: not found");
+    adder.AddPath(TestPath("gone"));
+    messages.Expect(": File name too long");
+    adder.AddPath(TestPath(std::string(300, 'x')));
+    EXPECT_TRUE(compilation.IsEmpty());
+}
+
 TEST_F(Adding, FileOfFourGibibytesNeedsUdf)
 {
     const std::string fits = MakeSparseFile("fits", kLargestIsoFileBytes);
@@ -159,6 +169,33 @@ TEST_F(Switching, Mp3DiscConvertsIntoAPrivateFolderThatGoesWithTheTracks)
     switcher.SwitchTo(DataCdIso);
     EXPECT_THAT(Entries(), ElementsAre("ready.mp3", "song.flac", "song.wav"));
     EXPECT_FALSE(FileExists(folder));
+}
+
+TEST_F(Switching, BackOnTheAudioCdTracksPlayTheFilesThatWereAddedUnlessTheyAreGone)
+{
+    const LStringList paths = {MakeTone("song.wav", 1), MakeTone("gone.wav", 1)};
+    adder.AddFiles(paths);
+    TrackItem edited = compilation.Tracks()[0];
+    edited.track.title = "Edited";
+    compilation.ReplaceTrack(0, std::move(edited));
+    switcher.SwitchTo(Mp3Cd);
+    std::filesystem::remove(paths[1]);
+    switcher.SwitchTo(AudioCd);
+
+    ASSERT_THAT(Entries(), ElementsAre("song", "gone"));
+    EXPECT_EQ(compilation.Tracks()[0].track.path, paths[0]);
+    EXPECT_EQ(compilation.Tracks()[0].track.title, "Edited");
+    EXPECT_EQ(GetFolderPath(compilation.Tracks()[1].track.path), compilation.ConversionFolder());
+}
+
+TEST_F(Switching, ADataDiscBecomesAnMp3DiscWithoutABoxForEachFileThatIsNoSound)
+{
+    switcher.SwitchTo(DataCdIso);
+    adder.AddFiles({MakeTone("song.wav", 1), WriteTestFile("notes.bin", "x"), WriteTestFile("more.dat", "y")});
+    messages.Expect("Confirm Switch", "Switch to Audio");
+    switcher.SwitchTo(Mp3Cd);
+    EXPECT_THAT(Entries(), ElementsAre("song"));
+    EXPECT_THAT(messages.log, HasSubstr("notes.bin: cannot be converted to MP3"));
 }
 
 TEST_F(Switching, KeepsWhatTheNewKindCanTakeOnceTheUserAgrees)

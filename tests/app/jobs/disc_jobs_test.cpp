@@ -190,6 +190,17 @@ TEST_F(DiscJobsTest, AUsedDiscIsOverwrittenOnlyWithConsent)
     EXPECT_THAT(ListImage(drive.PathOf("disc.iso")), ElementsAre("/a.txt"));
 }
 
+TEST_F(DiscJobsTest, AUsedDvdRamIsOverwrittenWithConsent)
+{
+    AddFile("a.txt");
+    drive.InsertImage("DVD-RAM", MakeImage());
+    script.InDialog("Burn DVD", Confirm);
+    script.AnswerMessageBox("The DVD-RAM disc you inserted is not blank", "Overwrite");
+    script.AnswerMessageBox("Burn has completed successfully", "OK");
+    EXPECT_FALSE(jobs.Burn().Failed());
+    EXPECT_THAT(ListImage(drive.PathOf("disc.iso")), ElementsAre("/a.txt"));
+}
+
 TEST_F(DiscJobsTest, FailuresAreExplained)
 {
     AddFile("a.txt");
@@ -448,6 +459,11 @@ TEST_F(DiscJobsTest, SavesTheBootImageOfADiscAndErasesItAfterAsking)
     EXPECT_FALSE(jobs.EraseDisc().Failed());
     EXPECT_FALSE(FileExists(drive.PathOf("disc.iso")));
     EXPECT_TRUE(drive.IsTrayOpen());
+
+    // A written DVD-RAM can be used again only by erasing it.
+    drive.InsertImage("DVD-RAM", TestPath("boot.iso"));
+    script.AnswerMessageBox("will now quick erase", "Erase");
+    EXPECT_FALSE(jobs.EraseDisc().Failed());
 }
 
 } // namespace

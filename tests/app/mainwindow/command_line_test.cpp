@@ -16,13 +16,17 @@ TEST(CommandLine, KeepsTheOrderOfStepsAndTheValuesOfJobsApart)
     const CommandLine line =
         ParseCommandLine({"first.wav", "-installer", "-BURN", "-copies", "0", "-label", "-exit", "-isowrite", "in.iso",
                           "-drive", "out.iso", "-type", "udfdvd", "-copies", "3", "-file"});
-    EXPECT_THAT(line.steps, ElementsAre(Step{Action::AddPath, "first.wav"}, Step{Action::SetLabel, "-exit"},
-                                        Step{Action::SetCopies, "", 3}));
+    EXPECT_THAT(line.steps, ElementsAre(Step{Action::AddPath, "first.wav"}, Step{Action::SetCopies, "", 3}));
     EXPECT_EQ(line.type, CompilationType::DataDvdUdf);
     EXPECT_EQ(line.imageToWrite, "in.iso");
     EXPECT_EQ(line.drive, "out.iso");
     EXPECT_TRUE(line.burn);
-    EXPECT_FALSE(line.exit);
+    // A value never swallows the next switch.
+    EXPECT_TRUE(line.exit);
+    EXPECT_EQ(line.switchWithoutValue, "-label");
+    EXPECT_EQ(ParseCommandLine({"-label", "A"}).switchWithoutValue, std::nullopt);
+    EXPECT_EQ(ParseCommandLine({"-burn", "-file"}).switchWithoutValue, "-file");
+    EXPECT_EQ(ParseCommandLine({"-drive", "", "-burn"}).switchWithoutValue, "-drive");
 }
 
 TEST(CommandLine, ProjectEndsTheLine)

@@ -224,6 +224,16 @@ TEST_F(Journey, CommandLineWaitsForAnOpenDialog)
     EXPECT_TRUE(window.IsWindow());
 }
 
+TEST_F(Journey, HiddenLineFromAScriptLeavesUnsavedWorkToTheUser)
+{
+    Start({"-type", "datacd", WriteTestFile("mine", "x")});
+    script.AnswerMessageBox("Confirm Exit", "Cancel");
+    window.ProcessCommandLine({"-hide", "-exit"});
+    script.Wait();
+    EXPECT_TRUE(window.IsWindow());
+    EXPECT_THAT(TreeTexts(), ElementsAre("CDData", "mine"));
+}
+
 TEST_F(Journey, VideoTitlesAreRenamedRenumberedAndGivenChapters)
 {
     Start();

@@ -99,6 +99,7 @@ TEST_F(Programs, WithoutASigningKeyOnlyWhatIsOnThePathCanBeStarted)
     EXPECT_TRUE(IsSuiteUsable());
     EXPECT_EQ(LaunchProgram(task, {"Ambrite", {"-restore"}}), TaskResult::Done);
     EXPECT_THAT(ambrite.WaitForCalls(1), ElementsAre("-restore"));
+    EXPECT_THAT(task.statuses, testing::Contains("Launching Ambrite"));
 }
 
 TEST_F(Programs, ARunningProgramIsHandedAFileAndWaitedFor)

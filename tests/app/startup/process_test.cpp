@@ -1,5 +1,6 @@
 // The program itself, started as a user or a script would.
 #include "base/clock.h"
+#include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/local_socket.h"
@@ -136,6 +137,24 @@ TEST_F(Process, AnInterruptedHiddenRunCleansUpAndEndsByTheSignal)
     }
 }
 
+TEST_F(Process, TheNextStartRemovesWhatAKilledSaveLeft)
+{
+    const std::string image = WriteTestFile("a.iso", "earlier");
+    const auto killWhileSaving = [&] {
+        RefuseNamelessFiles();
+        FileWriter out(image, FileWriter::Mode::Replace);
+        out.Write(NoiseBytes(100'000));
+        out.Flush();
+        std::raise(SIGKILL);
+    };
+    EXPECT_EXIT(killWhileSaving(), testing::KilledBySignal(SIGKILL), "");
+    ASSERT_EQ(ListTree(TestPath()).size(), 2U);
+
+    RunTool({Program(), "-hide", "-exit"});
+    EXPECT_THAT(ListTree(TestPath()), testing::ElementsAre("a.iso"));
+    EXPECT_EQ(ReadText(image), "earlier");
+}
+
 TEST_F(Process, ACrashLeavesALogThatTheUserCanReport)
 {
     WebServer server;
@@ -173,9 +192,9 @@ TEST_F(Process, TheInstallerMakesACopyThatRunsAndIsInTheApplicationMenu)
                 WriteWholeFile(folder + "/obsolete", ""));
     ASSERT_EQ(TryTool({Program(), "-installer"}, kNoDisplay).exitCode, 0);
 
-    EXPECT_THAT(ListTree(folder),
-                testing::AllOf(testing::IsSupersetOf({"bin/tolvane-codec", "share/tolvane/help/index.html"}),
-                               Not(testing::Contains("obsolete"))));
+    EXPECT_THAT(ListTree(folder), testing::AllOf(testing::IsSupersetOf({"libexec/tolvane/tolvane-codec",
+                                                                        "share/tolvane/help/index.html"}),
+                                                 Not(testing::Contains("obsolete"))));
     EXPECT_THAT(ReadText(GetAppSupportFolder() + "/applications/com.qorsoftware.tolvane.desktop"),
                 HasSubstr("Exec=\"" + folder + "/bin/tolvane\""));
     RunTool({folder + "/bin/tolvane", "-hide", "-exit"});

@@ -14,6 +14,8 @@
 #include <dvdread/nav_read.h>
 #include <gmock/gmock.h>
 
+#include <clocale>
+
 namespace tolvane::test {
 namespace {
 
@@ -136,11 +138,19 @@ TEST_F(DvdAuthoring, ThePlayPagePlaysAllTitlesAndReturns)
 
 TEST_F(DvdAuthoring, EveryButtonOfAPagedTitleListLandsWhereItShouldInAGermanLocale)
 {
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    // Built here, since a fresh system has no German locale: with it, C's number formatting and parsing take a
+    // decimal comma, which no layout or table of the disc may pick up.
+    const std::string locales = TestPath("locales");
+    ASSERT_TRUE(CreateFolderRecursive(locales));
+    (void)TryTool({"localedef", "-i", "de_DE", "-f", "UTF-8", locales + "/de_DE.UTF-8"});
+    setenv("LOCPATH", locales.c_str(), 1);
+    ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8"));
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     AddShortTitles(12);
     UseTemplate("gradient_list");
     Author();
-    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
     ExpectSoundLayout();
 
     const std::vector<LStringList> pages = {{"1.1", "2.1", "3.1", "4.1", "5.1", "root/2"},

@@ -257,6 +257,24 @@ TEST_F(DataDisc, EachFaultHasItsOwnCodeAndSenseData)
     }
 }
 
+TEST_F(DataDisc, AFailedWriteNamesTheSectorThatFailed)
+{
+    const std::string image = MakeIso(3'000'000);
+    // A command carries 32 sectors and a block of the source 512, so the 20th falls in the second block.
+    const std::pair<int, const char*> cases[] = {{1, "near sector 0"}, {3, "near sector 64"}, {20, "near sector 608"}};
+    for (const char* media : {"CD-R", "DVD+R"}) {
+        for (const auto& [nth, text] : cases) {
+            SCOPED_TRACE(FormatString("%s, write %d", media, nth));
+            drive.InsertBlank(media);
+            drive.ClearFaults();
+            drive.Fail(kWrite, nth, {SenseKey::MediumError, 0x0C, 0x00});
+            const BurnErrorCode error = Burn(image);
+            ASSERT_THAT(error, EndsAs(WriteFailed));
+            EXPECT_EQ(FormatBurnErrorLine(error.first), std::string("Error Writing to Disc - ") + text);
+        }
+    }
+}
+
 TEST_F(DataDisc, BusyDrivesAndRefusedOptionalCommandsDoNotStopABurn)
 {
     const std::string image = MakeIso(1'000'000);
@@ -377,7 +395,7 @@ TEST_F(DataDisc, ErasingEmptiesEveryRewritableMedium)
     const std::string image = MakeIso(3'000'000);
     for (const bool full : {false, true}) {
         settings.fullErase = full;
-        for (const std::string_view media : {"CD-RW", "DVD-RW", "DVD+RW", "BD-RE"}) {
+        for (const std::string_view media : {"CD-RW", "DVD-RW", "DVD+RW", "DVD-RAM", "BD-RE"}) {
             SCOPED_TRACE(media);
             drive.InsertImage(media, image);
             WriteTestFile("recorders/A/capacity", "4000");

@@ -96,6 +96,22 @@ TEST(SavePanel, ProposesANameAndAsksBeforeReplacing)
     EXPECT_EQ(test::ReadText(existing), "precious");
 }
 
+TEST(FilePanels, TakeATypedNameWithQuotesWhole)
+{
+    const std::string quoted = TestPath("my \"best\" disc.tvp");
+    FilePanel panel{.filter = {{"Project", "*.tvp"}}, .defaultExtension = "tvp"};
+    Script script;
+    script.AnswerFilePanel({quoted});
+    EXPECT_EQ(ShowSaveFileDialog(nullptr, panel), quoted);
+
+    WriteTestFile("my \"best\" disc.tvp", "");
+    script.AnswerFilePanel({quoted});
+    script.AnswerMessageBox("already exists", "Replace");
+    script.AnswerFilePanel({quoted});
+    EXPECT_EQ(ShowSaveFileDialog(nullptr, panel), quoted);
+    EXPECT_EQ(ShowOpenFileDialog(nullptr, panel), quoted);
+}
+
 TEST(SavePanel, QuestionsAMissingOrUnexpectedExtension)
 {
     FilePanel panel{.filter = {{"Project", "*.tvp"}}, .defaultExtension = "tvp"};

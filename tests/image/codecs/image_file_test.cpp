@@ -4,6 +4,7 @@
 #include "tests/support/recording_task.h"
 
 #include <thread>
+#include <tuple>
 
 namespace tolvane::test {
 namespace {
@@ -103,6 +104,19 @@ TEST(ImageFile, ALoadShowsItsStagesAndCanBeCancelled)
     EXPECT_EQ(LoadImageFromFile(task, image, request), TaskResult::Cancelled);
     EXPECT_EQ(task.statuses, (LStringList{"Loading a.bmp", "Decoding BMP image", "Decoding DIB image"}));
     EXPECT_TRUE(task.errors.empty());
+}
+
+TEST(ImageFile, ACancelledTiffDecodeFailsWhereOthersAreCancelled)
+{
+    for (const auto& [type, name, result] : {std::tuple(ImageFileType::Tiff, "a.tiff", TaskResult::Failed),
+                                             {ImageFileType::Png, "a.png", TaskResult::Cancelled}}) {
+        RecordingTask task;
+        task.cancelWhen = [&] { return task.statuses.size() > 1; }; // once the codec has begun
+        LImageBuffer image;
+        ImageLoadRequest request{WriteTestFile(name, EncodeImageToMemory(Picture(), type))};
+        EXPECT_EQ(LoadImageFromFile(task, image, request), result) << name;
+        EXPECT_EQ(task.errors.size(), result == TaskResult::Failed ? 1U : 0U) << name;
+    }
 }
 
 TEST(CameraRaw, IsDevelopedFromAnyThread)

@@ -291,7 +291,6 @@ TEST(CodecConfig, ReplacesStartCodesByLengths)
     ByteWriter out;
     AnnexBToLengthPrefixed(stream, out);
     EXPECT_THAT(out.Take(), ElementsAre(0, 0, 0, 2, 0x65, 0xAA, 0, 0, 0, 2, 0x41, 0xBB));
-    EXPECT_EQ(AnnexBToLengthPrefixedSize(stream), 12u);
 }
 
 } // namespace

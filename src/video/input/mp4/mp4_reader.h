@@ -20,7 +20,6 @@ public:
     bool HasNoTrack() const { return m_track.kind == Mp4TrackKind::Other; }
     bool IsFragmented() const { return m_fragmented; }
 
-    uint32_t GetTrackId() const { return m_track.id; }
     const Mp4VideoInfo& GetVideo() const { return m_track.video; }
     const Mp4AudioInfo& GetAudio() const { return m_track.audio; }
     ByteSpan GetCodecConfig() const { return m_track.codecConfig; }
