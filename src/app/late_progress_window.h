@@ -2,7 +2,7 @@
 // Until then no events are handled, which keeps the user's input from reaching the windows in the meantime.
 #pragma once
 
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "gui/core/progress_window.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "app/messages.h"
 
 #include "app/late_progress_window.h"
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "base/interruption.h"
 #include "base/main_loop.h"
 #include "base/scope_exit.h"

@@ -15,9 +15,7 @@ public:
     explicit BitReader(ByteSpan bytes) : m_bytes(bytes) {}
 
     bool Ok() const { return m_position <= m_bytes.size() * 8; }
-    size_t BitPosition() const { return m_position; }
     size_t BytePosition() const { return m_position / 8; }
-    size_t BitsLeft() const { return Ok() ? m_bytes.size() * 8 - m_position : 0; }
 
     // The next bits, left-aligned. At least the top 57 are valid.
     uint64_t Window() const
@@ -67,25 +65,8 @@ public:
         return zeros + run;
     }
 
-    // ITU-T H.264 9.1.
-    uint32_t ExpGolomb()
-    {
-        const uint32_t zeros = Unary();
-        if (zeros < 32)
-            return (1U << zeros) - 1 + Bits(int(zeros));
-        Fail();
-        return 0;
-    }
-
-    int32_t SignedExpGolomb()
-    {
-        const uint32_t code = ExpGolomb();
-        return code % 2 != 0 ? int32_t(code / 2 + 1) : -int32_t(code / 2);
-    }
-
     void Skip(size_t count) { m_position += count; }
     void AlignToByte() { m_position = (m_position + 7) / 8 * 8; }
-    void Fail() { m_position = m_bytes.size() * 8 + 1; }
 
 private:
     ByteSpan m_bytes;

@@ -68,9 +68,7 @@ public:
     uint32_t U24Le() { return uint32_t(LittleEndian(3)); }
     uint32_t U32Le() { return uint32_t(LittleEndian(4)); }
     uint64_t U64Le() { return LittleEndian(8); }
-    int16_t I16Be() { return int16_t(U16Be()); }
     int32_t I32Be() { return int32_t(U32Be()); }
-    int16_t I16Le() { return int16_t(U16Le()); }
     int32_t I32Le() { return int32_t(U32Le()); }
 
     uint64_t BigEndian(size_t byteCount)
@@ -149,7 +147,6 @@ public:
     size_t Size() const { return m_bytes.size(); }
     size_t Position() const { return m_position; }
     ByteSpan Data() const { return m_bytes; }
-    MutableByteSpan MutableData() { return m_bytes; }
 
     LByteBuffer Take()
     {

@@ -3,7 +3,6 @@
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/format.h"
-#include "base/rational.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,14 +15,7 @@ constexpr int kTmFirstYear = 1900;
 
 CalendarTime FromTm(const tm& time)
 {
-    return {time.tm_year + kTmFirstYear,
-            time.tm_mon + 1,
-            time.tm_mday,
-            time.tm_hour,
-            time.tm_min,
-            time.tm_sec,
-            time.tm_wday,
-            int(time.tm_gmtoff)};
+    return {time.tm_year + kTmFirstYear, time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec};
 }
 
 } // namespace
@@ -100,35 +92,6 @@ std::string FormatTimeDashed(LDateTime time)
 LDateTime GetBuildDate()
 {
     return GetFileInfo(GetExecutablePath()).value_or(FileInfo()).modified;
-}
-
-int64_t GetTimeMilliseconds()
-{
-    return GetTimeMicroseconds() / 1000;
-}
-
-int64_t GetTimeMicroseconds()
-{
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-}
-
-Deadline::Deadline(int timeoutMs)
-{
-    if (timeoutMs >= 0)
-        m_endMicroseconds = GetTimeMicroseconds() + int64_t{timeoutMs} * 1000;
-}
-
-int Deadline::RemainingMs() const
-{
-    if (!m_endMicroseconds)
-        return -1;
-    return int(DivideRoundingUp(std::max<int64_t>(*m_endMicroseconds - GetTimeMicroseconds(), 0), 1000));
-}
-
-int Deadline::RemainingMs(int limitMs) const
-{
-    return m_endMicroseconds ? std::min(RemainingMs(), limitMs) : limitMs;
 }
 
 } // namespace tolvane

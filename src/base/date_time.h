@@ -1,4 +1,4 @@
-// Calendar time, and clocks for measuring.
+// Calendar time: seconds since 1970, and their dates in local time and UTC.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,6 @@ struct CalendarTime {
     int hour = 0;
     int minute = 0;
     int second = 0;
-    int weekday = 4; // 0 is Sunday
-    int utcOffsetSeconds = 0;
 };
 
 LDateTime GetCurrentTime();
@@ -42,24 +40,5 @@ std::string FormatDateYmd(LDateTime time);
 std::string FormatTimeDashed(LDateTime time);
 
 LDateTime GetBuildDate();
-
-// A clock that never jumps; only differences have a meaning.
-int64_t GetTimeMilliseconds();
-int64_t GetTimeMicroseconds();
-
-// The time that is left of a time-out; -1 means for ever.
-class Deadline {
-public:
-    explicit Deadline(int timeoutMs);
-
-    bool HasPassed() const { return RemainingMs() == 0; }
-    int RemainingMs() const;
-
-    // The remaining time, but no more than `limitMs`.
-    int RemainingMs(int limitMs) const;
-
-private:
-    std::optional<int64_t> m_endMicroseconds;
-};
 
 } // namespace tolvane

@@ -1,6 +1,6 @@
 #include "base/descriptor.h"
 
-#include "base/date_time.h"
+#include "base/clock.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -83,11 +83,6 @@ std::string GetDocumentsFolder()
     return UserFolder("XDG_DOCUMENTS_DIR", "Documents");
 }
 
-std::string GetDownloadsFolder()
-{
-    return UserFolder("XDG_DOWNLOAD_DIR", "Downloads");
-}
-
 std::string GetMoviesFolder()
 {
     return UserFolder("XDG_VIDEOS_DIR", "Videos");

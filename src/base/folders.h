@@ -11,7 +11,6 @@ std::string GetConfigFolder();
 std::string GetAppSupportFolder();
 std::string GetStateFolder();
 std::string GetDocumentsFolder();
-std::string GetDownloadsFolder();
 std::string GetMoviesFolder();
 
 // These are created when they are missing.

@@ -1,6 +1,6 @@
 #include "base/local_socket.h"
 
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"

@@ -1,6 +1,6 @@
 #include "base/main_loop.h"
 
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "base/rational.h"
 #include "base/signal_object.h"
 

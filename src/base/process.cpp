@@ -1,6 +1,6 @@
 #include "base/process.h"
 
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/path.h"

@@ -1,21 +1,17 @@
 #include "base/settings.h"
 
-#include "base/file.h"
 #include "base/folders.h"
 #include "base/path.h"
 #include "base/product.h"
 #include "base/settings_file.h"
-#include "base/xml.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace tolvane {
 namespace {
 
 using Sections = SettingsFile::Sections;
-
-constexpr std::string_view kSharedSettingsFile = "SharedSettings.xml";
-constexpr int kSharedLockTimeoutMs = 10'000;
 
 // Runs `use` on a product's settings, one thread at a time.
 template <typename Use>
@@ -46,17 +42,6 @@ LStringList SortedWithoutRepeats(LStringList names)
     names.erase(std::unique(names.begin(), names.end()), names.end());
     std::ranges::stable_sort(names, [](const auto& a, const auto& b) { return CompareNoCase(a, b) < 0; });
     return names;
-}
-
-LXmlNode& FindOrAddChild(LXmlNode& parent, std::string_view name)
-{
-    LXmlNode* child = parent.FindChild(name);
-    return child ? *child : parent.AddChild(name);
-}
-
-LXmlNode LoadSharedSettings()
-{
-    return LoadXmlFile(GetSharedDataPath(kSharedSettingsFile)).root.value_or(LXmlNode{"SharedSettings"});
 }
 
 } // namespace
@@ -101,11 +86,6 @@ bool SetSetting(std::string_view section, std::string_view name, std::string_vie
 bool SetSettingInt(std::string_view section, std::string_view name, int64_t value)
 {
     return SetSetting(section, name, IntToString(value));
-}
-
-bool SetSettingBool(std::string_view section, std::string_view name, bool value)
-{
-    return SetSetting(section, name, value ? "1" : "0");
 }
 
 bool SetSettings(std::string_view section, const LStringMap& values)
@@ -171,33 +151,6 @@ bool LSettingsKey::SetValue(std::string_view name, std::string_view value) const
 bool LSettingsKey::DeleteValue(std::string_view name) const
 {
     return DeleteSetting(m_path, name);
-}
-
-bool LSettingsKey::DeleteTree() const
-{
-    return Change([&](Sections& sections) {
-        std::erase_if(sections, [&](const auto& section) { return (section.first + '/').starts_with(m_path + '/'); });
-    });
-}
-
-std::string ReadSharedSetting(std::string_view section, std::string_view key, std::string_view fallback)
-{
-    LXmlNode root = LoadSharedSettings();
-    return FindOrAddChild(FindOrAddChild(root, section), key).GetAttribute("value", fallback);
-}
-
-bool WriteSharedSetting(std::string_view section, std::string_view key, std::string_view value)
-{
-    const Descriptor lock = OpenForReading(GetSharedFolder());
-    if (!LockFileWithRetry(lock.Get(), LockKind::Exclusive, kSharedLockTimeoutMs))
-        return false;
-
-    LXmlNode root = LoadSharedSettings();
-    FindOrAddChild(FindOrAddChild(root, section), key).SetAttribute("value", value);
-
-    // A name that no element can have would cost every product all its values.
-    const std::string document = root.WriteDocument();
-    return LXmlNode::Parse(document).root && WriteWholeFile(GetSharedDataPath(kSharedSettingsFile), document);
 }
 
 } // namespace tolvane

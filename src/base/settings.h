@@ -18,7 +18,6 @@ bool SettingExists(std::string_view section, std::string_view name);
 // False when the file could not be written; the value then holds until the program ends.
 bool SetSetting(std::string_view section, std::string_view name, std::string_view value);
 bool SetSettingInt(std::string_view section, std::string_view name, int64_t value);
-bool SetSettingBool(std::string_view section, std::string_view name, bool value);
 
 // Several names in one write.
 bool SetSettings(std::string_view section, const LStringMap& values);
@@ -83,15 +82,8 @@ public:
     bool SetValue(std::string_view name, std::string_view value) const;
     bool DeleteValue(std::string_view name) const;
 
-    // Deletes every value here and below.
-    bool DeleteTree() const;
-
 private:
     std::string m_path;
 };
-
-// Values that all our products see, in "SharedSettings.xml".
-std::string ReadSharedSetting(std::string_view section, std::string_view key, std::string_view fallback = {});
-bool WriteSharedSetting(std::string_view section, std::string_view key, std::string_view value);
 
 } // namespace tolvane

@@ -1,6 +1,6 @@
 #include "base/signal_object.h"
 
-#include "base/date_time.h"
+#include "base/clock.h"
 
 #include <cerrno>
 #include <sys/eventfd.h>

@@ -1,6 +1,6 @@
 #include "base/task_context.h"
 
-#include "base/date_time.h"
+#include "base/clock.h"
 
 namespace tolvane {
 

@@ -1,15 +1,9 @@
 #include "base/time_text.h"
 
 #include "base/format.h"
-#include "base/text.h"
-
-#include <algorithm>
 
 namespace tolvane {
 namespace {
-
-// Far beyond any real time, and small enough to compute with.
-constexpr int64_t kMaxSeconds = int64_t{1} << 40;
 
 uint64_t Magnitude(int64_t value)
 {
@@ -45,27 +39,6 @@ std::string FormatTimeHmsTenths(int64_t milliseconds)
 std::string FormatTimeHmsMillis(int64_t milliseconds)
 {
     return FormatTime(milliseconds, 0, "%s%d:%02d:%02d.%03d");
-}
-
-int64_t ParseTimeHms(std::string_view text)
-{
-    text = Trim(text);
-    const bool negative = text.starts_with('-');
-    text.remove_prefix(negative ? 1 : 0);
-
-    int64_t seconds = 0;
-    for (const std::string_view field : Split(text.substr(0, text.find('.')), ':'))
-        seconds = std::min(seconds * 60 + std::clamp<int64_t>(ParseNumber(field), 0, kMaxSeconds), kMaxSeconds);
-
-    int64_t milliseconds = seconds * 1000;
-    int weight = 100;
-    for (const char digit : SkipPast(text, ".")) {
-        if (!IsDigit(digit))
-            break;
-        milliseconds += (digit - '0') * weight;
-        weight /= 10;
-    }
-    return negative ? -milliseconds : milliseconds;
 }
 
 } // namespace tolvane

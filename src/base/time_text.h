@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace tolvane {
 
@@ -11,8 +10,5 @@ std::string FormatTimeHms(int64_t milliseconds);        // "1:02:03", truncated
 std::string FormatTimeHmsRounded(int64_t milliseconds); // "1:02:03"
 std::string FormatTimeHmsTenths(int64_t milliseconds);  // "1:02:03.5", rounded
 std::string FormatTimeHmsMillis(int64_t milliseconds);  // "1:02:03.456"
-
-// Reads any of these forms; the hours, or the hours and minutes, may be left out. 0 when there is no time.
-int64_t ParseTimeHms(std::string_view text);
 
 } // namespace tolvane

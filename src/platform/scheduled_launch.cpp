@@ -110,11 +110,6 @@ void SetScheduledLaunchFlag(bool scheduled)
     g_scheduledLaunch = scheduled;
 }
 
-bool GetScheduledLaunchFlag()
-{
-    return g_scheduledLaunch;
-}
-
 bool RunQueuedScheduleCommands()
 {
     bool succeeded = true;

@@ -23,7 +23,6 @@ void RemoveScheduledLaunch(std::string_view name);
 // Says that a timer has started this process. systemd is then told of changes only by RunQueuedScheduleCommands, at
 // the end, so that the unit does not change under its running program. For the main thread, like all of this.
 void SetScheduledLaunchFlag(bool scheduled = true);
-bool GetScheduledLaunchFlag();
 bool RunQueuedScheduleCommands();
 
 } // namespace tolvane

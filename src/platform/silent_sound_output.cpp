@@ -1,4 +1,4 @@
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "base/thread.h"
 #include "platform/sound_output.h"
 

@@ -104,7 +104,7 @@ TEST_P(ServerPlayer, DeliversEveryFrameOnceAndInOrder)
     const LByteBuffer recording = ReadBytes(path);
     std::vector<int16_t> heard;
     for (ByteReader in(recording); in.Remaining() >= 2;) {
-        if (const int16_t sample = in.I16Le())
+        if (const int16_t sample = int16_t(in.U16Le()))
             heard.push_back(sample);
     }
     EXPECT_EQ(heard.size(), counting.size());

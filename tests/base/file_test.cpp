@@ -5,6 +5,7 @@
 #include "base/interim_files.h"
 #include "base/path.h"
 #include "base/settings.h"
+#include "base/shared_settings.h"
 #include "base/xml.h"
 #include "tests/support/files.h"
 #include "tests/support/tools.h"

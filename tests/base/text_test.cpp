@@ -107,7 +107,8 @@ TEST(Bytes, ReadersStopAtTheEndOfTheirInput)
     EXPECT_FALSE(in.Sub(SIZE_MAX).Ok());
 
     BitReader bits(bytes);
-    EXPECT_EQ(bits.ExpGolomb(), 8U);
+    EXPECT_EQ(bits.Unary(), 3U);
+    EXPECT_EQ(bits.Bits(3), 1U);
     EXPECT_EQ(bits.Bits(9), 0x34U);
     EXPECT_EQ(bits.Unary(), 10U);
     EXPECT_EQ(bits.SignedBits(13), 0xFFF);

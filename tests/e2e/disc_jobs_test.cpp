@@ -80,7 +80,7 @@ TEST(HiddenJobs, ACopyInOneDriveSparesItsSource)
 {
     SimulatedDrive drive;
     drive.InsertImage("DVD-RW", MakeImage());
-    SetSettingBool("CDRecorder", "EraseCDRW", true);
+    SetSetting("CDRecorder", "EraseCDRW", "1");
     HiddenRun run(drive, {"-copy", drive.Name()});
     ASSERT_THAT(run.ReadErrorLine(), HasSubstr("Please insert a new disc"));
     EXPECT_FALSE(drive.WasAskedToRecord());

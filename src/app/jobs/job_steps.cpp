@@ -1,6 +1,7 @@
 #include "app/jobs/job_steps.h"
 
 #include "app/dialogs/burn_errors_dialog.h"
+#include "base/clock.h"
 #include "burn/device/burner_list.h"
 
 namespace tolvane {

@@ -3,7 +3,7 @@
 #include "app/services/license_terms.h"
 #include "base/format.h"
 #include "base/product.h"
-#include "base/settings.h"
+#include "base/shared_settings.h"
 #include "gui/paint/control_font.h"
 #include "services/servers.h"
 #include "services/usage/web_links.h"

@@ -1,6 +1,6 @@
 #include "app/startup/single_instance.h"
 
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "base/product.h"
 #include "services/suite/command_block.h"
 

@@ -2,7 +2,7 @@
 
 #include "audio/effects/sound_effects.h"
 #include "audio/sources/sample_conversion.h"
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "base/scope_exit.h"
 #include "base/time_text.h"
 

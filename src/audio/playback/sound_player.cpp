@@ -2,7 +2,7 @@
 
 #include "audio/effects/sound_effects.h"
 #include "audio/playback/player_output.h"
-#include "base/date_time.h"
+#include "base/clock.h"
 
 namespace tolvane {
 namespace {

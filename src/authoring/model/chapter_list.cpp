@@ -3,6 +3,7 @@
 #include "base/file.h"
 #include "base/format.h"
 #include "base/text.h"
+#include "base/time_text.h"
 
 #include <cmath>
 
@@ -122,7 +123,7 @@ bool LChapterList::ExportFile(const std::string& path) const
 {
     std::string text;
     for (const int64_t point : m_points)
-        text += FormatTimeMilliseconds(point) + '\n';
+        text += FormatTimeHmsMillis(point) + '\n';
     return WriteWholeFile(path, text);
 }
 
@@ -142,11 +143,6 @@ void PruneChapterPoints(LChapterList& list, int64_t videoLengthMs)
         else
             list.RemoveAt(i);
     }
-}
-
-std::string FormatTimeMilliseconds(int64_t timeMs)
-{
-    return FormatClockTime(timeMs < 0, {std::abs(timeMs) / 1000, std::abs(timeMs) % 1000}, 3);
 }
 
 std::optional<int64_t> ParseMillisecondTime(std::string_view text)

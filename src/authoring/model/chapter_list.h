@@ -64,8 +64,7 @@ bool AreChapterPointsSpaced(const LChapterList& list, int64_t videoLengthMs);
 // Drops the points that are too close, but never the first.
 void PruneChapterPoints(LChapterList& list, int64_t videoLengthMs);
 
-// "h:mm:ss.mmm".
-std::string FormatTimeMilliseconds(int64_t timeMs);
+// "h:mm:ss.mmm", as FormatTimeHmsMillis writes it.
 std::optional<int64_t> ParseMillisecondTime(std::string_view text);
 
 } // namespace tolvane

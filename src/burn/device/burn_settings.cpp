@@ -81,12 +81,4 @@ LDiskBurnSettings LDiskBurnSettings::LoadDefault()
     return settings;
 }
 
-TaskResult LDiskBurnSettings::LoadForDrive(LTaskContext& task)
-{
-    const TaskResult result = ScanBurnDrives(task, GetBurnerList());
-    if (result == TaskResult::Done)
-        Load();
-    return result;
-}
-
 } // namespace tolvane

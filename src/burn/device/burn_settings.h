@@ -1,8 +1,6 @@
 // What the user has chosen for burning: section "CDRecorder" of the settings.
 #pragma once
 
-#include "base/task_context.h"
-
 #include <cstdint>
 #include <string>
 
@@ -34,9 +32,6 @@ struct LDiskBurnSettings {
     void Load();
     void Save() const;
     static LDiskBurnSettings LoadDefault();
-
-    // Scans the drives into the process-wide burner list, then loads.
-    TaskResult LoadForDrive(LTaskContext& task);
 };
 
 } // namespace tolvane

@@ -1,6 +1,6 @@
 #include "burn/device/drive_connection.h"
 
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "burn/device/burn_settings.h"
 #include "burn/device/burner_list.h"
 

@@ -117,16 +117,6 @@ std::unique_ptr<LFileSystemNode> LFileSystemNode::DetachChild(const LFileSystemN
     return child;
 }
 
-LFileSystemNode* LFileSystemNode::RenameChild(std::string_view oldName, std::string newName)
-{
-    if (oldName == newName)
-        return this;
-    LFileSystemNode* child = FindChild(oldName);
-    if (child)
-        child->SetName(std::move(newName));
-    return child;
-}
-
 std::unique_ptr<LFileSystemNode> LFileSystemNode::Clone() const
 {
     auto copy = std::make_unique<LFileSystemNode>(m_sourcePath, m_isDirectory, m_size, m_time, m_sourceObject);

@@ -42,7 +42,6 @@ public:
 
     // What the node stands for in its user's eyes: an item of the tree view, or an audio track.
     const std::any& SourceObject() const { return m_sourceObject; }
-    void SetSourceObject(std::any object) { m_sourceObject = std::move(object); }
 
     LFileSystemNode* Parent() const { return m_parent; }
     const ChildSet& Children() const { return m_children; }
@@ -59,8 +58,6 @@ public:
     // Null when the node is not a child of this folder.
     std::unique_ptr<LFileSystemNode> DetachChild(const LFileSystemNode& node);
     void RemoveChild(const LFileSystemNode& node) { DetachChild(node); }
-    // The renamed child; null when there is none of that name; this folder when the two names are equal.
-    LFileSystemNode* RenameChild(std::string_view oldName, std::string newName);
 
     // A copy of the node and all below it, in no folder.
     std::unique_ptr<LFileSystemNode> Clone() const;

@@ -1,6 +1,6 @@
 #include "gui/core/modal_session.h"
 
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "gui/cocoa/native_window.h"
 #include "gui/core/main_menu.h"
 #include "gui/core/toolkit.h"

@@ -1,6 +1,6 @@
 #include "gui/core/progress_window.h"
 
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "base/product.h"
 #include "gui/cocoa/native_window.h"
 #include "gui/core/message_box.h"

@@ -14,6 +14,7 @@ inline constexpr size_t kAudioBlock = 2352;
 inline constexpr int32_t kBlocksPerSecond = 75;
 inline constexpr int32_t kTwoSeconds = 2 * kBlocksPerSecond;
 inline constexpr int32_t kShortestCdTrack = 4 * kBlocksPerSecond;
+inline constexpr size_t kMostCdTracks = 99;
 
 struct Track {
     bool audio = false;

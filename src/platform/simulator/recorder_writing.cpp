@@ -5,7 +5,6 @@ namespace {
 
 constexpr size_t kModeHeaderSize = 8;
 constexpr size_t kSubChannelBlock = 96;
-constexpr size_t kMostCdTracks = 99;
 constexpr int32_t kOverburnBlocks = 90 * kBlocksPerSecond; // the room that is kept for the lead-out
 
 enum class WriteType { Packet, TrackAtOnce, SessionAtOnce, Raw };

@@ -7,7 +7,6 @@ constexpr uint8_t kAudioControl = 0x01;
 constexpr uint8_t kDataControl = 0x41;
 constexpr uint8_t kLeadOutTrack = 0xAA;
 constexpr uint8_t kCdTextFromHost = 0x40;
-constexpr size_t kMostTracks = 99;
 constexpr size_t kPackSize = 18;
 
 struct CueEntry {
@@ -95,7 +94,7 @@ std::optional<SessionPlan> ParseCueSheet(ByteSpan sheet)
         return std::nullopt;
 
     SessionPlan plan{(leadIn.form & kCdTextFromHost) != 0, ReadTracks(program, leadOut.address)};
-    if (plan.tracks.empty() || plan.tracks.size() > kMostTracks)
+    if (plan.tracks.empty() || plan.tracks.size() > kMostCdTracks)
         return std::nullopt;
     return plan;
 }

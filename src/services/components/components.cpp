@@ -6,6 +6,7 @@
 #include "base/http.h"
 #include "base/path.h"
 #include "base/settings.h"
+#include "base/shared_settings.h"
 #include "base/zip.h"
 #include "services/components/signed_package.h"
 #include "services/servers.h"

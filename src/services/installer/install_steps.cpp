@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "base/product.h"
 #include "base/replace_folder.h"
+#include "base/shared_settings.h"
 #include "services/installer/versions.h"
 #include "services/suite/programs.h"
 #include "services/usage/install_record.h"

@@ -1,6 +1,6 @@
 #include "services/usage/split_tests.h"
 
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "base/encoding.h"
 #include "base/settings.h"
 #include "base/system_info.h"

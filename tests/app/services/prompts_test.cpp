@@ -5,6 +5,7 @@
 #include "app/services/update_prompts.h"
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/shared_settings.h"
 #include "gui/controls/wizard.h"
 #include "gui/core/optional_message_dialog.h"
 #include "services/crash/assertions.h"

@@ -1,5 +1,5 @@
 // The program itself, started as a user or a script would.
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
@@ -57,7 +57,7 @@ TEST(CrashLogDeathTest, IsWrittenWhenTheStackOfAThreadOverflows)
 
 class Process : public testing::Test {
 protected:
-    Process() { SetSettingBool("Settings", "ShowWizard", false); }
+    Process() { SetSetting("Settings", "ShowWizard", "0"); }
 };
 
 TEST_F(Process, IsSilentWithoutHosts)
@@ -88,7 +88,7 @@ TEST_F(Process, AHiddenRunMeetsNoPromptEvenWithHosts)
     server.ServeSigned("/none", "");
     SetSettings("Servers", {{"WebSite", server.Host()}, {"Components", server.Host()}});
     SetSettings("Settings", {{"Runs", "8"}, {"VersionCheckAfterCrash", "1"}});
-    SetSettingBool("Software", "ShowSurvey", true);
+    SetSetting("Software", "ShowSurvey", "1");
 
     EXPECT_EQ(TryTool({Program(), "-hide", "-exit"}).exitCode, 0);
     EXPECT_THAT(server.Requests(), testing::IsEmpty());

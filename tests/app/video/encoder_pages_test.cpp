@@ -31,6 +31,12 @@ std::string Stored(std::string_view key)
     return GetSetting(kVideoOutputSection, key);
 }
 
+void ForgetStored()
+{
+    for (const std::string& name : LSettingsKey(kVideoOutputSection).GetValueNames())
+        DeleteSetting(kVideoOutputSection, name);
+}
+
 TEST(DvdPage, APresetSetsItsBitRatesAndOkSavesThem)
 {
     LVideoOutputSettings settings(ContainerType::Vob);
@@ -310,7 +316,7 @@ TEST(FilePages, OkStoresEveryKeyOfThePage)
         EXPECT_TRUE(RunPage(settings, title + " Encoding Settings", [](Driver& page) { page.Click(kCommandOk); }));
         for (const std::string& key : keys)
             EXPECT_NE(Stored(key), "") << key;
-        LSettingsKey(kVideoOutputSection).DeleteTree();
+        ForgetStored();
     }
 }
 
@@ -378,7 +384,7 @@ TEST(FilePages, RefuseBadValuesAndStoreNothing)
             page.Click(kCommandCancel);
         }));
         EXPECT_TRUE(LSettingsKey(kVideoOutputSection).GetValueNames().empty());
-        LSettingsKey(kVideoOutputSection).DeleteTree();
+        ForgetStored();
     }
 }
 

@@ -91,7 +91,7 @@ protected:
 
 TEST_F(DvdAuthoring, TitlesPlayInOrderWithTheirChaptersAndThenStopOrLoop)
 {
-    SetSettingBool("VideoOutput", "VOB_PAL", true);
+    SetSetting("VideoOutput", "VOB_PAL", "1");
     const std::string clip = MakeClip("a.mp4", {.seconds = 3});
     AddClip(1, clip, {0, 1200, 2990}); // the last point lies in the last VOBU
     AddClip(2, MakeClip("mute.mp4", {.withSound = false}), {});
@@ -112,7 +112,7 @@ TEST_F(DvdAuthoring, TitlesPlayInOrderWithTheirChaptersAndThenStopOrLoop)
           "Title: 02, Length: 00:00:01.000 Chapters: 01", "Title: 03, Length: 00:00:06.000 Chapters: 03"})
         EXPECT_THAT(listing, HasSubstr(line));
 
-    SetSettingBool("Settings", "LoopedDVD", true);
+    SetSetting("Settings", "LoopedDVD", "1");
     Author();
     EXPECT_EQ(DvdPlayer(image).Play(8), "1.1 1.2 2.1 3.1 3.2 3.3 1.1 1.2");
 }
@@ -223,7 +223,7 @@ TEST_F(DvdAuthoring, ADiscWithTitleMenusAloneReturnsToThem)
 
 TEST_F(DvdAuthoring, ButtonsAreScaledKeptInThePictureAndLimitedInNumber)
 {
-    SetSettingBool("VideoOutput", "VOB_PAL", true);
+    SetSetting("VideoOutput", "VOB_PAL", "1");
     AddShortTitles(1);
     author.menuType = MenuType::TitleList;
     DvdMenuPgc& page = author.GetMenuTitleSet().AddMenu();
@@ -248,7 +248,7 @@ TEST_F(DvdAuthoring, ButtonsAreScaledKeptInThePictureAndLimitedInNumber)
 
 TEST_F(DvdAuthoring, AWideMenuHasASecondHighlightForPlayersThatShowItBetweenBars)
 {
-    SetSettingBool("VideoOutput", "VOB_WideScreen", true);
+    SetSetting("VideoOutput", "VOB_WideScreen", "1");
     AddShortTitles(1);
     author.menuType = MenuType::TitleList;
     author.GetMenuTitleSet().AddMenu().AddItem(0, 400, 100, 40).target.SetPlay(1, 1);

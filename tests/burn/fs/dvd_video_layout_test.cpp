@@ -64,7 +64,7 @@ TEST(DvdVideoLayout, FilesLieWhereTheIfosSayWhateverTheirCase)
                              "VTS_01_0.BUP", "VTS_02_0.IFO", "VTS_02_0.BUP", "VTS_02_1.VOB", "A.TXT"})
         WriteSectors(name, 2);
     LAbstractFileSystem tree = ScanFolder("dvd");
-    tree.GetRoot().RenameChild("VIDEO_TS", "Video_ts");
+    tree.GetRoot().FindChild("VIDEO_TS")->SetName("Video_ts");
 
     // The second title set has no usable IFO, so it follows without gaps.
     const Addresses expected = {

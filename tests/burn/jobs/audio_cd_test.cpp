@@ -172,7 +172,7 @@ TEST_F(AudioCd, TracksAreConvertedAndNormalised)
     EXPECT_EQ(disc.size(), 6 * 75 * kSector);
     int peak = 0;
     for (ByteReader in(disc); !in.AtEnd();)
-        peak = std::max(peak, std::abs(in.I16Le()));
+        peak = std::max(peak, std::abs(int16_t(in.U16Le())));
     EXPECT_NEAR(peak, 0.9 * 32767, 3);
 }
 

@@ -1,4 +1,4 @@
-#include "base/date_time.h"
+#include "base/clock.h"
 #include "base/file_system.h"
 #include "burn/device/burner_list.h"
 #include "burn/device/disc_info.h"

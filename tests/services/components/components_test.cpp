@@ -3,6 +3,7 @@
 #include "base/file_system.h"
 #include "base/path.h"
 #include "base/settings.h"
+#include "base/shared_settings.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"

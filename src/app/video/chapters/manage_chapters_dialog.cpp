@@ -3,6 +3,7 @@
 #include "app/video/chapters/chapter_files.h"
 #include "app/video/chapters/chapter_spacing_dialog.h"
 #include "app/video/chapters/chapter_time_dialog.h"
+#include "base/time_text.h"
 #include "gui/core/dialog_buttons.h"
 #include "services/usage/web_links.h"
 #include "video/input/decoders/libav_video_decoder.h"
@@ -230,7 +231,7 @@ void ManageChaptersDialog::RefreshList()
     DeleteAllListRows(kList);
     m_timeline.ClearMarkers();
     for (const int64_t time : m_points.GetItems()) {
-        const std::string text = FormatTimeMilliseconds(time);
+        const std::string text = FormatTimeHmsMillis(time);
         AddListRow(kList, text, -1, LItemData(time));
         m_timeline.AddMarker(text, time, GetMarkerColor(time));
     }

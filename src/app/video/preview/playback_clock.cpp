@@ -1,6 +1,6 @@
 #include "app/video/preview/playback_clock.h"
 
-#include "base/date_time.h"
+#include "base/clock.h"
 
 #include <algorithm>
 
