@@ -60,12 +60,16 @@ std::string GetSetting(std::string_view section, std::string_view name, std::str
 
 int GetSettingInt(std::string_view section, std::string_view name, int fallback)
 {
-    return ParseInt(GetSetting(section, name, IntToString(fallback)));
+    using Limits = std::numeric_limits<int>;
+    return int(std::clamp<int64_t>(GetSettingInt64(section, name, fallback), Limits::min(), Limits::max()));
 }
 
 int64_t GetSettingInt64(std::string_view section, std::string_view name, int64_t fallback)
 {
-    return ParseNumber(GetSetting(section, name, IntToString(fallback)));
+    // A value edited by hand into something that is no number at all would otherwise read as 0, which is seldom a
+    // sound value and never the default.
+    const std::string value = GetSetting(section, name);
+    return StringToDouble(value) ? ParseNumber(value) : fallback;
 }
 
 bool GetSettingBool(std::string_view section, std::string_view name, bool fallback)

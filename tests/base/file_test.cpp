@@ -181,10 +181,15 @@ TEST(Settings, KeepAnyTextAndSeeEditsOfTheFile)
     DeleteSetting("Section", "Name");
 
     const std::string path = GetConfigFolder() + "/com.qorsoftware.tolvane/settings.ini";
-    WriteTestFile(path, ReadText(path) + "[Edited]\nNumber=42\nEmpty=\n");
+    WriteTestFile(path, ReadText(path) + "[Edited]\nNumber=42\nEmpty=\nWord=two\nHuge=99999999999999999999\n"
+                                         "Negative=-3\n");
     EXPECT_EQ(GetSetting(awkward, awkward), awkward);
     EXPECT_EQ(GetSettingInt("Edited", "Number", 7), 42);
     EXPECT_EQ(GetSettingInt("Edited", "Empty", 7), 7);
+    EXPECT_EQ(GetSettingInt("Edited", "Word", 7), 7);
+    EXPECT_EQ(GetSettingInt64("Edited", "Word", 7), 7);
+    EXPECT_EQ(GetSettingInt("Edited", "Huge", 7), std::numeric_limits<int>::max());
+    EXPECT_EQ(GetSettingInt("Edited", "Negative", 7), -3);
     EXPECT_FALSE(SettingExists("Section", "__Name"));
 }
 

@@ -5,6 +5,7 @@
 #include "gui/core/optional_message_dialog.h"
 #include "services/feedback/survey.h"
 #include "services/feedback/thanks_pages.h"
+#include "services/servers.h"
 #include "services/usage/install_record.h"
 
 namespace tolvane {
@@ -61,7 +62,8 @@ public:
         m_runAgain = command == kRunAgain;
         if (command == kLiked)
             OpenLikeItPage();
-        if (command == kDisliked)
+        // Without a server for them, a comment would be asked for only to be dropped.
+        if (command == kDisliked && HasServer(Server::Reports))
             GetWizard()->GoNext();
         else
             GetWizard()->Finish();

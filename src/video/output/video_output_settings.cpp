@@ -277,6 +277,22 @@ LStringMap DefaultTexts(ContainerType type)
     return ToTexts(defaults, type);
 }
 
+// A value edited by hand beyond what a DVD can carry gives way to the default, so that neither the encoder nor the
+// figures worked out from it go astray.
+void KeepDvdValuesInRange(VobOutputSettings& vob)
+{
+    constexpr int kHighestBitRate = 10'080; // kbit/s, of the whole stream
+    constexpr int kHighestQuality = 2;      // the custom settings
+    const VobOutputSettings defaults;
+    const auto keep = [](int& value, int highest, int fallback) {
+        value = value < 0 || value > highest ? fallback : value;
+    };
+    keep(vob.averageBitRate, kHighestBitRate, defaults.averageBitRate);
+    keep(vob.maxBitRate, kHighestBitRate, defaults.maxBitRate);
+    keep(vob.audioBitRate, kHighestBitRate, defaults.audioBitRate);
+    keep(vob.quality, kHighestQuality, defaults.quality);
+}
+
 } // namespace
 
 LVideoOutputSettings::LVideoOutputSettings(ContainerType containerType, std::string_view sectionName)
@@ -298,6 +314,8 @@ void LVideoOutputSettings::Load()
     LStringMap defaults = DefaultTexts(type);
     for (const Key& key : AllKeys(*this, type))
         key.set(GetSetting(section, key.name, defaults[key.name]));
+    if (type == Vob)
+        KeepDvdValuesInRange(vob);
     if (IsFFmpegMuxedContainer(type))
         video.secondKeyFrameInterval = GetSettingInt(section, kKeyFrameIntervalKey);
 }

@@ -185,6 +185,22 @@ TEST_F(Prompts, TheSurveyCanBePutOffRunTheProgramOrSendAComment)
     EXPECT_FALSE(kShowSurvey.Get());
     ASSERT_EQ(m_server.Requests().size(), 1U);
     EXPECT_THAT(m_server.Requests()[0].body, HasSubstr("&text=COMMENT-too%20slow%20%26%20loud&"));
+
+    // With nowhere to send a comment, none is asked for.
+    DeleteSetting("Servers", "Reports");
+    AnswerSurvey(kDisliked);
+    bool askedForComment = false;
+    m_script.When([] { return !GetModalWindow() || GetModalWindow()->GetButtonText(kCommandFinish) == "Submit"; },
+                  [&] {
+                      if (LWindow* page = GetModalWindow()) {
+                          askedForComment = true;
+                          page->Close();
+                      }
+                  });
+    EXPECT_FALSE(RunScheduledSurvey());
+    m_script.Wait();
+    EXPECT_FALSE(askedForComment);
+    EXPECT_FALSE(kShowSurvey.Get());
 }
 
 TEST(AboutBox, ShowsTheVersionTheLicencesAndOnlyAWebAddress)

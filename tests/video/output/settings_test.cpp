@@ -36,6 +36,19 @@ TEST(VideoOutputSettings, StoresOnlyTheKeysOfItsType)
     EXPECT_EQ(loaded.vob.mask, "");
 }
 
+TEST(VideoOutputSettings, GivesUpValuesEditedBeyondWhatADvdCarries)
+{
+    SetSettings("Edited", {{"VOB_AverageBitrate", "999999999999"},
+                           {"VOB_MaximumBitrate", "-5"},
+                           {"VOB_AudioBitrate", "192"},
+                           {"VOB_Quality", "7"}});
+    const VobOutputSettings vob = LVideoOutputSettings(Vob, "Edited").vob;
+    EXPECT_EQ(vob.averageBitRate, 4000);
+    EXPECT_EQ(vob.maxBitRate, 9000);
+    EXPECT_EQ(vob.audioBitRate, 192);
+    EXPECT_EQ(vob.quality, 0);
+}
+
 TEST(VideoOutputSettings, HasCodecsForEachContainerAndANegatedAviFlag)
 {
     EXPECT_EQ(LVideoOutputSettings(WebM).videoCodec, CodecId::Vp8);
