@@ -67,7 +67,12 @@ public:
         : m_host(host), m_messages(host.GetMessages()), m_compilation(host.GetCompilation()),
           m_settings(host.GetBurnSettings()), m_type(m_compilation.Type()), m_writer(MakeWriter(host)),
           m_imagePath(imagePath), m_asksForTarget(imagePath.empty() && !m_messages.IsQuiet())
-    {}
+    {
+        // A named image is the target whatever drive is selected, so the figures are a file's, not those of the disc
+        // in that drive. The caller's SingleBurnChoices gives the drive back afterwards.
+        if (!m_imagePath.empty())
+            m_settings.drive = kImageFileDrive;
+    }
 
     BurnErrorCode Run()
     {

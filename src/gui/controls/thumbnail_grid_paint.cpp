@@ -102,6 +102,10 @@ LSize LThumbnailGrid::PaintContents(LPaintContext& context)
         const int end = ((area.bottom + GetScrollY()) / RowHeight() + 1) * columns;
         for (int index = first; index < end && HasItem(index); ++index)
             PaintItem(context, index);
+        context.Translate(0, static_cast<float>(GetScrollY()));
+        // As the other owner-drawn controls do, around what can be seen of it.
+        if (HasFocus())
+            context.StrokeRect({kAccentColor}, GetBounds());
     }
     const int rows = (GetItemCount() + columns - 1) / columns;
     return {context.GetSize().width, rows * RowHeight()};

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace tolvane {
 namespace {
@@ -139,8 +140,24 @@ void LControlMeasures::LayoutDialogButtonsWithExtra(int extraId, int x, int y, i
         if (GetControlHandle(id))
             placeLeftwards(id, std::max(GetButtonWidth(id), kDialogButtonWidth));
     }
-    if (const ButtonRole role = RoleOf(*this, extraId); extraId >= 0 && role != ButtonRole::None)
-        placeLeftwards(extraId, role == ButtonRole::CheckBox ? GetCheckBoxWidth(extraId) : GetButtonWidth(extraId));
+    const ButtonRole extraRole = extraId >= 0 ? RoleOf(*this, extraId) : ButtonRole::None;
+    const bool hasExtra = extraRole != ButtonRole::None;
+    if (hasExtra)
+        placeLeftwards(extraId,
+                       extraRole == ButtonRole::CheckBox ? GetCheckBoxWidth(extraId) : GetButtonWidth(extraId));
+
+    // Dialogs create their extra button among their own controls, yet Tab should go along the row from the left.
+    std::vector<int> row{kCommandHelp, kCommandCancel, kCommandOk};
+    if (hasExtra)
+        row.insert(row.begin() + 1, extraId);
+    QWidget* previous = nullptr;
+    for (const int id : row) {
+        if (QWidget* button = GetControlHandle(id)) {
+            if (previous)
+                QWidget::setTabOrder(previous, button);
+            previous = button;
+        }
+    }
 }
 
 int LControlMeasures::LayoutBottomBar(int width, int height)

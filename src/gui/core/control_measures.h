@@ -35,7 +35,7 @@ public:
     int GetDialogButtonWidth() const; // of Cancel
 
     // Places whichever exist of the separator, Help at the left, and Cancel and OK at the right, along the bottom of
-    // the client rectangle. The extra button or check box goes to the left of Cancel.
+    // the client rectangle. The extra button or check box goes to the left of Cancel. Tab meets them in that order.
     void LayoutDialogButtons(int x, int y, int width, int height);
     void LayoutDialogButtonsWithExtra(int extraId, int x, int y, int width, int height);
 

@@ -3,6 +3,7 @@
 
 #include "app/app_settings.h"
 #include "app/compilation/audio_preparation.h"
+#include "app/compilation/video_titles.h"
 #include "audio/effects/sound_tasks.h"
 #include "authoring/model/chapter_list.h"
 #include "base/folders.h"
@@ -96,7 +97,12 @@ protected:
     Messages& GetMessages() override { return messages; }
     LDiskBurnSettings& GetBurnSettings() override { return settings; }
     const TargetDisc& GetTargetDisc() override { return disc; }
-    DiscFigures GetDiscFigures() override { return ComputeDiscFigures(compilation, {disc, settings}); }
+    DiscFigures GetDiscFigures() override
+    {
+        const VideoDiscRate rate =
+            compilation.Kind() == DiscKind::Video ? GetVideoDiscRate(compilation.Type()) : VideoDiscRate{};
+        return ComputeDiscFigures(compilation, {disc, settings, {}, rate});
+    }
     void SwitchToVideoDisc(CompilationType) override { ADD_FAILURE(); }
     void RunSoundEditor(const std::string&) override { ADD_FAILURE(); }
     void ReadTargetDisc() override
@@ -438,6 +444,25 @@ TEST_F(DiscJobsTest, AFailedVideoBurnIsRetriedWithoutTheSource)
     EXPECT_FALSE(jobs.Burn().Failed());
     EXPECT_THAT(RunTool({"lsdvd", drive.PathOf("disc.iso")}), HasSubstr("Disc Title: HOLIDAY"));
     EXPECT_THAT(LDirectoryIterator(GetTempFolder(), "video*").Names(), IsEmpty());
+}
+
+// The used disc in the selected drive holds a few seconds of video, but the target is an image file.
+TEST_F(DiscJobsTest, AVideoImageIsMeasuredAgainstAnEmptyDisc)
+{
+    compilation.SetType(VideoDvd);
+    compilation.AppendTitle(
+        {.name = "a", .path = MakeClip("a.mp4"), .durationMs = 60'000, .chapters = std::make_shared<LChapterList>()});
+    WriteTestFile("used/noise.bin", NoiseBytes(8 << 20));
+    RunTool({"genisoimage", "-quiet", "-o", "used.iso", "used"});
+    drive.InsertImage("DVD+R", TestPath("used.iso"));
+    ReadTargetDisc();
+    ASSERT_TRUE(GetDiscFigures().overCapacity);
+    script.AnswerMessageBox("successfully created the ISO image file", "OK");
+
+    EXPECT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    EXPECT_THAT(RunTool({"lsdvd", "out.iso"}), HasSubstr("Title: 01"));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+    EXPECT_EQ(settings.drive, 0);
 }
 
 // Not trying again leaves the user with the reason, not with a burn that he seems to have cancelled himself.

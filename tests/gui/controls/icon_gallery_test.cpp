@@ -1,8 +1,12 @@
+#include "gui/controls/control_colors.h"
 #include "gui/controls/thumbnail_grid.h"
 #include "gui/core/toolkit.h"
 #include "tests/gui/support/driver.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
 
 namespace tolvane {
 namespace {
@@ -92,6 +96,20 @@ TEST_F(IconGallery, ClicksSelectToggleAndClear)
     EXPECT_EQ(Selection(), 4);
     m_user.Click(kId, {275, 50});
     EXPECT_EQ(Selection(), -1);
+}
+
+TEST_F(IconGallery, IsFramedWhileItHasTheKeyboard)
+{
+    Grid().ScrollTo(110);
+    const auto leftEdge = [&] {
+        const QImage picture = m_window->GetControlHandle(kId)->focusProxy()->grab().toImage();
+        const QColor pixel = picture.pixelColor(0, picture.height() / 2);
+        return LGuiColor{uint8_t(pixel.red()), uint8_t(pixel.green()), uint8_t(pixel.blue())};
+    };
+    EXPECT_EQ(leftEdge(), kAccentColor);
+    m_window->AddTextInputDefault(2);
+    m_user.Focus(2);
+    EXPECT_EQ(leftEdge(), kWhite);
 }
 
 TEST_F(IconGallery, TheSelectionCommandMayTakeTheGalleryOrTheWindowAway)

@@ -91,6 +91,34 @@ TEST(Dialog, TabMeetsCancelBeforeOkAndShowsWhereItIs)
     EXPECT_FALSE(dialog.DoModalFromTemplate(nullptr, kForm));
 }
 
+// Wherever a dialog creates its own button for the bottom row, Tab follows the row from the left.
+TEST(Dialog, TabGoesAlongTheButtonRowAsItStands)
+{
+    constexpr int kExtra = 101;
+    LDialogWindow dialog;
+    const auto createControls = [](LDialogWindow& window, int, int, bool) {
+        window.AddPushButtonAutoSize(kExtra, "Restore Defaults");
+        AddForm(window, 0, 0, false);
+        window.AddHelpButton(0, 0);
+        window.AddOkCancelButtons();
+    };
+    ASSERT_TRUE(dialog.CreateFromTemplate({"Form", 500, 300, createControls}));
+    dialog.LayoutDialogButtonsWithExtra(kExtra, 0, 0, 500, 300);
+    Script script;
+    script.InDialog("Form", [&dialog](Driver& user) {
+        user.Focus(kField);
+        int left = -1;
+        for (const int id : {kCommandHelp, kExtra, kCommandCancel, kCommandOk}) {
+            user.PressKey(kKeyTab);
+            EXPECT_EQ(GetFocusedView(), user.Find(id)) << "where Tab should reach " << id;
+            EXPECT_GT(dialog.GetControlRect(id).x, left);
+            left = dialog.GetControlRect(id).x;
+        }
+        user.PressKey(kKeyEscape);
+    });
+    EXPECT_FALSE(dialog.DoModal(nullptr, Placement::CenterOnScreen));
+}
+
 TEST(Dialog, EndedInOnInitRunsNoLoop)
 {
     struct : LDialogWindow {
