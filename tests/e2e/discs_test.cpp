@@ -96,6 +96,30 @@ TEST(CommandLineRun, BurnsProjectsAndLeavesNoTemporaryFiles)
     EXPECT_THAT(RunTool({"/usr/bin/udfinfo", "h.iso"}), HasSubstr("label=BOTH"));
 }
 
+// Five short tracks fit below the limit and the long one in their midst does not, whether it is converted when the
+// project is loaded or encoded for the burn.
+TEST(CommandLineRun, Mp3DiscThatRunsOutOfRoomFailsWithTheDisksErrorAndBurnsNothing)
+{
+    constexpr uint64_t kFileSizeLimit = 2'000'000;
+    for (const auto& [extension, level] : {std::pair{".wav", "0"}, {".mp3", "90"}}) {
+        SCOPED_TRACE(extension);
+        std::string rows;
+        for (const int track : {1, 2, 3, 4, 5, 6}) {
+            const std::string tone = MakeTone(FormatString("t%d%s", track, extension), track == 3 ? 90 : 0.5);
+            rows += FormatString(R"(<Audiotrack file="%s"/>)", tone);
+        }
+        WriteTestFile("mp3.tvp",
+                      FormatString(R"(<TolvaneProject type="25"><TrackList>%s</TrackList></TolvaneProject>)", rows));
+        const FileSizeLimit limit(kFileSizeLimit);
+        const ProgramResult run = TryTolvane({"-normalize", level, "-drive", "m.iso", "-burn", "-load", "mp3.tvp"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.errors, HasSubstr(": File too large"));
+        EXPECT_THAT(run.errors, testing::Not(HasSubstr("t3" + std::string(extension))));
+        EXPECT_FALSE(FileExists(TestPath("m.iso")));
+        EXPECT_THAT(ListTree(GetCachesFolder()), testing::Not(testing::Contains(testing::EndsWith(".mp3"))));
+    }
+}
+
 TEST(CommandLineRun, BurnsAndCopiesAnAudioCd)
 {
     SimulatedDrive one("one", "CD-R");

@@ -71,11 +71,11 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
 
     item.track.path = path;
     if (IsMp3Disc(type) && !HasExtension(path, ".mp3")) {
-        const TaskResult result =
+        const ConversionResult result =
             ConvertToMp3(m_messages, task, path, m_compilation.ConversionFolder(), item.track.path);
-        if (result == TaskResult::Cancelled)
+        if (result == ConversionResult::Cancelled || result == ConversionResult::CannotStore)
             return AddResult::Stop;
-        if (result == TaskResult::Failed) {
+        if (result == ConversionResult::BadInput) {
             // A switch from a data disc runs quiet: its files that are no sound are dropped without a box for each.
             if (m_messages.IsQuiet())
                 Skip(path, "cannot be converted to MP3");

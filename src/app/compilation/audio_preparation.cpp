@@ -5,15 +5,17 @@
 #include "audio/effects/sound_tasks.h"
 #include "audio/open_audio.h"
 #include "audio/writers/mp3_writer.h"
+#include "base/descriptor.h"
 #include "base/file_system.h"
 #include "base/path.h"
+
+#include <algorithm>
 
 namespace tolvane {
 namespace {
 
-constexpr uint64_t kEstimatedMp3BytesPerSecond = 24000;
-
-bool CheckRoomForMp3(Messages& messages, const LSoundSource& source, const std::string& folder)
+bool CheckRoomForMp3(Messages& messages, const LSoundSource& source, const std::string& folder,
+                     const Mp3EncoderSettings& settings)
 {
     if (!IsFolder(folder)) {
         messages.ShowError(
@@ -23,25 +25,44 @@ bool CheckRoomForMp3(Messages& messages, const LSoundSource& source, const std::
             "Write Error");
         return false;
     }
-    if (uint64_t(source->GetLengthMs() / 1000) * kEstimatedMp3BytesPerSecond < GetFreeSpace(folder).value_or(0))
+    if (EstimateMp3Bytes(settings, source->GetLengthMs()) < GetFreeSpace(folder).value_or(0))
         return true;
     messages.ShowError("There is not enough room to encode the file as a new MP3.  Try freeing up some space.",
                        "Not Enough Free Space");
     return false;
 }
 
-TaskResult EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::string& path)
+ConversionResult EncodeMp3(Messages& messages, LTaskContext& task, const LSoundSource& source, const std::string& path,
+                           const Mp3EncoderSettings& settings)
 {
     source->Seek(0);
-    const LSoundWriter writer =
-        CreateMp3FileWriter(path, ReadMp3EncoderSettings(), source->GetSampleRate(), source->GetChannels());
+    const LSoundWriter writer = CreateMp3FileWriter(path, settings, source->GetSampleRate(), source->GetChannels());
     const TaskResult result = WriteSoundToSink(task, "Encoding mp3", source, writer);
-    if (result != TaskResult::Done)
-        DeleteFile(path);
-    return result;
+    if (result == TaskResult::Done)
+        return ConversionResult::Done;
+    writer->Close();
+    DeleteFile(path);
+    if (result == TaskResult::Cancelled)
+        return ConversionResult::Cancelled;
+    if (const int error = writer->GetStorageError(); error != 0) {
+        ShowMp3StorageError(messages, path, error);
+        return ConversionResult::CannotStore;
+    }
+    return ConversionResult::BadInput;
 }
 
 } // namespace
+
+uint64_t EstimateMp3Bytes(const Mp3EncoderSettings& settings, int64_t durationMs)
+{
+    const int kilobitsPerSecond = settings.constantBitRate ? settings.cbrBitRate : settings.vbrMaxBitRate;
+    return uint64_t(std::max<int64_t>(durationMs, 0) * kilobitsPerSecond / 8);
+}
+
+void ShowMp3StorageError(Messages& messages, const std::string& path, int systemError)
+{
+    messages.ShowError(FormatString("Could not write %s: %s", path, SystemErrorText(systemError)), "Write Error");
+}
 
 std::string MakeNumberedPath(const std::string& folder, const std::string& title, std::string_view extension)
 {
@@ -66,17 +87,18 @@ TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSo
     return source.IsUsable() ? TaskResult::Done : TaskResult::Failed;
 }
 
-TaskResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path, const std::string& folder,
-                        std::string& mp3Path)
+ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,
+                              const std::string& folder, std::string& mp3Path)
 {
     LSoundSource source;
     if (const TaskResult result = OpenTrackSource(task, path, source); result != TaskResult::Done)
-        return result;
-    if (!CheckRoomForMp3(messages, source, folder))
-        return TaskResult::Failed;
+        return result == TaskResult::Cancelled ? ConversionResult::Cancelled : ConversionResult::BadInput;
+    const Mp3EncoderSettings settings = ReadMp3EncoderSettings();
+    if (!CheckRoomForMp3(messages, source, folder, settings))
+        return ConversionResult::CannotStore;
     mp3Path = MakeNumberedPath(folder, GetFileTitle(path), ".mp3");
     task.SetStatusText(GetFileTitle(path), 1);
-    return EncodeMp3(task, source, mp3Path);
+    return EncodeMp3(messages, task, source, mp3Path, settings);
 }
 
 } // namespace tolvane

@@ -47,10 +47,16 @@ void ReloadTrack(Messages& messages, Compilation& compilation, TrackItem& item)
     const TaskResult result = messages.RunTask(item.path, [&](LTaskContext& task) {
         item.track.path = item.path;
         if (IsMp3Disc(compilation.Type()) && !HasExtension(item.path, ".mp3")) {
-            const TaskResult converted =
-                ConvertToMp3(messages, task, item.path, compilation.ConversionFolder(), item.track.path);
-            if (converted != TaskResult::Done)
-                return converted;
+            // The user has already been told why an MP3 cannot be stored.
+            switch (ConvertToMp3(messages, task, item.path, compilation.ConversionFolder(), item.track.path)) {
+            case ConversionResult::Done:
+                break;
+            case ConversionResult::BadInput:
+                return TaskResult::Failed;
+            case ConversionResult::Cancelled:
+            case ConversionResult::CannotStore:
+                return TaskResult::Cancelled;
+            }
         }
         return OpenTrackSource(task, item.track.path, item.track.source);
     });

@@ -20,6 +20,7 @@ struct Encoding {
     std::string input;
     std::string output;
     TaskResult result = TaskResult::Cancelled; // also for one that was never begun
+    int storageError = 0;                      // of a file that could not be written
     std::atomic<double> progress = 0;
 };
 
@@ -42,9 +43,11 @@ TaskResult NormalizeAndEncode(LTaskContext& thread, int level, Encoding& encodin
     if (result != TaskResult::Done)
         return result;
     EncodingContext context(thread, encoding);
-    return WriteSoundToSink(
-        context, {}, source,
-        CreateMp3FileWriter(encoding.output, ReadMp3EncoderSettings(), source->GetSampleRate(), source->GetChannels()));
+    const LSoundWriter writer =
+        CreateMp3FileWriter(encoding.output, ReadMp3EncoderSettings(), source->GetSampleRate(), source->GetChannels());
+    result = WriteSoundToSink(context, {}, source, writer);
+    encoding.storageError = writer->GetStorageError();
+    return result;
 }
 
 // The encoder uses one processor, so the tracks are spread over all. No new one is begun after a failure.
@@ -81,11 +84,10 @@ TaskResult EncodeAll(LTaskContext& task, int level, std::vector<Encoding>& encod
 uint64_t EstimateEncodedBytes(const std::vector<TrackItem>& tracks)
 {
     const Mp3EncoderSettings settings = ReadMp3EncoderSettings();
-    const int bitsPerMillisecond = settings.constantBitRate ? settings.cbrBitRate : settings.vbrMaxBitRate;
-    int64_t bits = 0;
+    uint64_t bytes = 0;
     for (const TrackItem& item : tracks)
-        bits += item.durationMs * bitsPerMillisecond;
-    return uint64_t(bits / 8);
+        bytes += EstimateMp3Bytes(settings, item.durationMs);
+    return bytes;
 }
 
 // By the files that the user added: one that was converted on the way is read from a folder of its own.
@@ -161,8 +163,11 @@ private:
 
         for (const Encoding& encoding : encodings) {
             if (encoding.result != TaskResult::Done) {
-                m_messages.ShowError(FormatString("Unable to encode %s after normalization.", encoding.input),
-                                     "Encoding error");
+                if (encoding.storageError != 0)
+                    ShowMp3StorageError(m_messages, encoding.output, encoding.storageError);
+                else
+                    m_messages.ShowError(FormatString("Unable to encode %s after normalization.", encoding.input),
+                                         "Encoding error");
                 return Refuse("Encoding failed", BurnError::EncodingFailed);
             }
             m_files.push_back(encoding.output);

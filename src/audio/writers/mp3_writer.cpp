@@ -22,6 +22,8 @@ public:
 
     ~LMp3FileWriter() override { Close(); }
 
+    int GetStorageError() const override { return m_file.Error(); }
+
 private:
     bool WriteBlock(const float* samples, int64_t frames) override { return Store(m_encoder->Encode(samples, frames)); }
 

@@ -21,6 +21,9 @@ public:
     int64_t GetFramesWritten() const { return m_framesWritten; }
     bool IsFailed() const { return m_failed; }
 
+    // The errno with which the output could not be stored (such as a full disk), or 0.
+    virtual int GetStorageError() const { return 0; }
+
     // Takes any number of frames. False when the writer has failed or is closed.
     bool Write(const float* samples, int64_t frames);
 

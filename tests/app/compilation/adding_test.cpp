@@ -1,3 +1,4 @@
+#include "app/compilation/audio_preparation.h"
 #include "app/compilation/name_checks.h"
 #include "base/path.h"
 #include "tests/app/compilation/workbench.h"
@@ -150,6 +151,29 @@ TEST_F(Adding, OnlyAnAudioCdEndsAtNinetyNineTracks)
     switcher.SwitchTo(Mp3Cd);
     adder.AddFiles(paths);
     EXPECT_EQ(compilation.RowCount(), 200);
+}
+
+TEST(Mp3Room, IsReckonedAtTheBitRateOfTheSettings)
+{
+    Mp3EncoderSettings settings;
+    settings.cbrBitRate = 224;
+    EXPECT_EQ(EstimateMp3Bytes(settings, 90'000), 2'520'000);
+    EXPECT_EQ(EstimateMp3Bytes(settings, 1'999), 55'972);
+    settings.constantBitRate = false;
+    settings.vbrMaxBitRate = 128;
+    EXPECT_EQ(EstimateMp3Bytes(settings, 90'000), 1'440'000);
+}
+
+// No other file would fare better, so the adding ends, and nothing blames the file.
+TEST_F(Adding, Mp3ThatCannotBeStoredEndsTheAddingWithTheDisksError)
+{
+    switcher.SwitchTo(Mp3Cd);
+    const LStringList paths = {MakeTone("short.wav", 0.5), MakeTone("long.wav", 30), MakeTone("after.wav", 0.5)};
+    const FileSizeLimit limit(200'000);
+    messages.Expect("long.mp3: File too large");
+    adder.AddFiles(paths);
+    EXPECT_THAT(Entries(), ElementsAre("short"));
+    EXPECT_THAT(ListTree(compilation.ConversionFolder()), ElementsAre("short.mp3"));
 }
 
 TEST_F(Switching, Mp3DiscConvertsIntoAPrivateFolderThatGoesWithTheTracks)
