@@ -23,6 +23,21 @@ def data_disc(scratch):
     report(f"{title}: twice the files", double.seconds / single.seconds, 2.1, f"{double.seconds:.2f} s")
 
 
+def one_file_many_times(scratch):
+    """Every entry after the first needs a number, and after 1999 of them none is left."""
+    (scratch / "one.txt").write_text("one")
+    projects = []
+    for count in (50_000, 100_000):
+        rows = f'<File name="one.txt">{scratch / "one.txt"}</File>' * count
+        projects.append(scratch / f"{count}.tvp")
+        projects[-1].write_text(f'<TolvaneProject type="7"><DiskLabel>X</DiskLabel>{rows}</TolvaneProject>')
+    image = scratch / "one.iso"
+    single, double = best_of(*(burn(image, "-load", project) for project in projects),
+                             before=lambda: image.unlink(missing_ok=True))
+    report("Whole process, a project naming one file 50,000 times: twice the entries", double.seconds / single.seconds,
+           2.1, f"{single.seconds:.2f} s, then {double.seconds:.2f} s")
+
+
 def mp3_disc(scratch):
     tracks = [scratch / f"track {number}.wav" for number in range(4)]
     for seed, track in enumerate(tracks):
@@ -54,5 +69,6 @@ def window():
 
 with Scratch() as folder:
     data_disc(folder)
+    one_file_many_times(folder)
     mp3_disc(folder)
     window()

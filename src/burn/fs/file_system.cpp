@@ -18,20 +18,6 @@ std::string LastComponent(std::string_view path)
     return std::string(path.substr(path.rfind('/') + 1));
 }
 
-// Empty when every number is taken.
-std::string NumberedName(const LFileSystemNode& folder, const std::string& name)
-{
-    const size_t dot = name.rfind('.');
-    const size_t position = dot == std::string::npos || dot == 0 ? name.size() : dot;
-    for (int number = kFirstNameNumber; number <= kLastNameNumber; ++number) {
-        std::string candidate = name;
-        candidate.insert(position, std::to_string(number));
-        if (!folder.FindChild(candidate))
-            return candidate;
-    }
-    return {};
-}
-
 std::unique_ptr<LFileSystemNode> MakeRoot(std::string label)
 {
     auto root = std::make_unique<LFileSystemNode>("", true, 0, GetCurrentTime());
@@ -54,9 +40,27 @@ void LFileSystemNode::SetName(std::string name)
         m_name = std::move(name);
         return;
     }
+    m_parent->ForgetNameNumbers();
     auto handle = m_parent->m_children.extract(m_parent->PositionOf(*this));
     m_name = std::move(name);
     m_parent->m_children.insert(std::move(handle));
+}
+
+// Empty when every number is taken.
+std::string LFileSystemNode::NumberedName(const std::string& name)
+{
+    if (!m_nameNumbers)
+        m_nameNumbers = std::make_unique<std::unordered_map<std::string, int>>();
+    int& number = m_nameNumbers->try_emplace(name, kFirstNameNumber).first->second;
+    const size_t dot = name.rfind('.');
+    const size_t position = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    for (; number <= kLastNameNumber; ++number) {
+        std::string candidate = name;
+        candidate.insert(position, std::to_string(number));
+        if (!FindChild(candidate))
+            return candidate;
+    }
+    return {};
 }
 
 uint64_t LFileSystemNode::RoundedSize() const
@@ -73,7 +77,7 @@ LFileSystemNode* LFileSystemNode::FindChild(std::string_view name) const
 LFileSystemNode* LFileSystemNode::AddChild(std::unique_ptr<LFileSystemNode> node)
 {
     if (FindChild(node->m_name)) {
-        node->m_name = NumberedName(*this, node->m_name);
+        node->m_name = NumberedName(node->m_name);
         if (node->m_name.empty())
             return nullptr;
     }
@@ -107,6 +111,7 @@ std::unique_ptr<LFileSystemNode> LFileSystemNode::DetachChild(const LFileSystemN
 {
     if (node.m_parent != this)
         return nullptr;
+    ForgetNameNumbers();
     std::unique_ptr<LFileSystemNode> child = std::move(m_children.extract(PositionOf(node)).value());
     child->m_parent = nullptr;
     m_subfolderCount -= child->m_isDirectory;

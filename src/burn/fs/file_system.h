@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tolvane {
 
@@ -64,6 +65,8 @@ public:
 
 private:
     ChildSet::const_iterator PositionOf(const LFileSystemNode& child) const;
+    std::string NumberedName(const std::string& name);
+    void ForgetNameNumbers() { m_nameNumbers.reset(); }
 
     std::string m_name;
     std::string m_sourcePath;
@@ -76,6 +79,9 @@ private:
     LFileSystemNode* m_parent = nullptr;
     ChildSet m_children;
     size_t m_subfolderCount = 0;
+    // For a name that clashed: every number below the one kept is taken. Made on the first clash, and dropped when
+    // a child leaves or is renamed, so that many copies of one name cost no more than as many distinct names.
+    std::unique_ptr<std::unordered_map<std::string, int>> m_nameNumbers;
 };
 
 // A volume label and a root folder, which is named after the label.

@@ -36,6 +36,21 @@ TEST(FileSystem, RefusesAChildOfAFileAndTheTwoThousandthOfOneName)
     EXPECT_EQ(root.TotalSize(), 1999u);
 }
 
+TEST(FileSystem, ANumberFreedByARemovalOrARenameIsTakenAgain)
+{
+    LAbstractFileSystem tree;
+    LFileSystemNode& root = tree.GetRoot();
+    for (int copy = 0; copy < 4; ++copy)
+        root.AddFile("/x/a.txt", 1, 0);
+    root.RemoveChild(*root.FindChild("a3.txt"));
+    EXPECT_EQ(root.AddFile("/y/a.txt", 1, 0)->Name(), "a3.txt");
+    root.FindChild("a2.txt")->SetName("b.txt");
+    EXPECT_EQ(root.AddFile("/y/a.txt", 1, 0)->Name(), "a2.txt");
+    root.AddChild(root.DetachChild(*root.FindChild("a4.txt")));
+    EXPECT_EQ(root.AddFile("/y/a.txt", 1, 0)->Name(), "a5.txt");
+    EXPECT_THAT(Names(root), ElementsAre("a.txt", "a2.txt", "a3.txt", "a4.txt", "a5.txt", "b.txt"));
+}
+
 TEST(FileSystem, TotalsFollowMovesAndRemovalsButNotInACopy)
 {
     LAbstractFileSystem tree("Disc");
