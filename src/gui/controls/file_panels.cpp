@@ -4,10 +4,10 @@
 #include "base/folders.h"
 #include "base/format.h"
 #include "base/path.h"
-#include "gui/cocoa/qt_conversions.h"
 #include "gui/core/main_menu.h"
 #include "gui/core/message_box.h"
 #include "gui/core/window.h"
+#include "gui/widgets/qt_conversions.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "gui/controls/thumbnail_grid.h"
 
 #include "base/text.h"
-#include "gui/cocoa/qt_conversions.h"
 #include "gui/core/window.h"
+#include "gui/widgets/qt_conversions.h"
 
 namespace tolvane {
 

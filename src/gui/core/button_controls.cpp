@@ -1,23 +1,23 @@
 #include "gui/core/button_controls.h"
 
-#include "gui/cocoa/button.h"
+#include "gui/widgets/button.h"
 
 namespace tolvane {
 namespace {
 
-using Kind = LCocoaButtonImpl::Kind;
+using Kind = LNativeButton::Kind;
 
-LCocoaButtonImpl* AddButtonOfKind(LWindowBase& window, int id, Kind kind, std::string_view text, const PixelRect& rect)
+LNativeButton* AddButtonOfKind(LWindowBase& window, int id, Kind kind, std::string_view text, const PixelRect& rect)
 {
-    auto* button = AddControl<LCocoaButtonImpl>(window, id, rect, id == kCommandHelp ? Kind::Help : kind, text);
+    auto* button = AddControl<LNativeButton>(window, id, rect, id == kCommandHelp ? Kind::Help : kind, text);
     if (button)
         SetCommandSlot(button, CommandKey::Up, id);
     return button;
 }
 
-LCocoaButtonImpl* FindButton(const LWindowBase* window, int id)
+LNativeButton* FindButton(const LWindowBase* window, int id)
 {
-    return window ? FindControl<LCocoaButtonImpl>(*window, id) : nullptr;
+    return window ? FindControl<LNativeButton>(*window, id) : nullptr;
 }
 
 } // namespace

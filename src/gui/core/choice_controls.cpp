@@ -1,17 +1,17 @@
 #include "gui/core/choice_controls.h"
 
 #include "base/text.h"
-#include "gui/cocoa/choice_views.h"
-#include "gui/cocoa/native_control.h"
+#include "gui/widgets/choice_views.h"
+#include "gui/widgets/native_control.h"
 
 #include <QLineEdit>
 
 namespace tolvane {
 namespace {
 
-using PullDown = LCocoaPullDownListImpl;
-using ComboBox = LCocoaComboBoxImpl;
-using TabView = LCocoaTabViewImpl;
+using PullDown = LNativePullDownList;
+using ComboBox = LNativeComboBox;
+using TabView = LNativeTabView;
 
 constexpr int kComboBoxHeight = 22;
 

@@ -1,6 +1,6 @@
 #include "gui/core/clipboard.h"
 
-#include "gui/cocoa/qt_conversions.h"
+#include "gui/widgets/qt_conversions.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

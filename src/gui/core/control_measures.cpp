@@ -1,6 +1,6 @@
 #include "gui/core/control_measures.h"
 
-#include "gui/cocoa/label.h"
+#include "gui/widgets/label.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -2,8 +2,8 @@
 
 #include "base/main_loop.h"
 #include "base/text.h"
-#include "gui/cocoa/native_control.h"
 #include "gui/core/window_base.h"
+#include "gui/widgets/native_control.h"
 
 #include <QDrag>
 #include <QDropEvent>

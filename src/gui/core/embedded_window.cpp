@@ -1,7 +1,7 @@
 #include "gui/core/embedded_window.h"
 
-#include "gui/cocoa/content_view.h"
-#include "gui/cocoa/qt_conversions.h"
+#include "gui/widgets/content_view.h"
+#include "gui/widgets/qt_conversions.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-// Accelerator tables. What depends on the keyboard is in cocoa/key_events.cpp.
+// Accelerator tables. What depends on the keyboard is in widgets/key_events.cpp.
 #include "gui/core/key.h"
 
 #include "gui/core/commands.h"

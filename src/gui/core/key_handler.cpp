@@ -1,8 +1,8 @@
 #include "gui/core/key_handler.h"
 
-#include "gui/cocoa/key_events.h"
-#include "gui/cocoa/menu_bar.h"
 #include "gui/core/window.h"
+#include "gui/widgets/key_events.h"
+#include "gui/widgets/menu_bar.h"
 
 #include <QWidget>
 

@@ -1,19 +1,19 @@
 #include "gui/core/list_view_controls.h"
 
-#include "gui/cocoa/list_header.h"
-#include "gui/cocoa/list_view.h"
-#include "gui/cocoa/native_control.h"
-#include "gui/cocoa/qt_paint.h"
 #include "gui/core/list_view_iterators.h"
+#include "gui/widgets/list_header.h"
+#include "gui/widgets/list_view.h"
+#include "gui/widgets/native_control.h"
+#include "gui/widgets/qt_paint.h"
 
 #include <climits>
 
 namespace tolvane {
 namespace {
 
-LCocoaListViewImpl* GetListViewOf(const LWindowBase& window, int id)
+LNativeListView* GetListViewOf(const LWindowBase& window, int id)
 {
-    return FindControl<LCocoaListViewImpl>(window, id);
+    return FindControl<LNativeListView>(window, id);
 }
 
 Row* FindRow(const LWindowBase& window, int id, int row)
@@ -26,12 +26,12 @@ Row* FindRow(const LWindowBase& window, int id, int row)
 
 void LListViewControls::AddListView(int id, const LListFlags& flags, int x, int y, int width, int height)
 {
-    AddControl<LCocoaListViewImpl>(*this, id, {x, y, width, height}, flags);
+    AddControl<LNativeListView>(*this, id, {x, y, width, height}, flags);
 }
 
 void LListViewControls::AddListViewDefault(int id, const LListFlags& flags)
 {
-    AddControl<LCocoaListViewImpl>(*this, id, kUnplacedRect, flags);
+    AddControl<LNativeListView>(*this, id, kUnplacedRect, flags);
 }
 
 void LListViewControls::SetListViewColumns(int id, const Columns& columns, std::string_view section)

@@ -1,14 +1,14 @@
 #include "gui/core/list_view_handlers.h"
 
-#include "gui/cocoa/list_view.h"
-#include "gui/cocoa/native_control.h"
+#include "gui/widgets/list_view.h"
+#include "gui/widgets/native_control.h"
 
 namespace tolvane {
 
 void LListViewDragHandler::Attach(LWindowBase& window, int listId)
 {
     Detach();
-    if (auto* list = FindControl<LCocoaListViewImpl>(window, listId)) {
+    if (auto* list = FindControl<LNativeListView>(window, listId)) {
         list->GetHandlers().drag = this;
         m_dragList = list->Reference();
     }

@@ -11,7 +11,7 @@
 
 namespace tolvane {
 
-class LCocoaListViewImpl;
+class LNativeListView;
 class LWindowBase;
 
 // The list never stores an edited text: a handler accepts it by setting the cell's text.
@@ -41,7 +41,7 @@ public:
     virtual void OnDragEnd(int /*listId*/, int /*x*/, int /*y*/) {}
 
 private:
-    std::weak_ptr<LCocoaListViewImpl> m_dragList;
+    std::weak_ptr<LNativeListView> m_dragList;
 };
 
 class LListViewDropDownHandler {

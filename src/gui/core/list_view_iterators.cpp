@@ -1,13 +1,13 @@
 #include "gui/core/list_view_iterators.h"
 
-#include "gui/cocoa/list_view.h"
-#include "gui/cocoa/native_control.h"
+#include "gui/widgets/list_view.h"
+#include "gui/widgets/native_control.h"
 
 namespace tolvane {
 
 LVIterator::LVIterator(const LWindowBase& window, int listId)
 {
-    if (auto* list = FindControl<LCocoaListViewImpl>(window, listId))
+    if (auto* list = FindControl<LNativeListView>(window, listId))
         m_list = list->Reference();
 }
 
@@ -19,7 +19,7 @@ bool LVIterator::IsValid() const
 
 LListViewSelectionIterator::LListViewSelectionIterator(const LWindowBase& window, int listId)
 {
-    if (auto* list = FindControl<LCocoaListViewImpl>(window, listId)) {
+    if (auto* list = FindControl<LNativeListView>(window, listId)) {
         m_list = list->Reference();
         m_rowIds = list->SelectedRows();
     }

@@ -9,7 +9,7 @@
 
 namespace tolvane {
 
-class LCocoaListViewImpl;
+class LNativeListView;
 class LWindowBase;
 
 // Every row, from the first.
@@ -22,7 +22,7 @@ public:
     int GetIndex() const { return IsValid() ? m_index : -1; }
 
 private:
-    std::weak_ptr<LCocoaListViewImpl> m_list;
+    std::weak_ptr<LNativeListView> m_list;
     int m_index = 0;
 };
 
@@ -37,7 +37,7 @@ public:
     int GetRow() const;
 
 private:
-    std::weak_ptr<LCocoaListViewImpl> m_list;
+    std::weak_ptr<LNativeListView> m_list;
     std::vector<uint64_t> m_rowIds;
     size_t m_position = 0;
 };

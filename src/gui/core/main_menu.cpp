@@ -1,7 +1,7 @@
 #include "gui/core/main_menu.h"
 
-#include "gui/cocoa/menu_bar.h"
 #include "gui/core/window.h"
+#include "gui/widgets/menu_bar.h"
 
 namespace tolvane {
 namespace {

@@ -1,10 +1,10 @@
 #include "gui/core/message_box.h"
 
 #include "base/product.h"
-#include "gui/cocoa/native_window.h"
-#include "gui/cocoa/qt_conversions.h"
 #include "gui/core/main_menu.h"
 #include "gui/core/toolkit.h"
+#include "gui/widgets/native_window.h"
+#include "gui/widgets/qt_conversions.h"
 
 #include <QApplication>
 #include <QCheckBox>

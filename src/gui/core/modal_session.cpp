@@ -1,10 +1,10 @@
 #include "gui/core/modal_session.h"
 
 #include "base/clock.h"
-#include "gui/cocoa/native_window.h"
 #include "gui/core/main_menu.h"
 #include "gui/core/toolkit.h"
 #include "gui/core/window.h"
+#include "gui/widgets/native_window.h"
 #include "platform/power.h"
 
 #include <QSocketNotifier>

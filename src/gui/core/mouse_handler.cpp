@@ -1,6 +1,6 @@
 #include "gui/core/mouse_handler.h"
 
-#include "gui/cocoa/native_control.h"
+#include "gui/widgets/native_control.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "gui/core/number_controls.h"
 
-#include "gui/cocoa/native_control.h"
-#include "gui/cocoa/number_input.h"
-#include "gui/cocoa/value_views.h"
+#include "gui/widgets/native_control.h"
+#include "gui/widgets/number_input.h"
+#include "gui/widgets/value_views.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,7 +11,7 @@ namespace tolvane {
 namespace {
 
 constexpr int kNumberInputHeight = CharsHigh(1.29);
-constexpr int kTrackBarHeight = LCocoaTrackBarImpl::kThicknessWithTicks;
+constexpr int kTrackBarHeight = LNativeTrackBar::kThicknessWithTicks;
 constexpr int kProgressBarHeight = 16;
 
 int Truncated(double value)
@@ -19,16 +19,16 @@ int Truncated(double value)
     return static_cast<int>(std::clamp<double>(value, INT_MIN, INT_MAX));
 }
 
-LCocoaInputUpDownImpl* FindNumberInput(const LWindowBase* window, int id)
+LNativeInputUpDown* FindNumberInput(const LWindowBase* window, int id)
 {
-    return window ? FindControl<LCocoaInputUpDownImpl>(*window, id) : nullptr;
+    return window ? FindControl<LNativeInputUpDown>(*window, id) : nullptr;
 }
 
 } // namespace
 
 void LNumberControls::AddUpDownInput(int id, const LEditFlags& flags, int x, int y, int width)
 {
-    if (auto* input = AddControl<LCocoaInputUpDownImpl>(*this, id, {x, y, width, kNumberInputHeight}, flags)) {
+    if (auto* input = AddControl<LNativeInputUpDown>(*this, id, {x, y, width, kNumberInputHeight}, flags)) {
         RegisterControl(*this, id + 1, input->TextField());
         SetCommandSlot(input->TextField(), CommandKey::Change, id);
     }
@@ -60,24 +60,24 @@ int LNumberControls::GetUpDownRawValue(int id) const
 
 void LNumberControls::AddTrackBar(int id)
 {
-    AddControl<LCocoaTrackBarImpl>(*this, id, {kUnplacedRect.x, kUnplacedRect.y, kUnplacedRect.width, kTrackBarHeight});
+    AddControl<LNativeTrackBar>(*this, id, {kUnplacedRect.x, kUnplacedRect.y, kUnplacedRect.width, kTrackBarHeight});
 }
 
 void LNumberControls::SetTrackBarRange(int id, int minimum, int maximum)
 {
-    if (auto* bar = FindControl<LCocoaTrackBarImpl>(*this, id))
+    if (auto* bar = FindControl<LNativeTrackBar>(*this, id))
         bar->SetRange(minimum, maximum);
 }
 
 void LNumberControls::SetTrackBarPos(int id, int position)
 {
-    if (auto* bar = FindControl<LCocoaTrackBarImpl>(*this, id))
+    if (auto* bar = FindControl<LNativeTrackBar>(*this, id))
         bar->SetPosition(position);
 }
 
 int LNumberControls::GetTrackBarPos(int id) const
 {
-    const auto* bar = FindControl<LCocoaTrackBarImpl>(*this, id);
+    const auto* bar = FindControl<LNativeTrackBar>(*this, id);
     return bar ? bar->value() : 0;
 }
 
@@ -88,29 +88,29 @@ void LNumberControls::SetTrackBarCommand(int id, int command)
 
 void LNumberControls::AddProgressBar(int id, int x, int y, int width)
 {
-    AddControl<LCocoaProgressBarImpl>(*this, id, {x, y, width, kProgressBarHeight});
+    AddControl<LNativeProgressBar>(*this, id, {x, y, width, kProgressBarHeight});
 }
 
 void LNumberControls::AddProgressBarDefault(int id)
 {
-    AddControl<LCocoaProgressBarImpl>(*this, id, kUnplacedRect);
+    AddControl<LNativeProgressBar>(*this, id, kUnplacedRect);
 }
 
 void LNumberControls::SetProgress(int id, double fraction)
 {
-    if (auto* bar = FindControl<LCocoaProgressBarImpl>(*this, id))
+    if (auto* bar = FindControl<LNativeProgressBar>(*this, id))
         bar->SetFraction(fraction);
 }
 
 void LNumberControls::StartProgressIndeterminate(int id)
 {
-    if (auto* bar = FindControl<LCocoaProgressBarImpl>(*this, id))
+    if (auto* bar = FindControl<LNativeProgressBar>(*this, id))
         bar->SetIndeterminate(true);
 }
 
 void LNumberControls::StopProgressIndeterminate(int id)
 {
-    if (auto* bar = FindControl<LCocoaProgressBarImpl>(*this, id))
+    if (auto* bar = FindControl<LNativeProgressBar>(*this, id))
         bar->SetIndeterminate(false);
 }
 

@@ -1,7 +1,7 @@
 #include "gui/core/paint_controls.h"
 
-#include "gui/cocoa/native_control.h"
-#include "gui/cocoa/paint_view.h"
+#include "gui/widgets/native_control.h"
+#include "gui/widgets/paint_view.h"
 
 #include <QPointer>
 #include <QScrollArea>

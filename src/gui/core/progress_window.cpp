@@ -2,8 +2,8 @@
 
 #include "base/clock.h"
 #include "base/product.h"
-#include "gui/cocoa/native_window.h"
 #include "gui/core/message_box.h"
+#include "gui/widgets/native_window.h"
 
 namespace tolvane {
 namespace {

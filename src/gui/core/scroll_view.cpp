@@ -1,7 +1,7 @@
 #include "gui/core/scroll_view.h"
 
-#include "gui/cocoa/native_control.h"
-#include "gui/cocoa/paint_view.h"
+#include "gui/widgets/native_control.h"
+#include "gui/widgets/paint_view.h"
 
 #include <QCoreApplication>
 #include <QPointer>

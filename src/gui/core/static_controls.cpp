@@ -1,8 +1,8 @@
 #include "gui/core/static_controls.h"
 
-#include "gui/cocoa/label.h"
-#include "gui/cocoa/passive_views.h"
-#include "gui/cocoa/qt_paint.h"
+#include "gui/widgets/label.h"
+#include "gui/widgets/passive_views.h"
+#include "gui/widgets/qt_paint.h"
 
 namespace tolvane {
 
@@ -14,7 +14,7 @@ void LStaticControls::AddStaticTextAligned(int id, std::string_view text, const 
 void LStaticControls::AddStaticTextAt(int id, std::string_view text, const LStaticTextFlags& flags, int x, int y,
                                       int width, int height)
 {
-    auto* label = AddControl<LCocoaTextStaticImpl>(*this, id, {x, y, width, height}, ToQt(text));
+    auto* label = AddControl<LNativeTextStatic>(*this, id, {x, y, width, height}, ToQt(text));
     if (!label)
         return;
     label->setAlignment(ToQt(flags.alignment));
@@ -24,7 +24,7 @@ void LStaticControls::AddStaticTextAt(int id, std::string_view text, const LStat
 
 void LStaticControls::SetStaticText(int id, std::string_view text)
 {
-    if (auto* label = FindControl<LCocoaTextStaticImpl>(*this, id))
+    if (auto* label = FindControl<LNativeTextStatic>(*this, id))
         label->setText(ToQt(text));
 }
 
@@ -36,19 +36,19 @@ std::string LStaticControls::GetStaticText(int id) const
 
 void LStaticControls::SetStaticTextAlignment(int id, LTextAlignment alignment)
 {
-    if (auto* label = FindControl<LCocoaTextStaticImpl>(*this, id))
+    if (auto* label = FindControl<LNativeTextStatic>(*this, id))
         label->setAlignment(ToQt(alignment));
 }
 
 void LStaticControls::SetStaticTextColor(int id, LGuiColor color)
 {
-    if (auto* label = FindControl<LCocoaTextStaticImpl>(*this, id))
+    if (auto* label = FindControl<LNativeTextStatic>(*this, id))
         label->SetTextColor(ToQColor(color));
 }
 
 void LStaticControls::SetStaticTextHighlight(int id, LGuiBrush background)
 {
-    if (auto* label = FindControl<LCocoaTextStaticImpl>(*this, id))
+    if (auto* label = FindControl<LNativeTextStatic>(*this, id))
         label->SetBackground(background.alpha > 0 ? ToQColor(background.color) : QColor());
 }
 
@@ -77,7 +77,7 @@ void LStaticControls::AddHyperlinkURLAt(int id, std::string_view text, std::stri
 void LStaticControls::AddHyperlinkAligned(int id, std::string_view text, std::string_view url, LTextAlignment alignment,
                                           int x, int y, int width, int height)
 {
-    if (auto* link = AddControl<LCocoaHyperLinkImpl>(*this, id, {x, y, width, height}, ToQt(text))) {
+    if (auto* link = AddControl<LNativeHyperLink>(*this, id, {x, y, width, height}, ToQt(text))) {
         link->setAlignment(ToQt(alignment));
         link->SetUrl(url);
     }
@@ -91,41 +91,41 @@ void LStaticControls::AddHyperlinkAlignedAt(int id, std::string_view text, std::
 
 void LStaticControls::SetHyperlinkURL(int id, std::string_view url)
 {
-    if (auto* link = FindControl<LCocoaHyperLinkImpl>(*this, id))
+    if (auto* link = FindControl<LNativeHyperLink>(*this, id))
         link->SetUrl(url);
 }
 
 void LStaticControls::AddGroupBox(int id, std::string_view title, int x, int y, int width, int height)
 {
-    if (auto* box = AddControl<LCocoaGroupImpl>(*this, id, {x, y, width, height}, ToQt(title)))
+    if (auto* box = AddControl<LNativeGroup>(*this, id, {x, y, width, height}, ToQt(title)))
         box->lower();
     BeginRadioGroup();
 }
 
 void LStaticControls::AddSeparator(int id, int x, int y, int width)
 {
-    AddControl<LCocoaSeparatorImpl>(*this, id, {x, y, width, 1});
+    AddControl<LNativeSeparator>(*this, id, {x, y, width, 1});
 }
 
 void LStaticControls::AddSeparatorDefault(int id)
 {
-    AddControl<LCocoaSeparatorImpl>(*this, id, kUnplacedRect);
+    AddControl<LNativeSeparator>(*this, id, kUnplacedRect);
 }
 
 void LStaticControls::AddImageControl(int id, ImageId image, int x, int y, int width, int height)
 {
-    if (auto* control = AddControl<LCocoaImageControlImpl>(*this, id, {x, y, width, height}))
+    if (auto* control = AddControl<LNativeImageControl>(*this, id, {x, y, width, height}))
         control->SetImage(LGuiImage(image));
 }
 
 void LStaticControls::AddImageControlDefault(int id)
 {
-    AddControl<LCocoaImageControlImpl>(*this, id, kUnplacedRect);
+    AddControl<LNativeImageControl>(*this, id, kUnplacedRect);
 }
 
 void LStaticControls::SetImageControlImage(int id, const LGuiImage& image)
 {
-    if (auto* control = FindControl<LCocoaImageControlImpl>(*this, id))
+    if (auto* control = FindControl<LNativeImageControl>(*this, id))
         control->SetImage(image);
 }
 

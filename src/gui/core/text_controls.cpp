@@ -1,10 +1,10 @@
 #include "gui/core/text_controls.h"
 
 #include "base/text.h"
-#include "gui/cocoa/choice_views.h"
-#include "gui/cocoa/edit_view.h"
-#include "gui/cocoa/label.h"
-#include "gui/cocoa/text_input.h"
+#include "gui/widgets/choice_views.h"
+#include "gui/widgets/edit_view.h"
+#include "gui/widgets/label.h"
+#include "gui/widgets/text_input.h"
 
 #include <QApplication>
 
@@ -12,7 +12,7 @@ namespace tolvane {
 
 void LTextControls::AddTextInput(int id, const LEditFlags& flags, int x, int y, int width)
 {
-    AddControl<LCocoaTextInputImpl>(*this, id, {x, y, width, kLineHeight}, flags);
+    AddControl<LNativeTextInput>(*this, id, {x, y, width, kLineHeight}, flags);
 }
 
 void LTextControls::AddTextInputDefault(int id, const LEditFlags& flags)
@@ -22,12 +22,12 @@ void LTextControls::AddTextInputDefault(int id, const LEditFlags& flags)
 
 void LTextControls::AddEditView(int id, const LEditFlags& flags)
 {
-    AddControl<LCocoaEditViewImpl>(*this, id, kUnplacedRect, flags);
+    AddControl<LNativeEditView>(*this, id, kUnplacedRect, flags);
 }
 
 void LTextControls::AddEditViewAt(int id, const LEditFlags& flags, int x, int y, int width, int height)
 {
-    AddControl<LCocoaEditViewImpl>(*this, id, {x, y, width, height}, flags);
+    AddControl<LNativeEditView>(*this, id, {x, y, width, height}, flags);
 }
 
 void LTextControls::AddEditViewFlags(int id)
@@ -37,25 +37,25 @@ void LTextControls::AddEditViewFlags(int id)
 
 void LTextControls::SetItemText(int id, std::string_view text)
 {
-    if (auto* input = FindControl<LCocoaTextInputImpl>(*this, id))
+    if (auto* input = FindControl<LNativeTextInput>(*this, id))
         input->SetText(ToQt(text));
-    else if (auto* view = FindControl<LCocoaEditViewImpl>(*this, id))
+    else if (auto* view = FindControl<LNativeEditView>(*this, id))
         view->SetText(ToQt(text));
-    else if (auto* label = FindControl<LCocoaTextStaticImpl>(*this, id))
+    else if (auto* label = FindControl<LNativeTextStatic>(*this, id))
         label->setText(ToQt(text));
-    else if (auto* combo = FindControl<LCocoaComboBoxImpl>(*this, id))
+    else if (auto* combo = FindControl<LNativeComboBox>(*this, id))
         combo->SetText(ToQt(text));
 }
 
 std::string LTextControls::GetItemText(int id) const
 {
-    if (const auto* input = FindControl<LCocoaTextInputImpl>(*this, id))
+    if (const auto* input = FindControl<LNativeTextInput>(*this, id))
         return FromQt(input->text());
-    if (const auto* view = FindControl<LCocoaEditViewImpl>(*this, id))
+    if (const auto* view = FindControl<LNativeEditView>(*this, id))
         return FromQt(view->toPlainText());
-    if (const auto* label = FindControl<LCocoaTextStaticImpl>(*this, id))
+    if (const auto* label = FindControl<LNativeTextStatic>(*this, id))
         return FromQt(label->text());
-    if (const auto* combo = FindControl<LCocoaComboBoxImpl>(*this, id))
+    if (const auto* combo = FindControl<LNativeComboBox>(*this, id))
         return FromQt(combo->currentText());
     return {};
 }
@@ -77,32 +77,32 @@ long LTextControls::GetItemInt(int id) const
 
 void LTextControls::SetTextLimit(int id, size_t length)
 {
-    if (auto* input = FindControl<LCocoaTextInputImpl>(*this, id))
+    if (auto* input = FindControl<LNativeTextInput>(*this, id))
         input->SetMaximumLength(length);
-    else if (auto* view = FindControl<LCocoaEditViewImpl>(*this, id))
+    else if (auto* view = FindControl<LNativeEditView>(*this, id))
         view->SetMaximumLength(length);
 }
 
 void LTextControls::SetEditSelection(int id, int first, int last)
 {
     const int length = std::max(0, last - first + 1);
-    if (auto* input = FindControl<LCocoaTextInputImpl>(*this, id))
+    if (auto* input = FindControl<LNativeTextInput>(*this, id))
         input->setSelection(std::clamp(first, 0, static_cast<int>(input->text().size())), length);
-    else if (auto* view = FindControl<LCocoaEditViewImpl>(*this, id))
+    else if (auto* view = FindControl<LNativeEditView>(*this, id))
         view->Select(first, length);
 }
 
 void LTextControls::SetInputFilter(int id, LInputFilter filter)
 {
-    if (auto* input = FindControl<LCocoaTextInputImpl>(*this, id))
+    if (auto* input = FindControl<LNativeTextInput>(*this, id))
         input->SetFilter(std::move(filter));
-    else if (auto* combo = FindControl<LCocoaComboBoxImpl>(*this, id))
+    else if (auto* combo = FindControl<LNativeComboBox>(*this, id))
         combo->SetFilter(std::move(filter));
 }
 
 void LTextControls::SetInputPrompt(int id, std::string_view text)
 {
-    if (auto* input = FindControl<LCocoaTextInputImpl>(*this, id))
+    if (auto* input = FindControl<LNativeTextInput>(*this, id))
         input->setPlaceholderText(ToQt(text));
 }
 

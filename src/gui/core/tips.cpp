@@ -1,8 +1,8 @@
 #include "gui/core/tips.h"
 
 #include "base/format.h"
-#include "gui/cocoa/native_control.h"
-#include "gui/cocoa/tip_window.h"
+#include "gui/widgets/native_control.h"
+#include "gui/widgets/tip_window.h"
 
 namespace tolvane {
 namespace {
@@ -16,7 +16,7 @@ std::string WithTitle(std::string_view text, std::string_view title)
 
 LToolTip::~LToolTip()
 {
-    if (LCocoaTooltipImpl* tip = Tip()) {
+    if (LNativeTooltip* tip = Tip()) {
         tip->hide();
         tip->deleteLater();
     }
@@ -24,13 +24,13 @@ LToolTip::~LToolTip()
 
 void LToolTip::ShowText(const LWindowBase& window, std::string_view text, PixelPoint screenPoint)
 {
-    if (LCocoaTooltipImpl* tip = Create(window, text))
+    if (LNativeTooltip* tip = Create(window, text))
         tip->ShowAtScreenPoint({screenPoint.x, screenPoint.y});
 }
 
 void LToolTip::Hide()
 {
-    if (LCocoaTooltipImpl* tip = Tip())
+    if (LNativeTooltip* tip = Tip())
         tip->hide();
 }
 
@@ -39,20 +39,20 @@ std::string LToolTip::GetShownText() const
     return Tip() && Tip()->isVisible() ? FromQt(Tip()->Text()) : std::string();
 }
 
-LCocoaTooltipImpl* LToolTip::Tip() const
+LNativeTooltip* LToolTip::Tip() const
 {
     return m_window.Get() ? m_tip : nullptr;
 }
 
-LCocoaTooltipImpl* LToolTip::Create(const LWindowBase& window, std::string_view text)
+LNativeTooltip* LToolTip::Create(const LWindowBase& window, std::string_view text)
 {
-    using Shape = LCocoaTooltipImpl::Shape;
+    using Shape = LNativeTooltip::Shape;
     if (!window.IsWindow())
         return nullptr;
     if (m_window.Get() != &window) {
         Hide();
         m_window = WindowRef(window);
-        m_tip = new LCocoaTooltipImpl(window.GetView(), m_bubble ? Shape::Bubble : Shape::Plain);
+        m_tip = new LNativeTooltip(window.GetView(), m_bubble ? Shape::Bubble : Shape::Plain);
     }
     m_tip->SetText(ToQt(text));
     return m_tip;
@@ -62,7 +62,7 @@ void LWindowTips::ShowBubbleTip(int id, std::string_view text, std::string_view 
 {
     HideBubbleTip();
     QWidget* control = GetControlHandle(id);
-    if (LCocoaTooltipImpl* tip = control ? m_bubbleTip.Create(*this, WithTitle(text, title)) : nullptr)
+    if (LNativeTooltip* tip = control ? m_bubbleTip.Create(*this, WithTitle(text, title)) : nullptr)
         tip->ShowAtControl(control);
 }
 
@@ -79,7 +79,7 @@ void LWindowTips::ShowCellBubbleTip(int id, const PixelRect& cell, std::string_v
 
 bool LWindowTips::IsBubbleTipAt(int id) const
 {
-    const LCocoaTooltipImpl* tip = m_bubbleTip.Tip();
+    const LNativeTooltip* tip = m_bubbleTip.Tip();
     return tip && tip->isVisible() && tip->Control() && tip->Control() == GetControlHandle(id);
 }
 

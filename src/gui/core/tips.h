@@ -11,7 +11,7 @@
 
 namespace tolvane {
 
-class LCocoaTooltipImpl;
+class LNativeTooltip;
 
 // Holds one tip, which is made when it is first needed.
 class LToolTip {
@@ -29,11 +29,11 @@ public:
 private:
     friend class LWindowTips;
 
-    LCocoaTooltipImpl* Tip() const;
-    LCocoaTooltipImpl* Create(const LWindowBase& window, std::string_view text);
+    LNativeTooltip* Tip() const;
+    LNativeTooltip* Create(const LWindowBase& window, std::string_view text);
 
     WindowRef m_window; // whose view owns the tip
-    LCocoaTooltipImpl* m_tip = nullptr;
+    LNativeTooltip* m_tip = nullptr;
     bool m_bubble = false;
 };
 

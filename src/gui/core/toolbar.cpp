@@ -1,11 +1,11 @@
 #include "gui/core/toolbar.h"
 
-#include "gui/cocoa/application.h"
-#include "gui/cocoa/native_control.h"
-#include "gui/cocoa/native_menu.h"
-#include "gui/cocoa/native_window.h"
-#include "gui/cocoa/qt_paint.h"
 #include "gui/core/window.h"
+#include "gui/widgets/application.h"
+#include "gui/widgets/native_control.h"
+#include "gui/widgets/native_menu.h"
+#include "gui/widgets/native_window.h"
+#include "gui/widgets/qt_paint.h"
 
 #include <QActionGroup>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "gui/core/toolkit.h"
 
-#include "gui/cocoa/application.h"
-#include "gui/cocoa/qt_main_loop.h"
+#include "gui/widgets/application.h"
+#include "gui/widgets/qt_main_loop.h"
 
 #include <QDeadlineTimer>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "gui/core/tree_view_controls.h"
 
 #include "base/text.h"
-#include "gui/cocoa/native_control.h"
-#include "gui/cocoa/tree_view.h"
+#include "gui/widgets/native_control.h"
+#include "gui/widgets/tree_view.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,9 +10,9 @@
 namespace tolvane {
 namespace {
 
-LCocoaTreeViewImpl* GetTreeViewOf(const LWindowBase& window, int id)
+LNativeTreeView* GetTreeViewOf(const LWindowBase& window, int id)
 {
-    return FindControl<LCocoaTreeViewImpl>(window, id);
+    return FindControl<LNativeTreeView>(window, id);
 }
 
 Row* FindRow(const LWindowBase& window, int id, LTreeItem item)
@@ -59,7 +59,7 @@ void LTreeViewDragHandler::ResetTreeDraggingSession()
 
 void LTreeViewControls::AddTreeView(int id, const LTreeFlags& flags)
 {
-    AddControl<LCocoaTreeViewImpl>(*this, id, kUnplacedRect, flags);
+    AddControl<LNativeTreeView>(*this, id, kUnplacedRect, flags);
 }
 
 void LTreeViewControls::SetTreeEditable(int id, bool editable)

@@ -13,7 +13,7 @@
 
 namespace tolvane {
 
-class LCocoaTreeViewImpl;
+class LNativeTreeView;
 
 // Names an item. The empty handle is no item, or as a parent the top level. That of a deleted item finds nothing.
 struct LTreeItem {
@@ -49,7 +49,7 @@ public:
     virtual void OnDropItem(int treeId, LTreeItem target) = 0;
 
 private:
-    std::weak_ptr<LCocoaTreeViewImpl> m_dragTree;
+    std::weak_ptr<LNativeTreeView> m_dragTree;
 };
 
 // Items stay in the order in which they were added.

@@ -1,7 +1,7 @@
 #include "gui/core/view.h"
 
-#include "gui/cocoa/native_control.h"
-#include "gui/cocoa/native_window.h"
+#include "gui/widgets/native_control.h"
+#include "gui/widgets/native_window.h"
 
 #include <QApplication>
 #include <QWindow>

@@ -1,8 +1,8 @@
 #include "gui/core/window.h"
 
-#include "gui/cocoa/native_control.h"
-#include "gui/cocoa/native_window.h"
 #include "gui/core/toolkit.h"
+#include "gui/widgets/native_control.h"
+#include "gui/widgets/native_window.h"
 
 namespace tolvane {
 

@@ -1,9 +1,9 @@
 #include "gui/core/window_base.h"
 
 #include "base/main_loop.h"
-#include "gui/cocoa/application.h"
-#include "gui/cocoa/content_view.h"
-#include "gui/cocoa/native_control.h"
+#include "gui/widgets/application.h"
+#include "gui/widgets/content_view.h"
+#include "gui/widgets/native_control.h"
 
 #include <atomic>
 #include <future>

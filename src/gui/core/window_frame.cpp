@@ -1,14 +1,14 @@
 // Life cycle and state. Position and size are in window_placement.cpp.
 #include "gui/core/window_frame.h"
 
-#include "gui/cocoa/application.h"
-#include "gui/cocoa/content_view.h"
-#include "gui/cocoa/native_control.h"
-#include "gui/cocoa/native_window.h"
 #include "gui/core/main_menu.h"
 #include "gui/core/resizable.h"
 #include "gui/core/toolkit.h"
 #include "gui/core/window.h"
+#include "gui/widgets/application.h"
+#include "gui/widgets/content_view.h"
+#include "gui/widgets/native_control.h"
+#include "gui/widgets/native_window.h"
 
 namespace tolvane {
 

@@ -2,10 +2,10 @@
 #include "gui/core/window_frame.h"
 
 #include "base/settings.h"
-#include "gui/cocoa/content_view.h"
-#include "gui/cocoa/native_window.h"
-#include "gui/cocoa/qt_conversions.h"
 #include "gui/core/window.h"
+#include "gui/widgets/content_view.h"
+#include "gui/widgets/native_window.h"
+#include "gui/widgets/qt_conversions.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "gui/paint/color.h"
 
-#include "gui/cocoa/qt_paint.h"
+#include "gui/widgets/qt_paint.h"
 
 #include <QGuiApplication>
 #include <QPalette>

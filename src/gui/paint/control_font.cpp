@@ -1,6 +1,6 @@
 #include "gui/paint/control_font.h"
 
-#include "gui/cocoa/qt_paint.h"
+#include "gui/widgets/qt_paint.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "gui/paint/font.h"
 
 #include "base/text.h"
-#include "gui/cocoa/text_block.h"
+#include "gui/widgets/text_block.h"
 
 #include <QFontDatabase>
 

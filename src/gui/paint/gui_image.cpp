@@ -2,9 +2,9 @@
 
 #include "base/folders.h"
 #include "base/path.h"
-#include "gui/cocoa/picture.h"
-#include "gui/cocoa/qt_paint.h"
 #include "gui/paint/paint_context.h"
+#include "gui/widgets/picture.h"
+#include "gui/widgets/qt_paint.h"
 #include "image/buffer/image_buffer.h"
 
 #include <QApplication>

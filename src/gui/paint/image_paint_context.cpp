@@ -1,6 +1,6 @@
 #include "gui/paint/image_paint_context.h"
 
-#include "gui/cocoa/qt_paint.h"
+#include "gui/widgets/qt_paint.h"
 #include "image/buffer/convert.h"
 
 #include <QPainter>

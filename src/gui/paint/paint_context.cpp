@@ -1,7 +1,7 @@
 #include "gui/paint/paint_context.h"
 
-#include "gui/cocoa/qt_paint.h"
-#include "gui/cocoa/text_block.h"
+#include "gui/widgets/qt_paint.h"
+#include "gui/widgets/text_block.h"
 #include "image/buffer/image_buffer.h"
 
 #include <QPainter>

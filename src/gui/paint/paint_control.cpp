@@ -1,8 +1,8 @@
 #include "gui/paint/paint_control.h"
 
-#include "gui/cocoa/paint_view.h"
-#include "gui/cocoa/qt_paint.h"
 #include "gui/core/window.h"
+#include "gui/widgets/paint_view.h"
+#include "gui/widgets/qt_paint.h"
 
 namespace tolvane {
 

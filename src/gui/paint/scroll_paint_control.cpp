@@ -1,6 +1,6 @@
 #include "gui/paint/scroll_paint_control.h"
 
-#include "gui/cocoa/paint_view.h"
+#include "gui/widgets/paint_view.h"
 
 namespace tolvane {
 

@@ -1,7 +1,7 @@
 #include "gui/paint/view_background.h"
 
-#include "gui/cocoa/content_view.h"
-#include "gui/cocoa/qt_paint.h"
+#include "gui/widgets/content_view.h"
+#include "gui/widgets/qt_paint.h"
 
 namespace tolvane {
 namespace {

@@ -1,6 +1,6 @@
 #include "base/file_system.h"
-#include "gui/cocoa/qt_conversions.h"
 #include "gui/controls/file_panels.h"
+#include "gui/widgets/qt_conversions.h"
 #include "tests/gui/support/driver.h"
 #include "tests/support/files.h"
 

@@ -1,6 +1,6 @@
 // The parts of the driver that no other test of the toolkit leans on, but the application's tests do.
-#include "gui/cocoa/qt_conversions.h"
 #include "gui/core/drag_drop.h"
+#include "gui/widgets/qt_conversions.h"
 #include "tests/gui/support/driver.h"
 #include "tests/support/files.h"
 

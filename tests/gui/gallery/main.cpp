@@ -1,8 +1,8 @@
 // Shows every control of the toolkit, a page at a time.
 #include "gallery_page.h"
 
-#include "gui/cocoa/qt_conversions.h"
 #include "gui/core/toolkit.h"
+#include "gui/widgets/qt_conversions.h"
 
 #include <QWidget>
 

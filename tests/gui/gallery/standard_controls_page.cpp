@@ -1,7 +1,7 @@
 #include "gallery_page.h"
 
-#include "gui/cocoa/native_control.h"
-#include "gui/cocoa/value_views.h"
+#include "gui/widgets/native_control.h"
+#include "gui/widgets/value_views.h"
 
 namespace tolvane {
 namespace {
@@ -75,7 +75,7 @@ class StandardControlsPage : public GalleryPage {
         AddUpDownInput(305, {}, 16, 304, 80);
         SetUpDownRange(305, 1, 10);
         SetUpDownValue(305, 4);
-        AddControl<LCocoaDateTimeImpl>(*this, 307, {192, 304, 160, 22});
+        AddControl<LNativeDateTime>(*this, 307, {192, 304, 160, 22});
         AddEditViewAt(308, {.border = true, .verticalScroll = true}, 16, 338, 336, 112);
         SetItemText(308, std::string(kMarkup) + "\n" + std::string(kLongText));
     }
@@ -87,12 +87,12 @@ class StandardControlsPage : public GalleryPage {
         AddTrackBar(401);
         MoveControl(401, 380, 280, 312, 24);
         SetTrackBarPos(401, 30);
-        AddControl<LCocoaVolumeSliderImpl>(*this, 402, {380, 314, 312, 23}, 402, ImageId::Help, ImageId::Help);
+        AddControl<LNativeVolumeSlider>(*this, 402, {380, 314, 312, 23}, 402, ImageId::Help, ImageId::Help);
         AddProgressBar(403, 380, 352, 312);
         SetProgress(403, 0.5);
         AddProgressBar(404, 380, 382, 312);
         StartProgressIndeterminate(404);
-        AddControl<LCocoaScrollBarImpl>(*this, 405, {380, 414, 312, 15}, Qt::Horizontal);
+        AddControl<LNativeScrollBar>(*this, 405, {380, 414, 312, 15}, Qt::Horizontal);
     }
 };
 

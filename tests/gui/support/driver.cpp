@@ -1,10 +1,10 @@
 #include "tests/gui/support/driver.h"
 
 #include "base/text.h"
-#include "gui/cocoa/content_view.h"
-#include "gui/cocoa/key_events.h"
-#include "gui/cocoa/native_control.h"
 #include "gui/core/toolkit.h"
+#include "gui/widgets/content_view.h"
+#include "gui/widgets/key_events.h"
+#include "gui/widgets/native_control.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Looks at what a view paints, and turns its wheel.
 #pragma once
 
-#include "gui/cocoa/qt_paint.h"
 #include "gui/core/view.h"
+#include "gui/widgets/qt_paint.h"
 
 #include <QApplication>
 #include <QWheelEvent>

@@ -1,7 +1,7 @@
 #include "tests/gui/support/driver.h"
 
 #include "base/main_loop.h"
-#include "gui/cocoa/qt_conversions.h"
+#include "gui/widgets/qt_conversions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "control_fixture.h"
 
-#include "gui/cocoa/choice_views.h"
-#include "gui/cocoa/native_control.h"
+#include "gui/widgets/choice_views.h"
+#include "gui/widgets/native_control.h"
 
 namespace tolvane {
 namespace {
@@ -37,7 +37,7 @@ TEST_F(Choices, SeparatorsHaveNoIndexAndADisabledEntryCannotBePicked)
 {
     window.AddPullDownList(1, 10, 10, 150, 21);
     window.AddPullDownItems(1, {"a", "b", "c"});
-    auto& list = *FindControl<LCocoaPullDownListImpl>(window, 1);
+    auto& list = *FindControl<LNativePullDownList>(window, 1);
     list.InsertSeparatorAfter(0);
     list.AddSeparator();
     EXPECT_EQ(window.AddPullDownItemWithData(1, "d", 9), 3);
@@ -61,7 +61,7 @@ TEST_F(Choices, ATabAnnouncesItsLeavingWhileItIsStillInFront)
 {
     window.AddTabViewAt(1, 10, 10, 400, 200);
     window.InsertTab(1, {"One", "Two"});
-    FindControl<LCocoaTabViewImpl>(window, 1)->SetSelectingCommand(7);
+    FindControl<LNativeTabView>(window, 1)->SetSelectingCommand(7);
     window.TakeCommands();
     std::vector<int> left;
     window.onCommand = [&](int) { left.push_back(window.GetCurrentTab(1)); };

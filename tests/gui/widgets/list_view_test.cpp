@@ -2,8 +2,8 @@
 
 #include "base/format.h"
 #include "base/settings.h"
-#include "gui/cocoa/list_view.h"
-#include "gui/cocoa/native_control.h"
+#include "gui/widgets/list_view.h"
+#include "gui/widgets/native_control.h"
 #include "tests/gui/support/pixels.h"
 
 namespace tolvane {
@@ -276,7 +276,7 @@ TEST_F(ListView, ARowKeepsItsOwnLookAndColumnsTheirNumbers)
 {
     Fill();
     window.SetListCheckboxColumn(kList);
-    auto& list = *FindControl<LCocoaListViewImpl>(window, kList);
+    auto& list = *FindControl<LNativeListView>(window, kList);
     Row& row = *list.RowAt(1);
     row.content.backgroundColor = LGuiColor{255, 255, 0};
     row.content.showsCheckBox = false;

@@ -1,5 +1,5 @@
-#include "gui/cocoa/edit_view.h"
-#include "gui/cocoa/text_range.h"
+#include "gui/widgets/edit_view.h"
+#include "gui/widgets/text_range.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ constexpr std::string_view kSample = R"({\rtf1\ansi{\fonttbl{\f0\fswiss{\*\panos
 
 TEST(RichText, RtfIsReadAndSurvivesBeingWritten)
 {
-    LCocoaEditViewImpl view({.richText = true});
+    LNativeEditView view({.richText = true});
     view.SetRtf(kSample);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(view.Rtf());
@@ -32,7 +32,7 @@ TEST(RichText, RtfIsReadAndSurvivesBeingWritten)
 
 TEST(RichText, RtfThatIsCutOffGivesWhatCameBefore)
 {
-    LCocoaEditViewImpl view({.richText = true});
+    LNativeEditView view({.richText = true});
     for (size_t length = 0; length < kSample.size(); ++length) {
         view.SetRtf(kSample.substr(0, length));
         EXPECT_FALSE(view.toPlainText().contains("Hidden"));
@@ -41,7 +41,7 @@ TEST(RichText, RtfThatIsCutOffGivesWhatCameBefore)
 
 TEST(RichText, ARangeHasOnlyTheLookThatAllOfItHas)
 {
-    LCocoaEditViewImpl view({.richText = true});
+    LNativeEditView view({.richText = true});
     view.SetText("abcdef");
     QTextCharFormat italic;
     italic.setFontItalic(true);
@@ -56,7 +56,7 @@ TEST(RichText, ARangeHasOnlyTheLookThatAllOfItHas)
 
 TEST(EditViewLines, EndWithTheirBreaksAndWrapToTheWidth)
 {
-    LCocoaEditViewImpl view({});
+    LNativeEditView view({});
     view.resize(100, 300);
     view.show();
     EXPECT_EQ(view.LineCount(), 0);
