@@ -8,7 +8,7 @@ namespace tolvane {
 // The AAC, AC-3 and AMR programs are made of FFmpeg, whose notice covers them.
 LStringList GetCodecNotices()
 {
-    return {FFmpegNotice(), LameComponent::Notice(),
+    return {FFmpegNotice(), LMp3Encoder::Notice(),
             "This application uses the SoX Resampler library, under the LGPL version 2.1 or later.\r\n"
             "https://sourceforge.net/projects/soxr/"};
 }

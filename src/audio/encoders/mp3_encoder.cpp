@@ -61,17 +61,17 @@ int FileSampleRate(const Mp3EncoderSettings& settings, int sampleRate)
 
 } // namespace
 
-void LameComponent::Closer::operator()(lame_global_struct* lame) const
+void LMp3Encoder::Closer::operator()(lame_global_struct* lame) const
 {
     lame_close(lame);
 }
 
-LameComponent::LameComponent(int channels) : m_lame(lame_init()), m_channels(channels), m_output(kOutputReserve) {}
+LMp3Encoder::LMp3Encoder(int channels) : m_lame(lame_init()), m_channels(channels), m_output(kOutputReserve) {}
 
-std::optional<LameComponent> LameComponent::Create(const Mp3EncoderSettings& settings, int sampleRate, int channels,
-                                                   Output output)
+std::optional<LMp3Encoder> LMp3Encoder::Create(const Mp3EncoderSettings& settings, int sampleRate, int channels,
+                                               Output output)
 {
-    LameComponent encoder(channels);
+    LMp3Encoder encoder(channels);
     lame_t lame = encoder.m_lame.get();
     if (!lame || sampleRate <= 0 || channels < 1 || channels > 2)
         return std::nullopt;
@@ -92,7 +92,7 @@ std::optional<LameComponent> LameComponent::Create(const Mp3EncoderSettings& set
     return encoder;
 }
 
-std::optional<ByteSpan> LameComponent::Encode(const float* samples, int64_t frames)
+std::optional<ByteSpan> LMp3Encoder::Encode(const float* samples, int64_t frames)
 {
     lame_t lame = m_lame.get();
     const int64_t outputFrames = frames * lame_get_out_samplerate(lame) / lame_get_in_samplerate(lame);
@@ -105,28 +105,28 @@ std::optional<ByteSpan> LameComponent::Encode(const float* samples, int64_t fram
     return Produced(lame_encode_buffer_interleaved_ieee_float(lame, samples, count, m_output.data(), room));
 }
 
-std::optional<ByteSpan> LameComponent::Flush()
+std::optional<ByteSpan> LMp3Encoder::Flush()
 {
     return Produced(lame_encode_flush(m_lame.get(), m_output.data(), static_cast<int>(m_output.size())));
 }
 
-ByteSpan LameComponent::InfoFrame()
+ByteSpan LMp3Encoder::InfoFrame()
 {
     return ByteSpan(m_output).first(lame_get_lametag_frame(m_lame.get(), m_output.data(), m_output.size()));
 }
 
-int LameComponent::FrameSamples() const
+int LMp3Encoder::FrameSamples() const
 {
     return lame_get_framesize(m_lame.get());
 }
 
-std::string LameComponent::Notice()
+std::string LMp3Encoder::Notice()
 {
     return std::string("This application uses the LAME MP3 encoder, under the LGPL version 2 or later.\r\n") +
            get_lame_url();
 }
 
-std::optional<ByteSpan> LameComponent::Produced(int result) const
+std::optional<ByteSpan> LMp3Encoder::Produced(int result) const
 {
     return result < 0 ? std::nullopt : std::optional(ByteSpan(m_output).first(result));
 }

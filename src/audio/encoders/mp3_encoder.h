@@ -12,7 +12,7 @@ struct lame_global_struct;
 
 namespace tolvane {
 
-class LameComponent {
+class LMp3Encoder {
 public:
     enum class Output {
         File,   // starts with a frame to be replaced by InfoFrame; the sample rate follows the bit rate
@@ -20,8 +20,8 @@ public:
     };
 
     // For one or two channels. Empty when LAME refuses the settings.
-    static std::optional<LameComponent> Create(const Mp3EncoderSettings& settings, int sampleRate, int channels,
-                                               Output output);
+    static std::optional<LMp3Encoder> Create(const Mp3EncoderSettings& settings, int sampleRate, int channels,
+                                             Output output);
 
     // The bytes that became ready, which need not be whole frames and last until the next call. Empty on failure.
     std::optional<ByteSpan> Encode(const float* samples, int64_t frames);
@@ -41,7 +41,7 @@ private:
         void operator()(lame_global_struct* lame) const;
     };
 
-    explicit LameComponent(int channels);
+    explicit LMp3Encoder(int channels);
     std::optional<ByteSpan> Produced(int result) const;
 
     std::unique_ptr<lame_global_struct, Closer> m_lame;

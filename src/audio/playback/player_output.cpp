@@ -17,7 +17,7 @@ int8_t ToDecibels(double meanSquare)
 
 } // namespace
 
-LSoundPlayerLLCA::LSoundPlayerLLCA(const LSoundSourceBase& source)
+LSoundPlayerOutput::LSoundPlayerOutput(const LSoundSourceBase& source)
     : m_channels(source.GetChannels()), m_reportFrames(std::max(1, source.GetSampleRate() / kPlayerReportsPerSecond)),
       m_firstFrame(source.GetPosition()), m_ring(m_channels), m_squareSums(m_channels),
       m_levels(m_channels, kSilentLevel),
@@ -25,7 +25,7 @@ LSoundPlayerLLCA::LSoundPlayerLLCA(const LSoundSourceBase& source)
                                  [this](std::span<int32_t> buffer) { return Render(buffer); }))
 {}
 
-void LSoundPlayerLLCA::Fill(LSoundSourceBase& source, int64_t maxFrames)
+void LSoundPlayerOutput::Fill(LSoundSourceBase& source, int64_t maxFrames)
 {
     m_ring.WriteFromSource(source, std::min(maxFrames, kSoundBlockFrames));
     m_device->Wake();
@@ -36,7 +36,7 @@ void LSoundPlayerLLCA::Fill(LSoundSourceBase& source, int64_t maxFrames)
     m_sourceCorrection = offset + buffered;
 }
 
-void LSoundPlayerLLCA::Flush(int64_t newPosition)
+void LSoundPlayerOutput::Flush(int64_t newPosition)
 {
     {
         const std::scoped_lock lock(m_renderMutex);
@@ -47,18 +47,18 @@ void LSoundPlayerLLCA::Flush(int64_t newPosition)
     m_sourceCorrection = 0;
 }
 
-int64_t LSoundPlayerLLCA::GetPlayedPosition() const
+int64_t LSoundPlayerOutput::GetPlayedPosition() const
 {
     return std::max<int64_t>(0, m_firstFrame + m_device->PlayedFrames() + m_sourceCorrection);
 }
 
-SoundLevels LSoundPlayerLLCA::GetLevels() const
+SoundLevels LSoundPlayerOutput::GetLevels() const
 {
     const std::scoped_lock lock(m_renderMutex);
     return m_levels;
 }
 
-size_t LSoundPlayerLLCA::Render(std::span<int32_t> buffer)
+size_t LSoundPlayerOutput::Render(std::span<int32_t> buffer)
 {
     const std::scoped_lock lock(m_renderMutex);
     size_t filled = 0;
@@ -73,7 +73,7 @@ size_t LSoundPlayerLLCA::Render(std::span<int32_t> buffer)
     }
 }
 
-void LSoundPlayerLLCA::Measure(std::span<const float> samples)
+void LSoundPlayerOutput::Measure(std::span<const float> samples)
 {
     const int64_t frames = std::ssize(samples) / m_channels;
     for (int channel = 0; channel < m_channels; ++channel)

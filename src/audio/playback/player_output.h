@@ -10,10 +10,10 @@ namespace tolvane {
 
 inline constexpr int kPlayerReportsPerSecond = 30;
 
-class LSoundPlayerLLCA {
+class LSoundPlayerOutput {
 public:
     // Opens the output, paused, for the source's format and position.
-    explicit LSoundPlayerLLCA(const LSoundSourceBase& source);
+    explicit LSoundPlayerOutput(const LSoundSourceBase& source);
 
     bool IsOpen() const { return m_device != nullptr; }
     bool HasError() const { return m_device->HasFailed(); }
@@ -38,7 +38,7 @@ private:
     int64_t m_reportFrames;
     int64_t m_firstFrame;
     std::atomic<int64_t> m_sourceCorrection = 0;
-    LCARingBuffer m_ring;
+    LSoundRingBuffer m_ring;
 
     mutable std::mutex m_renderMutex; // over the ring's reading side and the meters
     std::vector<double> m_squareSums;

@@ -10,9 +10,9 @@
 
 namespace tolvane {
 
-class LCARingBuffer {
+class LSoundRingBuffer {
 public:
-    explicit LCARingBuffer(int channels)
+    explicit LSoundRingBuffer(int channels)
         : m_channels(channels), m_capacity(kCapacitySamples / channels), m_samples(m_capacity * channels)
     {}
 

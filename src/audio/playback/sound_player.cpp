@@ -30,7 +30,7 @@ bool LSoundPlayer::Start(const LSoundSource& source, SoundStartMode mode)
 
     const int channels = source->GetChannels() <= SoundOutput::kMaxChannels ? source->GetChannels() : 2;
     const LSoundSource playable = LLimiterEffect::Apply(LChannelConvertEffect::Apply(source, channels));
-    auto output = std::make_unique<LSoundPlayerLLCA>(*playable);
+    auto output = std::make_unique<LSoundPlayerOutput>(*playable);
     if (!output->IsOpen())
         return false;
 

@@ -10,7 +10,7 @@
 
 namespace tolvane {
 
-class LSoundPlayerLLCA;
+class LSoundPlayerOutput;
 
 // For each channel, whole decibels relative to a full-scale sine wave.
 using SoundLevels = std::vector<int8_t>;
@@ -65,7 +65,7 @@ private:
 
     LSoundPlayerNotify* m_target;
     LSoundSource m_source;
-    std::unique_ptr<LSoundPlayerLLCA> m_output;
+    std::unique_ptr<LSoundPlayerOutput> m_output;
     std::atomic<bool> m_paused = false;
     int m_sampleRate = kCdSampleRate;
     int64_t m_startPosition = 0;

@@ -10,7 +10,7 @@ class LMp3FileWriter final : public LSoundWriterBase {
 public:
     LMp3FileWriter(const std::string& path, const Mp3EncoderSettings& settings, int sampleRate, int channels)
         : LSoundWriterBase(sampleRate, channels),
-          m_encoder(LameComponent::Create(settings, sampleRate, channels, LameComponent::Output::File))
+          m_encoder(LMp3Encoder::Create(settings, sampleRate, channels, LMp3Encoder::Output::File))
     {
         if (m_encoder)
             m_file = FileWriter(path);
@@ -37,7 +37,7 @@ private:
 
     bool Store(std::optional<ByteSpan> bytes) { return bytes && m_file.Write(*bytes); }
 
-    std::optional<LameComponent> m_encoder;
+    std::optional<LMp3Encoder> m_encoder;
     FileWriter m_file;
 };
 

@@ -32,7 +32,7 @@ std::unique_ptr<Encoder> OpenEncoder(const Args&... arguments)
 
 std::unique_ptr<LVideoEncoder> CreateH26xEncoder(const LVideoOutputSettings& settings, const LVideoStreamFormat& format)
 {
-    return OpenEncoder<LVideoToolboxEncoder>(settings, format);
+    return OpenEncoder<LH26xEncoder>(settings, format);
 }
 
 std::unique_ptr<LVideoEncoder> CreateBluRayVideoEncoder(const LVideoOutputSettings& settings,

@@ -180,9 +180,9 @@ TEST(H264Encoder, TakesAProfileWithALevelThatItHas)
 {
     const LVideoOutputSettings settings(ContainerType::Mp4);
     const LVideoStreamFormat format{LImageFormat(ImagePixelFormat::Yuv420p, 64, 48)};
-    EXPECT_FALSE(LVideoToolboxEncoder().Open(settings, format, H264ProfileLevel{100, 13}));
+    EXPECT_FALSE(LH26xEncoder().Open(settings, format, H264ProfileLevel{100, 13}));
 
-    LVideoToolboxEncoder encoder;
+    LH26xEncoder encoder;
     ASSERT_TRUE(encoder.Open(settings, format, H264ProfileLevel{66, 31}));
     const ByteSpan sequenceParameters = SplitAnnexB(encoder.GetConfig()).at(0);
     EXPECT_EQ(sequenceParameters[1], 66);

@@ -95,8 +95,8 @@ int64_t ChooseH26xBitRate(const VideoRateControl& rateControl, LSize size, doubl
     return std::max(kilobits, 1) * int64_t(1024) * 11 / 10;
 }
 
-bool LVideoToolboxEncoder::Open(const LVideoOutputSettings& settings, const LVideoStreamFormat& format,
-                                std::optional<H264ProfileLevel> profile)
+bool LH26xEncoder::Open(const LVideoOutputSettings& settings, const LVideoStreamFormat& format,
+                        std::optional<H264ProfileLevel> profile)
 {
     const std::optional<VideoCodecParams> params = settings.GetCodecParams();
     if (!params || (params->videoCodec != CodecId::H264 && params->videoCodec != CodecId::Hevc))

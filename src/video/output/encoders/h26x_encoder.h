@@ -11,7 +11,7 @@ struct H264ProfileLevel {
     int level = 0;   // times ten
 };
 
-class LVideoToolboxEncoder final : public LLibavVideoEncoder {
+class LH26xEncoder final : public LLibavVideoEncoder {
 public:
     // The codec and the rate control are those of the settings' codec parameters. All NAL units have start codes. The
     // parameter sets are in GetConfig for a container that keeps them, and otherwise in front of every key picture.

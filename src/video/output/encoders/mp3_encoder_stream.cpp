@@ -29,7 +29,7 @@ LMp3EncoderStream::LMp3EncoderStream(const AudioStreamParams& params, Mp3Encoder
     settings.highQuality = true;
     settings.cbrBitRate = params.bitRate;
     settings.channelMode = params.channels == 1 ? Mp3ChannelMode::Mono : Mp3ChannelMode::Joint;
-    m_lame = LameComponent::Create(settings, params.sampleRate, params.channels, LameComponent::Output::Stream);
+    m_lame = LMp3Encoder::Create(settings, params.sampleRate, params.channels, LMp3Encoder::Output::Stream);
 }
 
 bool LMp3EncoderStream::WriteSamples(const float* samples, int64_t frames)

@@ -23,7 +23,7 @@ private:
     bool Keep(std::optional<ByteSpan> encoded);
 
     AudioStreamParams m_params;
-    std::optional<LameComponent> m_lame;
+    std::optional<LMp3Encoder> m_lame;
     LByteBuffer m_encoded;
     int64_t m_nextTime = 0;
 };
