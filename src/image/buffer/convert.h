@@ -1,8 +1,8 @@
 // Conversion between pixel formats.
 //
 // The seven packed RGB formats, Yuyv422, Yuv420p and Yuvj420p all convert into each other, Nv12 only into Yuv420p,
-// and every format into itself. Colours follow BT.601. From 1280 x 720 pixels on they follow BT.709 on the roads
-// that video takes: from three planes to Bgra, Rgba or Rgb24, and from Bgra of even height to three planes.
+// and every format into itself. Colours follow BT.601, or BT.709 for pictures of high definition (FollowsBt709 in
+// yuv_color.h), whichever the RGB layout and in both directions.
 #pragma once
 
 #include "image/buffer/image_buffer.h"

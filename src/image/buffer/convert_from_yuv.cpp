@@ -2,6 +2,7 @@
 #include "image/buffer/converters.h"
 #include "image/buffer/pixel_traits.h"
 #include "image/buffer/vectorized.h"
+#include "image/buffer/yuv_color.h"
 
 namespace tolvane::pixel {
 namespace {
@@ -76,13 +77,10 @@ void ConvertYuvRows(const YuvToRgbMatrix matrix, uint8_t* __restrict to, uint8_t
     }
 }
 
-const YuvToRgbMatrix& ChooseMatrix(const LImageBuffer& destination, const LImageBuffer& source)
+const YuvToRgbMatrix& ChooseMatrix(const LImageBuffer& source)
 {
-    const ImagePixelFormat to = destination.GetPixelFormat();
-    const bool follows709 =
-        to == ImagePixelFormat::Bgra || to == ImagePixelFormat::Rgba || to == ImagePixelFormat::Rgb24;
     const bool isFullRange = source.GetPixelFormat() == ImagePixelFormat::Yuvj420p;
-    if (follows709 && IsHighDefinition(source))
+    if (FollowsBt709(source.GetSize()))
         return isFullRange ? k709Full : k709;
     return isFullRange ? k601Full : k601;
 }
@@ -90,7 +88,7 @@ const YuvToRgbMatrix& ChooseMatrix(const LImageBuffer& destination, const LImage
 template <typename To>
 void ConvertFromYuv420(LImageBuffer& destination, const LImageBuffer& source)
 {
-    const YuvToRgbMatrix& matrix = ChooseMatrix(destination, source);
+    const YuvToRgbMatrix& matrix = ChooseMatrix(source);
     const ConstImagePlane u = source.GetPlane(1);
     const ConstImagePlane v = source.GetPlane(2);
     RunVectorized([&] {
@@ -109,10 +107,11 @@ void ConvertFromYuv420(LImageBuffer& destination, const LImageBuffer& source)
 template <typename To>
 void ConvertFromYuyv(LImageBuffer& destination, const LImageBuffer& source)
 {
+    const YuvToRgbMatrix& matrix = ChooseMatrix(source);
     RunVectorized([&] {
         for (int y = 0; y < source.GetHeight(); ++y) {
             const uint8_t* const row = source.Row(y);
-            ConvertYuvRows<To, 2, false>(k601, destination.Row(y), nullptr, row, nullptr, row + 1, row + 3,
+            ConvertYuvRows<To, 2, false>(matrix, destination.Row(y), nullptr, row, nullptr, row + 1, row + 3,
                                          source.GetWidth());
         }
     });

@@ -63,18 +63,11 @@ void ConvertChromaRow(const RgbToYuvMatrix matrix, uint8_t* __restrict u, uint8_
         convert(width / 2, width - 1);
 }
 
-const RgbToYuvMatrix& ChooseMatrix(const LImageBuffer& destination, const LImageBuffer& source)
-{
-    const bool isFullRange = destination.GetPixelFormat() == ImagePixelFormat::Yuvj420p;
-    if (source.GetPixelFormat() == ImagePixelFormat::Bgra && IsHighDefinition(source) && source.GetHeight() % 2 == 0)
-        return isFullRange ? kRgbToYuv709Full : kRgbToYuv709;
-    return isFullRange ? kRgbToYuv601Full : kRgbToYuv601;
-}
-
 template <typename From>
 void ConvertToYuv420(LImageBuffer& destination, const LImageBuffer& source)
 {
-    const RgbToYuvMatrix& matrix = ChooseMatrix(destination, source);
+    const RgbToYuvMatrix& matrix =
+        ChooseRgbToYuvMatrix(source.GetSize(), destination.GetPixelFormat() == ImagePixelFormat::Yuvj420p);
     const ImagePlane u = destination.GetWritablePlane(1);
     const ImagePlane v = destination.GetWritablePlane(2);
     const size_t width = source.GetWidth();
@@ -90,11 +83,12 @@ void ConvertToYuv420(LImageBuffer& destination, const LImageBuffer& source)
 template <typename From>
 void ConvertToYuyv(LImageBuffer& destination, const LImageBuffer& source)
 {
+    const RgbToYuvMatrix& matrix = ChooseRgbToYuvMatrix(source.GetSize(), false);
     const size_t width = source.GetWidth();
     for (int y = 0; y < source.GetHeight(); ++y) {
         uint8_t* const row = destination.Row(y);
-        ConvertLumaRow<From, 2>(kRgbToYuv601, row, source.Row(y), width);
-        ConvertChromaRow<From, 4>(kRgbToYuv601, row + 1, row + 3, source.Row(y), source.Row(y), width);
+        ConvertLumaRow<From, 2>(matrix, row, source.Row(y), width);
+        ConvertChromaRow<From, 4>(matrix, row + 1, row + 3, source.Row(y), source.Row(y), width);
         if (width % 2 != 0)
             row[2 * width] = row[2 * width - 2];
     }

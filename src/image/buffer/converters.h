@@ -15,10 +15,4 @@ void ConvertYuv420ToYuvj420(LImageBuffer& destination, const LImageBuffer& sourc
 void ConvertYuvj420ToYuv420(LImageBuffer& destination, const LImageBuffer& source);
 void ConvertNv12ToYuv420(LImageBuffer& destination, const LImageBuffer& source);
 
-// Frames carry no colour description, so the size tells BT.709 from BT.601, as it does in players.
-inline bool IsHighDefinition(const LImageBuffer& image)
-{
-    return int64_t{image.GetWidth()} * image.GetHeight() >= 1280 * 720;
-}
-
 } // namespace tolvane::pixel

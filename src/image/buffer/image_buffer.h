@@ -87,7 +87,7 @@ public:
     Argb GetPixel(int x, int y) const;
     void SetPixel(int x, int y, Argb color);
 
-    // YUV images get the colour by BT.601. Fails without pixels.
+    // YUV images get the colour by the matrix that their size calls for (yuv_color.h). Fails without pixels.
     TaskResult FillColor(LTaskContext& task, Argb color);
     void Fill(Argb color);
     void FillBlack() { Fill(kOpaqueBlack); }

@@ -11,9 +11,9 @@ namespace {
 constexpr int kLeastRowsBetweenChecks = 500;
 
 // The bytes that repeat along each row of a plane.
-std::vector<uint8_t> FillPattern(ImagePixelFormat format, int plane, Argb color)
+std::vector<uint8_t> FillPattern(ImagePixelFormat format, LSize size, int plane, Argb color)
 {
-    const RgbToYuvMatrix& matrix = format == ImagePixelFormat::Yuvj420p ? kRgbToYuv601Full : kRgbToYuv601;
+    const RgbToYuvMatrix& matrix = ChooseRgbToYuvMatrix(size, format == ImagePixelFormat::Yuvj420p);
     const uint8_t y = matrix.Y(RedOf(color), GreenOf(color), BlueOf(color));
     const uint8_t u = matrix.U(RedOf(color), GreenOf(color), BlueOf(color), 0);
     const uint8_t v = matrix.V(RedOf(color), GreenOf(color), BlueOf(color), 0);
@@ -57,7 +57,7 @@ TaskResult LImageBuffer::FillColor(LTaskContext& task, Argb color)
     for (int plane = 0; plane < m_format.GetPlaneCount(); ++plane) {
         if (plane > 0 && task.IsCancelled())
             return TaskResult::Cancelled;
-        const std::vector<uint8_t> pattern = FillPattern(GetPixelFormat(), plane, color);
+        const std::vector<uint8_t> pattern = FillPattern(GetPixelFormat(), GetSize(), plane, color);
         if (const TaskResult result = FillPlane(task, GetWritablePlane(plane), pattern); result != TaskResult::Done)
             return result;
     }

@@ -1,6 +1,8 @@
 // Luma and chroma of a colour, in integers.
 #pragma once
 
+#include "image/buffer/rectangle.h"
+
 #include <cstdint>
 
 namespace tolvane {
@@ -36,6 +38,21 @@ inline constexpr RgbToYuvMatrix kRgbToYuv601{10, 16, {263, 516, 100}, {-152, -29
 inline constexpr RgbToYuvMatrix kRgbToYuv601Full{10, 0, {306, 601, 117}, {-173, -339, 512}, {512, -429, -83}};
 inline constexpr RgbToYuvMatrix kRgbToYuv709{14, 16, {2991, 10064, 1016}, {-1649, -5547, 7196}, {7196, -6536, -660}};
 inline constexpr RgbToYuvMatrix kRgbToYuv709Full{14, 0, {3483, 11718, 1183}, {-1877, -6315, 8192}, {8192, -7441, -751}};
+
+// Pictures carry no colour description, so their size tells BT.709 from BT.601, as it does in players: pictures from
+// 1280 pixels across, or of as many pixels as 1280 x 720, are high definition. Both directions of every conversion
+// and every fill hold to this, so that a colour comes back as it went.
+constexpr bool FollowsBt709(LSize size)
+{
+    return size.width >= 1280 || int64_t{size.width} * size.height >= 1280 * 720;
+}
+
+constexpr const RgbToYuvMatrix& ChooseRgbToYuvMatrix(LSize size, bool isFullRange)
+{
+    if (FollowsBt709(size))
+        return isFullRange ? kRgbToYuv709Full : kRgbToYuv709;
+    return isFullRange ? kRgbToYuv601Full : kRgbToYuv601;
+}
 
 // BT.601 in limited range (the levels of DVD-Video) and in full range.
 // clang-format off

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "image/buffer/image_format.h"
+#include "image/buffer/yuv_color.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,8 +30,7 @@ enum class ColorMatrix : uint8_t { Bt601, Bt709 };
 // What players assume of pictures that do not say.
 inline ColorMatrix GetUsualColorMatrix(LSize size)
 {
-    const bool isHighDefinition = size.width >= 1280 || int64_t(size.width) * size.height >= 1280 * 720;
-    return isHighDefinition ? ColorMatrix::Bt709 : ColorMatrix::Bt601;
+    return FollowsBt709(size) ? ColorMatrix::Bt709 : ColorMatrix::Bt601;
 }
 
 struct LVideoStreamFormat {

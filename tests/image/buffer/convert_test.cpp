@@ -32,13 +32,32 @@ TEST(ConvertImage, EveryPairConvertsOrFailsAtEverySize)
     EXPECT_FALSE(ConvertImage(other, LImageBuffer(Bgra, 2, 3)));
 }
 
-TEST(ConvertImage, UsesBt709OnlyForHighDefinition)
+// The bytes are ffmpeg's for pure red with the BT.601 or BT.709 matrix. Every RGB layout codes a picture of one size
+// alike, and reads it back the same way, so that a colour comes back as it went.
+TEST(ConvertImage, UsesBt709ForHighDefinitionWhateverTheLayout)
 {
-    const std::pair<LSize, LByteBuffer> cases[] = {{{720, 576}, {81, 90, 240}}, {{1920, 1080}, {63, 102, 240}}};
+    const std::pair<LSize, LByteBuffer> cases[] = {
+        {{720, 576}, {81, 90, 240}},
+        {{1920, 1080}, {63, 102, 240}},
+        {{1920, 1081}, {63, 102, 240}}, // of odd height
+        {{1280, 540}, {63, 102, 240}},  // wide, of fewer pixels than 1280 x 720
+    };
     for (const auto& [size, expected] : cases) {
-        const LImageBuffer yuv = ConvertImageTo(FlatImage(Bgra, size.width, size.height, 0xFFFF0000), Yuv420p);
-        EXPECT_EQ((LByteBuffer{*yuv.GetData(), *yuv.GetPlaneU(), *yuv.GetPlaneV()}), expected);
-        EXPECT_LE(Distance({ConvertImageTo(yuv, Bgra).GetPixel(9, 9)}, {0xFFFF0000}), 1);
+        for (int code = 0; code < kPixelFormatCount; ++code) {
+            const auto format = ImagePixelFormat(code);
+            if (!IsPackedRgbFormat(format))
+                continue;
+            SCOPED_TRACE(FormatString("format %d at %dx%d", code, size.width, size.height));
+            const LImageBuffer red = ConvertImageTo(FlatImage(format, size.width, size.height, 0xFFFF0000), Yuv420p);
+            EXPECT_EQ((LByteBuffer{*red.GetData(), *red.GetPlaneU(), *red.GetPlaneV()}), expected);
+            for (const Argb color : {0xFFFF0000, 0xFF00FF00}) {
+                const LImageBuffer yuv = ConvertImageTo(FlatImage(format, size.width, size.height, color), Yuv420p);
+                EXPECT_LE(Distance({ConvertImageTo(yuv, format).GetPixel(9, 9)}, {color}), 8);
+                EXPECT_LE(Distance({ConvertImageTo(ConvertImageTo(yuv, Yuyv422), format).GetPixel(9, 9)}, {color}), 8);
+            }
+        }
+        EXPECT_EQ(SamplesOf(FlatImage(Yuv420p, size.width, size.height, 0xFF00FF00)),
+                  SamplesOf(ConvertImageTo(FlatImage(Bgra, size.width, size.height, 0xFF00FF00), Yuv420p)));
     }
 }
 
