@@ -23,11 +23,13 @@ public:
             return Refuse("There is not enough space in the temporary data folder to author the disc",
                           BurnError::CannotAuthor);
         }
-        if (const size_t count = m_compilation.RowCount(); IsDvd() && count > LMovieManager::kMaxTitles) {
+        // A disc's titles are numbered from 1 to 99, on Blu-ray as on DVD.
+        if (const size_t count = m_compilation.RowCount(); count > LMovieManager::kMaxTitles) {
+            const std::string_view disc = IsDvd() ? "DVD" : "Blu-ray";
             m_messages.ShowError(
-                FormatString("A DVD cannot have more than 99 titles. You have added %d in the list.", count),
+                FormatString("A %s cannot have more than 99 titles. You have added %d in the list.", disc, count),
                 "Too Many Titles");
-            return Refuse("There are too many titles for DVD", BurnError::CannotAuthor);
+            return Refuse(FormatString("There are too many titles for %s", disc), BurnError::CannotAuthor);
         }
         return {};
     }

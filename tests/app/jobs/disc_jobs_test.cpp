@@ -446,6 +446,24 @@ TEST_F(DiscJobsTest, AFailedVideoBurnIsRetriedWithoutTheSource)
     EXPECT_THAT(LDirectoryIterator(GetTempFolder(), "video*").Names(), IsEmpty());
 }
 
+// Titles are numbered from 1 to 99: a hundredth would be played as a part of the first.
+TEST_F(DiscJobsTest, NoVideoDiscTakesMoreThan99Titles)
+{
+    const std::string clip = MakeClip("a.mp4", {.seconds = 0.2});
+    for (const auto& [type, disc] : {std::pair(VideoDvd, "DVD"), {VideoBluRay, "Blu-ray"}}) {
+        compilation.Clear();
+        compilation.SetType(type);
+        for (int title = 1; title <= 100; ++title)
+            compilation.AppendTitle(
+                {.name = "a", .path = clip, .durationMs = 200, .chapters = std::make_shared<LChapterList>()});
+        script.AnswerMessageBox(
+            FormatString("A %s cannot have more than 99 titles. You have added 100 in the list.", disc), "OK");
+
+        EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::CannotAuthor)) << disc;
+        EXPECT_FALSE(FileExists(TestPath("out.iso")));
+    }
+}
+
 // The used disc in the selected drive holds a few seconds of video, but the target is an image file.
 TEST_F(DiscJobsTest, AVideoImageIsMeasuredAgainstAnEmptyDisc)
 {
