@@ -28,7 +28,7 @@ uint8_t VideoFormatAndRate(double frameRate)
     constexpr int k1080i = 4;
     constexpr int k1080p = 6;
     const BluRayFrameRate code = FitBluRayFrameRate(frameRate);
-    return uint8_t((code == BluRayFrameRate::Film ? k1080p : k1080i) << 4 | int(code));
+    return uint8_t((IsProgressive(code) ? k1080p : k1080i) << 4 | int(code));
 }
 
 // Writes a length of `size` bytes, and then the body that it counts.

@@ -16,6 +16,7 @@ struct LVideoStreamFormat;
 inline constexpr std::string_view kVideoOutputSection = "VideoOutput";
 
 inline constexpr double kFilmFrameRate = 24000.0 / 1001;
+inline constexpr double kCinemaFrameRate = 24;
 inline constexpr double kPalFrameRate = 25;
 inline constexpr double kNtscFrameRate = 30000.0 / 1001;
 
@@ -31,8 +32,8 @@ enum class ResizeType : int { Fit = 0, Pad = 1, Crop = 2 };
 enum class AviType : int { BuiltIn = 0, SystemCompressor = 1 };
 enum class AviVideoCodec : int { Mpeg4 = 0, HuffYuv = 1, H264 = 2 };
 
-// The first three are also the codes of Blu-ray's clip information.
-enum class BluRayFrameRate : int { Film = 1, Pal = 3, Ntsc = 4, Automatic = 5 };
+// Film is 23.976 and Cinema 24 frames a second. All but Automatic are also the codes of Blu-ray's clip information.
+enum class BluRayFrameRate : int { Film = 1, Cinema = 2, Pal = 3, Ntsc = 4, Automatic = 5 };
 
 inline constexpr int kDefaultQuality = 3;
 inline constexpr int kBestQuality = 4;

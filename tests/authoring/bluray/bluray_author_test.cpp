@@ -176,6 +176,45 @@ TEST_F(BluRayDisc, FailuresAndCancelsGiveTheirCodesAndSpoilNoLaterRun)
     EXPECT_EQ(AuthorDisc(task, author), TaskResult::Done);
 }
 
+// Each frame of the source has a grey level of its own, so that the disc shows which source frame each of its frames
+// is. A source whose rate is a multiple of a Blu-ray rate loses no frame that it need not, and repeats none.
+TEST_F(BluRayDisc, KeepsTheMotionOfSourcesWhoseRateItHas)
+{
+    constexpr int kLevels = 28;
+    struct Case {
+        std::string rate;
+        std::string shownRate;
+        int framesPerPicture;
+    };
+    for (const auto& [rate, shownRate, framesPerPicture] :
+         {Case{"24", "24/1", 1}, {"24000/1001", "24000/1001", 1}, {"50", "25/1", 2}}) {
+        SCOPED_TRACE(rate);
+        Manager().DeleteTitles();
+        Manager().outputMode = AuthorOutputMode::AuthorOnly;
+        RunFFmpeg(FormatString("-f lavfi -i color=c=black:s=160x120:r=%s:d=2,format=yuv420p,"
+                               "geq=lum='16+8*mod(N,%d)':cb=128:cr=128 -c:v libx264 -qp 0 grey.mp4",
+                               rate, kLevels));
+        AddClip(1, "Grey", TestPath("grey.mp4"));
+        ASSERT_EQ(AuthorDisc(task, author), TaskResult::Done);
+
+        const std::string stream = TestPath("work/00001.m2ts");
+        EXPECT_THAT(RunTool({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "stream=r_frame_rate",
+                             "-of", "csv=p=0", stream}),
+                    testing::StartsWith(shownRate + "\n"));
+        RunTool({"ffmpeg", "-v", "error", "-y", "-i", stream, "-vf", "crop=64:64:928:508,scale=1:1:flags=area", "-f",
+                 "rawvideo", "-pix_fmt", "gray", TestPath("levels.gray")});
+        const std::string levels = ReadText(TestPath("levels.gray"));
+        ASSERT_GE(levels.size(), 40u);
+        for (size_t i = 1; i < levels.size(); ++i) {
+            // ffmpeg gives grey in full range.
+            const auto frame = [&](size_t index) { return int(std::lround(uint8_t(levels[index]) * 219 / 255.0 / 8)); };
+            const int before = frame(i - 1);
+            const int after = frame(i);
+            ASSERT_EQ((after - before + kLevels) % kLevels, framesPerPicture) << "at frame " << i;
+        }
+    }
+}
+
 // A player sets its decoders up from these bytes, which libbluray only passes on.
 TEST(Playlist, DescribesTheStreamsAndKeepsToTheLimitOfMarks)
 {
@@ -184,6 +223,7 @@ TEST(Playlist, DescribesTheStreamsAndKeepsToTheLimitOfMarks)
     std::vector<PlaylistClip> clips(12, {.lengthMs = 100'000, .frameRate = kNtscFrameRate, .chaptersMs = {}});
     clips[0].frameRate = kFilmFrameRate;
     clips[1].frameRate = kPalFrameRate;
+    clips[3].frameRate = kCinemaFrameRate;
     for (PlaylistClip& clip : clips) {
         for (int second = 0; second < 99; ++second)
             clip.chaptersMs.push_back(second * 1000);
@@ -192,7 +232,8 @@ TEST(Playlist, DescribesTheStreamsAndKeepsToTheLimitOfMarks)
     const LByteBuffer file = MakePlaylist(clips);
     ASSERT_EQ(file.size(), kFirstItem + 12 * kItemSize + 6 + 999 * 14);
     const auto videoByte = [&](size_t item) { return file[kFirstItem + item * kItemSize + 62]; };
-    EXPECT_THAT((std::array{videoByte(0), videoByte(1), videoByte(2)}), ElementsAre(0x61, 0x43, 0x44));
+    EXPECT_THAT((std::array{videoByte(0), videoByte(1), videoByte(2), videoByte(3)}),
+                ElementsAre(0x61, 0x43, 0x44, 0x62));
     EXPECT_EQ(file[kFirstItem + 78], 0x34) << "stereo at 96 kHz";
     EXPECT_EQ(file[file.size() - 11], 11) << "the last clip still has its mark";
 }

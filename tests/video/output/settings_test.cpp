@@ -94,17 +94,31 @@ TEST(CodecParams, LimitsAPictureToItsProfile)
     EXPECT_EQ(format.frameRate, 30);
 }
 
-TEST(BluRayFrameRate, SurvivesBeingStoredAsADecimal)
+// Every n-th frame of a multiple keeps the motion even; a rate in between takes the next one up.
+TEST(BluRayFrameRate, KeepsTheMotionAndSurvivesBeingStoredAsADecimal)
 {
     for (const auto& [source, chosen] : {std::pair(15.0, kFilmFrameRate),
                                          {23.976024, kFilmFrameRate},
-                                         {24, kPalFrameRate},
+                                         {24, kCinemaFrameRate},
+                                         {24.3, kPalFrameRate},
                                          {25, kPalFrameRate},
-                                         {50, kNtscFrameRate}}) {
+                                         {29.97, kNtscFrameRate},
+                                         {30, kNtscFrameRate},
+                                         {47.952, kFilmFrameRate},
+                                         {50, kPalFrameRate},
+                                         {59.94, kNtscFrameRate},
+                                         {60, kNtscFrameRate},
+                                         {100, kPalFrameRate}}) {
         LVideoOutputSettings settings(M2ts);
         ResolveBluRayFrameRate(source, settings);
         EXPECT_EQ(settings.edit.frameRate, chosen) << source;
+        EXPECT_EQ(GetFramesPerSecond(FitBluRayFrameRate(chosen)), chosen) << "a chosen rate stays as it is";
     }
+
+    LVideoOutputSettings chosenByUser(M2ts);
+    chosenByUser.m2ts.frameRate = BluRayFrameRate::Ntsc;
+    ResolveBluRayFrameRate(24, chosenByUser);
+    EXPECT_EQ(chosenByUser.edit.frameRate, kNtscFrameRate);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/bits.h"
 #include "base/rational.h"
+#include "video/output/bluray/frame_rate.h"
 #include "video/output/bluray/ts_packets.h"
 #include "video/output/pes.h"
 
@@ -73,7 +74,7 @@ void WriteProgramInfo(ByteWriter& out, const ClipInfo& clip)
     }
 
     size_t end = BeginStream(out, ts::kVideoPid, ts::kH264Video, kAttributeBytes);
-    const int format = clip.frameRate == BluRayFrameRate::Film ? kProgressive1080 : kInterlaced1080;
+    const int format = IsProgressive(clip.frameRate) ? kProgressive1080 : kInterlaced1080;
     out.U8(uint64_t(format << 4 | int(clip.frameRate)));
     out.U8((clip.wideScreen ? kAspect16To9 : kAspect4To3) << 4);
     out.PadTo(end);
