@@ -86,7 +86,7 @@ TEST(Id3, Version1FillsTheGapsOfVersion2)
     EXPECT_FALSE(ReadSoundFileTags(metadata, TestPath("missing.mp3")));
 }
 
-// A track is then named after its file rather than left without a title.
+// Not even the name of the program that made it.
 TEST(WaveTags, AFileWithoutTagsReadsNone)
 {
     LSoundMetadata metadata;

@@ -2,6 +2,7 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/settings.h"
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
 #include "tests/support/tools.h"
@@ -133,6 +134,31 @@ TEST(CommandLineRun, BurnsAndCopiesAnAudioCd)
     RunTolvane({"-drive", "SIM one", "-copy", "SIM two"});
     EXPECT_THAT(ReadText(two.PathOf("disc.cue")), HasSubstr("TRACK 02 AUDIO\n    INDEX 01 00:07:00"));
     EXPECT_TRUE(ReadText(two.PathOf("disc.bin")) == ReadText(one.PathOf("disc.bin")));
+}
+
+// ffmpeg writes its encoder's name into every file that it makes, which is no title; sox writes no tags at all.
+TEST(CommandLineRun, EveryTrackGetsATitleInTheCdText)
+{
+    SimulatedDrive drive("one", "CD-R");
+    SetSetting("CDRecorder", "SAO", "1");
+    const auto ffmpeg = [](const std::string& name) {
+        RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=4", "-ac", "2", "-ar", "44100", name});
+        return TestPath(name);
+    };
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "Sox Song.wav", "synth", "4", "sine", "440"});
+    RunTool({"lame", "--silent", "--ta", "The Band", TestPath("Sox Song.wav"), "Band Only.mp3"});
+    RunTool({"lame", "--silent", "--tt", "Tagged", TestPath("Sox Song.wav"), "tagged.mp3"});
+    RunTolvane({"-type", "audio", "-drive", drive.Name(), "-file", ffmpeg("Ffmpeg Song.wav"), "-file",
+                TestPath("Sox Song.wav"), "-file", ffmpeg("Ffmpeg Tune.mp3"), "-file", TestPath("Band Only.mp3"),
+                "-file", TestPath("tagged.mp3"), "-burn"});
+
+    // It reads disc.cdt, which the cue sheet names.
+    EXPECT_THAT(ReadText(drive.PathOf("disc.cue")), HasSubstr("CDTEXTFILE \"disc.cdt\""));
+    EXPECT_THAT(
+        RunTool({"env", "-C", drive.PathOf(""), "cd-info", "--no-device-info", "--no-cddb", "--cue-file", "disc.cue"}),
+        testing::ContainsRegex("Track  1:.*TITLE: Ffmpeg Song.*Track  2:.*TITLE: Sox Song"
+                               ".*Track  3:.*TITLE: Ffmpeg Tune.*Track  4:.*TITLE: Band Only.*PERFORMER: "
+                               "The Band.*Track  5:.*TITLE: Tagged"));
 }
 
 TEST(CommandLineRun, TakesADataDiscThroughEveryJob)

@@ -16,14 +16,14 @@ namespace {
 constexpr std::string_view kDoNotTellAgain = "Do not tell me this again";
 constexpr std::string_view kUnsupportedFile = "Unsupported file for this disk type";
 
+// Many programs tag every file that they make with their own name, so a file may have tags but no title.
 void ReadTags(const std::string& path, LAudioCDTrack& track)
 {
     LSoundMetadata tags;
-    if (!ReadSoundFileTags(tags, path)) {
-        track.title = GetFileTitle(path);
-        return;
-    }
+    ReadSoundFileTags(tags, path);
     track.title = tags.Get(kTagTitle);
+    if (track.title.empty())
+        track.title = GetFileTitle(path);
     track.performer = tags.Get(kTagArtist);
     track.genre = tags.Get(kTagGenre);
 }

@@ -204,7 +204,7 @@ bool ReadWaveTags(LSoundMetadata& metadata, const std::string& path)
 {
     const LWaveTagReader reader(path);
     reader.MergeInto(metadata);
-    return reader.FoundAny(); // so that a file without tags is named by its file title
+    return reader.FoundAny();
 }
 
 } // namespace tolvane

@@ -5,8 +5,8 @@
 
 namespace tolvane {
 
-// An embedded ID3 tag replaces what the metadata holds; the other chunks only fill gaps. Always true: a file without
-// tags, or one that cannot be read, changes nothing.
+// An embedded ID3 tag replaces what the metadata holds; the other chunks only fill gaps. True when the file holds any
+// tag, whatever it names (such as only the program that made it); a file that cannot be read changes nothing.
 bool ReadWaveTags(LSoundMetadata& metadata, const std::string& path);
 
 } // namespace tolvane
