@@ -5,6 +5,7 @@
 #include "base/product.h"
 #include "base/text.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <curl/curl.h>
@@ -16,13 +17,17 @@ constexpr long kMaxRedirects = 10;
 constexpr size_t kMaxReplyBytes = 1024 * 1024;
 constexpr int kCancelCheckMs = 30;
 
+// A post sends little and hears little back; this keeps a server that takes it in slowly from holding the job.
+constexpr int kPostDeadlineMs = 5 * 60'000;
+
 // One request.
 class Transfer {
 public:
     // Returning false ends the transfer as a failure.
     using Sink = std::function<bool(std::string_view)>;
 
-    Transfer(const std::string& url, int timeoutMs)
+    // The time-out is for connecting and for a stall.
+    Transfer(const std::string& url, int timeoutMs, HttpLimits limits) : m_maxBytes(limits.maxBytes)
     {
         Set(CURLOPT_URL, url.c_str());
         Set(CURLOPT_USERAGENT, FormatString("%s/%s", kProductName, kProductVersion).c_str());
@@ -36,6 +41,9 @@ public:
         Set(CURLOPT_CONNECTTIMEOUT_MS, long{timeoutMs});
         Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
         Set(CURLOPT_LOW_SPEED_TIME, long{std::max(timeoutMs / 1000, 1)});
+        Set(CURLOPT_TIMEOUT_MS, long{std::max(limits.deadlineMs, 1)});
+        // Refuses a body whose announced length is too long before any of it comes; Run() counts the rest.
+        Set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(std::min<uint64_t>(limits.maxBytes, INT64_MAX)));
     }
 
     CURL* Handle() const { return m_curl.get(); }
@@ -46,9 +54,14 @@ public:
         curl_easy_setopt(Handle(), option, value);
     }
 
-    HttpResponse Run(LTaskContext& task, Sink sink)
+    HttpResponse Run(LTaskContext& task, const Sink& sink)
     {
-        Set(CURLOPT_WRITEDATA, &sink);
+        // A server that announces no length, or a false one, is stopped at the first byte too many.
+        Sink counted = [&, received = uint64_t{0}](std::string_view data) mutable {
+            received += data.size();
+            return received <= m_maxBytes && sink(data);
+        };
+        Set(CURLOPT_WRITEDATA, &counted);
         Set(
             CURLOPT_WRITEFUNCTION, +[](char* data, size_t, size_t size, void* target) {
                 return (*static_cast<Sink*>(target))({data, size}) ? size : 0;
@@ -63,10 +76,13 @@ public:
         return {result == TaskResult::Done && status / 100 != 2 ? TaskResult::Failed : result, status};
     }
 
-    HttpResponse RunIntoBuffer(LTaskContext& task, size_t maxBytes)
+    HttpResponse RunIntoBuffer(LTaskContext& task)
     {
         std::string body;
-        HttpResponse response = Run(task, [&](std::string_view data) { return body.append(data).size() <= maxBytes; });
+        HttpResponse response = Run(task, [&](std::string_view data) {
+            body.append(data);
+            return true;
+        });
         if (response.result == TaskResult::Done)
             response.body = std::move(body);
         return response;
@@ -99,37 +115,39 @@ private:
     }
 
     CHandle<CURL, curl_easy_cleanup> m_curl{curl_easy_init()};
+    uint64_t m_maxBytes;
 };
 
 } // namespace
 
-TaskResult HttpGetToFile(LTaskContext& task, const std::string& url, const std::string& path)
+TaskResult HttpGetToFile(LTaskContext& task, const std::string& url, const std::string& path, HttpLimits limits)
 {
     FileWriter file(path, FileWriter::Mode::Replace);
     if (!file.Ok())
         return TaskResult::Failed;
     const auto write = [&](std::string_view data) { return file.Write(data); };
-    if (const TaskResult result = Transfer(url, kHttpTimeoutMs).Run(task, write).result; result != TaskResult::Done)
+    if (const TaskResult result = Transfer(url, kHttpTimeoutMs, limits).Run(task, write).result;
+        result != TaskResult::Done)
         return result;
     return file.Close() ? TaskResult::Done : TaskResult::Failed;
 }
 
 HttpResponse HttpGetToBuffer(LTaskContext& task, const std::string& url, size_t maxBytes, int timeoutMs)
 {
-    return Transfer(url, timeoutMs).RunIntoBuffer(task, maxBytes);
+    return Transfer(url, timeoutMs, {maxBytes, timeoutMs}).RunIntoBuffer(task);
 }
 
 HttpResponse HttpPostForm(LTaskContext& task, const std::string& url, const std::string& form, int timeoutMs)
 {
-    Transfer transfer(url, timeoutMs);
+    Transfer transfer(url, timeoutMs, {kMaxReplyBytes, kPostDeadlineMs});
     transfer.Set(CURLOPT_POSTFIELDS, form.c_str());
-    return transfer.RunIntoBuffer(task, kMaxReplyBytes);
+    return transfer.RunIntoBuffer(task);
 }
 
 HttpResponse HttpPostMultipartFile(LTaskContext& task, const std::string& url, const std::string& path,
                                    const std::string& fileName, const std::string& contentType, int timeoutMs)
 {
-    Transfer transfer(url, timeoutMs);
+    Transfer transfer(url, timeoutMs, {kMaxReplyBytes, kPostDeadlineMs});
     const CHandle<curl_mime, curl_mime_free> form(curl_mime_init(transfer.Handle()));
     curl_mimepart* part = curl_mime_addpart(form.get());
     if (curl_mime_filedata(part, path.c_str()) != CURLE_OK)
@@ -138,7 +156,7 @@ HttpResponse HttpPostMultipartFile(LTaskContext& task, const std::string& url, c
     curl_mime_filename(part, fileName.c_str());
     curl_mime_type(part, contentType.c_str());
     transfer.Set(CURLOPT_MIMEPOST, form.get());
-    return transfer.RunIntoBuffer(task, kMaxReplyBytes);
+    return transfer.RunIntoBuffer(task);
 }
 
 } // namespace tolvane

@@ -10,6 +10,13 @@ namespace tolvane {
 // For connecting, and for a transfer that has stalled.
 constexpr int kHttpTimeoutMs = 60'000;
 
+// What one download may take. A server that sends more, or takes longer, fails it: nothing it does can fill the disk or
+// keep a job waiting, whether or not anybody is there to press Cancel.
+struct HttpLimits {
+    uint64_t maxBytes = 0;
+    int deadlineMs = 0; // for the whole transfer, from connecting to the last byte, redirects included
+};
+
 struct HttpResponse {
     TaskResult result = TaskResult::Failed;
     int status = 0;   // 0 when no answer came
@@ -17,13 +24,13 @@ struct HttpResponse {
 };
 
 // Reports progress. The file appears only when it is complete.
-TaskResult HttpGetToFile(LTaskContext& task, const std::string& url, const std::string& path);
+TaskResult HttpGetToFile(LTaskContext& task, const std::string& url, const std::string& path, HttpLimits limits);
 
-// A longer body is a failure.
+// A longer body is a failure. The time-out is for the whole transfer.
 HttpResponse HttpGetToBuffer(LTaskContext& task, const std::string& url, size_t maxBytes,
                              int timeoutMs = kHttpTimeoutMs);
 
-// The form is URL-encoded already (BuildQueryString).
+// The form is URL-encoded already (BuildQueryString). The time-out is for connecting and for a stall.
 HttpResponse HttpPostForm(LTaskContext& task, const std::string& url, const std::string& form,
                           int timeoutMs = kHttpTimeoutMs);
 

@@ -1,3 +1,4 @@
+#include "base/file_system.h"
 #include "base/http.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
@@ -23,6 +24,47 @@ TEST(Http, FollowsRedirectsButNeverToAFile)
     EXPECT_EQ(HttpGetToBuffer(task, server.Host() + "/page", 3).result, TaskResult::Failed);
     EXPECT_EQ(HttpGetToBuffer(task, server.Host() + "/local", 100).result, TaskResult::Failed);
     EXPECT_EQ(HttpGetToBuffer(task, server.Host() + "/missing", 100).status, 404);
+}
+
+TEST(Http, RefusesABodyOverItsLimitAsSoonAsItShows)
+{
+    constexpr uint64_t kLimit = 1 << 20;
+    const std::string tooLong(kLimit + 1, 'x');
+    WebServer server;
+    // Half of it comes, and then nothing: only the announced length can end this before the test's Cancel does.
+    server.Serve("/announced", {.body = tooLong, .stalls = true});
+    server.Serve("/unannounced", {.body = tooLong + tooLong, .sendsLength = false});
+    server.Serve("/fits", {.body = tooLong.substr(1), .sendsLength = false});
+
+    for (const std::string path : {"/announced", "/unannounced"}) {
+        SCOPED_TRACE(path);
+        RecordingTask task;
+        task.cancelWhen = [&] { return task.progress > 0; };
+        EXPECT_EQ(HttpGetToFile(task, server.Host() + path, TestPath("got"), {kLimit, kHttpTimeoutMs}),
+                  TaskResult::Failed);
+        EXPECT_FALSE(FileExists(TestPath("got")));
+    }
+    RecordingTask task;
+    EXPECT_EQ(HttpGetToFile(task, server.Host() + "/fits", TestPath("got"), {kLimit, kHttpTimeoutMs}),
+              TaskResult::Done);
+    EXPECT_EQ(ReadText(TestPath("got")), tooLong.substr(1));
+}
+
+TEST(Http, GivesUpOnATrickleAndOnARedirectLoop)
+{
+    WebServer server;
+    server.Serve("/trickle", {.body = std::string(1000, 'x'), .byteIntervalMs = 20});
+    server.Serve("/there", {.status = 302, .location = "/back"});
+    server.Serve("/back", {.status = 302, .location = "/there"});
+
+    for (const std::string path : {"/trickle", "/there"}) {
+        SCOPED_TRACE(path);
+        RecordingTask task;
+        EXPECT_EQ(HttpGetToFile(task, server.Host() + path, TestPath("got"), {1 << 20, 500}), TaskResult::Failed);
+        EXPECT_EQ(HttpGetToBuffer(task, server.Host() + path, 1 << 20, 500).result, TaskResult::Failed);
+        EXPECT_FALSE(FileExists(TestPath("got")));
+    }
+    EXPECT_LT(server.Requests().size(), 30U);
 }
 
 TEST(Http, PostsFormsAndFiles)

@@ -1,6 +1,7 @@
 #include "tests/support/web_server.h"
 
 #include "base/encoding.h"
+#include "base/file.h"
 #include "base/file_system.h"
 #include "base/local_socket.h"
 #include "base/path.h"
@@ -80,12 +81,37 @@ void WebServer::Answer(LTaskContext& task, int socket)
     const Reply reply = found == m_replies.end() ? Reply{404, "Not here"} : found->second;
     lock.unlock();
 
-    const std::string text =
-        FormatString("HTTP/1.0 %d -\r\nContent-Length: %d\r\nLocation: %s\r\n\r\n%s", reply.status, reply.body.size(),
-                     reply.location, reply.body.substr(0, reply.body.size() / (reply.stalls ? 2 : 1)));
-    SendAll(task, socket, AsBytes(text), kWaitForever);
+    const uint64_t length = reply.file.empty() ? reply.body.size() : GetFileInfo(reply.file).value_or(FileInfo()).size;
+    const std::string lengthLine = reply.sendsLength ? FormatString("Content-Length: %d\r\n", length) : "";
+    const std::string head =
+        FormatString("HTTP/1.0 %d -\r\n%sLocation: %s\r\n\r\n", reply.status, lengthLine, reply.location);
+    if (SendAll(task, socket, AsBytes(head), kWaitForever) == TaskResult::Done)
+        SendBody(task, socket, reply);
     if (reply.stalls)
         task.WaitForStop();
+}
+
+void WebServer::SendBody(LTaskContext& task, int socket, const Reply& reply)
+{
+    if (!reply.file.empty()) {
+        const Descriptor file = OpenForReading(reply.file);
+        LByteBuffer chunk(size_t{1} << 16);
+        for (std::optional<size_t> count; file && (count = ReadAll(file.Get(), chunk)) && *count > 0;) {
+            if (SendAll(task, socket, ByteSpan(chunk).first(*count), kWaitForever) != TaskResult::Done)
+                return;
+        }
+        return;
+    }
+    const std::string_view body = std::string_view(reply.body).substr(0, reply.body.size() / (reply.stalls ? 2 : 1));
+    if (reply.byteIntervalMs == 0) {
+        SendAll(task, socket, AsBytes(body), kWaitForever);
+        return;
+    }
+    for (const char byte : body) {
+        if (SendAll(task, socket, AsBytes(std::string_view(&byte, 1)), kWaitForever) != TaskResult::Done ||
+            task.WaitForStop(reply.byteIntervalMs))
+            return;
+    }
 }
 
 std::string SignPackage(const std::string& name, const std::string& content)

@@ -17,8 +17,11 @@ public:
     struct Reply {
         int status = 200;
         std::string body;
+        std::string file; // sent in place of the body, from the disk
         std::string location;
-        bool stalls = false; // sends half of the body and then nothing
+        bool stalls = false;     // sends half of the body and then nothing
+        bool sendsLength = true; // else the end of the connection ends the body
+        int byteIntervalMs = 0;  // sends one byte of the body at a time, at this pace
     };
 
     WebServer();
@@ -36,6 +39,7 @@ public:
 
 private:
     void Answer(LTaskContext& task, int socket);
+    static void SendBody(LTaskContext& task, int socket, const Reply& reply);
 
     Descriptor m_socket;
     std::string m_host;

@@ -15,6 +15,8 @@ namespace tolvane {
 namespace {
 
 constexpr std::string_view kManifestName = "templates.xml";
+constexpr HttpLimits kManifestLimits{.maxBytes = uint64_t{1} << 20, .deadlineMs = 2 * 60'000};
+constexpr HttpLimits kTemplateLimits{.maxBytes = uint64_t{64} << 20, .deadlineMs = 15 * 60'000}; // pictures, packed
 
 std::string GetManifestPath()
 {
@@ -54,7 +56,7 @@ TaskResult FetchAndUnpack(LTaskContext& task, const std::string& url, const std:
 {
     const std::string archive = folder + ".zip";
     const auto download = HasSigningKey() ? DownloadSignedPackage : HttpGetToFile;
-    TaskResult result = download(task, url, archive);
+    TaskResult result = download(task, url, archive, kTemplateLimits);
     if (result == TaskResult::Done)
         result = ExtractZipTask(task, archive, folder);
     return result == TaskResult::Done && !MenuTemplate(folder).IsLoaded() ? TaskResult::Failed : result;
@@ -77,7 +79,7 @@ TaskResult DownloadTemplateManifest(LTaskContext& task)
     if (!url || !CreateFolderRecursive(GetTemplatesFolder()) || !DeleteFile(GetManifestPath()))
         return TaskResult::Failed;
     LQuietTaskContext quiet(task);
-    return HttpGetToFile(quiet, *url, GetManifestPath());
+    return HttpGetToFile(quiet, *url, GetManifestPath(), kManifestLimits);
 }
 
 std::optional<TemplateManifestEntries> ListOfferedTemplates()

@@ -153,13 +153,16 @@ private:
 
 TaskResult DownloadComponentZip(LTaskContext& task, Server server, std::string_view name)
 {
+    // Codec libraries and programs, packed; the time lets a slow line fetch the largest.
+    constexpr HttpLimits kPackageLimits{.maxBytes = uint64_t{128} << 20, .deadlineMs = 30 * 60'000};
+
     const std::string package = FormatString("%si.zip", name);
     const std::optional<std::string> url = BuildServerUrl(server, FormatString("/components/mac/%U", package));
     const Staging staging(name);
     if (!url || !staging)
         return TaskResult::Failed;
 
-    TaskResult result = DownloadSignedPackage(task, *url, staging.Scratch(package));
+    TaskResult result = DownloadSignedPackage(task, *url, staging.Scratch(package), kPackageLimits);
     if (result == TaskResult::Done)
         result = staging.Unpack(task, staging.Scratch(package));
     if (result != TaskResult::Done)

@@ -3,7 +3,7 @@
 // name, a line feed and its content: the name keeps a server from passing one signed package off as another.
 #pragma once
 
-#include "base/task_context.h"
+#include "base/http.h"
 
 #include <string>
 
@@ -13,7 +13,8 @@ bool HasSigningKey();
 
 // Fetches a package and its signature. The file is there afterwards only when they match; without a key nothing is
 // fetched.
-TaskResult DownloadSignedPackage(LTaskContext& task, const std::string& url, const std::string& path);
+TaskResult DownloadSignedPackage(LTaskContext& task, const std::string& url, const std::string& path,
+                                 HttpLimits limits);
 
 bool VerifyPackage(std::string_view packageName, const std::string& path, ByteSpan signature);
 

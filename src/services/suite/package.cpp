@@ -11,11 +11,14 @@
 namespace tolvane {
 namespace {
 
+// A whole program, packed.
+constexpr HttpLimits kPackageLimits{.maxBytes = uint64_t{512} << 20, .deadlineMs = 60 * 60'000};
+
 TaskResult FetchAndUnpack(LTaskContext& task, const std::string& url, std::string_view application,
                           const std::string& folder)
 {
     const std::string archive = folder + ".zip";
-    if (const TaskResult result = DownloadSignedPackage(task, url, archive); result != TaskResult::Done)
+    if (const TaskResult result = DownloadSignedPackage(task, url, archive, kPackageLimits); result != TaskResult::Done)
         return result;
     if (const TaskResult result = ExtractZipTask(task, archive, folder); result != TaskResult::Done)
         return result;

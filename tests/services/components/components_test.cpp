@@ -1,4 +1,5 @@
 #include "services/components/components.h"
+#include "services/components/signed_package.h"
 
 #include "base/file_system.h"
 #include "base/path.h"
@@ -11,6 +12,7 @@
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 
 namespace tolvane::test {
@@ -138,6 +140,36 @@ TEST_F(Components, BundledOnesAreInstalledButNeverOverwrite)
 
     DeleteFile(PathCombine(*GetComponentsFolder(), "7za3x64/7z.so"));
     EXPECT_FALSE(FindComponent("7za3x64"));
+}
+
+// Kilobytes of the process's memory, as the kernel counts it: "VmRSS" now, "VmHWM" at its peak.
+uint64_t ReadMemoryFigure(std::string_view name)
+{
+    return ParseNumber(SkipPast(ReadText("/proc/self/status"), FormatString("\n%s:", name)));
+}
+
+TEST(SignedPackages, AreCheckedWithoutACopyInMemory)
+{
+    constexpr size_t kSize = size_t{32} << 20;
+    WebServer server;
+    {
+        const std::string content(AsText(NoiseBytes(kSize)));
+        server.Serve("/big.zip", {.file = WriteTestFile("big.zip", content)});
+        server.Serve("/big.zip.sig", {.body = SignPackage("big.zip", content)});
+    }
+    RecordingTask task;
+    EXPECT_EQ(DownloadSignedPackage(task, server.Host() + "/big.zip", TestPath("over"), {kSize - 1, kHttpTimeoutMs}),
+              TaskResult::Failed);
+
+    const Descriptor peak(open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC));
+    ASSERT_TRUE(peak && WriteAll(peak.Get(), AsBytes("5"))); // the peak starts again from here
+    const uint64_t before = ReadMemoryFigure("VmRSS");
+    EXPECT_EQ(DownloadSignedPackage(task, server.Host() + "/big.zip", TestPath("got"), {kSize, kHttpTimeoutMs}),
+              TaskResult::Done);
+    // The file, mapped, counts once; a copy of it would make that twice.
+    EXPECT_LT((ReadMemoryFigure("VmHWM") - before) << 10, kSize * 3 / 2);
+    EXPECT_EQ(GetFileInfo(TestPath("got")).value_or(FileInfo()).size, kSize);
+    EXPECT_FALSE(FileExists(TestPath("over")));
 }
 
 } // namespace
