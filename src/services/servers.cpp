@@ -12,25 +12,24 @@ namespace {
 struct ServerInfo {
     Server server;
     std::string_view key;
-    std::string_view defaultScheme;
-    std::string_view defaultPort; // for a bare host name
+    std::string_view defaultPort = ""; // for a bare host name
 };
 
 constexpr ServerInfo kServers[] = {
-    {Server::Components, "Components", "http"},
-    {Server::FallbackDownload, "FallbackDownload", "http"},
-    {Server::Templates, "Templates", "http"},
-    {Server::CrashReports, "CrashReports", "http", ":120"},
-    {Server::WebSite, "WebSite", "https"},
-    {Server::SecondWebSite, "SecondWebSite", "https"},
-    {Server::Help, "Help", "http"},
-    {Server::Forum, "Forum", "https"},
-    {Server::SecureWebSite, "SecureWebSite", "https"},
-    {Server::Search, "Search", "http"},
-    {Server::Reports, "Reports", "http"},
-    {Server::Facebook, "Facebook", "https"},
-    {Server::Twitter, "Twitter", "https"},
-    {Server::LinkedIn, "LinkedIn", "http"},
+    {Server::Components, "Components"},
+    {Server::FallbackDownload, "FallbackDownload"},
+    {Server::Templates, "Templates"},
+    {Server::CrashReports, "CrashReports", ":120"},
+    {Server::WebSite, "WebSite"},
+    {Server::SecondWebSite, "SecondWebSite"},
+    {Server::Help, "Help"},
+    {Server::Forum, "Forum"},
+    {Server::SecureWebSite, "SecureWebSite"},
+    {Server::Search, "Search"},
+    {Server::Reports, "Reports"},
+    {Server::Facebook, "Facebook"},
+    {Server::Twitter, "Twitter"},
+    {Server::LinkedIn, "LinkedIn"},
 };
 
 } // namespace
@@ -46,7 +45,8 @@ std::optional<std::string> BuildServerUrl(Server server, std::string_view path)
     const std::string setting = GetSetting("Servers", info.key);
 
     std::string_view host = Trim(setting);
-    std::string scheme(info.defaultScheme);
+    // Plain http only where the setting asks for it.
+    std::string scheme = "https";
     if (const size_t end = host.find("://"); end != std::string_view::npos) {
         scheme = StrToLower(host.substr(0, end));
         host = SkipPast(host, "://");

@@ -1,5 +1,6 @@
-// The hosts that the program may talk to: keys of the settings section "Servers", each "[scheme://]host[:port]".
-// None is set by default, and without a host there is no URL, so nothing is fetched, sent or opened.
+// The hosts that the program may talk to: keys of the settings section "Servers", each "[scheme://]host[:port]", where
+// the scheme is https unless it is written "http://". None is set by default, and without a host there is no URL, so
+// nothing is fetched, sent or opened.
 #pragma once
 
 #include <optional>

@@ -159,7 +159,7 @@ TEST_F(Programs, TheSuiteInstallsAndRunsWhatIsClicked)
         EXPECT_EQ(browser.WaitForCalls(1)[0], m_server.Host() + "/ambrite/index.html?ref=qorsuite");
         user.Type(SuiteDialog::kSearchText, " a&b ");
         user.PressKey(kKeyReturn);
-        EXPECT_THAT(browser.WaitForCalls(2)[1], testing::StartsWith("http://search.test/search?q=a%26b&site=127"));
+        EXPECT_THAT(browser.WaitForCalls(2)[1], testing::StartsWith("https://search.test/search?q=a%26b&site=127"));
         user.ClickCloseBox();
     });
     script.AnswerMessageBox("cannot launch the program", "OK");

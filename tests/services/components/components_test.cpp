@@ -45,7 +45,7 @@ TEST_F(Components, ComeFromTheFallbackAfterA404)
 {
     WebServer fallback;
     fallback.ServeSigned(kPackagePath, MakeZip({{"devoci", "program"}}));
-    SetSetting("Servers", "FallbackDownload", SkipPast(fallback.Host(), "://"));
+    SetSetting("Servers", "FallbackDownload", fallback.Host());
     m_server.Serve("/versions/components/devoc_mac.txt", {.body = "name=devoc\nversion=5\n"});
 
     const std::optional<std::string> path = EnsureComponent(m_task, "devoc");

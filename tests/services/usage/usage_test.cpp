@@ -1,4 +1,5 @@
 #include "base/folders.h"
+#include "services/servers.h"
 #include "services/usage/install_record.h"
 #include "services/usage/split_tests.h"
 #include "services/usage/usage_counters.h"
@@ -21,6 +22,28 @@ TEST(WebLinks, NeedAHost)
     EXPECT_EQ(BuildMakerPageUrl("passwd"), std::nullopt);
 }
 
+TEST(Servers, AreReachedOverHttpsUnlessTheSettingSaysHttp)
+{
+    const struct {
+        Server server;
+        std::string setting;
+        std::string url;
+    } cases[] = {
+        {Server::Components, "host.test", "https://host.test/x"},
+        {Server::Components, "HTTP://host.test:8080/", "http://host.test:8080/x"},
+        {Server::LinkedIn, "https://host.test", "https://host.test/x"},
+        {Server::CrashReports, "crash.test", "https://crash.test:120/x"},
+        {Server::CrashReports, "http://crash.test:80", "http://crash.test:80/x"},
+        {Server::Help, "ftp://host.test", ""},
+    };
+    for (const auto& [server, setting, url] : cases) {
+        SCOPED_TRACE(setting);
+        SetSettings("Servers",
+                    {{"Components", setting}, {"LinkedIn", setting}, {"CrashReports", setting}, {"Help", setting}});
+        EXPECT_EQ(BuildServerUrl(server, "/x").value_or(""), url);
+    }
+}
+
 TEST(WebLinks, CarryEncodedValues)
 {
     SetSetting("Servers", "Help", "help.test");
@@ -31,7 +54,7 @@ TEST(WebLinks, CarryEncodedValues)
 
     EXPECT_THAT(
         ResolveHelpTopicUrl("../no page").value(),
-        MatchesRegex("http://help.test/help/en/tolvane/mac/..%2Fno%20page.html\\?software=Tolvane&appname=Tolvane"
+        MatchesRegex("https://help.test/help/en/tolvane/mac/..%2Fno%20page.html\\?software=Tolvane&appname=Tolvane"
                      "&version=15.00MAC&appbits=64&base=tolvane&domain=qor&ref=a%26b%3Dc&instby=dl"
                      "&iid=[A-Za-z0-9]{11}&help=0&osver=[0-9]+\\.[0-9]+\\.[0-9]+"
                      "&usagestats=Erase%20Disc%283%29&days=0&runs=1"));
