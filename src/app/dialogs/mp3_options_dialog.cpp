@@ -5,6 +5,8 @@
 #include "base/text.h"
 #include "services/usage/web_links.h"
 
+#include <algorithm>
+
 namespace tolvane {
 namespace {
 
@@ -85,15 +87,24 @@ private:
         ShowSettings(m_settings);
     }
 
+    // A value that a list does not hold, from an older or a hand-edited file, leaves the default selected there.
     void ShowSettings(const Mp3EncoderSettings& settings)
     {
+        constexpr Mp3EncoderSettings kDefaults;
+        const auto selectBitRate = [this](int id, int rate, int fallback) {
+            const bool listed = std::ranges::find(kMp3BitRates, rate) != kMp3BitRates.end();
+            SelectPullDownByText(id, IntToString(listed ? rate : fallback));
+        };
+        const auto selectPosition = [this](int id, int position, int fallback) {
+            SelectPullDownItem(id, position >= 0 && position < GetPullDownCount(id) ? position : fallback);
+        };
         SetButtonCheck(kConstant, settings.constantBitRate);
         SetButtonCheck(kVariable, !settings.constantBitRate);
-        SelectPullDownByText(kBitRate, IntToString(settings.cbrBitRate));
-        SelectPullDownByText(kMinimum, IntToString(settings.vbrMinBitRate));
-        SelectPullDownByText(kMaximum, IntToString(settings.vbrMaxBitRate));
-        SelectPullDownItem(kQuality, settings.vbrQuality);
-        SelectPullDownItem(kChannelMode, int(settings.channelMode));
+        selectBitRate(kBitRate, settings.cbrBitRate, kDefaults.cbrBitRate);
+        selectBitRate(kMinimum, settings.vbrMinBitRate, kDefaults.vbrMinBitRate);
+        selectBitRate(kMaximum, settings.vbrMaxBitRate, kDefaults.vbrMaxBitRate);
+        selectPosition(kQuality, settings.vbrQuality, kDefaults.vbrQuality);
+        selectPosition(kChannelMode, int(settings.channelMode), int(kDefaults.channelMode));
         SetButtonCheck(kHighQuality, settings.highQuality);
         SetButtonCheck(kCrc, settings.errorProtection);
     }

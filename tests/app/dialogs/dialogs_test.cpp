@@ -9,6 +9,7 @@
 #include "app/dialogs/volume_label.h"
 #include "audio/effects/sound_tasks.h"
 #include "audio/readers/raw_reader.h"
+#include "base/settings.h"
 #include "burn/device/burner_list.h"
 #include "tests/gui/support/driver.h"
 #include "tests/support/files.h"
@@ -180,6 +181,26 @@ TEST(Dialogs, Mp3OptionsRefuseImpossibleRanges)
     });
     EXPECT_TRUE(RunMp3EncoderOptionsDialog(settings, nullptr));
     EXPECT_EQ(ReadMp3EncoderSettings(), Mp3EncoderSettings());
+}
+
+// From an older or a hand-edited file: what the lists do not hold is shown, and saved, as the default.
+TEST(Dialogs, Mp3OptionsKeepTheDefaultsOfWhatTheListsDoNotHold)
+{
+    SetSettings("MP3Encoder", {{"CBRBitRate", "100"},
+                               {"VBRMinBitRate", "20"},
+                               {"VBRMaxBitRate", "999"},
+                               {"VBRQuality", "12"},
+                               {"ChannelMode", "9"},
+                               {"Lowpass", "5"}});
+    Mp3EncoderSettings settings = ReadMp3EncoderSettings();
+    Script script;
+    script.InDialog("MP3 Encoder Options", [](Driver& dialog) {
+        EXPECT_EQ(dialog.Window().GetPullDownSelectedText(104), "224");
+        EXPECT_EQ(dialog.Window().GetPullDownSelectedText(116), "Auto");
+        dialog.Click(kCommandOk);
+    });
+    EXPECT_TRUE(RunMp3EncoderOptionsDialog(settings, nullptr));
+    EXPECT_EQ(ReadMp3EncoderSettings(), Mp3EncoderSettings{.lowpass = 5});
 }
 
 TEST(Dialogs, TypedNumbersStayInRange)
