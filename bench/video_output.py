@@ -2,6 +2,7 @@
 title keeps its sound with its pictures."""
 import re
 import subprocess
+from fractions import Fraction
 
 from harness import Scratch, compare, driver, measure, report, run
 
@@ -15,17 +16,22 @@ PEER_OPTIONS = {
               "-c:a pcm_bluray -ar 96000 -sample_fmt s32 -f mpegts -mpegts_m2ts_mode 1",
 }
 
-# A white flash and a beep that start together, on a frame of the source, after ten minutes of black silence.
-FLASH_FRAME = 17983
-FLASH_SECOND = FLASH_FRAME * 1001 / 30000
-LONG_SOURCE = [
-    "-f", "lavfi", "-i",
-    f"color=black:s=320x240:r=30000/1001:d={FLASH_SECOND + 0.6},"
-    f"drawbox=c=white:t=fill:enable='between(n,{FLASH_FRAME},{FLASH_FRAME + 5})'",
-    "-f", "lavfi", "-i",
-    f"aevalsrc='0.8*sin(2*PI*1000*t)*between(t,{FLASH_SECOND},{FLASH_SECOND + 0.2})':s=48000:d={FLASH_SECOND + 0.6}",
-    "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "pcm_s16le",
-]
+# A white flash and a beep that start together, on a frame of the source, after ten minutes of black silence. The
+# source has the disc's own frame rate, so that only the disc's time stamps can part the two.
+def long_source(rate, flash_frame):
+    flash = float(flash_frame / Fraction(rate))
+    return [
+        "-f", "lavfi", "-i",
+        f"color=black:s=320x240:r={rate}:d={flash + 0.6},"
+        f"drawbox=c=white:t=fill:enable='between(n,{flash_frame},{flash_frame + 5})'",
+        "-f", "lavfi", "-i",
+        f"aevalsrc='0.8*sin(2*PI*1000*t)*between(t,{flash},{flash + 0.2})':s=48000:d={flash + 0.6}",
+        "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "pcm_s16le",
+    ]
+
+
+SYNC_SOURCES = {"dvd": long_source("25", 15001), "ntsc-dvd": long_source("30000/1001", 17983),
+                "bluray": long_source("30000/1001", 17983)}
 
 
 def flash_and_beep(path):
@@ -49,10 +55,10 @@ with Scratch() as folder:
         report(f"Memory for a {disc} title four times as long", long.megabytes / short.megabytes, 1.1,
                f"{long.megabytes:.0f} MB")
 
-    long_source = folder / "ten minutes.mkv"
-    run(*FFMPEG, *LONG_SOURCE, long_source)
-    for disc in ("dvd", "ntsc-dvd", "bluray"):
+    for disc, source in SYNC_SOURCES.items():
+        long_source = folder / f"ten minutes of {disc}.mkv"
+        run(*FFMPEG, *source, long_source)
         run(driver("video_output"), disc, long_source, output)
         flash, beep = flash_and_beep(output)
-        report(f"A flash and its beep after ten minutes on a {disc} title, ms apart", abs(flash - beep) * 1000, 60,
+        report(f"A flash and its beep after ten minutes on a {disc} title, ms apart", abs(flash - beep) * 1000, 5,
                f"flash at {flash:.3f} s, beep at {beep:.3f} s")

@@ -71,4 +71,25 @@ inline void ExpectCleanDecoding(const std::string& path)
     EXPECT_EQ(result.output, "decoded\n");
 }
 
+// When the picture first turns white and when the sound first starts, in milliseconds on the file's own clock, as
+// ffmpeg sees them. Empty when either is missing.
+inline std::optional<std::pair<double, double>> FindFlashAndBeep(const std::string& path)
+{
+    const std::string printed = TryTool({"sh", "-c",
+                                         "ffmpeg -nostdin -copyts -i \"$0\" -vf blackdetect=d=0.05:pix_th=0.5 "
+                                         "-af silencedetect=n=-30dB:d=0.05 -f null - 2>&1",
+                                         path})
+                                    .output;
+    const auto after = [&](std::string_view key) -> std::optional<double> {
+        const size_t at = printed.find(key);
+        if (at == std::string::npos)
+            return std::nullopt;
+        return std::strtod(printed.c_str() + at + key.size(), nullptr) * 1000;
+    };
+    const std::optional<double> flash = after("black_end:"), beep = after("silence_end: ");
+    if (!flash || !beep)
+        return std::nullopt;
+    return std::pair{*flash, *beep};
+}
+
 } // namespace tolvane::test

@@ -118,7 +118,7 @@ TEST_P(DvdStandards, MakeATitleThatFFmpegReads)
     const ProgramStream stream = ReadProgramStream(ReadBytes(title));
     EXPECT_LT(stream.longestSoundLead, 5000);
     uint32_t time = stream.navs.front().startTime;
-    EXPECT_EQ(time, 20'643U + (GetParam().pal ? 3600 : 3003));
+    EXPECT_EQ(time, 20'643U); // the first picture is shown at the start offset itself
     for (const Nav& nav : stream.navs) {
         EXPECT_EQ(nav.startTime, std::exchange(time, nav.endTime));
         EXPECT_THAT(nav.endTime - nav.startTime, testing::AllOf(testing::Ge(36'000U), testing::Le(90'090U)));
@@ -139,6 +139,26 @@ TEST(DvdTitle, ShowsAFlashWithItsBeepWhereverItFallsBetweenTwoFrames)
         const std::string clip = MakeFlashAndBeepClip("clip.mp4", second, {.seconds = 0.6, .rate = "100"});
         const MediaSources title = OpenClip(EncodeTitle(OpenClip(clip), "title.vob", DvdSettings()));
         EXPECT_NEAR(FindFlash(title.video), FindBeep(title.audio), 50) << second;
+    }
+}
+
+// The flash lies on a frame of the disc's own rate, so that nothing but the stamps can part it from its beep.
+TEST(DvdTitle, PlaysTheBeepWithTheFlashAsFFmpegSeesThem)
+{
+    struct Case {
+        bool pal;
+        const char* rate;
+        double flashSecond;
+    };
+    for (const auto [pal, rate, flashSecond] : {Case{true, "25", 1.2}, Case{false, "30000/1001", 36 * 1.001 / 30}}) {
+        SCOPED_TRACE(rate);
+        const std::string clip = MakeFlashAndBeepClip(
+            "clip.mkv", flashSecond,
+            {.seconds = 2, .rate = rate, .options = "-c:v libx264 -preset ultrafast -c:a pcm_s16le"});
+        const auto source = FindFlashAndBeep(clip);
+        const auto title = FindFlashAndBeep(EncodeTitle(OpenClip(clip), "title.vob", DvdSettings(pal)));
+        ASSERT_TRUE(source && title);
+        EXPECT_NEAR(title->first - title->second, source->first - source->second, 5);
     }
 }
 

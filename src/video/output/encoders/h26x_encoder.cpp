@@ -122,7 +122,7 @@ bool LH26xEncoder::Open(const LVideoOutputSettings& settings, const LVideoStream
         ConstrainForBluRay(context, options, format.frameRate);
     else
         context->time_base = {1, 1000}; // the rate may vary
-    return OpenContext(std::move(context), &options, 0);
+    return OpenContext(std::move(context), &options);
 }
 
 } // namespace tolvane

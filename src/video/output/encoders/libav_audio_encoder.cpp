@@ -89,7 +89,9 @@ bool LLibavAudioEncoder::ReceivePacket(LMediaPacket& packet)
         if (result >= 0) {
             ToMediaPacket(*m_codec->packet, {1, context->sample_rate}, packet);
             packet.pts = av_rescale_q(packet.pts, context->time_base, {1, context->sample_rate});
-            packet.dts = packet.pts += context->initial_padding;
+            if (!m_delayBeforeZero)
+                packet.pts += context->initial_padding;
+            packet.dts = packet.pts;
             packet.flags = LMediaPacket::kKeyFrame;
             return true;
         }

@@ -1,4 +1,5 @@
-// Audio encoding by libavcodec. Packet times count samples from 0; the last frame is padded with silence.
+// Audio encoding by libavcodec. Packet times count samples from 0; the last frame is padded with silence. The first
+// packet is stamped 0, and the encoder's delay is left to the container, unless the encoder is told otherwise.
 #pragma once
 
 #include "video/output/stages.h"
@@ -26,6 +27,12 @@ public:
     bool IsFailed() const override { return m_failed; }
     ByteSpan GetConfig() const override;
 
+protected:
+    // Each packet is then stamped with the time at which its decoded sound starts. The encoder's delay lies before 0,
+    // so that the first sample of the input plays at 0: for containers that know no delay and whose times can start
+    // below 0.
+    void PlaceDelayBeforeZero() { m_delayBeforeZero = true; }
+
 private:
     struct Codec;
 
@@ -37,12 +44,15 @@ private:
     int64_t m_framesSent = 0;
     bool m_inputEnded = false;
     bool m_failed = false;
+    bool m_delayBeforeZero = false;
 };
 
+// For DVD titles and transport streams, which keep no delay: its packets come before 0 by the encoder's delay.
 class LAc3Encoder final : public LLibavAudioEncoder {
 public:
     bool Open(int sampleRate, int channels, int kilobitsPerSecond)
     {
+        PlaceDelayBeforeZero();
         return LLibavAudioEncoder::Open({CodecId::Ac3, sampleRate, channels, kilobitsPerSecond});
     }
 };

@@ -79,7 +79,7 @@ bool LLibavVideoEncoder::Open(const LVideoStreamFormat& format, bool configInCon
     context->global_quality = kQuantiser * FF_QP2LAMBDA;
     context->flags |= AV_CODEC_FLAG_QSCALE | (configInContainer ? AV_CODEC_FLAG_GLOBAL_HEADER : 0);
     context->gop_size = 300;
-    return OpenContext(std::move(context), nullptr, 0);
+    return OpenContext(std::move(context), nullptr);
 }
 
 CodecContext LLibavVideoEncoder::MakeContext(CodecId codec, const LVideoStreamFormat& format)
@@ -102,13 +102,12 @@ CodecContext LLibavVideoEncoder::MakeContext(CodecId codec, const LVideoStreamFo
     return context;
 }
 
-bool LLibavVideoEncoder::OpenContext(CodecContext context, FFmpegOptions* options, int shift)
+bool LLibavVideoEncoder::OpenContext(CodecContext context, FFmpegOptions* options)
 {
     if (!context.Open(options))
         return false;
     m_codec = std::make_unique<Codec>();
     m_codec->context = std::move(context);
-    m_shift = shift;
     return true;
 }
 
@@ -165,8 +164,8 @@ bool LLibavVideoEncoder::ReceivePacket(LMediaPacket& packet)
         return false;
     }
     ToMediaPacket(coded, m_codec->context->time_base, packet);
-    packet.dts = (coded.dts != AV_NOPTS_VALUE ? coded.dts : coded.pts) + m_shift;
-    packet.pts = coded.pts + m_shift;
+    packet.dts = coded.dts != AV_NOPTS_VALUE ? coded.dts : coded.pts;
+    packet.pts = coded.pts;
     packet.flags = PictureFlags(coded);
     return true;
 }

@@ -31,14 +31,12 @@ protected:
     // A context for pictures of that format, to be completed and handed to OpenContext. False without the encoder.
     static CodecContext MakeContext(CodecId codec, const LVideoStreamFormat& format);
 
-    // `shift` is added to the times of the packets.
-    bool OpenContext(CodecContext context, FFmpegOptions* options, int shift);
+    bool OpenContext(CodecContext context, FFmpegOptions* options);
 
 private:
     struct Codec;
 
     std::unique_ptr<Codec> m_codec;
-    int m_shift = 0;
     int64_t m_lastTime = -1;
     bool m_flushing = false;
     bool m_failed = false;

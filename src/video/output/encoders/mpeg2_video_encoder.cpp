@@ -48,7 +48,7 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
     }
     context->rc_initial_buffer_occupancy = context->rc_buffer_size * 3 / 4;
     return context->gop_size > 0 && context->rc_buffer_size >= kSmallestBufferBits &&
-           OpenContext(std::move(context), &codecOptions, 1);
+           OpenContext(std::move(context), &codecOptions);
 }
 
 } // namespace tolvane

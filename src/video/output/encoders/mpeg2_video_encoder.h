@@ -1,4 +1,5 @@
-// MPEG-2 video. Its packets are stamped one frame late, so that no decoding time is negative.
+// MPEG-2 video. A picture is stamped with its own time, so with B pictures the first decoding time is below 0: the
+// multiplexer's start offset makes room for it.
 #pragma once
 
 #include "video/output/encoders/libav_video_encoder.h"

@@ -131,7 +131,7 @@ public:
         else if (rates.average > 0)
             SetBitRates(context, plan, rates, format.frameRate);
         TuneCodec(context, options, plan);
-        return OpenContext(std::move(owner), &options, 0) ? muxer.AddStream(context) : -1;
+        return OpenContext(std::move(owner), &options) ? muxer.AddStream(context) : -1;
     }
 };
 
