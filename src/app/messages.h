@@ -7,6 +7,7 @@
 #include "gui/core/message_box.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace tolvane {
@@ -20,6 +21,7 @@ struct Question {
     std::string text;
     std::string title{kProductTitle};
     std::array<std::string, 3> buttons{"OK"};
+    std::optional<Answer> escape;      // the button that backs out: Escape and the close box press it
     Answer unattended = Answer::First; // the answer of a hidden run
     AlertStyle style = AlertStyle::Informational;
 };

@@ -42,7 +42,8 @@ void Adder::AddPath(const std::string& path, AddPlace place)
     if (result == TaskResult::Cancelled && m_outermostNewFolder &&
         m_messages.Confirm({.text = "Would you like to discard the files which were added during this operation?",
                             .title = "Discard Files",
-                            .buttons = {"Discard", "No"}}))
+                            .buttons = {"Discard", "No"},
+                            .escape = Answer::Second}))
         m_compilation.RemoveNode(*m_outermostNewFolder);
 }
 
@@ -91,6 +92,7 @@ bool Adder::ShouldAddImageAsFile(const LStringList& paths)
                 "to the current compilation?",
         .title = "ISO Image File",
         .buttons = {"Write ISO to Disc", "Cancel", "Add as a file"},
+        .escape = Answer::Second,
     });
     if (answer == Answer::First)
         m_hooks.writeImage(paths.front());

@@ -42,6 +42,7 @@ AddResult Adder::AskAboutOversizeFile(const std::string& path)
                 "of holding it?",
         .title = "File Too Large",
         .buttons = {"Convert to UDF Disc", "Cancel", "Ignore File"},
+        .escape = Answer::Second,
     });
     if (answer != Answer::First)
         return answer == Answer::Second ? AddResult::Stop : AddResult::Skipped;
@@ -64,6 +65,7 @@ AddResult Adder::AskAboutVideoFolderFile(const std::string& path)
                 "it anyway?",
         .title = "Video DVD File",
         .buttons = {"Ignore", "Cancel", "Add Anyway"},
+        .escape = Answer::Second,
     });
     if (answer == Answer::Third)
         return AddResult::Added;

@@ -152,7 +152,10 @@ AddResult Adder::WarnAndSkip(std::string text, std::string_view title)
         m_messages.Log(text);
     if (m_messages.IsQuiet() || m_noMoreCodecWarnings)
         return AddResult::Skipped;
-    const Question question{.text = std::move(text), .title = std::string(title), .buttons = {"Continue", "Cancel"}};
+    const Question question{.text = std::move(text),
+                            .title = std::string(title),
+                            .buttons = {"Continue", "Cancel"},
+                            .escape = Answer::Second};
     const Answer answer = m_messages.Ask(question, kDoNotTellAgain, m_noMoreCodecWarnings);
     return answer == Answer::First ? AddResult::Skipped : AddResult::Stop;
 }

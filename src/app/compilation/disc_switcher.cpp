@@ -65,6 +65,7 @@ bool DiscSwitcher::ConfirmLoss(DiscKind kind)
                              name, name),
         .title = "Confirm Switch",
         .buttons = {"Switch to " + name, "Cancel"},
+        .escape = Answer::Second,
     });
 }
 

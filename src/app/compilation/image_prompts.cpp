@@ -34,6 +34,7 @@ SpaceCheck CheckFreeSpace(Messages& messages, bool mayChooseAnother, uint64_t by
                                  folder, Trim(FormatByteSize(free)), Trim(FormatByteSize(bytes))),
             .title = "Save Failed",
             .buttons = {"Try Again", "Cancel", mayChooseAnother ? "Choose Another Location" : ""},
+            .escape = Answer::Second,
             .unattended = Answer::Second,
             .style = AlertStyle::Warning,
         });

@@ -119,6 +119,7 @@ bool ProjectStore::ConfirmNewDisc()
     return !m_messages.Confirm({.text = "Your project has been modified, would you like to save it?",
                                 .title = "Save Project",
                                 .buttons = {"Save Project", "No"},
+                                .escape = Answer::Second,
                                 .unattended = Answer::Second}) ||
            SaveProject();
 }
@@ -131,6 +132,7 @@ bool ProjectStore::ConfirmExit()
         .text = "The current project has not been saved.  Would you like to save the project before exiting?",
         .title = "Confirm Exit",
         .buttons = {"Save", "Cancel", "Don't Save"},
+        .escape = Answer::Second,
     });
     return answer == Answer::First ? SaveProject() : answer == Answer::Third;
 }

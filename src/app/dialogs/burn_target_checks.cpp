@@ -34,6 +34,7 @@ bool ConfirmOverwrite(Messages& messages, MediaType media)
             GetMediaTypeName(media)),
         .title = "Overwrite Confirmation",
         .buttons = {"Overwrite", "Cancel"},
+        .escape = Answer::Second,
         .unattended = Answer::Second,
     };
     if (messages.Ask(question, "Ask this every time", askAgain) != Answer::First)
@@ -102,6 +103,7 @@ void NoteMissingBluRayBurner(Messages& messages)
     if (hasList) {
         question.text += "  Would you like to see a list of Qor recommended burners?";
         question.buttons = {"View Recommended Burners", "No Thanks"};
+        question.escape = Answer::Second;
     }
     if (messages.Ask(question, "Don't show me this again", neverAgain) == Answer::First && hasList)
         OpenMakerWebPage("recommendedburners");

@@ -52,6 +52,7 @@ private:
                                  item.name),
             .title = "Too Many Channels",
             .buttons = {"Launch Ambrite", "Cancel", "Skip file"},
+            .escape = Answer::Second,
             .unattended = Answer::Second,
         });
         if (answer != Answer::First)

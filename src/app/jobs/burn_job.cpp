@@ -28,7 +28,8 @@ Question MakeOverCapacityQuestion(CompilationType type)
     const auto question = [](std::string title, const std::string& warning) {
         return Question{.text = warning + " might fail if you continue.\n\nWould you like to continue?",
                         .title = std::move(title),
-                        .buttons = {"Continue", "Cancel"}};
+                        .buttons = {"Continue", "Cancel"},
+                        .escape = Answer::Second};
     };
     switch (type) {
     case CompilationType::AudioCd:
@@ -113,6 +114,7 @@ private:
                         "Burning does not support writing Audio CDs to an image file.",
                 .title = "No Burner Drive",
                 .buttons = {"Burn Audio CD", "Cancel"},
+                .escape = Answer::Second,
                 .unattended = Answer::Second,
             });
             if (!chooseDrive)
@@ -193,6 +195,7 @@ private:
                                  "to proceed?",
                                  maximum.kind, maximum.mebibytes),
             .buttons = {"Proceed", "Cancel", "No"},
+            .escape = Answer::Second,
         });
     }
 
@@ -201,7 +204,8 @@ private:
         if (!FileExists(path))
             return Answer::First;
         return m_messages.Ask({.text = FormatString("The image file %s exists, do you want to overwrite it?", path),
-                               .buttons = {"Overwrite", "Cancel", "No"}});
+                               .buttons = {"Overwrite", "Cancel", "No"},
+                               .escape = Answer::Second});
     }
 
     BurnErrorCode CheckImageIsNoSource() const

@@ -69,6 +69,7 @@ private:
                     "not play this disc. Do you want this folder added now?",
             .title = "AUDIO_TS Missing",
             .buttons = {"Add", "Cancel", "Don't Add"},
+            .escape = Answer::Second,
         });
         if (answer == Answer::First)
             m_compilation.AddFolder(m_compilation.Root(), "AUDIO_TS");
@@ -83,6 +84,7 @@ private:
                     "or re-author as a Video DVD?",
             .title = "Video DVD File",
             .buttons = {"Burn", "Cancel", "Re-author"},
+            .escape = Answer::Second,
         });
         if (answer == Answer::Third) {
             const QuietScope quiet(m_messages);

@@ -39,6 +39,7 @@ bool ConfirmErase(Messages& messages)
                 "started, the disc will become unreadable.  Do you wish to proceed?",
         .title = "Erase Re-writable disc",
         .buttons = {"Erase", "Cancel"},
+        .escape = Answer::Second,
         .unattended = Answer::Second,
     });
 }

@@ -36,7 +36,8 @@ BurnErrorCode ChangeDisc(Messages& messages, const LDiskBurnSettings& settings, 
         return WaitForAnotherDisc(messages);
     const bool goOn = messages.Confirm({.text = std::string(kInsertDiscText),
                                         .title = FormatString("Ready to burn copy %d", nextCopy),
-                                        .buttons = {"Continue", "Cancel"}});
+                                        .buttons = {"Continue", "Cancel"},
+                                        .escape = Answer::Second});
     return goOn ? BurnError::None : BurnError::Cancelled;
 }
 

@@ -50,7 +50,8 @@ public:
             // Not trying again ends with the reason of the failure, which the burn then reports.
             if (!m_messages.Confirm({.text = "Burn failed, would you like to insert a new disc and try again?",
                                      .title = "Confirmation",
-                                     .buttons = {"Retry", "Cancel"}}))
+                                     .buttons = {"Retry", "Cancel"},
+                                     .escape = Answer::Second}))
                 return outcome;
         }
     }
@@ -85,6 +86,7 @@ private:
     {
         return m_messages.Confirm({.text = "The disc menu could not be built from its template.",
                                    .buttons = {"Burn Without Menu", "Cancel"},
+                                   .escape = Answer::Second,
                                    .unattended = Answer::Second,
                                    .style = AlertStyle::Warning});
     }

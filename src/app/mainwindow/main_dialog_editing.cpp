@@ -23,7 +23,8 @@ bool ConfirmRemove(Messages& messages, const LFileSystemNode* node)
     const char* what = !node ? "file(s)" : node->IsDirectory() ? "folder" : "file or folder";
     const Question question{.text = FormatString("Are you sure you want to remove the selected %s?", what),
                             .title = "Confirm Remove",
-                            .buttons = {"Remove", "No"}};
+                            .buttons = {"Remove", "No"},
+                            .escape = Answer::Second};
     const Answer answer = messages.Ask(question, "Do not show this again", doNotAsk);
     kNoConfirmRemoveSetting.Set(doNotAsk);
     return answer == Answer::First;
@@ -144,6 +145,7 @@ bool MainDialog::OfferCopyOfTargetDisc(const LStringList& paths)
             {.text = "The file being added is already on the destination drive.  Did you mean to copy the disc?",
              .title = "Same Source and Destination",
              .buttons = {"Copy disc", "No"},
+             .escape = Answer::Second,
              .style = AlertStyle::Warning}))
         PostCommandToSelf(kCommandCopyDisc);
     return true;
@@ -197,7 +199,8 @@ void MainDialog::ClearAll(bool ask)
 {
     if (ask && !m_messages.Confirm({.text = "Are you sure you want to remove all file(s)?",
                                     .title = "Confirm Clear",
-                                    .buttons = {"Remove", "No"}}))
+                                    .buttons = {"Remove", "No"},
+                                    .escape = Answer::Second}))
         return;
     EndInteraction();
     m_player.Forget();

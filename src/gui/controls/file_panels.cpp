@@ -133,6 +133,7 @@ private:
         LMessageBox box(nullptr, question, "Confirm Replace");
         box.style = AlertStyle::Warning;
         box.buttons = {"Cancel", "Replace"};
+        box.escapeButton = 1;
         return box.Run() == 2;
     }
 
@@ -200,6 +201,7 @@ Verdict CheckExtension(const LWindow* owner, const std::string& path, const std:
     const auto ask = [owner](const std::string& text, const char* title, const std::string& keepCaption) {
         LMessageBox box(owner, text, title);
         box.buttons = {"Repeat Selection", "Cancel", keepCaption};
+        box.escapeButton = static_cast<int>(Verdict::Cancel);
         return static_cast<Verdict>(box.Run());
     };
 

@@ -78,6 +78,7 @@ bool AskForDestination(LWindow* owner, PromisedFiles& files)
                      files.receiveFolder),
         "Source Application Destination Folder");
     question.buttons = {"Copy", "Cancel", "Move to folder..."};
+    question.escapeButton = kCancel;
     for (;;) {
         if (const int answer = question.Run(); answer != kMove)
             return answer == kCopy;

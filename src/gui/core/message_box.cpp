@@ -35,14 +35,8 @@ QMessageBox::Icon IconFor(AlertStyle style)
 
 int FindEscapeButton(const LMessageBox& box)
 {
-    // The surest first: beside "Cancel", "No" is a decision.
-    constexpr std::string_view kBackingOut[] = {"Cancel", "Close", "No", "Not Now", "Later", "No Thanks"};
     if (box.escapeButton > 0)
         return box.escapeButton;
-    for (const std::string_view title : kBackingOut) {
-        if (const auto found = std::ranges::find(box.buttons, title); found != box.buttons.end())
-            return static_cast<int>(found - box.buttons.begin()) + 1;
-    }
     return box.buttons[1].empty() && box.buttons[2].empty() ? 1 : 0;
 }
 
@@ -109,6 +103,7 @@ bool LMessageBox::AskFirstButton(const LWindowBase* owner, std::string_view text
 {
     LMessageBox box(owner, text, caption);
     box.buttons = {std::string(first), std::string(second)};
+    box.escapeButton = 2;
     return box.Run() == 1;
 }
 

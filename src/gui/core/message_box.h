@@ -17,11 +17,11 @@ struct LMessageBox {
         : owner(ownerWindow), text(body), caption(headline)
     {}
 
-    // Returns the button that was pressed: 1, 2 or 3. Return presses the first. Escape and the close box press the
-    // only one, or the one that backs out ("Cancel", "No", "Close" and their like), and otherwise do nothing.
+    // Returns the button that was pressed: 1, 2 or 3. Return presses the focused one, at first the first. Escape and
+    // the close box press the only one, or the escape button, and otherwise do nothing.
     int Run();
 
-    // True for the first button.
+    // True for the first button. The second is the one that backs out.
     static bool AskFirstButton(const LWindowBase* owner, std::string_view text, std::string_view caption,
                                std::string_view first, std::string_view second);
 
@@ -34,7 +34,7 @@ struct LMessageBox {
     std::string caption;
     std::array<std::string, 3> buttons{"OK"}; // an empty title is no button
     AlertStyle style = AlertStyle::Informational;
-    int escapeButton = 0; // names the button that backs out where its title does not tell
+    int escapeButton = 0; // the button that backs out, if there is one
 
     std::string suppressionTitle; // if not empty, a check box
     bool suppressed = false;      // its state, before and after

@@ -215,15 +215,19 @@ TEST(MessageBox, AnswersWithTheButtonsNumberAndTheCheckBox)
     EXPECT_TRUE(LMessageBox::AskSecondButton(nullptr, "Really?", "", "Keep", "Delete"));
 }
 
-TEST(MessageBox, ShowsMarkupLiterallyAndEscapeOnlyEverBacksOut)
+TEST(MessageBox, ShowsMarkupLiterallyAndEscapeOnlyEverPressesTheEscapeButton)
 {
     struct Case {
         std::array<std::string, 3> buttons;
+        int escapeButton;
         int answer; // to Escape, and then to Return if the box is still open
     };
-    for (const Case& each : {Case{{"OK"}, 1}, Case{{"Erase", "No", "Cancel"}, 3}, Case{{"Keep", "Delete"}, 1}}) {
+    // A title does not make a button the escape button.
+    for (const Case& each : {Case{{"OK"}, 0, 1}, Case{{"Erase", "No", "Cancel"}, 3, 3}, Case{{"Keep", "Delete"}, 0, 1},
+                             Case{{"Erase", "Cancel"}, 0, 1}}) {
         LMessageBox box(nullptr, "<b>a&b", "<i>c&d");
         box.buttons = each.buttons;
+        box.escapeButton = each.escapeButton;
         Script script;
         script.When([] { return QApplication::activeModalWidget(); },
                     [] {

@@ -59,7 +59,8 @@ bool ImportChapterPointsFile(Messages& messages, const std::string& path, int64_
         !messages.Confirm(
             {.text = "Some chapter points in this file exceed the length of the video and will be not be used.",
              .title = "Invalid Chapter Points",
-             .buttons = {"Continue", "Cancel"}}))
+             .buttons = {"Continue", "Cancel"},
+             .escape = Answer::Second}))
         return false;
 
     if (counts.inside > 0 && list.ImportFile(path, videoLength))
