@@ -8,11 +8,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tolvane {
 namespace {
@@ -38,6 +43,82 @@ int FindEscapeButton(const LMessageBox& box)
     if (box.escapeButton > 0)
         return box.escapeButton;
     return box.buttons[1].empty() && box.buttons[2].empty() ? 1 : 0;
+}
+
+// The body of a box. A label wraps only at spaces, so that a path runs past the border and its end, which names the
+// file, is lost; this breaks a run that is too long for a line wherever it must.
+class BodyText : public QPlainTextEdit {
+public:
+    BodyText(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent)
+    {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFocusPolicy(Qt::ClickFocus);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setBackgroundVisible(false);
+        viewport()->setAutoFillBackground(false);
+        document()->setDocumentMargin(0);
+        QSizePolicy policy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        QTextDocument measured;
+        measured.setDefaultFont(font());
+        measured.setDocumentMargin(0);
+        QTextOption option = measured.defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        measured.setDefaultTextOption(option);
+        measured.setPlainText(toPlainText());
+        measured.setTextWidth(width - CursorRoom());
+        return static_cast<int>(std::ceil(measured.size().height())) + 1;
+    }
+
+    // As wide as the text wants, within half the screen; a box does not grow past that for one long name.
+    QSize sizeHint() const override
+    {
+        QTextDocument measured;
+        measured.setDefaultFont(font());
+        measured.setDocumentMargin(0);
+        measured.setPlainText(toPlainText());
+        const int widest = screen() ? screen()->availableGeometry().width() / 2 : kLeastTextWidth;
+        const int width =
+            std::clamp(static_cast<int>(std::ceil(measured.idealWidth())) + CursorRoom(), kLeastTextWidth, widest);
+        return {width, heightForWidth(width)};
+    }
+
+    QSize minimumSizeHint() const override { return {kLeastTextWidth, heightForWidth(kLeastTextWidth)}; }
+
+private:
+    // The text cursor of a selection needs a pixel beside the last character.
+    static int CursorRoom() { return 2; }
+};
+
+// Puts the body in place of the box's own label, which stays for those who read the box's informative text.
+void ShowBodyWrappedAnywhere(QMessageBox& alert)
+{
+    auto* label = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    auto* grid = qobject_cast<QGridLayout*>(alert.layout());
+    const int index = label && grid ? grid->indexOf(label) : -1;
+    if (index < 0)
+        return;
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    auto* body = new BodyText(label->text(), &alert);
+    body->setFont(label->font());
+    body->setPalette(label->palette());
+    label->hide();
+    grid->addWidget(body, row, column, rowSpan, columnSpan);
 }
 
 void SetTexts(QMessageBox& alert, const LMessageBox& box)
@@ -86,6 +167,7 @@ int LMessageBox::Run()
         alert.checkBox()->setChecked(suppressed);
     }
 
+    ShowBodyWrappedAnywhere(alert);
     SetOwnerWindow(alert, owner && owner->IsShowing() ? owner->GetView() : QApplication::activeModalWidget());
     DisableMainMenu();
     alert.exec();

@@ -4,6 +4,7 @@
 #include "gui/core/main_menu.h"
 #include "gui/core/message_box.h"
 #include "gui/core/optional_message_dialog.h"
+#include "gui/widgets/qt_conversions.h"
 #include "tests/gui/support/driver.h"
 
 #include <gmock/gmock.h>
@@ -11,7 +12,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWindow>
 
 namespace tolvane {
@@ -239,6 +245,64 @@ TEST(MessageBox, ShowsMarkupLiterallyAndEscapeOnlyEverPressesTheEscapeButton)
                             QTest::keyClick(alert, Qt::Key_Return);
                     });
         EXPECT_EQ(box.Run(), each.answer) << each.buttons[0];
+    }
+}
+
+// Whether every line of the text that the widget shows lies within the widget and within the window.
+testing::AssertionResult ShowsAllOf(const QWidget& widget, const QString& text)
+{
+    const QRect inWindow(widget.mapTo(widget.window(), QPoint(0, 0)), widget.size());
+    if (!widget.window()->rect().contains(inWindow))
+        return testing::AssertionFailure() << "the text runs past the window";
+    if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+        for (const QString& word : text.split(u' ')) {
+            if (label->fontMetrics().horizontalAdvance(word) > label->contentsRect().width())
+                return testing::AssertionFailure() << "a label cannot show " << FromQt(word.right(40));
+        }
+        return testing::AssertionSuccess();
+    }
+    const auto* view = qobject_cast<const QPlainTextEdit*>(&widget);
+    if (!view || view->toPlainText() != text)
+        return testing::AssertionFailure() << "not the whole text";
+    int lines = 0;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int line = 0; line < layout->lineCount(); ++line, ++lines) {
+            if (layout->lineAt(line).naturalTextWidth() > view->viewport()->width())
+                return testing::AssertionFailure() << "a line is wider than the box";
+        }
+    }
+    if (lines * view->fontMetrics().lineSpacing() > view->viewport()->height() ||
+        view->verticalScrollBar()->maximum() > 0)
+        return testing::AssertionFailure() << "the last lines are cut off";
+    return testing::AssertionSuccess();
+}
+
+TEST(MessageBox, ShowsEveryCharacterOfANameWithoutSpaces)
+{
+    const std::string name = "/music/" + std::string(200, 'x') + "_very_long_name_without_spaces.wav";
+    for (const std::string& text : {"The file " + name + " could not be added.", name}) {
+        LMessageBox box(nullptr, text, "Unsupported File");
+        Script script;
+        script.When([] { return QApplication::activeModalWidget(); },
+                    [&] {
+                        QWidget* alert = QApplication::activeModalWidget();
+                        EXPECT_LE(alert->width(), alert->screen()->availableGeometry().width());
+                        const QWidget* shown = nullptr;
+                        for (const QWidget* widget : alert->findChildren<QWidget*>()) {
+                            const auto* label = qobject_cast<const QLabel*>(widget);
+                            const auto* view = qobject_cast<const QPlainTextEdit*>(widget);
+                            if (widget->isVisible() &&
+                                ((label && label->text() == ToQt(text)) || (view && view->toPlainText() == ToQt(text))))
+                                shown = widget;
+                        }
+                        if (shown)
+                            EXPECT_TRUE(ShowsAllOf(*shown, ToQt(text))) << text.substr(0, 10);
+                        else
+                            ADD_FAILURE() << "the text is not shown";
+                        QTest::keyClick(alert, Qt::Key_Return);
+                    });
+        EXPECT_EQ(box.Run(), 1);
     }
 }
 
