@@ -172,8 +172,6 @@ private:
             return BurnError::Cancelled;
         if (!ConfirmImageSize(bytes))
             return m_writer->Refuse("The image to create is too large, it may not be burnable to actual disc");
-        if (const Answer answer = AskToOverwrite(path); answer != Answer::First)
-            return answer == Answer::Third ? AskForTarget() : BurnError::Cancelled;
         m_imagePath = path;
         return {};
     }
@@ -197,15 +195,6 @@ private:
             .buttons = {"Proceed", "Cancel", "No"},
             .escape = Answer::Second,
         });
-    }
-
-    Answer AskToOverwrite(const std::string& path)
-    {
-        if (!FileExists(path))
-            return Answer::First;
-        return m_messages.Ask({.text = FormatString("The image file %s exists, do you want to overwrite it?", path),
-                               .buttons = {"Overwrite", "Cancel", "No"},
-                               .escape = Answer::Second});
     }
 
     BurnErrorCode CheckImageIsNoSource() const

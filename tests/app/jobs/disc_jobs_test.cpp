@@ -176,6 +176,19 @@ TEST_F(DiscJobsTest, AnImageFileAndABootImageAreChosenForOneBurn)
     EXPECT_FALSE(LDiskBurnSettings::LoadDefault().bootable);
 }
 
+TEST_F(DiscJobsTest, AnImageFileIsReplacedAfterOneQuestion)
+{
+    AddFile("a.txt");
+    WriteTestFile("out.iso", "old");
+    script.InDialog("Burn DVD", ChooseImageFile);
+    script.AnswerFilePanel({TestPath("out.iso")});
+    script.AnswerMessageBox("already exists", "Replace");
+    script.AnswerMessageBox("successfully created the ISO image file", "OK");
+
+    EXPECT_FALSE(jobs.Burn().Failed());
+    EXPECT_THAT(ListImage(TestPath("out.iso")), testing::Contains("/a.txt"));
+}
+
 TEST_F(DiscJobsTest, AUsedDiscIsOverwrittenOnlyWithConsent)
 {
     AddFile("a.txt");
