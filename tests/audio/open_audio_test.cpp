@@ -148,6 +148,36 @@ TEST(OpenAudio, RefusesWhatIsNoSoundAndLeavesNothingBehind)
     EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());
 }
 
+// As sox and ffmpeg do: read as bytes, such a file would burn as noise.
+TEST(OpenAudio, RefusesAWaveFormatWhoseSampleSizeAndBlocksDisagree)
+{
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "0.5", "sine", "440"});
+    const LByteBuffer good = ReadBytes(TestPath("good.wav"));
+    const size_t format = AsText(good).find("fmt ") + 8;
+    const struct {
+        uint16_t blockAlign;
+        uint16_t bitsPerSample;
+    } kBad[] = {{0, 0}, {4, 0}, {4, 65}};
+    for (const auto& [blockAlign, bits] : kBad) {
+        ByteWriter bad(good);
+        bad.Seek(format + 12);
+        bad.U16Le(blockAlign);
+        bad.U16Le(bits);
+        EXPECT_FALSE(Open(WriteTestFile("bad.wav", bad.Data()), TaskResult::Failed).IsUsable())
+            << blockAlign << " " << bits;
+    }
+    EXPECT_EQ(Open(TestPath("good.wav"))->GetLength(), 22'050);
+
+    // The bits are enough to read the samples by, as for sox.
+    for (const uint16_t blockAlign : {0, 3}) {
+        ByteWriter unaligned(good);
+        unaligned.Seek(format + 12);
+        unaligned.U16Le(blockAlign);
+        EXPECT_TRUE(ReadAllFrames(Open(WriteTestFile("unaligned.wav", unaligned.Data()))) ==
+                    ReadAllFrames(Open(TestPath("good.wav"))));
+    }
+}
+
 TEST(OpenAudio, ReadsHeaderlessFilesAsTheSettingsSay)
 {
     RunTool({"sox", "-D", MakeSoundFile("in.wav", 1, {"-ar", "8000", "-ac", "1"}), "a.vox"});

@@ -34,6 +34,14 @@ std::optional<PcmFormat> ChoosePcmFormat(const WaveFormat& format)
     return std::nullopt;
 }
 
+// Samples of no bits would be read as bytes, and sound as noise. Other readers refuse them too, whatever the block
+// alignment says; one that is 0, or too small for the bits, is left to the bits as they do.
+bool HasPossibleSampleSize(const WaveFormat& format)
+{
+    const bool isPcm = format.tag == wav::kIntegerPcmTag || format.tag == kFloatTag;
+    return !isPcm || (format.bitsPerSample > 0 && format.bitsPerSample <= 64);
+}
+
 bool IsOpenEnded(const RiffChunk& data, const std::vector<RiffChunk>& chunks)
 {
     if (data.statedSize != 0)
@@ -90,7 +98,7 @@ LSoundSource OpenWavFile(const std::string& path)
     const std::vector<RiffChunk> chunks = ListWaveChunks(file);
     const std::optional<WaveFormat> format = ReadWaveFormat(file, chunks);
     auto data = std::find_if(chunks.begin(), chunks.end(), [](const RiffChunk& chunk) { return chunk.id == "data"; });
-    if (!format || data == chunks.end())
+    if (!format || data == chunks.end() || !HasPossibleSampleSize(*format))
         return LSoundSource::MakeNull(SoundState::Corrupt);
     const std::optional<PcmFormat> pcm = ChoosePcmFormat(*format);
     if (!pcm)
