@@ -17,6 +17,7 @@ enum class SenseKey : uint8_t {
     IllegalRequest = 0x5,
     UnitAttention = 0x6,
     BlankCheck = 0x8,
+    AbortedCommand = 0xB,
 };
 
 // Why a drive refused or failed a command.

@@ -16,13 +16,21 @@ constexpr int kOpenPatienceMs = 3000;
 constexpr int kOpenPollMs = 100;
 
 constexpr int kMostUnitAttentions = 16;
+constexpr int kMostUnitStarts = 64;
 constexpr int kLongestPollMs = 250;
 constexpr int kLongestWritePollMs = 16; // a full buffer drains within a few tenths of a second
 
 // MMC-5 annex F.
 constexpr uint8_t kAscNotReady = 0x04;
 constexpr uint8_t kAscMediumMayHaveChanged = 0x28;
+constexpr uint8_t kAscReset = 0x29; // power on, a bus or device reset
 constexpr uint8_t kAscNoMedium = 0x3A;
+
+// The drive has stopped its disc and waits for START STOP UNIT.
+bool NeedsStarting(const ScsiSense& sense)
+{
+    return sense.key == SenseKey::NotReady && sense.asc == kAscNotReady && sense.ascq == 0x02;
+}
 
 bool IsSpinningUp(const ScsiSense& sense)
 {
@@ -91,13 +99,21 @@ bool DriveConnection::Send(const DriveRequest& request, const std::function<void
     const int longestPollMs = request.toDrive.empty() ? kLongestPollMs : kLongestWritePollMs;
     const int64_t start = GetTimeMilliseconds();
     int attentions = 0;
+    int starts = 0;
     for (int pollMs = 1;; pollMs = std::min(2 * pollMs, longestPollMs)) {
         m_result = m_transport->Execute({request.cdb, request.toDrive, request.fromDrive, TimeoutMs(request.pace)});
+        if (m_result.status == ScsiStatus::CheckCondition && m_result.sense.key == SenseKey::RecoveredError)
+            m_result.status = ScsiStatus::Good;
         if (m_result)
             return true;
         if (m_result.sense.key == SenseKey::UnitAttention) {
             m_sawDiscChange = m_sawDiscChange || m_result.sense.asc == kAscMediumMayHaveChanged;
-            if (++attentions > kMostUnitAttentions)
+            if (LostRecording() || ++attentions > kMostUnitAttentions)
+                return false;
+            continue;
+        }
+        if (NeedsStarting(m_result.sense) && ++starts <= kMostUnitStarts) {
+            if (!StartUnit())
                 return false;
             continue;
         }
@@ -109,6 +125,21 @@ bool DriveConnection::Send(const DriveRequest& request, const std::function<void
         if (m_interrupted)
             return false;
     }
+}
+
+// MMC-5 6.38: Start, without moving the tray. The command returns once the disc has spun up.
+bool DriveConnection::StartUnit()
+{
+    constexpr uint8_t kStart = 0x01;
+    const std::array<uint8_t, 6> startStopUnit = {0x1B, 0, 0, 0, kStart, 0};
+    return bool(m_transport->Execute({startStopUnit, {}, {}, kMinuteMs}));
+}
+
+bool DriveConnection::LostRecording() const
+{
+    const ScsiSense& sense = m_result.sense;
+    return m_recording && sense.key == SenseKey::UnitAttention &&
+           (sense.asc == kAscReset || sense.asc == kAscMediumMayHaveChanged);
 }
 
 int DriveConnection::PatienceMs(const DriveRequest& request) const
@@ -139,7 +170,13 @@ BurnErrorCode DriveConnection::Failure(BurnError code, std::string_view detail) 
     if (m_result.status == ScsiStatus::DeviceGone)
         return BurnError::DriveGone;
 
-    BurnErrorCode error(code, detail.empty() ? FormatString("%s failed", m_commandName) : std::string(detail));
+    std::string message = detail.empty() ? FormatString("%s failed", m_commandName) : std::string(detail);
+    if (LostRecording()) {
+        code = BurnError::WriteFailed;
+        message += Sense().asc == kAscReset ? ": the drive was reset and lost what it had not yet written"
+                                            : ": the disc may have been exchanged";
+    }
+    BurnErrorCode error(code, message);
     if (Sense().key == SenseKey::NotReady && Sense().asc == kAscNoMedium)
         error.Set(BurnError::NoDisc);
     else if (IsSpinningUp(Sense()) || IsWorking(Sense()) || m_result.status == ScsiStatus::Busy)

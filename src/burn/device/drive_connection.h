@@ -34,7 +34,8 @@ public:
     BurnErrorCode Open(int driveIndex, DriveAccess access);
     BurnErrorCode Open(const OpticalDrive& drive, DriveAccess access);
 
-    // Waits through "becoming ready", "in progress" and unit attentions, each for a limited time.
+    // Waits through "becoming ready", "in progress" and unit attentions, each for a limited time, and starts a drive
+    // that has stopped. A recovered error counts as success: the drive has carried out the command.
     bool Send(const DriveRequest& request);
 
     // The same, calling back with the fraction that the drive reports while it is busy.
@@ -53,6 +54,31 @@ public:
     bool SawDiscChange() const { return m_sawDiscChange; }
     void ForgetDiscChange() { m_sawDiscChange = false; }
 
+    // While the drive holds part of a recording (its write parameters, a cue sheet, a reserved track or data in its
+    // buffer), a reset or an exchanged disc has spoilt it. The command that tells of one then fails instead of being
+    // sent again, and its failure is a write failure that names the cause.
+    void SetRecording(bool recording) { m_recording = recording; }
+
+    // Keeps the outcome of the last command through the questions that follow it.
+    class KeptOutcome {
+    public:
+        explicit KeptOutcome(DriveConnection& drive)
+            : m_drive(drive), m_result(drive.m_result), m_commandName(drive.m_commandName)
+        {}
+        ~KeptOutcome()
+        {
+            m_drive.m_result = m_result;
+            m_drive.m_commandName = m_commandName;
+        }
+        KeptOutcome(const KeptOutcome&) = delete;
+        KeptOutcome& operator=(const KeptOutcome&) = delete;
+
+    private:
+        DriveConnection& m_drive;
+        ScsiResult m_result;
+        std::string_view m_commandName;
+    };
+
     // For what must not be left half done.
     class Commitment {
     public:
@@ -69,6 +95,8 @@ private:
     int PatienceMs(const DriveRequest& request) const;
     bool Pause(int milliseconds);
     std::optional<double> AskProgress();
+    bool StartUnit();
+    bool LostRecording() const;
 
     LTaskContext& m_task;
     std::unique_ptr<ScsiTransport> m_transport;
@@ -77,6 +105,7 @@ private:
     int m_commitments = 0;
     bool m_interrupted = false;
     bool m_sawDiscChange = false;
+    bool m_recording = false;
 };
 
 } // namespace tolvane

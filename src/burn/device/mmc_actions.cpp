@@ -57,6 +57,19 @@ LByteBuffer MakeWriteParametersPage(size_t size, const WriteParameters& paramete
     return out.Take();
 }
 
+// A bridge may abort a command now and then. It may be sent once more if the drive has taken none of it, which
+// the next writable address tells. An overwritable disc has none, and takes the sectors in place again.
+bool MayWriteAgain(DriveConnection& drive, int32_t firstSector)
+{
+    if (drive.Sense().key != SenseKey::AbortedCommand)
+        return false;
+    const DriveConnection::KeptOutcome kept(drive);
+    const std::optional<TrackInformation> open = ReadTrackInformation(drive, kInvisibleTrack);
+    if (!open)
+        return drive.WasRefused();
+    return !open->nextWritable || *open->nextWritable == uint32_t(firstSector);
+}
+
 bool SelectModePage(DriveConnection& drive, ByteSpan page)
 {
     constexpr uint8_t kPageFormat = 0x10;
@@ -128,9 +141,14 @@ WriteOutcome Write(DriveConnection& drive, int32_t firstSector, ByteSpan data, s
 {
     while (!data.empty()) {
         const size_t count = std::min(data.size(), kLongestTransfer) / sectorSize;
-        const Cdb cdb = Cdb(0x2A).U32(2, uint32_t(firstSector)).U16(7, count);
-        if (!drive.Send({"WRITE", cdb, data.first(count * sectorSize), {}, Pace::Medium}))
+        const DriveRequest request{"WRITE",
+                                   Cdb(0x2A).U32(2, uint32_t(firstSector)).U16(7, count),
+                                   data.first(count * sectorSize),
+                                   {},
+                                   Pace::Medium};
+        if (!drive.Send(request) && !(MayWriteAgain(drive, firstSector) && drive.Send(request)))
             return {.written = false, .failedSector = firstSector};
+        drive.SetRecording(true);
         data = data.subspan(count * sectorSize);
         firstSector += int32_t(count);
     }

@@ -45,7 +45,8 @@ struct WriteOutcome {
     explicit operator bool() const { return written; }
 };
 
-// Any number of sectors. Those of a CD's lead-in and first pregap have negative addresses.
+// Any number of sectors. Those of a CD's lead-in and first pregap have negative addresses. From the first sector that
+// the drive takes, the connection counts as recording.
 WriteOutcome Write(DriveConnection& drive, int32_t firstSector, ByteSpan data, size_t sectorSize);
 
 // A drive cannot be stopped in these, so they return when it has finished, whether or not the task is cancelled.

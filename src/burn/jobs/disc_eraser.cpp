@@ -35,6 +35,7 @@ BurnErrorCode OverwriteWithZeros(ClaimedDrive& claim)
     }
     if (!mmc::SynchronizeCache(drive) && !error.Failed())
         error = drive.Failure(BurnError::EraseFailed);
+    drive.SetRecording(false);
     return error;
 }
 

@@ -78,6 +78,7 @@ Recording::~Recording()
         m_claim.Task().SetStatusText("Waiting for the drive to stop");
         mmc::SynchronizeCache(m_drive);
     }
+    m_drive.SetRecording(false);
 }
 
 BurnErrorCode Recording::Prepare(bool appending)
@@ -110,6 +111,7 @@ BurnErrorCode Recording::SetWriteMode(mmc::WriteType type, mmc::TrackKind track)
 {
     if (!mmc::SetWriteParameters(m_drive, {type, track, m_claim.Settings().bufferUnderRun}))
         return m_drive.Failure(BurnError::WriteModeRefused);
+    m_drive.SetRecording(true);
     return {};
 }
 
@@ -118,6 +120,7 @@ BurnErrorCode Recording::SendCueSheet(std::span<const CueTrack> tracks, CueConte
     if (!mmc::SendCueSheet(m_drive, MakeCueSheet(tracks, content)))
         return m_drive.Failure(m_drive.WasRefused() ? BurnError::WriteModeRefused : BurnError::WriteFailed);
     m_underWay = true;
+    m_drive.SetRecording(true);
     m_address = -cd::kPregap;
     return {};
 }
@@ -127,6 +130,7 @@ BurnErrorCode Recording::ReserveTrack(uint32_t sectors)
     if (!mmc::ReserveTrack(m_drive, sectors))
         return m_drive.Failure(BurnError::WriteFailed);
     m_underWay = true;
+    m_drive.SetRecording(true);
     return {};
 }
 

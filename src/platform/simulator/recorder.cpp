@@ -108,11 +108,15 @@ ScsiResult Recorder::RunWithFaults()
     m_vanished = m_vanished || (fault && fault->kind == Fault::Kind::Vanish) || !IsFolder(m_folder.Path());
     if (m_vanished)
         return {ScsiStatus::DeviceGone};
-    if (fault && fault->kind == Fault::Kind::Sense)
+    // A recovered error is told of a command that has been carried out.
+    const bool recovered = fault && fault->kind == Fault::Kind::Sense && fault->sense.key == SenseKey::RecoveredError;
+    if (fault && fault->kind == Fault::Kind::Sense && !recovered) {
+        Undergo(fault->sense);
         return {ScsiStatus::CheckCondition, fault->sense};
+    }
 
     LByteBuffer damaged;
-    if (fault && !m_command.toDrive.empty()) {
+    if (fault && !recovered && !m_command.toDrive.empty()) {
         damaged.assign(m_command.toDrive.begin(), m_command.toDrive.end());
         damaged.back() ^= 0x01;
         m_command.toDrive = damaged;
@@ -122,9 +126,25 @@ ScsiResult Recorder::RunWithFaults()
         m_command.toDrive = {};
     if (sense != kGood)
         return {ScsiStatus::CheckCondition, sense};
+    if (recovered)
+        return {ScsiStatus::CheckCondition, fault->sense, m_transferred};
     if (fault && !m_command.fromDrive.empty())
         m_command.fromDrive.back() ^= 0x01;
     return {ScsiStatus::Good, {}, m_transferred};
+}
+
+// What befalls a drive that answers so.
+void Recorder::Undergo(const ScsiSense& sense)
+{
+    constexpr uint8_t kReset = 0x29;
+    if (sense == kInitializingCommandRequired)
+        m_stopped = true;
+    if (sense.key != SenseKey::UnitAttention || (sense.asc != kReset && sense != kMediumMayHaveChanged))
+        return;
+    // What was in the buffer is gone, and so is the recording that was under way.
+    m_recording.reset();
+    if (sense.asc == kReset)
+        m_writeParameters = kDefaultWriteParameters;
 }
 
 ScsiSense Recorder::Run()
@@ -148,6 +168,8 @@ ScsiSense Recorder::Run()
             return kIncompatibleMedium;
         return m_folder.IsTrayOpen() ? kNoMediumTrayOpen : kNoMediumTrayClosed;
     }
+    if (operation->needs != Needs::Nothing && m_stopped)
+        return kInitializingCommandRequired;
     if (operation->needs == Needs::WritableMedium && !CanWrite(m_disc->Kind()))
         return kCannotWriteMedium;
     return (this->*operation->run)();
@@ -166,6 +188,7 @@ void Recorder::LoadDisc()
 {
     m_discStamp = m_folder.DescribeLoadedDisc();
     m_recording.reset();
+    m_stopped = false;
     m_pending.clear();
     m_disc.reset();
     if (const MediumKind* kind = FindMediumKind(m_folder.ReadText(kMediaFile)); kind && !m_discStamp.empty())
@@ -235,8 +258,10 @@ ScsiSense Recorder::StartStopUnit()
 {
     const bool moveTray = Field(4, 1) & 0x02;
     const bool eject = !(Field(4, 1) & 0x01);
-    if (!moveTray)
+    if (!moveTray) {
+        m_stopped = eject;
         return kGood;
+    }
     if (eject && m_folder.Has(kLockedMark))
         return kRemovalPrevented;
     return m_folder.SetTrayOpen(eject) ? kGood : kWriteError;

@@ -13,6 +13,7 @@ namespace tolvane::simulator {
 // MMC-5 annex F.
 inline constexpr ScsiSense kGood;
 inline constexpr ScsiSense kBecomingReady{SenseKey::NotReady, 0x04, 0x01};
+inline constexpr ScsiSense kInitializingCommandRequired{SenseKey::NotReady, 0x04, 0x02};
 inline constexpr ScsiSense kFormatInProgress{SenseKey::NotReady, 0x04, 0x04};
 inline constexpr ScsiSense kOperationInProgress{SenseKey::NotReady, 0x04, 0x07};
 inline constexpr ScsiSense kIncompatibleMedium{SenseKey::NotReady, 0x30, 0x00};
@@ -66,6 +67,7 @@ private:
     static const Operation* FindOperation(uint8_t opcode);
     ScsiResult RunWithFaults();
     ScsiSense Run();
+    void Undergo(const ScsiSense& sense);
     void NoticeDiscChange();
     void LoadDisc();
     void Log(const ScsiResult& result) const;
@@ -121,10 +123,12 @@ private:
     std::string m_announcedDisc; // by the last media event
     std::optional<Disc> m_disc;
     std::optional<Recording> m_recording;
-    std::array<uint8_t, 52> m_writeParameters{0x05, 0x32};
+    static constexpr std::array<uint8_t, 52> kDefaultWriteParameters{0x05, 0x32};
+    std::array<uint8_t, 52> m_writeParameters = kDefaultWriteParameters;
     std::deque<ScsiSense> m_pending; // what the next commands are turned away with
     std::map<uint8_t, int> m_commandCounts;
     bool m_vanished = false;
+    bool m_stopped = false; // the disc does not spin until START STOP UNIT says so
     ScsiCommand m_command;
     size_t m_transferred = 0;
 };

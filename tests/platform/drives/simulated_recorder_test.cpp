@@ -70,5 +70,37 @@ TEST(SimulatedRecorder, AnswersMistakesWithTheStandardSenseData)
     }
 }
 
+std::string SenseText(const ScsiResult& result)
+{
+    return FormatString("%02x/%02x/%02x", result.sense.key, result.sense.asc, result.sense.ascq);
+}
+
+// A reset loses the write parameters and the track under way, a stopped drive needs starting, and a recovered error
+// is told of a command that was carried out. A burn engine that ignores any of these fails against it.
+TEST(SimulatedRecorder, IsResetStoppedAndRecoveredAsADriveIs)
+{
+    SimulatedDrive drive("A", "CD-R");
+    const Step writeSecondBlock{"2a 0 0 0 0 1 0 0 1 0", "", 2048};
+    drive.Fail(SimulatedDrive::kWrite, 2, {SenseKey::UnitAttention, 0x29, 0x00}, 1);
+    drive.Fail(SimulatedDrive::kWrite, 4, {SenseKey::RecoveredError, 0x17, 0x01}, 1);
+    drive.Fail(0x00, 1, {SenseKey::NotReady, 0x04, 0x02}, 1);
+    const OpenedDrive opened = OpenOpticalDrive(ListOpticalDrives().at(0), DriveAccess::Exclusive);
+    const auto run = [&](const Step& step) {
+        return SenseText(opened.transport->Execute({FromHex(step.cdb), FromHex(step.data, step.size)}));
+    };
+    EXPECT_EQ(run({"0 0 0 0 0 0"}), "02/04/02");
+    EXPECT_EQ(run({"0 0 0 0 0 0"}), "02/04/02");
+    EXPECT_EQ(run({"1b 0 0 0 1 0"}), "00/00/00");
+    EXPECT_EQ(run({"0 0 0 0 0 0"}), "00/00/00");
+
+    EXPECT_EQ(run(kDataTrackAtOnce), "00/00/00");
+    EXPECT_EQ(run(kWriteFirstBlock), "00/00/00");
+    EXPECT_EQ(run(writeSecondBlock), "06/29/00");
+    EXPECT_EQ(run(writeSecondBlock), "05/64/00"); // sent again as if nothing had happened
+    EXPECT_EQ(run(kDataTrackAtOnce), "00/00/00");
+    EXPECT_EQ(run(kWriteFirstBlock), "01/17/01");
+    EXPECT_EQ(run(writeSecondBlock), "00/00/00");
+}
+
 } // namespace
 } // namespace tolvane::test
