@@ -3,6 +3,7 @@
 #include "base/thread.h"
 #include "burn/device/burn_settings.h"
 #include "burn/fs/disc_image.h"
+#include "burn/fs/volume_size.h"
 #include "burn/jobs/image_burner.h"
 #include "burn/jobs/image_file_writer.h"
 
@@ -26,6 +27,16 @@ OpenedSectorSource GenerateImage(LTaskContext& task, const DataDiscBurnJob& job,
     return image;
 }
 
+// A file that ends before its volume does has been cut short, as by a download that broke off. A file without a volume
+// that we know is burned as it is.
+BurnErrorCode CheckImageIsWhole(SectorSource& image, const std::string& path)
+{
+    const std::optional<uint32_t> volumeSize = FindVolumeSize(image);
+    if (volumeSize && *volumeSize > image.SectorCount())
+        return MakeFileError(BurnError::ImageUnreadable, path, "the image file ends before its volume does");
+    return {};
+}
+
 BurnErrorCode Write(LTaskContext& task, const DataDiscBurnJob& job)
 {
     const LDiskBurnSettings settings = LDiskBurnSettings::LoadDefault();
@@ -33,6 +44,9 @@ BurnErrorCode Write(LTaskContext& task, const DataDiscBurnJob& job)
         job.sourceIso.empty() ? GenerateImage(task, job, settings) : OpenImageFile(job.sourceIso);
     if (!image.source)
         return image.error;
+    if (BurnErrorCode error = job.sourceIso.empty() ? BurnErrorCode() : CheckImageIsWhole(*image.source, job.sourceIso);
+        error.Failed())
+        return error;
     if (job.outputPath.empty())
         return BurnImageToDrive(task, *image.source, job.type, settings);
     task.SetStatusText("Writing image file");
