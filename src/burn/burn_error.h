@@ -40,8 +40,8 @@ enum class BurnError {
     WriteModeRefused = 27,
     FormatFailed = 28,
     AlreadyBurned = 29,
-    VerificationFailed = 30,
-    VerificationCancelled = 31, // the disc itself is complete
+    VerificationCancelled = 30, // the disc itself is complete
+    VerificationFailed = 31,
     WriteFailed = 32,
     FinalizeFailed = 33,
     CdTextNotWritten = 34,

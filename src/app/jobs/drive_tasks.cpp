@@ -1,5 +1,6 @@
 #include "app/jobs/drive_tasks.h"
 
+#include "base/text.h"
 #include "burn/device/burner_list.h"
 #include "burn/jobs/disc_file_job.h"
 
@@ -10,6 +11,9 @@ void LocateBurners(Messages& messages)
     BurnerList& list = GetBurnerList();
     list.current = messages.RunTask("Locating Burners",
                                     [&](LTaskContext& task) { return ScanBurnDrives(task, list); }) == TaskResult::Done;
+    if (list.current && !list.leftOut.empty())
+        messages.Log(
+            FormatString("Only the first %d drives can be used. Left out: %s", kMaxBurners, Join(list.leftOut, ", ")));
 }
 
 std::optional<DiscInfo> ReadSourceDisc(Messages& messages, int drive, const SourceRefusals& refusals)

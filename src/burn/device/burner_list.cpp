@@ -58,16 +58,23 @@ TaskResult ScanBurnDrives(LTaskContext& task, BurnerList& list)
     const DiskEventsPause pause;
     task.SetStatusText("Locating Burners");
     std::vector<Burner> burners;
-    const BurnErrorCode outcome = RunOnDriveThread(task, [&burners](LTaskContext& scan) {
-        for (const OpticalDrive& device : ListDrives()) {
+    std::vector<std::string> leftOut;
+    const BurnErrorCode outcome = RunOnDriveThread(task, [&](LTaskContext& scan) {
+        std::vector<OpticalDrive> drives = ListOpticalDrives();
+        for (size_t i = kMaxBurners; i < drives.size(); ++i)
+            leftOut.push_back(drives[i].name);
+        drives.resize(std::min(drives.size(), kMaxBurners));
+        for (const OpticalDrive& device : drives) {
             burners.push_back(ExamineBurner(scan, device));
             if (scan.IsCancelled())
                 return BurnError::Cancelled;
         }
         return BurnError::None;
     });
-    if (!outcome.Failed())
+    if (!outcome.Failed()) {
         list.burners = std::move(burners);
+        list.leftOut = std::move(leftOut);
+    }
     return ToTaskResult(outcome);
 }
 

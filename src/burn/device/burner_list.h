@@ -38,7 +38,8 @@ struct Burner {
 
 struct BurnerList {
     std::vector<Burner> burners;
-    bool current = false; // kept by the windows: nothing has changed since the last scan
+    std::vector<std::string> leftOut; // the names of the drives after the first kMaxBurners, which are not used
+    bool current = false;             // kept by the windows: nothing has changed since the last scan
 };
 
 // The list that the windows share. Main thread only.

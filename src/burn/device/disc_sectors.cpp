@@ -99,8 +99,8 @@ BurnErrorCode DiscSectors::Read(uint32_t firstSector, std::span<uint8_t> out)
     std::ranges::fill(out, 0);
     for (const mmc::TrackInformation& track : m_tracks) {
         const Overlap part(out, firstSector, track.start, track.End());
-        if (!mmc::ReadData(m_drive, part.first, part.bytes))
-            return m_drive.Failure(BurnError::DiscUnreadable, FormatString("near sector %u", part.first));
+        if (const mmc::ReadOutcome read = mmc::ReadData(m_drive, part.first, part.bytes); !read)
+            return m_drive.Failure(BurnError::DiscUnreadable, FormatString("near sector %u", read.failedSector));
     }
     const uint32_t start = iso9660::kFirstDescriptorSector;
     const Overlap part(out, firstSector, start, uint32_t(start + m_descriptors.size() / kSectorSize));

@@ -87,19 +87,19 @@ std::vector<int> AskModePageSpeeds(DriveConnection& drive)
     return speeds.empty() ? std::vector{fastest} : speeds;
 }
 
-bool ReadSectors(DriveConnection& drive, std::string_view name, uint32_t sector, MutableByteSpan out, size_t sectorSize,
-                 Cdb (*makeCdb)(uint32_t sector, size_t count))
+ReadOutcome ReadSectors(DriveConnection& drive, std::string_view name, uint32_t sector, MutableByteSpan out,
+                        size_t sectorSize, Cdb (*makeCdb)(uint32_t sector, size_t count))
 {
     while (!out.empty()) {
         const size_t count = std::min(out.size(), kLongestTransfer) / sectorSize;
         const MutableByteSpan part = out.first(count * sectorSize);
         if (!drive.Send({.name = name, .cdb = makeCdb(sector, count), .fromDrive = part}) ||
             drive.Transferred() != part.size())
-            return false;
+            return {.read = false, .failedSector = sector};
         out = out.subspan(part.size());
         sector += uint32_t(count);
     }
-    return true;
+    return {};
 }
 
 } // namespace
@@ -315,13 +315,13 @@ std::optional<LByteBuffer> ReadModePage(DriveConnection& drive, uint8_t page)
     return LByteBuffer(rest.begin(), rest.begin() + 2 + rest[1]);
 }
 
-bool ReadData(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out)
+ReadOutcome ReadData(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out)
 {
     return ReadSectors(drive, "READ", firstSector, out, kSectorSize,
                        [](uint32_t sector, size_t count) { return Cdb(0x28).U32(2, sector).U16(7, count); });
 }
 
-bool ReadAudio(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out)
+ReadOutcome ReadAudio(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out)
 {
     constexpr uint8_t kExpectAudio = 0x04;
     constexpr uint8_t kUserData = 0x10;

@@ -99,8 +99,16 @@ bool HasDvdCopyProtection(DriveConnection& drive);
 // A whole mode page, with its code and length.
 std::optional<LByteBuffer> ReadModePage(DriveConnection& drive, uint8_t page);
 
+// How far a read came: it failed in the command that begins at `failedSector`.
+struct ReadOutcome {
+    bool read = true;
+    uint32_t failedSector = 0;
+
+    explicit operator bool() const { return read; }
+};
+
 // Any number of sectors.
-bool ReadData(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out);
-bool ReadAudio(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out);
+ReadOutcome ReadData(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out);
+ReadOutcome ReadAudio(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out);
 
 } // namespace tolvane::mmc

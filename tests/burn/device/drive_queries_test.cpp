@@ -42,6 +42,19 @@ TEST(BurnerList, TellsWhatEachDriveWritesAndHolds)
     EXPECT_EQ(GetBurnerNameByIndex(kImageFileDrive), "");
 }
 
+TEST(BurnerList, NamesTheDrivesPastTheEighth)
+{
+    std::vector<std::unique_ptr<SimulatedDrive>> drives;
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"})
+        drives.push_back(std::make_unique<SimulatedDrive>(name));
+    LSilentTaskContext task;
+    BurnerList list;
+    ASSERT_EQ(ScanBurnDrives(task, list), TaskResult::Done);
+    ASSERT_EQ(list.burners.size(), 8u);
+    EXPECT_EQ(list.burners.back().name, "SIM H");
+    EXPECT_THAT(list.leftOut, testing::ElementsAre("SIM I", "SIM J"));
+}
+
 TEST(MediaSpace, FollowsTheDiscAndTheTray)
 {
     SimulatedDrive drive("A", "CD-R");

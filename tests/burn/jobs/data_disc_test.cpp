@@ -210,6 +210,43 @@ TEST_F(DataDisc, TheTrayIsClosedForABurnWhenItIsOpenOrNotKnownToBeShut)
     }
 }
 
+TEST_F(DataDisc, AnImageThatEndsBeforeItsVolumeIsNotBurned)
+{
+    const LByteBuffer whole = ReadBytes(MakeIso(1'000'000));
+    const auto withVolumeSize = [&whole](uint32_t sectors) {
+        LByteBuffer image = whole;
+        constexpr size_t kVolumeSpaceSize = 16 * 2048 + 80; // in both byte orders
+        for (size_t i = 0; i < 4; ++i) {
+            image[kVolumeSpaceSize + i] = uint8_t(sectors >> (8 * i));
+            image[kVolumeSpaceSize + 7 - i] = uint8_t(sectors >> (8 * i));
+        }
+        return image;
+    };
+    const struct {
+        LByteBuffer image;
+        bool burned;
+    } cases[] = {
+        {LByteBuffer(whole.begin(), whole.begin() + ptrdiff_t(whole.size() / 2)), false},
+        {withVolumeSize(0x7FFF'FFFF), false},
+        {withVolumeSize(0), true},
+        {NoiseBytes(300'000), true},
+    };
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(&trial - cases);
+        drive.InsertBlank("DVD+R");
+        const std::string path = WriteTestFile("trial.iso", trial.image);
+        const BurnErrorCode error = Burn(path);
+        if (trial.burned) {
+            ASSERT_THAT(error, EndsAs(None));
+            EXPECT_TRUE(AsText(ReadBytes(drive.PathOf("disc.iso"))).starts_with(AsText(trial.image)));
+            continue;
+        }
+        EXPECT_THAT(error, EndsAs(ImageUnreadable));
+        EXPECT_THAT(error.first.message, HasSubstr("the image file ends before its volume does"));
+        EXPECT_FALSE(drive.WasAskedToRecord());
+    }
+}
+
 TEST_F(DataDisc, OverburningGoesPastTheEndOfACd)
 {
     const std::string image = MakeIso(1'000'000);
@@ -275,6 +312,64 @@ TEST_F(DataDisc, AFailedWriteNamesTheSectorThatFailed)
     }
 }
 
+// Real drives and the bridges of USB and SATA send these now and then.
+TEST_F(DataDisc, ResetsAndRetriesAreTreatedAsRealDrivesNeed)
+{
+    const std::string image = MakeIso(2'500'000);
+    constexpr uint8_t kTestUnitReady = 0x00;
+    constexpr uint8_t kModeSelect = 0x55;
+    const ScsiSense reset{SenseKey::UnitAttention, 0x29, 0x00};
+    const ScsiSense discChanged{SenseKey::UnitAttention, 0x28, 0x00};
+    const ScsiSense aborted{SenseKey::AbortedCommand, 0x47, 0x00};
+    const ScsiSense recovered{SenseKey::RecoveredError, 0x17, 0x01};
+    const ScsiSense notStarted{SenseKey::NotReady, 0x04, 0x02};
+    const struct {
+        std::string_view media;
+        uint8_t opcode;
+        int nth;
+        int count;
+        ScsiSense sense;
+        const char* failure; // what the message names; none for a burn that succeeds
+    } cases[] = {
+        {"DVD+R", kWrite, 10, 1, reset, "the drive was reset"},
+        {"CD-R", kWrite, 10, 1, discChanged, "the disc may have been exchanged"},
+        {"DVD-R", kWrite, 10, 1, reset, "the drive was reset"},
+        {"CD-R", kWrite, 1, 1, reset, "the drive was reset"}, // after the write parameters
+        {"DVD+R", kWrite, 1, 1, reset, nullptr},              // before anything was given to the drive
+        {"CD-R", kModeSelect, 1, 1, reset, nullptr},
+        {"DVD+R", kWrite, 3, 1, aborted, nullptr},
+        {"CD-R", kWrite, 3, 1, {SenseKey::AbortedCommand, 0x4B, 0x00}, nullptr},
+        {"DVD-R", kWrite, 3, 1, {SenseKey::AbortedCommand, 0x00, 0x06}, nullptr},
+        {"DVD+RW", kWrite, 3, 1, aborted, nullptr},
+        {"DVD+R", kWrite, 3, 2, aborted, "near sector 64"},
+        {"CD-R", kWrite, 3, 1, recovered, nullptr},
+        {"BD-R", kWrite, 3, 1, recovered, nullptr},
+        {"DVD+R", kRead, 2, 1, recovered, nullptr},
+        {"BD-R", kTestUnitReady, 1, 40, notStarted, nullptr},
+    };
+    settings.verify = true;
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(&trial - cases);
+        drive.InsertBlank(trial.media);
+        drive.ClearFaults();
+        drive.ClearCommands();
+        drive.Fail(trial.opcode, trial.nth, trial.sense, trial.count);
+        const BurnErrorCode error = Burn(image);
+        if (!trial.failure) {
+            ASSERT_THAT(error, EndsAs(None));
+            drive.ClearFaults();
+            ExpectDiscHolds(image);
+            continue;
+        }
+        EXPECT_THAT(error, EndsAs(WriteFailed));
+        EXPECT_THAT(error.first.message, HasSubstr(trial.failure));
+        EXPECT_EQ(SenseOf(error), trial.sense);
+        EXPECT_EQ(result, TaskResult::Failed);
+    }
+    // The drive that said it needed starting was started, and nothing else moved.
+    EXPECT_THAT(drive.Commands("START STOP UNIT"), Contains(HasSubstr("1b 00 00 00 01 00")));
+}
+
 TEST_F(DataDisc, BusyDrivesAndRefusedOptionalCommandsDoNotStopABurn)
 {
     const std::string image = MakeIso(1'000'000);
@@ -337,7 +432,9 @@ TEST_F(DataDisc, ACancelledVerificationIsToldFromAFailedOne)
     drive.InsertBlank("BD-R");
     settings.verify = true;
     CancelWhenStalled(kRead, 2);
-    EXPECT_THAT(Burn(MakeIso(1'000'000)), EndsAs(VerificationCancelled));
+    const BurnErrorCode error = Burn(MakeIso(1'000'000));
+    EXPECT_THAT(error, EndsAs(VerificationCancelled));
+    EXPECT_EQ(int(error.first.code), 30); // as callers know it
     EXPECT_EQ(result, TaskResult::Cancelled);
     EXPECT_FALSE(FileExists(drive.PathOf("disc.unfinished")));
 }
@@ -475,7 +572,18 @@ TEST_F(DataDisc, ADiscThatCannotBeSavedLeavesNoFile)
 {
     drive.InsertImage("DVD-ROM", MakeIso(3'000'000));
     drive.Fail(kRead, 30, {SenseKey::MediumError, 0x11, 0x00});
-    EXPECT_THAT(Save(), EndsAs(DiscUnreadable));
+    const BurnErrorCode error = Save();
+    EXPECT_THAT(error, EndsAs(DiscUnreadable));
+    // The message names the sector where the failed command began, not where the image's step began.
+    const LStringList failed = drive.Commands("READ:");
+    const auto read = std::ranges::find_if(failed, [](const std::string& line) { return line.ends_with("03/11/00"); });
+    ASSERT_NE(read, failed.end());
+    const std::vector<std::string_view> bytes = Split(Trim(std::string_view(*read).substr(5)), ' ');
+    uint32_t sector = 0;
+    for (size_t i = 2; i < 6; ++i)
+        sector = sector << 8 | uint32_t(ParseHex(bytes.at(i)));
+    ASSERT_NE(sector % 512, 0u);
+    EXPECT_EQ(error.first.message, FormatString("near sector %u", sector));
     drive.ClearFaults();
     EXPECT_THAT(Save(ExtractBootSectors), EndsAs(NotBootable));
     drive.MarkCopyProtected();
