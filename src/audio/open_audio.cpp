@@ -87,7 +87,7 @@ public:
     {
         if (m_extension == ".qcp")
             return DecodeToTemporaryFile(DecodeQcpFile);
-        if (m_extension == ".voc" && OpenVocFile(m_path)->GetState() == SoundState::UnsupportedCodec)
+        if (m_extension == ".voc" && IsRcaVocFile(m_path))
             return DecodeToTemporaryFile(DecodeRcaVocFile);
         if (m_extension == ".dart")
             return DecodeToTemporaryFile(ConvertDartFileToWav);

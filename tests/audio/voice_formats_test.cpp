@@ -10,6 +10,7 @@
 #include "tests/audio/sounds.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
+#include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
 
@@ -61,6 +62,37 @@ TEST(Voc, DecodesAdpcmTheSameFromAnyPlace)
                 ElementsAre(100, 103, 101, 105));
     EXPECT_THAT(Levels(ReadAllFrames(OpenVoc({{1, {131, 3, 100, 0b01'11'00'01}}})), 128),
                 ElementsAre(100, 104, 96, 96, 104));
+}
+
+// The level that the sound starts from comes once, before the first codes; later blocks hold nothing but codes.
+// (ffmpeg starts its prediction from the middle whatever that level is, so it is the middle here.)
+TEST(Voc, AdpcmGoesOnAcrossSoundBlocksAsFFmpegDecodesIt)
+{
+    std::vector<VocBlock> blocks;
+    for (const uint32_t seed : {1, 2}) {
+        LByteBuffer content = {131, 1};
+        const LByteBuffer codes = NoiseBytes(4000, seed);
+        content.insert(content.end(), codes.begin(), codes.end());
+        blocks.emplace_back(1, content);
+    }
+    blocks[0].second[2] = 128;
+    const std::vector<int> ours = Levels(ReadAllFrames(OpenVoc(blocks)), 128);
+    const std::string decoded = RunTool({"ffmpeg", "-v", "error", "-i", TestPath("a.voc"), "-f", "s16le", "-"});
+    std::vector<int> theirs;
+    for (ByteReader in(AsBytes(decoded)); in.Remaining() >= 2;)
+        theirs.push_back(int16_t(in.U16Le()) / 128 + 128);
+    EXPECT_EQ(ours.size(), 15'999U);
+    EXPECT_TRUE(ours == theirs);
+}
+
+// It is a Creative Voice file all the same, which the program for the other kind of ".voc" file cannot help with.
+TEST(Voc, ACodecThatIsNotKnownIsNotHandedToADecoderProgram)
+{
+    EXPECT_EQ(OpenVoc({{1, {131, 5, 1, 2}}})->GetState(), SoundState::UnsupportedCodec);
+    RecordingTask task;
+    LSoundSource source;
+    EXPECT_EQ(OpenAudioForBurn(source, TestPath("a.voc"), task), TaskResult::Failed);
+    EXPECT_THAT(task.errors, IsEmpty());
 }
 
 TEST(Voc, TakesTheFormatFromTheFirstBlockThatGivesItAndRefusesBadOnes)

@@ -28,7 +28,8 @@ struct VocBlock {
     uint64_t offset = 0;
     int64_t size = 0; // bytes, or samples of silence
     int64_t plays = 1;
-    int64_t frames = 0; // of one play
+    int64_t frames = 0;            // of one play
+    bool startsWithLevels = false; // of ADPCM
 };
 
 struct VocLayout {
@@ -148,18 +149,18 @@ struct AdpcmChannel {
     }
 };
 
-// A block that is no continuation starts with the level of each channel, which is its first frame too.
-bool HasReference(const VocBlock& block)
-{
-    return block.type != BlockType::Continuation;
-}
-
 class LVocSoundSource final : public LDecodingSource {
 public:
     LVocSoundSource(LBufferedFileReader file, const VocLayout& layout, VocCodec codec)
         : LDecodingSource(layout.sampleRate, layout.channels, layout.maxAmplitude), m_file(std::move(file)),
           m_codec(std::move(codec)), m_blocks(layout.blocks), m_statesBefore(1, AdpcmState(GetChannels()))
     {
+        // The sound starts from the level of each channel, which is its first frame too. The blocks after it go on
+        // from where the one before them ended.
+        const auto first = std::ranges::find_if(
+            m_blocks, [](const VocBlock& block) { return block.type != BlockType::Silence && block.size > 0; });
+        if (first != m_blocks.end())
+            first->startsWithLevels = true;
         for (VocBlock& block : m_blocks) {
             block.frames = CountFrames(block);
             m_length += block.frames * block.plays;
@@ -179,7 +180,7 @@ private:
         if (m_codec.pcm)
             return perChannel / BytesPerSample(*m_codec.pcm);
         const int64_t codes = std::ssize(m_codec.adpcm.codeBits);
-        return HasReference(block) ? 1 + (perChannel - 1) * codes : perChannel * codes;
+        return block.startsWithLevels ? 1 + (perChannel - 1) * codes : perChannel * codes;
     }
 
     int64_t Decode(int64_t first, float* out, int64_t frames) override
@@ -233,7 +234,7 @@ private:
             const LByteBuffer bytes = ReadData(block.offset, block.size / GetChannels() * GetChannels());
             m_levels.resize(block.frames * GetChannels());
             for (int channel = 0; channel < GetChannels(); ++channel)
-                DecodeAdpcmChannel(bytes, HasReference(block), channel, state[channel]);
+                DecodeAdpcmChannel(bytes, block.startsWithLevels, channel, state[channel]);
         }
         m_decodedBlock = index;
         if (m_statesBefore.size() == index + 1)
@@ -269,6 +270,11 @@ private:
     LByteBuffer m_levels;
 };
 
+bool IsRcaHeader(ByteSpan header)
+{
+    return header.size() >= kFileHeaderBytes && AsText(header).substr(6).starts_with("_VOC_File");
+}
+
 } // namespace
 
 LSoundSource OpenVocFile(const std::string& path)
@@ -279,7 +285,7 @@ LSoundSource OpenVocFile(const std::string& path)
     const LByteBuffer header = file.ReadBytes(kFileHeaderBytes);
     if (header.size() < kFileHeaderBytes)
         return LSoundSource::MakeNull(SoundState::Corrupt);
-    if (AsText(header).substr(6).starts_with("_VOC_File"))
+    if (IsRcaHeader(header))
         return LSoundSource::MakeNull(SoundState::UnsupportedCodec);
     if (!AsText(header).starts_with("Creative Voice File"))
         return LSoundSource::MakeNull(SoundState::Corrupt);
@@ -293,6 +299,12 @@ LSoundSource OpenVocFile(const std::string& path)
     if (!codec)
         return LSoundSource::MakeNull(SoundState::UnsupportedCodec);
     return LSoundSource::Make<LVocSoundSource>(std::move(file), layout, *codec);
+}
+
+bool IsRcaVocFile(const std::string& path)
+{
+    LBufferedFileReader file(path);
+    return IsRcaHeader(file.ReadBytes(kFileHeaderBytes));
 }
 
 } // namespace tolvane

@@ -7,7 +7,11 @@
 
 namespace tolvane {
 
-// The files of RCA's recorders, which share the extension, give the state UnsupportedCodec.
+// The files of RCA's recorders, which share the extension, give the state UnsupportedCodec, as do Creative Voice
+// files of a codec that is not known here.
 LSoundSource OpenVocFile(const std::string& path);
+
+// Whether it is a file of RCA's recorders, for their own decoder.
+bool IsRcaVocFile(const std::string& path);
 
 } // namespace tolvane
