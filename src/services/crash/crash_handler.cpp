@@ -14,8 +14,10 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +33,7 @@ struct CrashPlan {
     std::string path;
     std::string heading;
     std::string reporter; // empty for none
+    LStringList homes;    // the home folder as it is set and as it really is, each with a "/" at its end
     SignalStack mainThreadStack;
 };
 
@@ -54,6 +57,53 @@ void PutNumber(int log, std::string_view label, uint64_t value, int radix = 10)
     Put(log, {digits, std::to_chars(digits, std::end(digits), value, radix).ptr});
 }
 
+// The log is sent to the maker, so a path in the home folder, which names the user, is written "~/...".
+void PutPath(int log, const LStringList& homes, std::string_view path)
+{
+    for (const std::string& home : homes) {
+        if (path.starts_with(home)) {
+            Put(log, "~/");
+            Put(log, path.substr(home.size()));
+            return;
+        }
+    }
+    Put(log, path);
+}
+
+std::string WithoutHome(const LStringList& homes, std::string_view path)
+{
+    for (const std::string& home : homes) {
+        if (path.starts_with(home))
+            return "~/" + std::string(path.substr(home.size()));
+    }
+    return std::string(path);
+}
+
+// As backtrace_symbols_fd() writes them, "file(symbol+0xoffset) [0xaddress]", but with the file's path as above.
+void PutFrames(int log, const LStringList& homes)
+{
+    void* frames[kMostFrames];
+    const int count = backtrace(frames, kMostFrames);
+    for (int i = 0; i < count; ++i) {
+        const auto address = reinterpret_cast<uintptr_t>(frames[i]);
+        Dl_info info = {};
+        link_map* object = nullptr;
+        if (dladdr1(frames[i], &info, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) && info.dli_fname) {
+            PutPath(log, homes, info.dli_fname);
+            Put(log, "(");
+            if (info.dli_sname) {
+                Put(log, info.dli_sname);
+                PutNumber(log, "+0x", address - reinterpret_cast<uintptr_t>(info.dli_saddr), 16);
+            } else {
+                PutNumber(log, "+0x", address - (object ? object->l_addr : 0), 16);
+            }
+            Put(log, ")");
+        }
+        PutNumber(log, " [0x", address, 16);
+        Put(log, "]\n");
+    }
+}
+
 void WriteLog(const CrashPlan& plan, const siginfo_t& info)
 {
     const Descriptor file(open(plan.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
@@ -71,8 +121,7 @@ void WriteLog(const CrashPlan& plan, const siginfo_t& info)
     Put(log, "\nThread: ");
     Put(log, thread);
     Put(log, "\n\nBacktrace:\n");
-    void* frames[kMostFrames];
-    backtrace_symbols_fd(frames, backtrace(frames, kMostFrames), log);
+    PutFrames(log, plan.homes);
 }
 
 void StartReporter(const std::string& program)
@@ -107,12 +156,21 @@ void InstallCrashHandler(bool startReporter)
 {
     CreateFolderRecursive(GetCrashLogFolder(), FolderAccess::Private);
     const LDateTime now = GetCurrentTime();
+    LStringList homes;
+    for (std::string home : {GetHomeFolder(), GetRealPath(GetHomeFolder())}) {
+        if (!home.ends_with('/'))
+            home += '/';
+        if (home != "/" && std::ranges::count(homes, home) == 0)
+            homes.push_back(std::move(home));
+    }
     g_plan = new CrashPlan{
         .path = FormatString("%s/%s-%s-%s-%d.crash", GetCrashLogFolder(), kProductName, FormatDateYmd(now),
                              FormatTimeDashed(now), getpid()),
-        .heading = FormatString("Process: %s\nPath: %s\nIdentifier: %s%sSystem: Linux %s\n", kProductName,
-                                GetExecutablePath(), kApplicationId, VersionLine(), GetSystemVersion()),
+        .heading =
+            FormatString("Process: %s\nPath: %s\nIdentifier: %s%sSystem: Linux %s\n", kProductName,
+                         WithoutHome(homes, GetExecutablePath()), kApplicationId, VersionLine(), GetSystemVersion()),
         .reporter = startReporter ? GetExecutablePath() : "",
+        .homes = std::move(homes),
     };
 
     // The first call loads the unwinder.

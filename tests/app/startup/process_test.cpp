@@ -55,6 +55,27 @@ TEST(CrashLogDeathTest, IsWrittenWhenTheStackOfAThreadOverflows)
     EXPECT_THAT(ReadText(FindNewestCrashLog()->path), HasSubstr("Thread: Deep"));
 }
 
+// As a copy that the installer made would: its path names the user.
+void CrashInAProgramInTheHomeFolder()
+{
+    setenv("XDG_STATE_HOME", GetStateFolder().c_str(), 1); // where the test looks for the log
+    setenv("HOME", GetFolderPath(GetFolderPath(GetExecutablePath())).c_str(), 1);
+    OverflowTheStackOfAThread();
+}
+
+TEST(CrashLogDeathTest, NamesNoHomeFolder)
+{
+    const std::string home = GetFolderPath(GetFolderPath(GetExecutablePath()));
+    EXPECT_EXIT(CrashInAProgramInTheHomeFolder(), testing::KilledBySignal(SIGSEGV), "");
+    ASSERT_TRUE(FindNewestCrashLog());
+    const std::string log = ReadText(FindNewestCrashLog()->path);
+    const std::string program =
+        "~/" + GetFileName(GetFolderPath(GetExecutablePath())) + "/" + GetFileName(GetExecutablePath());
+    EXPECT_THAT(log, HasSubstr("\nPath: " + program + "\n"));
+    EXPECT_THAT(log, HasSubstr("\n" + program + "("));
+    EXPECT_THAT(log, Not(HasSubstr(home + "/")));
+}
+
 class Process : public testing::Test {
 protected:
     Process() { SetSetting("Settings", "ShowWizard", "0"); }
