@@ -22,8 +22,10 @@ constexpr int64_t kSecondsBetweenDownloads = 7 * kSecondsPerDay;
 constexpr int64_t kSecondsUntilReminder = kSecondsPerDay / 2;
 constexpr size_t kMostListBytes = 1 << 20;
 
-// What the servers call this build.
+// The maker's servers know this build by the name of the system that its counterpart runs on, as in the paths of its
+// packages. A notice may also be written for Linux alone.
 constexpr std::string_view kPlatformToken = "mac";
+constexpr std::string_view kLinuxToken = "linux";
 
 constexpr std::string_view kKnownKeys[] = {"id",      "os",        "osmin",    "osmax",   "appmin",    "appmax",
                                            "svnmin",  "svnmax",    "datemin",  "datemax", "vital",     "body",
@@ -44,6 +46,17 @@ Notice::Range ReadRange(LStringMap& fields, const std::string& name)
 {
     const std::string& most = fields[name + "max"];
     return {ParseInt(fields[name + "min"]), most.empty() ? INT64_MAX : ParseInt(most)};
+}
+
+// A notice for Linux limits the kernel's version. The limits of any other notice are versions of the other system, all
+// of them older than this one: it passes every lowest version and no highest.
+Notice::Range ReadSystemVersions(LStringMap& fields)
+{
+    const Notice::Range range = ReadRange(fields, "os");
+    if (fields["os"] == kLinuxToken)
+        return range;
+    constexpr Notice::Range kNone{1, 0};
+    return range.most == INT64_MAX ? Notice::Range() : kNone;
 }
 
 Notice::Range ReadDates(LStringMap& fields)
@@ -74,8 +87,8 @@ std::optional<Notice> ParsePushNotificationEntry(std::string_view line)
     LStringMap fields = ParseQueryString(line);
     const Notice notice{
         .id = std::string(CutUtf8(fields["id"])),
-        .forThisPlatform = fields["os"].empty() || fields["os"] == kPlatformToken,
-        .systemVersions = ReadRange(fields, "os"),
+        .forThisPlatform = fields["os"].empty() || fields["os"] == kPlatformToken || fields["os"] == kLinuxToken,
+        .systemVersions = ReadSystemVersions(fields),
         .programVersions = ReadRange(fields, "app"),
         .buildNumbers = ReadRange(fields, "svn"),
         .times = ReadDates(fields),

@@ -1,5 +1,6 @@
 #include "app/services/push_notification_client.h"
 #include "app/startup/info_bar.h"
+#include "services/installer/versions.h"
 #include "services/usage/install_record.h"
 #include "tests/gui/support/driver.h"
 #include "tests/support/fake_program.h"
@@ -19,11 +20,21 @@ constexpr int64_t kHour = 3600;
 
 TEST(Notices, AreDueOnlyWhereAllTheirLimitsHold)
 {
-    const std::pair<const char*, bool> cases[] = {
+    const int kernel = GetSystemVersionNumber();
+    const std::string thisKernel = FormatString("os=linux&osmin=%d&osmax=%d", kernel, kernel);
+    const std::string newer = FormatString("os=linux&osmin=%d", kernel + 1);
+    const std::string older = FormatString("os=linux&osmax=%d", kernel - 1);
+    const std::pair<std::string, bool> cases[] = {
         {"", true},
         {"os=mac&osmin=100&appmin=1500&appmax=1500&svnmin=150000&svnmax=150000", true},
         {"os=win", false},
         {"osmax=100", false},
+        // Versions of the other system, which this one is later than.
+        {"os=mac&osmin=1013", true},
+        {"osmax=1015", false},
+        {thisKernel, true},
+        {newer, false},
+        {older, false},
         {"appmin=1501", false},
         {"svnmax=149999", false},
         {"datemin=30-06-15&datemax=2030-06-15", true},
@@ -33,7 +44,7 @@ TEST(Notices, AreDueOnlyWhereAllTheirLimitsHold)
         {"novel=1&vital=body,novel", false},
     };
     for (const auto& [limits, due] : cases) {
-        const auto notices = ParsePushNotifications(std::string("id=1&body=Hello&") + limits);
+        const auto notices = ParsePushNotifications("id=1&body=Hello&" + limits);
         EXPECT_EQ(!notices.empty() && IsPushNotificationDue(notices[0], kNoon), due) << limits;
     }
 }
