@@ -30,9 +30,11 @@ bool IsUnreservedInUrl(char c)
            c == '~' || c == '!';
 }
 
-bool IsHexByte(std::string_view text)
+// What a character of an escape adds: anything but a hexadecimal digit counts as 0.
+int EscapeDigitValue(char c)
 {
-    return text.size() == 2 && StrToUpper(text).find_first_not_of(kHexDigits) == std::string::npos;
+    const size_t digit = kHexDigits.find(c >= 'a' && c <= 'f' ? char(c - 'a' + 'A') : c);
+    return digit == std::string_view::npos ? 0 : int(digit);
 }
 
 } // namespace
@@ -191,12 +193,15 @@ std::string UrlDecode(std::string_view text)
 {
     std::string result;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && IsHexByte(text.substr(i + 1, 2))) {
-            result += char(ParseHex(text.substr(i + 1, 2)));
-            i += 2;
-        } else {
+        if (text[i] != '%') {
             result += text[i] == '+' ? ' ' : text[i];
+            continue;
         }
+        if (i + 2 >= text.size())
+            break;
+        if (const int byte = EscapeDigitValue(text[i + 1]) * 16 + EscapeDigitValue(text[i + 2]); byte != 0)
+            result += char(byte);
+        i += 2;
     }
     return result;
 }
@@ -213,8 +218,8 @@ LStringMap ParseQueryString(std::string_view query)
 {
     LStringMap parameters;
     for (const std::string_view pair : Split(query, '&')) {
-        if (!pair.empty())
-            parameters[UrlDecode(pair.substr(0, pair.find('=')))] = UrlDecode(SkipPast(pair, "="));
+        if (std::string name = UrlDecode(pair.substr(0, pair.find('='))); !name.empty())
+            parameters[std::move(name)] = UrlDecode(SkipPast(pair, "="));
     }
     return parameters;
 }

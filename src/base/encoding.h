@@ -34,11 +34,14 @@ std::string DecodeTextFile(ByteSpan bytes);
 // Everything but letters, digits and "!-._~" becomes %XX.
 std::string UrlEncode(std::string_view text);
 
-// Also turns "+" into a blank.
+// Also turns "+" into a blank. A character of an escape that is no hexadecimal digit counts as 0, a byte 0 is left out,
+// and an escape that the end cuts short ends the text: "ab%4" is "ab".
 std::string UrlDecode(std::string_view text);
 
 // "name=value&name=value", encoded, in key order.
 std::string BuildQueryString(const LStringMap& parameters);
+
+// A pair whose name is empty is left out; of a name given twice, the last value counts.
 LStringMap ParseQueryString(std::string_view query);
 
 // For the text and the attribute values of HTML and XML.

@@ -81,7 +81,17 @@ TEST(Encoding, DamagedTextStaysReadable)
         EXPECT_FALSE(IsValidUtf8(damaged));
     EXPECT_EQ(Utf8ToUtf16("caf\xE9!"), u"café!");
     EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD800, 'a'}), "\uFFFDa");
-    EXPECT_EQ(ParseQueryString("a=1+%26&b&c=%zz%4"), (LStringMap{{"a", "1 &"}, {"b", ""}, {"c", "%zz%4"}}));
+}
+
+TEST(Encoding, QueryStringsDropWhatNamesNothingOrIsCutShort)
+{
+    EXPECT_EQ(ParseQueryString("a=1&b=x%20y&=z&c"), (LStringMap{{"a", "1"}, {"b", "x y"}, {"c", ""}}));
+    EXPECT_EQ(ParseQueryString("a=1+%26&%00=x&d=%4&e=%4a%4G%z1"),
+              (LStringMap{{"a", "1 &"}, {"d", ""}, {"e", "J@\x01"}}));
+    const std::pair<std::string_view, std::string_view> decoded[] = {
+        {"ab%4", "ab"}, {"ab%", "ab"}, {"a%00b", "ab"}, {"a%zzb", "ab"}, {"%C3%A9+%2b", "\xC3\xA9 +"}};
+    for (const auto& [text, result] : decoded)
+        EXPECT_EQ(UrlDecode(text), result) << text;
 }
 
 TEST(Paths, AreTakenApartAndNeverCut)
