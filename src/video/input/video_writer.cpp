@@ -1,5 +1,6 @@
 #include "video/input/video_writer.h"
 
+#include "base/folders.h"
 #include "base/format.h"
 #include "services/components/components.h"
 
@@ -37,10 +38,14 @@ LVideoWriter::LVideoWriter(std::shared_ptr<LVideoWriterBase> writer) : m_writer(
 std::string GetVideoWriterErrorText(VideoError error)
 {
     switch (error) {
-    case VideoError::ComponentMissing:
-        return FormatString(
-            "Codec component is corrupted, missing or inaccessible. Please delete the component %s and retry.",
-            FindComponent(kEncoderComponent).value_or(kEncoderComponent));
+    case VideoError::ComponentMissing: {
+        constexpr std::string_view kProblem = "Codec component is corrupted, missing or inaccessible.";
+        // A component that is linked in is this program, which no user should be told to delete.
+        const std::string component(FindComponent(kEncoderComponent).value_or(kEncoderComponent));
+        if (component == GetExecutablePath())
+            return std::string(kProblem);
+        return FormatString("%s Please delete the component %s and retry.", kProblem, component);
+    }
     case VideoError::OutOfMemory:
         return "Ran out of memory. Please close some other apps and retry.";
     default:

@@ -1,3 +1,5 @@
+#include "base/folders.h"
+#include "base/path.h"
 #include "image/buffer/convert.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
@@ -182,6 +184,14 @@ TEST(VideoWriter, IsAtTheLastFrameThatItAccepted)
     }
     writer.Reset();
     EXPECT_EQ(writer.GetError(), VideoError::Unusable);
+}
+
+TEST(VideoWriter, NeverAsksTheUserToDeleteTheProgram)
+{
+    // The encoder is linked in, so the component lookup gives this program.
+    const std::string text = GetVideoWriterErrorText(VideoError::ComponentMissing);
+    EXPECT_THAT(text, testing::StartsWith("Codec component is corrupted, missing or inaccessible."));
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr(GetFileName(GetExecutablePath()))));
 }
 
 // Pulls as the transcoder does: whatever sound there is, then a frame.
