@@ -17,6 +17,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
 // Without a display, as from a script.
 ProgramResult TryTolvane(LStringList arguments)
@@ -182,6 +183,7 @@ TEST(CommandLineRun, TakesADataDiscThroughEveryJob)
     // Erasing comes first, wherever it stands.
     RunTolvane({"-type", "dvd", "-drive", "SIM one", "-burn", "-erase", WriteTestFile("new.txt", "new")});
     EXPECT_EQ(RunTool({"isoinfo", "-J", "-f", "-i", one.PathOf("disc.iso")}), "/new.txt\n");
+    EXPECT_THAT(LSettingsKey("UsageStats").GetValueNames(), IsEmpty()); // a hidden run is not counted
 }
 
 TEST(CommandLineRun, FailsWithAReasonAndHarmsNothing)
@@ -210,6 +212,7 @@ TEST(CommandLineRun, FailsWithAReasonAndHarmsNothing)
     EXPECT_FALSE(FileExists(TestPath("d.iso")));
     EXPECT_FALSE(FileExists(TestPath("-burn")));
     EXPECT_FALSE(drive.WasAskedToRecord());
+    EXPECT_THAT(LSettingsKey("UsageStats").GetValueNames(), IsEmpty());
 }
 
 TEST(CommandLineRun, SecondLaunchHandsItsFilesToTheFirst)

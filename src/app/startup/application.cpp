@@ -25,6 +25,7 @@
 #include "services/suite/command_block.h"
 #include "services/suite/programs.h"
 #include "services/usage/install_record.h"
+#include "services/usage/usage_stats.h"
 #include "services/usage/web_links.h"
 #include "video/input/open_media.h"
 
@@ -176,8 +177,10 @@ std::optional<int> ApplicationRun::RunStartupChecks() const
 int ApplicationRun::RunMainWindow()
 {
     StartToolkit();
-    if (m_launch.hidden)
+    if (m_launch.hidden) {
         CatchInterruptions(); // there is no Cancel button
+        StopRecordingUsage();
+    }
     const std::unique_ptr<LMainWindow> window = m_launch.makeWindow();
     window->ShowAtStartup(m_switches.remaining, m_launch.hidden);
     if (!window->IsWindow())

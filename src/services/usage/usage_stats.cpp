@@ -4,6 +4,8 @@
 #include "base/settings.h"
 #include "base/system_info.h"
 
+#include <atomic>
+
 namespace tolvane {
 namespace {
 
@@ -11,6 +13,8 @@ constexpr std::string_view kStatsSection = "UsageStats";
 constexpr std::string_view kChoiceSection = "UsageStatsChoice";
 constexpr TextSetting kLastFailed{kStatsSection, "LastFailed"};
 constexpr TextSetting kLastFailedReason{kStatsSection, "LastFailedReason"};
+
+std::atomic<bool> g_recording{true};
 
 std::string MakeSampleParameter(std::string_view parameter, std::string_view section, const LStringList& names)
 {
@@ -24,18 +28,29 @@ std::string MakeSampleParameter(std::string_view parameter, std::string_view sec
 
 void RecordUsageStat(std::string_view feature)
 {
+    if (!g_recording)
+        return;
     SetSettingInt(kStatsSection, feature, int64_t{GetSettingInt(kStatsSection, feature)} + 1);
 }
 
 void RecordLastFailure(std::string_view what, std::string_view reason)
 {
+    if (!g_recording)
+        return;
     kLastFailed.Set(what);
     kLastFailedReason.Set(reason);
 }
 
 void SetUsageStatsChoice(std::string_view choice, int value)
 {
+    if (!g_recording)
+        return;
     SetSettingInt(kChoiceSection, choice, value);
+}
+
+void StopRecordingUsage()
+{
+    g_recording = false;
 }
 
 std::string MakeUsageStatsParameter()
