@@ -134,5 +134,48 @@ TEST(Flac, SurvivesMangledAndCutFiles)
     }
 }
 
+// The total in STREAMINFO is the one word on the length that the frames do not repeat.
+TEST(Flac, ALengthThatTheFileCannotHoldIsTakenFromItsFrames)
+{
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "a.wav", "synth", "2", "pinknoise"});
+    RunTool({"flac", "-s", "a.wav", "-o", "a.flac"});
+    ByteWriter flac(ReadBytes(TestPath("a.flac")));
+    flac.PatchU8(21, ReadBytes(TestPath("a.flac"))[21] | 0x0F);
+    flac.PatchU32Be(22, 0xFFFFFFFF);
+    const LSoundSource source = OpenFlacFile(WriteTestFile("huge.flac", flac.Data()));
+    ASSERT_EQ(source->GetLength(), 88'200);
+    EXPECT_TRUE(ToInt16(ReadAllFrames(source)) == DecodeToInt16(TestPath("huge.flac")));
+}
+
+// What the process has read from files, page cache and all.
+uint64_t BytesReadSoFar()
+{
+    const std::string io = ReadText("/proc/self/io");
+    return uint64_t(ParseNumber(io.substr(io.find("rchar: ") + 7)));
+}
+
+// STREAMINFO promises more than the file holds: past its last frame there is silence, found without a search.
+TEST(Flac, ACutFileIsReadOnlyOnceInSmallReads)
+{
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "long.wav", "synth", "30", "pinknoise"});
+    RunTool({"flac", "-s", "long.wav", "-o", "long.flac"});
+    constexpr size_t kCutBytes = 512 * 1024;
+    const std::string path = WriteTestFile("cut.flac", ByteSpan(ReadBytes(TestPath("long.flac"))).first(kCutBytes));
+    const LSoundSource source = OpenFlacFile(path);
+    ASSERT_EQ(source->GetLength(), 30 * 44100);
+
+    const uint64_t before = BytesReadSoFar();
+    Samples samples(source->GetLength() * 2);
+    for (int64_t frame = 0; frame < source->GetLength(); frame += 588)
+        source->Read(samples.data() + frame * 2, std::min<int64_t>(588, source->GetLength() - frame));
+    EXPECT_LT(BytesReadSoFar() - before, 3 * kCutBytes);
+
+    const Samples heard = ReadAllFrames(OpenWavFile(TestPath("long.wav")));
+    const auto lastSound = std::find_if(samples.rbegin(), samples.rend(), [](float sample) { return sample != 0; });
+    const size_t soundEnd = samples.rend() - lastSound;
+    EXPECT_THAT(soundEnd, AllOf(Gt(44100 * 2), Lt(samples.size() / 2)));
+    EXPECT_TRUE(std::equal(samples.begin(), samples.begin() + ptrdiff_t(soundEnd), heard.begin()));
+}
+
 } // namespace
 } // namespace tolvane

@@ -16,6 +16,10 @@ constexpr size_t kReadBytes = 128 * 1024;
 constexpr size_t kUsualFrameBytes = 32 * 1024;
 constexpr size_t kMaxFrameBytes = 16 * 1024 * 1024;
 
+// The smallest frame: a header, a subframe of one constant for each channel, and the CRC. It holds 65536 samples.
+constexpr uint64_t kLeastFrameBytes = 8;
+constexpr int64_t kMostFrameSamples = 65536;
+
 // A seek narrows its search down to this and decodes the rest.
 constexpr uint64_t kSeekPrecisionBytes = 32 * 1024;
 constexpr int64_t kFramesWorthSeeking = 65536;
@@ -77,7 +81,8 @@ public:
             m_numberingStart = first->first;
         if (!first && m_length > 0)
             SetState(SoundState::Corrupt);
-        if (first && m_length == 0)
+        // A total that the file is too small for has been damaged.
+        if (first && (m_length == 0 || m_length > MostSamplesIn(m_end - m_start)))
             m_length = FindLength();
         m_frame = {.next = m_start};
     }
@@ -100,8 +105,12 @@ private:
         return !next || next->offset != frame.next || next->first == frame.end;
     }
 
+    static int64_t MostSamplesIn(uint64_t bytes) { return int64_t(bytes / kLeastFrameBytes + 1) * kMostFrameSamples; }
+
     int64_t Decode(int64_t first, float* out, int64_t frames) override
     {
+        if (m_soundEnd && first >= *m_soundEnd)
+            return 0;
         if (first < m_silentFrom || (m_isNumbered && first > m_frame.end + kFramesWorthSeeking))
             SeekBefore(first);
         while (first >= m_frame.end) {
@@ -124,6 +133,7 @@ private:
         const std::optional<Frame> frame = FindFrame(m_frame.next);
         if (!frame) {
             m_frame = {.next = m_end, .first = m_frame.end, .end = m_frame.end};
+            m_soundEnd = m_frame.end;
             return false;
         }
         const int64_t shift = m_isNumbered ? 0 : m_frame.end - frame->first;
@@ -209,8 +219,9 @@ private:
     int64_t m_length;
     bool m_isNumbered = true; // else the place of a frame is found by counting those before it
     int64_t m_numberingStart = 0;
-    Frame m_frame;            // the one in the decoder
-    int64_t m_silentFrom = 0; // from here up to m_frame, frames were lost
+    Frame m_frame;                     // the one in the decoder
+    int64_t m_silentFrom = 0;          // from here up to m_frame, frames were lost
+    std::optional<int64_t> m_soundEnd; // after the last frame, once it has been met
     LByteBuffer m_buffer;
     uint64_t m_bufferOffset = 0;
 };
