@@ -17,9 +17,6 @@ constexpr long kMaxRedirects = 10;
 constexpr size_t kMaxReplyBytes = 1024 * 1024;
 constexpr int kCancelCheckMs = 30;
 
-// A post sends little and hears little back; this keeps a server that takes it in slowly from holding the job.
-constexpr int kPostDeadlineMs = 5 * 60'000;
-
 // One request.
 class Transfer {
 public:
@@ -139,7 +136,7 @@ HttpResponse HttpGetToBuffer(LTaskContext& task, const std::string& url, size_t 
 
 HttpResponse HttpPostForm(LTaskContext& task, const std::string& url, const std::string& form, int timeoutMs)
 {
-    Transfer transfer(url, timeoutMs, {kMaxReplyBytes, kPostDeadlineMs});
+    Transfer transfer(url, timeoutMs, {kMaxReplyBytes, timeoutMs});
     transfer.Set(CURLOPT_POSTFIELDS, form.c_str());
     return transfer.RunIntoBuffer(task);
 }
@@ -147,7 +144,7 @@ HttpResponse HttpPostForm(LTaskContext& task, const std::string& url, const std:
 HttpResponse HttpPostMultipartFile(LTaskContext& task, const std::string& url, const std::string& path,
                                    const std::string& fileName, const std::string& contentType, int timeoutMs)
 {
-    Transfer transfer(url, timeoutMs, {kMaxReplyBytes, kPostDeadlineMs});
+    Transfer transfer(url, timeoutMs, {kMaxReplyBytes, timeoutMs});
     const CHandle<curl_mime, curl_mime_free> form(curl_mime_init(transfer.Handle()));
     curl_mimepart* part = curl_mime_addpart(form.get());
     if (curl_mime_filedata(part, path.c_str()) != CURLE_OK)

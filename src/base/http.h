@@ -7,7 +7,7 @@
 
 namespace tolvane {
 
-// For connecting, and for a transfer that has stalled.
+// For connecting, and for a transfer that has stalled; by default also for the whole of a small request below.
 constexpr int kHttpTimeoutMs = 60'000;
 
 // What one download may take. A server that sends more, or takes longer, fails it: nothing it does can fill the disk or
@@ -26,11 +26,13 @@ struct HttpResponse {
 // Reports progress. The file appears only when it is complete.
 TaskResult HttpGetToFile(LTaskContext& task, const std::string& url, const std::string& path, HttpLimits limits);
 
-// A longer body is a failure. The time-out is for the whole transfer.
+// For these, the time-out is for the whole transfer.
+
+// A longer body is a failure.
 HttpResponse HttpGetToBuffer(LTaskContext& task, const std::string& url, size_t maxBytes,
                              int timeoutMs = kHttpTimeoutMs);
 
-// The form is URL-encoded already (BuildQueryString). The time-out is for connecting and for a stall.
+// The form is URL-encoded already (BuildQueryString).
 HttpResponse HttpPostForm(LTaskContext& task, const std::string& url, const std::string& form,
                           int timeoutMs = kHttpTimeoutMs);
 
