@@ -1,7 +1,7 @@
 """Writing an ISO 9660 + Joliet image, against genisoimage."""
 import random
 
-from harness import Scratch, compare, driver, make_small_files, report
+from harness import Scratch, compare, compare_settled, driver, make_small_files, report
 
 ISO_AND_JOLIET = 3
 
@@ -13,11 +13,14 @@ def make_large_files(folder):
         (folder / f"film {number}.mkv").write_bytes(block * 256)
 
 
-for title, make, limit in [("50,000 small files", make_small_files, 0.7), ("2 GiB in 8 files", make_large_files, 0.6)]:
+# The large files put 2 GiB into new pages of the cache, which costs the most and varies the most with what the machine
+# did just before: that row takes the median of pairs.
+for title, make, limit, way in [("50,000 small files", make_small_files, 0.7, compare),
+                                ("2 GiB in 8 files", make_large_files, 0.5, compare_settled)]:
     with Scratch() as scratch:
         tree, image = scratch / "tree", scratch / "disc.iso"
         make(tree)
-        ours = compare(f"Image of {title}", [driver("disc_image"), ISO_AND_JOLIET, tree, image],
-                       ["genisoimage", "-quiet", "-J", "-o", image, tree], limit,
-                       before=lambda: image.unlink(missing_ok=True))
+        ours = way(f"Image of {title}", [driver("disc_image"), ISO_AND_JOLIET, tree, image],
+                   ["genisoimage", "-quiet", "-J", "-o", image, tree], limit,
+                   before=lambda: image.unlink(missing_ok=True))
         report(f"Image of {title}: memory in MB", ours.megabytes, 60)

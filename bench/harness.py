@@ -1,6 +1,7 @@
 """Times our programs against their peers, side by side in one run. Each bench/<topic>.py uses it; see tools/bench."""
 import os
 import random
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -71,6 +72,23 @@ def best_of(*contenders, rounds=3, before=lambda: None):
             before()
             results.append(measure(commands))
     return [min(results, key=lambda timing: timing.seconds) for results in timings]
+
+
+def compare_settled(title, ours, peer, limit, rounds=7, before=lambda: None):
+    """Like compare, for work that the state of the machine sways: the file system syncs ahead of every turn, and the
+    figure is the median of the ratios of the pairs, printed with their spread."""
+
+    def settle():
+        before()
+        os.sync()
+
+    pairs = [best_of(ours, peer, rounds=1, before=settle) for _ in range(rounds)]
+    ratios = sorted(mine.seconds / theirs.seconds for mine, theirs in pairs)
+    mine, theirs = (statistics.median(timing.seconds for timing in side) for side in zip(*pairs))
+    report(title, statistics.median(ratios), limit,
+           f"median {mine:.2f} s against {theirs:.2f} s, pairs {ratios[0]:.2f} to {ratios[-1]:.2f}, "
+           f"{max(pair[0].megabytes for pair in pairs):.0f} MB")
+    return Timing(mine, max(pair[0].megabytes for pair in pairs))
 
 
 def report(title, figure, limit, detail=""):

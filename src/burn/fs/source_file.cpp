@@ -59,12 +59,8 @@ std::optional<BurnErrorCode> SourceFile::CopyTo(uint64_t offset, uint64_t size, 
     if (data < 0 && errno != ENXIO) // ENXIO: there is only hole up to the end
         return std::nullopt;
     uint64_t copied = data < 0 || uint64_t(data) >= offset + size ? size : 0;
-    // Blocks taken in one go cost the file system less than setting them aside page by page as the copy writes, and
-    // a disk without room for them says so before anything is copied. Where the image cannot have them so, the copy
-    // finds its own.
-    if (copied < size && fallocate(image.GetDescriptor(), 0, off_t(imageOffset), off_t(size)) != 0 &&
-        IsWriteError(errno))
-        return MakeImageWriteError(image.Path(), errno);
+    // The file system takes the blocks as the pages are written back. Taking them beforehand (fallocate), a piece
+    // at a time, made the copy slower and less steady.
     for (auto from = loff_t(offset), to = loff_t(imageOffset); copied < size;) {
         const ssize_t count = copy_file_range(source.Get(), &from, image.GetDescriptor(), &to, size - copied, 0);
         if (count < 0 && copied == 0 && IsUnsupportedCopy(errno))
