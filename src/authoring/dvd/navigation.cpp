@@ -97,7 +97,7 @@ private:
         }
         if (m_author.menuType == MenuType::PlayPage)
             PlayTitlesInOrder(CallSSManager(1));
-        m_plan.firstPlay.pre = {GetFirstPlayCommand(m_author.startAction)};
+        m_plan.firstPlay.pre = GetFirstPlayCommands(m_author.startAction);
 
         for (int set = kManager; set <= TitleCount(); ++set) {
             for (int page = 1; page <= PageCount(set); ++page)
@@ -105,11 +105,12 @@ private:
         }
     }
 
-    VmCommand GetFirstPlayCommand(const MenuCommand& start)
+    // The disc opens the page that the start names, and plays nothing before it.
+    std::vector<VmCommand> GetFirstPlayCommands(const MenuCommand& start)
     {
-        if (start.IsTitleMenuJump() && HasTitle(start.title))
-            return JumpTT(start.title);
-        return JumpSSToManager(start.IsRootMenuJump() && HasPage(kManager, start.menu) ? start.menu : 1);
+        if (start.IsTitleMenuJump() && HasTitle(start.title) && HasPage(start.title, start.menu))
+            return EnterTitleMenus(start.title, start.menu);
+        return {JumpSSToManager(start.IsRootMenuJump() && HasPage(kManager, start.menu) ? start.menu : 1)};
     }
 
     void WirePage(int set, int number)
@@ -160,12 +161,17 @@ private:
         if (set == kManager)
             return JumpSSToManager(chain);
 
+        return GoToChain(from, kManager, Relay(kManager, EnterTitleMenus(set, chain)));
+    }
+
+    // From the video manager or the first-play chain: the request goes through the entry chain of the set's menus.
+    std::vector<VmCommand> EnterTitleMenus(int set, int chain)
+    {
         std::vector<VmCommand>& entry = Chain(set, Menus(set).entryChain).commands.pre;
         const VmCommand passOn = LinkPgcnIfEqual(kScratchRegister, chain, chain);
         if (entry.size() < kMaxChainCommands && std::find(entry.begin(), entry.end(), passOn) == entry.end())
             entry.insert(entry.end() - 1, passOn);
-        return GoToChain(from, kManager,
-                         Relay(kManager, {SetRegister(kRequestRegister, chain), JumpSSToRootMenu(set)}));
+        return {SetRegister(kRequestRegister, chain), JumpSSToRootMenu(set)};
     }
 
     DiscPlan& m_plan;

@@ -53,6 +53,9 @@ public:
             m_titlesPerPage = std::min(m_titlesPerPage, CountRowsThatFitDvdPage(menu));
     }
 
+    int GetOwnerTitle() const { return m_ownerTitle; }
+    bool HasPages() const { return m_hasPages; }
+
     bool Build()
     {
         if (m_ownerTitle > m_manager.GetTitleCount())
@@ -62,7 +65,7 @@ public:
         DvdMenuPgc& firstPage = owner.AddMenu();
         if (!SetBackground(firstPage))
             return false;
-        m_manager.startAction.SetTitleMenu(m_ownerTitle, 1);
+        m_hasPages = true;
         FillPage(firstPage, 1);
         for (int number = 2; number <= pageCount; ++number) {
             DvdMenuPgc& page = owner.AddMenu();
@@ -140,6 +143,7 @@ private:
     const Canvas& m_canvas;
     MenuItemReader m_reader;
     int m_ownerTitle = 0; // 0 for the root
+    bool m_hasPages = false;
     int m_titlesPerPage = LMovieManager::kMaxTitles;
 };
 
@@ -147,11 +151,20 @@ private:
 
 bool BuildMenuPages(const MenuTemplate& source, LMovieManager& manager, bool wide)
 {
+    // The disc starts at the main menu, or where there is none, at the first menu of the template.
     const Canvas canvas = ChooseCanvas(manager, wide);
+    std::optional<int> startTitle;
     for (const LXmlNode* menu : source.GetRoot().Children("menu")) {
-        if (!MenuBuilder(source, *menu, manager, canvas).Build())
+        MenuBuilder builder(source, *menu, manager, canvas);
+        if (!builder.Build())
             return false;
+        if (builder.HasPages() && (!startTitle || builder.GetOwnerTitle() == 0) && startTitle != 0)
+            startTitle = builder.GetOwnerTitle();
     }
+    if (startTitle == 0)
+        manager.startAction.SetRootMenu(1);
+    else if (startTitle)
+        manager.startAction.SetTitleMenu(*startTitle, 1);
     return true;
 }
 

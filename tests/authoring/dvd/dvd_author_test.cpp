@@ -1,4 +1,5 @@
 #include "authoring/dvd/dvd_author.h"
+#include "authoring/menus/menu_template.h"
 #include "authoring/menus/template_store.h"
 #include "base/file_system.h"
 #include "base/path.h"
@@ -217,8 +218,41 @@ TEST_F(DvdAuthoring, ADiscWithTitleMenusAloneReturnsToThem)
     Author();
 
     DvdPlayer player(image);
-    EXPECT_EQ(player.Play(), "2.1 set2/1");
+    EXPECT_EQ(player.Play(), "set2/1");
     EXPECT_EQ(player.Press(1), "1.1 2.1 set2/1");
+}
+
+// A template starts the disc at its main menu, not at the last menu that it lists.
+TEST_F(DvdAuthoring, ADiscStartsAtItsMainMenu)
+{
+    AddShortTitles(2);
+    const MenuTemplate menus(*LXmlNode::Parse(R"(<template><type>3</type>
+        <menu title="root"><button><label>Two</label><command title="2" menu="1"/></button></menu>
+        <menu title="2"><button><label>Back</label><command title="root" menu="1"/></button></menu>
+        </template>)")
+                                  .root,
+                             TestPath());
+    ASSERT_TRUE(menus.BuildPages(author));
+    author.menuType = menus.GetMenuType();
+    Author();
+
+    DvdPlayer player(image);
+    EXPECT_EQ(player.Play(), "root/1");
+    EXPECT_EQ(player.Press(1), "set2/1");
+    EXPECT_EQ(player.Press(1), "root/1");
+}
+
+TEST_F(DvdAuthoring, RefusesAMenuPageWithoutAButton)
+{
+    AddShortTitles(2);
+    author.menuType = MenuType::TitleList;
+    author.GetMenuTitleSet().AddMenu().AddItem(10, 10, 100, 30).target.SetTitleMenu(2, 1);
+    author.GetTitle(2).AddMenu().AddItem(10, 10, 100, 30).target.SetRootMenu(1);
+    author.GetTitle(2).AddMenu();
+    EXPECT_EQ(author.Author(task), TaskResult::Failed);
+    EXPECT_EQ(author.GetResult().first.code, BurnError::DvdAuthoringFailed);
+    EXPECT_THAT(task.errors, testing::ElementsAre("Page 2 of the menu of title 2 has no button"));
+    EXPECT_FALSE(FileExists(image));
 }
 
 TEST_F(DvdAuthoring, ButtonsAreScaledKeptInThePictureAndLimitedInNumber)
