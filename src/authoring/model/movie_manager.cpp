@@ -47,7 +47,32 @@ TaskResult LMovieManager::Stage(LTaskContext& task)
         return m_stagedTree.GetRoot().Children().empty() ? TaskResult::Failed : TaskResult::Done;
     m_stagedTree.Reset();
     m_stagedTree.SetLabel(discLabel);
-    return IsReadyToAuthor() ? AuthorFolder(task, m_stagedTree) : TaskResult::Failed;
+    if (!IsReadyToAuthor())
+        return TaskResult::Failed;
+    if (const TaskResult result = CheckMenuPages(task); result != TaskResult::Done)
+        return result;
+    return AuthorFolder(task, m_stagedTree);
+}
+
+// A page without a button would hold the player on a still picture for good. A Blu-ray has the main menu only.
+TaskResult LMovieManager::CheckMenuPages(LTaskContext& task)
+{
+    const auto check = [&](const DvdTitlePgc& holder, int title) {
+        for (size_t page = 0; page < holder.menuPages.size(); ++page) {
+            if (!holder.menuPages[page]->buttons.empty())
+                continue;
+            if (title == 0)
+                return task.ErrorF("Page %d of the main menu has no button", page + 1);
+            return task.ErrorF("Page %d of the menu of title %d has no button", page + 1, title);
+        }
+        return TaskResult::Done;
+    };
+    if (!HasMenu())
+        return TaskResult::Done;
+    TaskResult result = check(GetMenuTitleSet(), 0);
+    for (int title = 1; title <= GetTitleCount() && result == TaskResult::Done && !IsBluRay(); ++title)
+        result = check(*m_titles[size_t(title - 1)], title);
+    return result;
 }
 
 bool LMovieManager::IsReadyToAuthor() const

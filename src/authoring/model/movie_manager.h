@@ -66,6 +66,7 @@ protected:
 
 private:
     TaskResult Stage(LTaskContext& task);
+    TaskResult CheckMenuPages(LTaskContext& task);
     bool IsReadyToAuthor() const;
 
     VideoDiscKind m_kind;

@@ -162,6 +162,11 @@ TEST_F(BluRayDisc, FailuresAndCancelsGiveTheirCodesAndSpoilNoLaterRun)
         expectFailure("Error encoding video");
     }
 
+    Manager().GetMenuTitleSet().menuPages.front()->buttons.clear();
+    expectFailure("Page 1 of the main menu has no button");
+    Manager().DeleteMenuPages();
+    UseMenu("gradient");
+
     const std::string damagedJar = GetSharedDataPath("bdmv/simpleplay/00000.jar");
     CreateFolderRecursive(GetFolderPath(damagedJar));
     CopyFileReplacing(TestPath("short.mp4"), damagedJar);
