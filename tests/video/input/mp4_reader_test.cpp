@@ -7,6 +7,7 @@
 #include "video/input/mp4/decoded_video_source.h"
 #include "video/input/mp4/mp4_reader.h"
 #include "video/input/open_media.h"
+#include "video/input/video_index.h"
 
 #include <gmock/gmock.h>
 
@@ -62,33 +63,50 @@ LByteBuffer DecodeToBgraWithFFmpeg(const std::string& name, LSize size, bool is4
     return out.Take();
 }
 
+// With the times that FFmpeg gives them, also where an edit list moves them or leaves some out.
 TEST(Mp4Reader, GivesThePacketsThatFFprobeLists)
 {
-    for (const char* options :
-         {"-c:v libx264 -g 12", "-c:v mpeg4 -bf 2 -movflags faststart -f mov",
-          "-c:v libx265 -x265-params log-level=none:bframes=4 -g 7 -tag:v hvc1", "-c:v libx264 -vf trim=start=0.3"}) {
+    for (const char* options : {"-c:v libx264 -g 12", "-c:v mpeg4 -bf 2 -movflags faststart -f mov",
+                                "-c:v libx265 -x265-params log-level=none:bframes=4 -g 7 -tag:v hvc1",
+                                "-c:v libx264 -vf trim=start=0.3", "cut"}) {
         SCOPED_TRACE(options);
-        const std::string path = MakeClip("clip.mp4", {.seconds = 2, .rate = "30000/1001", .options = options});
-        const std::string file = ReadText(path);
+        const bool cut = options == std::string_view("cut");
+        MakeClip(cut ? "whole.mp4" : "clip.mp4",
+                 {.seconds = 2, .rate = "30000/1001", .options = cut ? "-g 60" : options});
+        if (cut)
+            RunFFmpeg("-ss 1.3 -i whole.mp4 -c copy clip.mp4");
+        const std::string clip = TestPath("clip.mp4");
+        const std::string file = ReadText(clip);
         const std::string listing = RunTool({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
-                                             "packet=pts,dts,size,pos,flags", "-of", "csv=p=0", path});
-        LMp4Reader reader(path, kVideo);
+                                             "packet=pts,dts,size,pos,flags", "-of", "csv=p=0", clip});
+        LMp4Reader reader(clip, kVideo);
         EXPECT_NEAR(reader.GetFrameRate(), 29.97, 0.001);
 
         LMediaPacket packet;
-        std::optional<int64_t> editShift;
         for (const std::string_view line : SplitLines(listing)) {
             const auto fields = Split(line, ',');
             ASSERT_TRUE(reader.ReadPacket(packet));
-            editShift = editShift.value_or(packet.pts - ParseNumber(fields[0]));
-            EXPECT_EQ(packet.pts - *editShift, ParseNumber(fields[0]));
-            EXPECT_EQ(packet.dts - *editShift, ParseNumber(fields[1]));
+            EXPECT_EQ(packet.pts, ParseNumber(fields[0]));
+            EXPECT_EQ(packet.dts, ParseNumber(fields[1]));
             EXPECT_TRUE(AsText(packet.data) == file.substr(ParseNumber(fields[3]), ParseNumber(fields[2])));
             EXPECT_EQ(packet.IsKeyFrame(), fields[4].starts_with("K"));
         }
-        EXPECT_TRUE(editShift);
         EXPECT_FALSE(reader.ReadPacket(packet));
     }
+}
+
+// The frames before the cut are decoded for those after it, and not shown.
+TEST(Mp4Video, ShowsWhatTheEditListShows)
+{
+    MakeClip("whole.mp4", {.seconds = 4, .options = "-c:v libx264 -g 50"});
+    RunFFmpeg("-ss 1.3 -i whole.mp4 -c copy cut.mp4");
+    SetSetting("Conversions", "UseLibavcodec", "1");
+    const std::string counted = RunTool({"ffprobe", "-v", "error", "-select_streams", "v", "-count_frames",
+                                         "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", "cut.mp4"});
+    const std::vector<int64_t> times = ReadFrameTimes(OpenMp4VideoSource(TestPath("cut.mp4")));
+    ASSERT_EQ(times.size(), size_t(ParseNumber(counted)));
+    EXPECT_EQ(times.front(), 0);
+    EXPECT_EQ(times.back(), int64_t(times.size() - 1) * 40);
 }
 
 TEST(Mp4Reader, DescribesAndSelectsTracks)
@@ -124,6 +142,24 @@ TEST(Mp4Reader, CountsTheSamplesOfAFragmentedFileWhichIsThenRefused)
     EXPECT_EQ(reader.GetSampleCount(), 25u);
     EXPECT_NEAR(reader.GetDuration(), 1000, 30);
     EXPECT_TRUE(OpenMp4VideoSource(path).IsFailed());
+}
+
+// FFmpeg takes such a track for one of a frame a second: a clip of seconds would become a long still.
+TEST(Mp4Reader, RefusesATrackWithoutTimescale)
+{
+    std::string file = ReadText(MakeClip("clip.mp4", {.seconds = 4}));
+    const size_t header = file.find("mdhd");
+    ASSERT_NE(header, std::string::npos);
+    file.replace(header + 16, 4, 4, '\0'); // after the version, the flags and two times
+    const std::string path = WriteTestFile("broken.mp4", file);
+
+    EXPECT_TRUE(LMp4Reader(path, kVideo).HasTrackWithoutTimescale());
+    LSilentTaskContext task;
+    EXPECT_TRUE(OpenMediaFile(task, path).video.IsFailed());
+    EXPECT_TRUE(OpenVideoSource(task, path).IsFailed());
+    EXPECT_TRUE(OpenVideoSourceFromComponent(path).IsFailed());
+    VideoIndex index;
+    EXPECT_EQ(IndexVideoFile(task, path, index), TaskResult::Failed);
 }
 
 TEST(Mp4Reader, UnpacksCompactSampleSizes)
@@ -220,7 +256,7 @@ TEST(Mp4Video, MovesATimeThatRepeatsOnUntilTheFramesAreLaterAgain)
         size_t m_received = 0;
     };
 
-    const std::string path = MakeClip("clip.mov", {.withSound = false, .options = "-c:v prores_ks"});
+    const std::string path = MakeClip("clip.mov", {.seconds = 2, .withSound = false, .options = "-c:v prores_ks"});
     const LVideoSource video = LVideoSource::Make<LDecodedVideoSource>(
         std::make_unique<ListedTimes>(std::vector<int64_t>{960, 1000, 1000, 1040, 1080, 1200, 1240}),
         std::make_unique<LMp4Reader>(path, kVideo));

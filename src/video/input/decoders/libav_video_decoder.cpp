@@ -62,7 +62,8 @@ public:
         if (avcodec_receive_frame(m_decoder.Get(), picture.get()) < 0 ||
             !m_converter.Convert(picture, frame.GetImage()))
             return false;
-        const int64_t stamp = std::max<int64_t>(picture->best_effort_timestamp, 0);
+        // Frames before the start keep their times, by which they are left out.
+        const int64_t stamp = picture->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : picture->best_effort_timestamp;
         frame.SetTime(Rescale(stamp, int64_t(m_timeBase.num) * 1000, m_timeBase.den));
         frame.SetFlags(0);
         return true;

@@ -64,7 +64,16 @@ int64_t LDecodedVideoSource::GetLength() const
 
 bool LDecodedVideoSource::DecodeNext(LTaskContext& task, LVideoFrame& frame)
 {
-    while (!m_decoder->ReceiveFrame(frame)) {
+    // A frame that the edit list leaves out lies at least a frame away from what it shows.
+    const auto [firstShown, endShown] = m_reader->GetShownTimes();
+    const int64_t halfFrame = GetFrameInterval() / 2;
+    const auto isShown = [&](int64_t time) { return time >= firstShown - halfFrame && time < endShown - halfFrame; };
+    for (;;) {
+        if (m_decoder->ReceiveFrame(frame)) {
+            if (isShown(frame.GetTime()))
+                break;
+            continue;
+        }
         if (m_packetsEnded || IsFailed() || task.IsCancelled())
             return false;
         m_packetsEnded = !m_reader->ReadPacket(m_packet);

@@ -60,6 +60,7 @@ LMp4Reader::LMp4Reader(const std::string& path, Mp4TrackSelector selector) : m_f
     m_fileSize = m_file.Size();
     ParseFile(selector);
     m_samples = SampleTable(std::exchange(m_track.tables, {}));
+    AlignFirstEdit();
     if (m_track.audio.codec == Mp4AudioCodec::MpegAudio)
         IdentifyMpegAudioLayer();
 }
@@ -104,9 +105,8 @@ void LMp4Reader::ParseMovie(ByteSpan moov, Mp4TrackSelector selector)
         LMp4Track track = ParseTrack(box->payload);
         if (track.audio.codec == Mp4AudioCodec::Ac3) // such movies are left to FFmpeg
             break;
-        if (track.kind != Mp4TrackKind::Other)
-            m_largestFirstMediaTimeMs =
-                std::max(m_largestFirstMediaTimeMs, RescaleTime(track.GetFirstMediaTime(), 1000, track.timescale));
+        if (track.kind != Mp4TrackKind::Other && track.timescale == 0)
+            m_hasTrackWithoutTimescale = true;
         if (HasNoTrack() && track.kind == selector.kind && selector.id.value_or(track.id) == track.id)
             m_track = std::move(track);
     }
@@ -145,6 +145,23 @@ bool LMp4Reader::ParseSegmentIndex(ByteReader in)
     m_timescale = timescale;
     m_duration = duration;
     return true;
+}
+
+// An edit that begins inside a picture shows it from the next one on, which then comes first.
+void LMp4Reader::AlignFirstEdit()
+{
+    const auto first = std::find_if(m_track.edits.begin(), m_track.edits.end(), [](const LMp4Track::Edit& edit) {
+        return edit.mediaTime != LMp4Track::Edit::kEmpty;
+    });
+    if (m_track.kind != Mp4TrackKind::Video || first == m_track.edits.end())
+        return;
+    std::optional<int64_t> earliest;
+    for (uint64_t sample = 0; sample < m_samples.GetSampleCount(); ++sample) {
+        const int64_t time = m_samples.GetPresentationTime(sample);
+        if (time >= first->mediaTime && time < earliest.value_or(INT64_MAX))
+            earliest = time;
+    }
+    first->mediaTime = earliest.value_or(first->mediaTime);
 }
 
 void LMp4Reader::IdentifyMpegAudioLayer()
@@ -201,7 +218,8 @@ bool LMp4Reader::ReadPacket(LMediaPacket& packet)
     const int64_t shift = GetEditShift(presentationTime);
     packet.dts = m_samples.GetDecodeTime(sample) + shift;
     packet.pts = presentationTime + shift;
-    if (packet.pts < 0)
+    // Before the first edit, a sample is only there for those that refer to it, and has a time before the start.
+    if (packet.pts < 0 && m_track.edits.empty())
         packet.pts = packet.dts >= 0 ? packet.dts : m_samples.GetDecodeTime(sample);
     packet.timeBaseNum = 1;
     packet.timeBaseDen = int32_t(m_track.timescale);
@@ -226,10 +244,25 @@ int64_t LMp4Reader::GetEditShift(int64_t presentationTime) const
     if (!covering)
         return 0;
 
-    const LMp4Track::Edit& first = m_track.edits.front();
-    const bool startsLate = first.mediaTime == LMp4Track::Edit::kEmpty;
-    const int64_t startDelayMs = startsLate ? RescaleTime(first.duration, 1000, m_timescale) : 0;
-    return RescaleTime(startDelayMs + m_largestFirstMediaTimeMs, m_track.timescale, 1000) - covering->mediaTime;
+    return RescaleTime(GetStartDelayMs(), m_track.timescale, 1000) - covering->mediaTime;
+}
+
+int64_t LMp4Reader::GetStartDelayMs() const
+{
+    const bool startsLate = !m_track.edits.empty() && m_track.edits.front().mediaTime == LMp4Track::Edit::kEmpty;
+    return startsLate ? RescaleTime(m_track.edits.front().duration, 1000, m_timescale) : 0;
+}
+
+std::pair<int64_t, int64_t> LMp4Reader::GetShownTimes() const
+{
+    int64_t length = 0;
+    for (const LMp4Track::Edit& edit : m_track.edits) {
+        if (edit.mediaTime != LMp4Track::Edit::kEmpty)
+            length += RescaleTime(edit.duration, 1000, m_timescale);
+    }
+    if (length <= 0)
+        return {-kLongestTime, kLongestTime};
+    return {GetStartDelayMs(), GetStartDelayMs() + length};
 }
 
 void LMp4Reader::SeekVideo(int64_t timeMs)

@@ -19,6 +19,8 @@ public:
 
     bool HasNoTrack() const { return m_track.kind == Mp4TrackKind::Other; }
     bool IsFragmented() const { return m_fragmented; }
+    // A track of sound or pictures whose times have no unit: nobody can tell when its samples are due.
+    bool HasTrackWithoutTimescale() const { return m_hasTrackWithoutTimescale; }
 
     const Mp4VideoInfo& GetVideo() const { return m_track.video; }
     const Mp4AudioInfo& GetAudio() const { return m_track.audio; }
@@ -30,8 +32,12 @@ public:
     double GetFrameRate() const;    // 0 when it is not known
     int GetRotation() const;        // clockwise, 0 to 360
 
-    // Uncompressed sound comes many frames at a time.
+    // Uncompressed sound comes many frames at a time. Samples that the edit list leaves out are read as well, for
+    // the frames that refer to them, with times outside GetShownTimes().
     bool ReadPacket(LMediaPacket& packet);
+
+    // The milliseconds from the first that the edit list shows to the end of what it shows; all when it has none.
+    std::pair<int64_t, int64_t> GetShownTimes() const;
 
     // Both go to the key frame at or before the target.
     void SeekVideo(int64_t timeMs);
@@ -46,8 +52,10 @@ private:
     bool ParseMovieHeader(ByteReader in);
     bool ParseSegmentIndex(ByteReader in);
     void IdentifyMpegAudioLayer();
+    void AlignFirstEdit();
 
     int64_t GetEditShift(int64_t presentationTime) const;
+    int64_t GetStartDelayMs() const;
     void SeekTrack(int64_t time);
 
     LBufferedFileReader m_file;
@@ -57,7 +65,7 @@ private:
     uint64_t m_duration = 0;
     Mp4Matrix m_matrix = {};
     bool m_fragmented = false;
-    int64_t m_largestFirstMediaTimeMs = 0; // over all tracks: they are delayed by it together, and none is cut
+    bool m_hasTrackWithoutTimescale = false;
 
     LMp4Track m_track;
     mp4::SampleTable m_samples;
