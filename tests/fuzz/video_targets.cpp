@@ -44,7 +44,6 @@ void ConvertBitStream(ByteSpan input)
         if (const std::optional<AnnexBConfig> config = ConvertExtradataToAnnexB(codec, input))
             ConvertPacketToAnnexB(packet, *config, converted);
     }
-    AddAdtsHeader(packet, input, converted);
     ByteWriter out;
     AnnexBToLengthPrefixed(input, out);
 }

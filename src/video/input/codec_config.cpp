@@ -126,34 +126,4 @@ void AnnexBToLengthPrefixed(ByteSpan stream, ByteWriter& out)
     }
 }
 
-// ISO/IEC 14496-3, 1.A.2.2.
-bool AddAdtsHeader(const LMediaPacket& packet, ByteSpan config, LMediaPacket& out)
-{
-    constexpr size_t kHeaderSize = 7;
-    constexpr size_t kLongestFrame = 8191;
-    const size_t frameLength = kHeaderSize + packet.data.size();
-    if (packet.data.empty() || config.size() < 2 || frameLength > kLongestFrame)
-        return false;
-
-    BitReader in(config);
-    const uint32_t objectType = in.Bits(5);
-    const uint32_t frequencyIndex = in.Bits(4);
-    const uint32_t channelConfiguration = in.Bits(4);
-
-    ByteWriter writer = StartPacketLike(packet, out);
-    BitWriter header(writer);
-    header.Bits(16, 0xFFF1); // sync word, MPEG-4, no CRC
-    header.Bits(2, (std::max(objectType, 1u) - 1) & 3);
-    header.Bits(4, frequencyIndex);
-    header.Bits(1, 0); // private
-    header.Bits(3, channelConfiguration & 7);
-    header.Bits(4, 0); // originality and copyright
-    header.Bits(13, frameLength);
-    header.Bits(11, 0x7FF); // variable bit rate
-    header.Bits(2, 0);      // one raw data block
-    writer.Bytes(packet.data);
-    out.data = writer.Take();
-    return true;
-}
-
 } // namespace tolvane

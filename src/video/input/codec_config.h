@@ -27,7 +27,4 @@ std::vector<ByteSpan> SplitAnnexB(ByteSpan stream);
 // Each unit behind a 32-bit length. Data without any start code stays as it is.
 void AnnexBToLengthPrefixed(ByteSpan stream, ByteWriter& out);
 
-// `config` is the AudioSpecificConfig. `out` is another packet, whose memory is reused.
-bool AddAdtsHeader(const LMediaPacket& packet, ByteSpan config, LMediaPacket& out);
-
 } // namespace tolvane

@@ -302,22 +302,19 @@ TEST(CodecConfig, MakesStreamsThatFFmpegDecodesLikeTheFile)
     const std::tuple<CodecId, const char*, const char*> cases[] = {
         {CodecId::H264, "-c:v libx264 -g 10", "stream.h264"},
         {CodecId::Hevc, "-c:v libx265 -preset ultrafast -x265-params log-level=none", "stream.hevc"},
-        {CodecId::Aac, "-vn -ac 2 -use_editlist 0", "stream.aac"},
     };
     for (const auto& [codec, options, name] : cases) {
-        const bool isSound = codec == CodecId::Aac;
-        LMp4Reader reader(MakeClip("clip.mp4", {.withSound = isSound, .options = options}), isSound ? kSound : kVideo);
+        LMp4Reader reader(MakeClip("clip.mp4", {.withSound = false, .options = options}), kVideo);
         const std::optional<AnnexBConfig> config = ConvertExtradataToAnnexB(codec, reader.GetCodecConfig());
         ASSERT_TRUE(config);
         ByteWriter stream;
         for (LMediaPacket packet, out; reader.ReadPacket(packet); stream.Bytes(out.data))
-            ASSERT_TRUE(isSound ? AddAdtsHeader(packet, reader.GetCodecConfig(), out)
-                                : ConvertPacketToAnnexB(packet, *config, out));
+            ASSERT_TRUE(ConvertPacketToAnnexB(packet, *config, out));
         WriteTestFile(name, stream.Data());
         EXPECT_EQ(RunFFmpeg(FormatString("-i %s -vsync passthrough -f md5 -", name)),
                   RunFFmpeg("-i clip.mp4 -vsync passthrough -f md5 -"))
             << name;
-        EXPECT_EQ(ConvertExtradataToAnnexB(codec, reader.GetCodecConfig().first(5)).has_value(), isSound);
+        EXPECT_FALSE(ConvertExtradataToAnnexB(codec, reader.GetCodecConfig().first(5)));
     }
 }
 
