@@ -2,7 +2,6 @@
 
 #include "base/file.h"
 #include "base/file_system.h"
-#include "base/folders.h"
 #include "base/path.h"
 #include "base/system_info.h"
 #include "image/buffer/convert.h"
@@ -20,25 +19,14 @@ struct Codec {
     Type type;
     TaskResult (*decode)(LTaskContext&, ImageDecodeRecord&);
     TaskResult (*encode)(LTaskContext&, const ImageEncodeRecord&);
-    std::string_view resourceExtension;
 };
 
 constexpr Codec kCodecs[] = {
-    {Type::Bmp, DecodeBmp, EncodeBmp, "bmp"},
-    {Type::Heif, DecodeHeif, EncodeHeif},
-    {Type::Ico, DecodeIco, EncodeIco},
-    {Type::Jpeg, DecodeJpeg, EncodeJpeg, "jpg"},
-    {Type::Pcx, DecodePcx, EncodePcx},
-    {Type::Png, DecodePng, EncodePng, "png"},
-    {Type::Pnm, DecodePnm, EncodePnm},
-    {Type::Pbm, DecodePnm, EncodePnm},
-    {Type::Pgm, DecodePnm, EncodePnm},
-    {Type::Ppm, DecodePnm, EncodePnm},
-    {Type::Psd, DecodePsd, EncodePsd},
-    {Type::SunRaster, DecodeRas, EncodeRas},
-    {Type::Svg, nullptr, EncodeSvg},
-    {Type::Tga, DecodeTga, EncodeTga},
-    {Type::Tiff, DecodeTiff, EncodeTiff, "tiff"},
+    {Type::Bmp, DecodeBmp, EncodeBmp},    {Type::Heif, DecodeHeif, EncodeHeif}, {Type::Ico, DecodeIco, EncodeIco},
+    {Type::Jpeg, DecodeJpeg, EncodeJpeg}, {Type::Pcx, DecodePcx, EncodePcx},    {Type::Png, DecodePng, EncodePng},
+    {Type::Pnm, DecodePnm, EncodePnm},    {Type::Pbm, DecodePnm, EncodePnm},    {Type::Pgm, DecodePnm, EncodePnm},
+    {Type::Ppm, DecodePnm, EncodePnm},    {Type::Psd, DecodePsd, EncodePsd},    {Type::SunRaster, DecodeRas, EncodeRas},
+    {Type::Svg, nullptr, EncodeSvg},      {Type::Tga, DecodeTga, EncodeTga},    {Type::Tiff, DecodeTiff, EncodeTiff},
     {Type::Wbmp, DecodeWbmp, EncodeWbmp},
 };
 
@@ -155,16 +143,6 @@ int DecodeImageMemory(LImageBuffer& image, std::span<const uint8_t> data, ImageF
     ImageDecodeRecord record{ByteReader(data), image};
     DecodeImageStream(task, type, record);
     return record.sourceBitDepth;
-}
-
-int LoadResourceImage(LImageBuffer& image, int resourceId, ImageFileType type)
-{
-    const std::string_view extension = FindCodec(type).resourceExtension;
-    if (extension.empty())
-        return 0;
-    const std::string path =
-        FormatString("%s/resources/%s/%d.%s", GetResourcesFolder(), extension, resourceId, extension);
-    return LoadImageFile(image, path, 0);
 }
 
 bool SaveImageFile(const LImageBuffer& image, const std::string& path, const ImageEncodeOptions& options)

@@ -34,11 +34,9 @@ struct ImageSaveRequest {
 TaskResult LoadImageFromFile(LTaskContext& task, LImageBuffer& image, ImageLoadRequest& request);
 TaskResult SaveImageToFile(LTaskContext& task, const LImageBuffer& image, const ImageSaveRequest& request);
 
-// These three are silent, and return the bits per pixel of the source, or 0 on failure.
+// These two are silent, and return the bits per pixel of the source, or 0 on failure.
 int LoadImageFile(LImageBuffer& image, const std::string& path, int lockTimeoutMs = kImageLockTimeoutMs);
 int DecodeImageMemory(LImageBuffer& image, std::span<const uint8_t> data, ImageFileType type);
-// Loads resources/<extension>/<id>.<extension> of the program's data folder; `type` is Jpeg, Bmp, Png or Tiff.
-int LoadResourceImage(LImageBuffer& image, int resourceId, ImageFileType type);
 
 bool SaveImageFile(const LImageBuffer& image, const std::string& path, const ImageEncodeOptions& options = {});
 // Empty on failure.
