@@ -1,5 +1,4 @@
 #include "audio/codec_programs/codec_formats.h"
-#include "audio/codec_programs/decoder_process.h"
 #include "audio/codec_programs/encoder_process.h"
 #include "audio/sources/sample_conversion.h"
 #include "tests/audio/sounds.h"
@@ -25,18 +24,6 @@ std::vector<LByteBuffer> Encode(LEncoderPipeProcess&& encoder, const Samples& so
     return frames;
 }
 
-Samples Decode(LDecoderPipeProcess&& decoder, const std::vector<LByteBuffer>& packets)
-{
-    ByteWriter bytes;
-    for (const LByteBuffer& packet : packets) {
-        EXPECT_TRUE(decoder.Write(packet));
-        bytes.Bytes(decoder.Read());
-    }
-    Samples samples(bytes.Size() / 2);
-    PcmToFloatSamples(PcmFormat::S16Le, samples.data(), bytes.Data().data(), samples.size());
-    return samples;
-}
-
 std::string WriteFrames(const std::string& name, std::string_view start, const std::vector<LByteBuffer>& frames)
 {
     ByteWriter file;
@@ -46,7 +33,7 @@ std::string WriteFrames(const std::string& name, std::string_view start, const s
     return WriteTestFile(name, file.Data());
 }
 
-TEST(CodecPrograms, AacIsReadByOthersAndByOurDecoder)
+TEST(CodecPrograms, AacIsReadByOthers)
 {
     const Samples sound = Sine(440, 44100, 6 * 44100, 2);
     Samples late = sound;
@@ -55,13 +42,7 @@ TEST(CodecPrograms, AacIsReadByOthersAndByOurDecoder)
     EXPECT_GT(SignalToNoise(late, DecodeToFloat(WriteFrames("a.aac", "",
                                                             Encode(LAacEncoderProcess(44100, 2, 384, false), sound)))),
               25);
-    EXPECT_GT(SignalToNoise(
-                  late, Decode(LAacProcessDecoder(-1, 44100), Encode(LAacEncoderProcess(44100, 2, 128, true), sound))),
-              25);
     EXPECT_THAT(LAacEncoderProcess(44100, 2, 128, true).GetConfig(), ElementsAre(0x12, 0x10));
-
-    const auto surround = Encode(LAacEncoderProcess(22050, 7, 128, true), Sine(440, 22050, 22050, 6));
-    EXPECT_NEAR(Decode(LAacProcessDecoder(2, 22050), surround).size(), 2 * 2 * surround.size() * kAacFrameSamples, 200);
 }
 
 TEST(CodecPrograms, AmrFramesHaveTheSizeOfTheirMode)
@@ -70,20 +51,7 @@ TEST(CodecPrograms, AmrFramesHaveTheSizeOfTheirMode)
     EXPECT_THAT(Encode(LAmrEncoderProcess(8000), sound), Each(SizeIs(20)));
 
     const std::vector<LByteBuffer> frames = Encode(LAmrEncoderProcess(12200), sound);
-    const std::string path = WriteFrames("a.amr", kAmrMagic, frames);
-    const Samples decoded = Decode(LAmrProcessDecoder(), {ReadBytes(WriteFrames("packet", "", frames))});
-    EXPECT_EQ(decoded.size(), frames.size() * kAmrFrameSamples);
-    EXPECT_GT(SignalToNoise(DecodeToFloat(path), decoded), 10);
-}
-
-TEST(CodecPrograms, Ac3DecoderAnswersEveryPacket)
-{
-    const std::string path = MakeSoundFile("a.ac3", 1, {"-ar", "48000", "-b:a", "192k"});
-    const LByteBuffer stream = ReadBytes(path);
-    std::vector<LByteBuffer> packets = {{}, LByteBuffer(100, 1)}; // these two give nothing
-    for (auto at = stream.begin(); at < stream.end(); at += 768)
-        packets.emplace_back(at, at + 768);
-    EXPECT_GT(SignalToNoise(DecodeToFloat(path), Decode(LAc3ProcessDecoder(48000), packets)), 60);
+    EXPECT_EQ(DecodeToFloat(WriteFrames("a.amr", kAmrMagic, frames)).size(), frames.size() * kAmrFrameSamples);
 }
 
 TEST(CodecPrograms, FailInsteadOfHangingOrBelievingAWildLength)

@@ -43,11 +43,6 @@ int AacChannelConfiguration(int channels)
     return std::min(channels, 6);
 }
 
-int AacDecodedSampleRate(int sampleRate)
-{
-    return sampleRate <= 24000 ? 2 * sampleRate : sampleRate;
-}
-
 // ISO/IEC 14496-3 1.6.2.1.
 LByteBuffer MakeAudioSpecificConfig(int objectType, int sampleRate, int channels)
 {

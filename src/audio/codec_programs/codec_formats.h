@@ -30,9 +30,6 @@ int AacSampleRateIndex(int sampleRate);
 // The channels that an AAC stream of ours gets for a source of so many.
 int AacChannelConfiguration(int channels);
 
-// A decoder puts out a stream of 24 kHz or less at twice its rate, in case it has a band that is only replicated.
-int AacDecodedSampleRate(int sampleRate);
-
 LByteBuffer MakeAudioSpecificConfig(int objectType, int sampleRate, int channels);
 LByteBuffer MakeAdtsHeader(int sampleRate, int channels, size_t payloadBytes);
 

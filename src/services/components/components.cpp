@@ -34,10 +34,7 @@ constexpr SystemComponent kSystemComponents[] = {
     {"infozip*"},
     {"zlib*"},
     {"aacenc4", kCodecHelper},
-    {"aacdec3", kCodecHelper},
     {"amrenc3x64", kCodecHelper},
-    {"amrdec2", kCodecHelper},
-    {"a52dec3", kCodecHelper},
 };
 
 // Any other component is a single file.

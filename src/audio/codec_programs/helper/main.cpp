@@ -14,9 +14,6 @@ using namespace tolvane::codec_helper;
 constexpr const char* kUsage = R"(Tolvane runs this program by itself. It works from standard input to standard output.
   tolvane-codec MODE - -                                       encodes AMR-NB (MR475 to MR122)
   tolvane-codec -C CHANNELS -R RATE -b KBPS [-r] -X -Z -o - -  encodes AAC (-r: without ADTS headers)
-  tolvane-codec -x - -                                         decodes AMR-NB
-  tolvane-codec -s RATE -l OBJECT_TYPE -d -w -                 decodes AAC
-  tolvane-codec -o raw                                         decodes AC-3
 )";
 
 bool Run(const LStringList& arguments)
@@ -33,12 +30,6 @@ bool Run(const LStringList& arguments)
     }
     if (has("-C"))
         return EncodeAac(number("-R"), number("-C"), number("-b"), has("-r"));
-    if (has("-x"))
-        return DecodeAmr();
-    if (has("-s"))
-        return DecodeAac(number("-l"), number("-s"));
-    if (has("raw"))
-        return DecodeAc3();
     std::fputs(kUsage, stderr);
     return false;
 }
