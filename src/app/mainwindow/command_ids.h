@@ -20,7 +20,7 @@ enum MainCommand : int {
     kCommandEditVideo = 138,
     kCommandCdText = 140,
     kCommandChaptersButton = 141,
-    kCommandNormalizeDialog = 142,
+    kCommandNormalizeDialog = 142, // its button stays hidden: the level list takes its place
     kCommandVideoSettings = 143,
     kCommandMp3Settings = 147,
 

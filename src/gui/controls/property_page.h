@@ -27,7 +27,8 @@ private:
     bool m_activated = false;
 };
 
-// Takes the size of the page that it shows.
+// Takes the size of the page that it shows. No window of the program is a property sheet (the wizard hosts every
+// page); the sheet is the toolkit's general host for pages, kept for windows that want tabs of pages.
 class LPropertySheet : public LDialogWindow {
 public:
     // The page must outlive the run.

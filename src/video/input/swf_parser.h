@@ -43,7 +43,8 @@ struct SwfMovie {
 // Nothing unless every tag up to the end of the file is whole.
 std::optional<SwfMovie> ParseSwf(ByteSpan file);
 
-// Writes the tag as it was read, except that a sprite loses its sound.
+// Writes the tag as it was read, except that a sprite loses its sound. The program only reads SWF files; this is the
+// format's own writer, kept beside the reader so that the two stay one description of the tags.
 void WriteSwfRecord(ByteWriter& out, const LSwfRecord& record);
 
 } // namespace tolvane
