@@ -22,6 +22,24 @@
 
 namespace tolvane {
 
+// Where a window's calls are declared, by what a dialog does with them:
+//
+//   the window itself    LWindowFrame (window_frame.h): create, show, place, run modally, end, destroy; its events
+//                        LWindowServices (window_services.h): message boxes, context menus, sleep and disc events
+//   measure and lay out  LControlMeasures (control_measures.h): text and control sizes, the bottom row of buttons
+//   buttons              LButtonControls (button_controls.h), through LStaticControls: push, check and radio buttons
+//   show text, pictures  LStaticControls (static_controls.h): labels, hyperlinks, group boxes, separators, images
+//                        LWindowTips (tips.h): tool tips and bubbles that point at a fault
+//   take text, numbers   LTextControls (text_controls.h), LNumberControls (number_controls.h): inputs, track bars,
+//                        progress bars
+//   offer a choice       LChoiceControls (choice_controls.h): pull-down lists, combo boxes, tab views
+//   lists and trees      LListViewControls (list_view_controls.h), LTreeViewControls (tree_view_controls.h)
+//   owner-drawn          LPaintControls (paint_controls.h), and on it LCommandLinkControls and LIconGalleryControls
+//                        (gui/controls/)
+//   menu bar             the Enable/Check/SetMenuItem* calls below
+//
+// Every base shares one LWindowBase (window_base.h), which holds the content view and finds controls by id.
+
 // clang-format off
 class LWindow
     : public LWindowFrame
