@@ -85,7 +85,7 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
         }
     }
 
-    const TaskResult result = OpenTrackSource(task, item.track.path, item.track.source);
+    const TaskResult result = OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels);
     if (result == TaskResult::Cancelled)
         return AddResult::Stop;
     if (result == TaskResult::Failed)

@@ -72,7 +72,7 @@ std::string MakeNumberedPath(const std::string& folder, const std::string& title
     return path;
 }
 
-TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source)
+TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source, int* fileChannels)
 {
     source.Reset();
     task.SetStatusText(GetFileName(path), 1);
@@ -82,6 +82,8 @@ TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSo
     if (const TaskResult result = OpenAudioForBurn(source, path, task, folder.Path()); result != TaskResult::Done)
         return result;
     source->Seek(0);
+    if (fileChannels)
+        *fileChannels = source->GetChannels();
     ConvertSoundFormat(kCdSampleRate, kCdChannels, source);
     source = LLimiterEffect::Apply(source);
     return source.IsUsable() ? TaskResult::Done : TaskResult::Failed;

@@ -10,8 +10,10 @@ namespace tolvane {
 // folder/title.extension, or the first of title1, title2 ... that does not exist.
 std::string MakeNumberedPath(const std::string& folder, const std::string& title, std::string_view extension);
 
-// Opens the file as 44.1 kHz stereo within full scale. Asks and reports nothing.
-TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source);
+// Opens the file as 44.1 kHz stereo within full scale, and tells how many channels the file has. Asks and reports
+// nothing.
+TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source,
+                           int* fileChannels = nullptr);
 
 // The most room that an MP3 of that length takes with these settings: the bit rate, or the highest that a variable
 // one may reach.

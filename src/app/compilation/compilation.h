@@ -19,6 +19,7 @@ struct TrackItem {
     std::string path; // the file that the user added; on an MP3 disc the track's own path is the converted file
     int64_t durationMs = 0;
     uint64_t roundedSize = 0; // of the track's own file, in whole sectors
+    int fileChannels = 0;     // of the track's own file; its source always has two
     LAudioCDTrack track;
 };
 

@@ -122,6 +122,7 @@ bool DiscSwitcher::ReopenTracksFor(CompilationType type)
                     item.track.source = reopened.track.source;
                     item.track.path = reopened.track.path;
                     item.roundedSize = reopened.roundedSize;
+                    item.fileChannels = reopened.fileChannels;
                 }
             }
             step.SetProgress(1);

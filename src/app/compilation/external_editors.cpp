@@ -58,7 +58,7 @@ void ReloadTrack(Messages& messages, Compilation& compilation, TrackItem& item)
                 return TaskResult::Cancelled;
             }
         }
-        return OpenTrackSource(task, item.track.path, item.track.source);
+        return OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels);
     });
     item.roundedSize = GetRoundedFileSize(item.track.path);
     if (result == TaskResult::Done) {

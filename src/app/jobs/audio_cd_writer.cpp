@@ -25,7 +25,7 @@ public:
         int number = 0;
         for (const TrackItem& item : m_compilation.Tracks()) {
             ++number;
-            if (item.track.source->GetChannels() <= kCdChannels)
+            if (item.fileChannels <= kCdChannels)
                 AddAudioCDTrack(m_tracks, number, item.track);
             else if (BurnErrorCode error = AskAboutChannels(item); error.Failed())
                 return error;

@@ -2,6 +2,7 @@
 #include "app/jobs/disc_jobs.h"
 
 #include "app/app_settings.h"
+#include "app/compilation/adder.h"
 #include "app/compilation/audio_preparation.h"
 #include "app/compilation/video_titles.h"
 #include "audio/effects/sound_tasks.h"
@@ -435,6 +436,30 @@ TEST_F(DiscJobsTest, AnAudioCopyKeepsItsCdText)
     const SimulatedDrive target("B", "CD-R");
     ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
     EXPECT_EQ(ReadBytes(target.PathOf("disc.cdt")), ReadBytes(drive.PathOf("disc.cdt")));
+}
+
+// Tracks are played as stereo, so the question goes by the file.
+TEST_F(DiscJobsTest, ATrackOfMoreThanTwoChannelsIsAskedAbout)
+{
+    compilation.SetType(AudioCd);
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=4", "-ac", "6", "surround.wav"});
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=4", "-ac", "2", "stereo.wav"});
+    Adder adder(compilation, messages);
+    adder.AddFiles({TestPath("surround.wav"), TestPath("stereo.wav")});
+    ASSERT_EQ(compilation.RowCount(), 2U);
+    drive.InsertBlank("CD-R");
+
+    script.AnswerMessageBox("File surround has more than two audio channels", "Cancel");
+    EXPECT_TRUE(jobs.Burn().Is(BurnError::Cancelled));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+
+    script.AnswerMessageBox("File surround has more than two audio channels", "Skip file");
+    script.InDialog("Burn Audio CD", Confirm);
+    script.AnswerMessageBox("Burn has completed successfully", "OK");
+    EXPECT_FALSE(jobs.Burn().Failed());
+    EXPECT_THAT(
+        RunTool({"env", "-C", drive.PathOf(""), "cd-info", "--no-device-info", "--no-cddb", "--cue-file", "disc.cue"}),
+        HasSubstr("CD-ROM Track List (1 - 1)"));
 }
 
 TEST_F(DiscJobsTest, AFailedVideoBurnIsRetriedWithoutTheSource)
