@@ -111,9 +111,9 @@ TaskResult UpdateVobNavPacks(LTaskContext& task, const TitleParts& parts, const 
 
 // Joins the title's clips, and gathers their chapter points on the way.
 TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const std::string& path,
-                                   const LVideoOutputSettings& settings, LChapterList& chapters, TitleSetPlan& plan)
+                                   const LVideoOutputSettings& settings, LChapterList& chapters, TitleSetPlan& plan,
+                                   const std::string& status)
 {
-    const std::string status = FormatString("Encoding Title %d", settings.vob.number);
     task.SetStatusText(status);
     task.SetProgress(0);
 
@@ -140,6 +140,24 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
         return task.IsCancelled() ? TaskResult::Cancelled : TaskResult::Failed;
     plan.subtitleCount = int(subtitles.size());
     return TranscodeVideo(task, job, status);
+}
+
+// A first pass can only measure the pictures: what it gathers besides is gathered again by the second.
+TaskResult EncodeTitleVideo(LTaskContext& task, DvdPgcBase& title, const std::string& path,
+                            LVideoOutputSettings settings, LChapterList& chapters, TitleSetPlan& plan)
+{
+    const std::string status = FormatString("Encoding Title %d", settings.vob.number);
+    if (!settings.vob.twoPass)
+        return EncodeVideoSegmentToVob(task, title, path, settings, chapters, plan, status);
+
+    settings.vob.passLog = std::make_shared<TwoPassLog>();
+    LChapterList firstPassChapters = chapters;
+    const TaskResult result = EncodeVideoSegmentToVob(task, title, path, settings, firstPassChapters, plan,
+                                                      FormatString("Analysing Title %d", settings.vob.number));
+    if (result != TaskResult::Done)
+        return result;
+    settings.vob.passLog->secondPass = true;
+    return EncodeVideoSegmentToVob(task, title, path, settings, chapters, plan, status);
 }
 
 TaskResult FinishTitleVobs(LTaskContext& task, TitleParts& parts, const LChapterList& chapters,
@@ -182,7 +200,7 @@ TaskResult EncodeTitleVobs(LTaskContext& task, DvdPgcBase& title, int number, co
     LChapterList chapters;
     chapters.InsertSorted(0); // counts among the 99
 
-    TaskResult result = EncodeVideoSegmentToVob(task, title, parts.GetPath(1), settings, chapters, plan);
+    TaskResult result = EncodeTitleVideo(task, title, parts.GetPath(1), settings, chapters, plan);
     if (result == TaskResult::Done)
         result = FinishTitleVobs(task, parts, chapters, DvdPictureFormat::Of(settings), plan);
     return result == TaskResult::Failed ? ReportEncodingFailure(task, folder) : result;

@@ -33,11 +33,15 @@ inline ColorMatrix GetUsualColorMatrix(LSize size)
     return FollowsBt709(size) ? ColorMatrix::Bt709 : ColorMatrix::Bt601;
 }
 
+// Which field of an interlaced source is shown first. Its frames come deinterlaced all the same.
+enum class FieldOrder : uint8_t { Progressive, TopFirst, BottomFirst };
+
 struct LVideoStreamFormat {
     LImageFormat image;
     double frameRate = kDefaultFrameRate;
     double realFrameRate = kDefaultFrameRate; // the lowest rate on whose ticks all frames lie
     std::optional<ColorMatrix> colorMatrix{}; // which scaling does not change; empty when it is not known
+    FieldOrder fieldOrder = FieldOrder::Progressive;
 };
 
 class LVideoStreamBase {

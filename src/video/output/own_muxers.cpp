@@ -22,6 +22,29 @@ std::unique_ptr<LMuxer> CreateMuxer(LMovieOutputFile& file, const LVideoOutputSe
     return std::make_unique<Muxer>(file, settings);
 }
 
+// Where a title is encoded twice, the first pass is there for the encoder's log alone: its packets go nowhere, and its
+// file stays empty.
+class LFirstPassMuxer final : public LMuxer {
+public:
+    explicit LFirstPassMuxer(LMovieOutputFile& file) : m_file(file) {}
+
+    int AddVideoStream(const LVideoStreamFormat&) override { return kDiscVideoStream; }
+    int AddAudioStream(const AudioStreamParams&) override { return kDiscAudioStream; }
+    bool Start() override { return m_file.IsOpen(); }
+    bool WritePacket(const LMediaPacket& packet, int /*stream*/) override { return !packet.data.empty(); }
+    bool Finish() override { return m_file.Close(); }
+
+private:
+    LMovieOutputFile& m_file;
+};
+
+std::unique_ptr<LMuxer> CreateVobMuxer(LMovieOutputFile& file, const LVideoOutputSettings& settings)
+{
+    if (settings.vob.passLog && !settings.vob.passLog->secondPass)
+        return std::make_unique<LFirstPassMuxer>(file);
+    return std::make_unique<LVobMuxer>(file, settings);
+}
+
 // Null when it does not open.
 template <class Encoder, class... Args>
 std::unique_ptr<Encoder> OpenEncoder(const Args&... arguments)
@@ -49,7 +72,10 @@ std::unique_ptr<LVideoEncoder> CreateDvdVideoEncoder(const LVideoOutputSettings&
     constexpr int kPayloadBitRate = 9900;
     const int maxBitRate = std::min(settings.vob.maxBitRate, kPayloadBitRate - settings.vob.audioBitRate);
     auto encoder =
-        OpenEncoder<LMpeg2VideoEncoder>(format, Mpeg2EncoderOptions{settings.vob.averageBitRate, maxBitRate});
+        OpenEncoder<LMpeg2VideoEncoder>(format, Mpeg2EncoderOptions{.averageBitRate = settings.vob.averageBitRate,
+                                                                    .maxBitRate = maxBitRate,
+                                                                    .interlaced = settings.vob.interlaced,
+                                                                    .passLog = settings.vob.passLog});
     return encoder ? std::make_unique<BackgroundVideoEncoder>(std::move(encoder)) : nullptr;
 }
 
@@ -166,7 +192,7 @@ constexpr OwnMuxerFormat kFormats[] = {
      .createAudioEncoder = CreatePlainStreamAudioEncoder,
      .needsSound = true},
     {.applies = IsDvdTitle,
-     .createMuxer = CreateMuxer<LVobMuxer>,
+     .createMuxer = CreateVobMuxer,
      .createVideoEncoder = CreateDvdVideoEncoder,
      .createAudioEncoder = CreateAc3Encoder,
      .hasSubpictures = true},

@@ -5,6 +5,7 @@
 #include "codec/codec_id.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -125,6 +126,12 @@ struct Mp4OutputSettings {
     bool iPodMuxer = false;
 };
 
+// What the first of two passes over a title learns of its pictures, for the second to share out the bits by.
+struct TwoPassLog {
+    bool secondPass = false;
+    std::string statistics;
+};
+
 struct VobOutputSettings {
     CodecId videoCodec = CodecId::Mpeg2Video;
     int averageBitRate = 4000;
@@ -139,7 +146,8 @@ struct VobOutputSettings {
     int number = 1;   // of the title set
     std::string mask; // names the part files: a format for the number and the part, such as "VTS_%.2d_%d.VOB"
     bool menu = false;
-    int64_t splitBytes = 1'070'000'000; // not stored; a part ends with the VOBU that passes it
+    int64_t splitBytes = 1'070'000'000;  // not stored; a part ends with the VOBU that passes it
+    std::shared_ptr<TwoPassLog> passLog; // not stored; shared by both passes while a title is encoded twice
 };
 
 struct DpgOutputSettings {

@@ -327,6 +327,35 @@ TEST_F(DvdAuthoring, EachClipOfATitleKeepsItsColoursAndFillsTheScreenAsFarAsItCa
     EXPECT_NEAR(greenAt(240, 10), 0xD0, 6);
 }
 
+// The first half of the clip is easy and the second is noise. A single pass spends its bits evenly over both.
+TEST_F(DvdAuthoring, ASecondPassGivesTheHarderPicturesMoreOfTheBits)
+{
+    RunFFmpeg("-f lavfi -i testsrc2=s=360x288:r=25:d=4,noise=alls=40:allf=t:enable='gte(t,2)' -c:v libx264 "
+              "-preset ultrafast -qp 0 clip.mkv");
+    AddClip(1, TestPath("clip.mkv"));
+    const auto shareOfTheNoise = [&] {
+        std::vector<std::pair<int64_t, int64_t>> pictures; // time and size
+        const std::string printed = RunTool({"ffprobe", "-v", "quiet", "-select_streams", "v", "-show_entries",
+                                             "packet=pts,size", "-of", "csv=p=0", VideoFile("VTS_01_1.VOB")});
+        for (const std::string_view line : SplitLines(printed)) {
+            if (const auto fields = Split(line, ','); fields.size() == 2)
+                pictures.emplace_back(ParseNumber(fields[0]), ParseNumber(fields[1]));
+        }
+        std::ranges::sort(pictures);
+        int64_t easy = 0, hard = 0;
+        for (size_t i = 0; i < pictures.size(); ++i)
+            (i < pictures.size() / 2 ? easy : hard) += pictures[i].second;
+        return double(hard) / double(easy + hard);
+    };
+    Author();
+    const double onePass = shareOfTheNoise();
+    SetSetting("VideoOutput", "VOB_TwoPass", "1");
+    Author();
+    EXPECT_GT(shareOfTheNoise(), onePass + 0.04);
+    EXPECT_THAT(task.statuses, Contains("Analysing Title 1"));
+    ExpectSoundLayout();
+}
+
 TEST_F(DvdAuthoring, NavPacksTileASplitTitleAndPointWithinTheirCells)
 {
     AddClip(1, MakeClip("a.mp4", {.seconds = 14}), {0, 2000});

@@ -3,6 +3,7 @@
 #include "tests/video/output/disc_titles.h"
 #include "video/output/dvd/subpicture.h"
 #include "video/output/dvd/vob_muxer.h"
+#include "video/output/encoders/mpeg2_video_encoder.h"
 
 namespace tolvane::test {
 namespace {
@@ -190,6 +191,72 @@ TEST(DvdTitle, KeepsTheBitRateOnBusyVideoAndSplitsIntoParts)
     ProgramStream stream = ReadProgramStream(joined.Data());
     EXPECT_EQ(stream.navs.size(), 20U);
     EXPECT_NEAR(double(stream.payloads[0xE0].size()) * 8 / 1000 / kSeconds, 4000, 4000 * 0.15);
+}
+
+// In bits: the most in any second of decoding times.
+int64_t MeasurePeakVideoRate(const std::string& path)
+{
+    std::vector<std::pair<int64_t, int64_t>> packets; // decoding time at 90 kHz, bits
+    for (const std::string& line : Probe(path, "v", "packet=dts,size")) {
+        const auto fields = Split(line, ',');
+        packets.emplace_back(ParseNumber(fields.at(0)), ParseNumber(fields.at(1)) * 8);
+    }
+    std::ranges::sort(packets);
+    int64_t inWindow = 0, peak = 0;
+    for (size_t first = 0, last = 0; last < packets.size(); ++last) {
+        inWindow += packets[last].second;
+        for (; packets[last].first - packets[first].first >= 90'000; ++first)
+            inWindow -= packets[first].second;
+        peak = std::max(peak, inWindow);
+    }
+    return peak;
+}
+
+// Noise that no quantiser tames: only dropping coefficients keeps it within what a player reads.
+TEST(DvdTitle, KeepsVideoThatOutrunsTheQuantiserWithinItsRates)
+{
+    RunFFmpeg("-f lavfi -i nullsrc=s=720x480:r=30000/1001:d=2.5,geq=lum='random(1)*255':cb=128:cr=128 -c:v ffv1 "
+              "noise.mkv");
+    for (const auto& [average, maximum] : {std::pair(2000, 3000), {8000, 9000}}) {
+        SCOPED_TRACE(average);
+        LVideoOutputSettings settings = DvdSettings(false);
+        settings.vob.averageBitRate = average;
+        settings.vob.maxBitRate = maximum;
+        const int64_t peak = MeasurePeakVideoRate(EncodeTitle(OpenClip(TestPath("noise.mkv")), "title.vob", settings));
+        EXPECT_LE(peak, 9'800'000);
+        EXPECT_LE(peak, maximum * 1000 + kDvdVideoBufferBits);
+    }
+}
+
+// DVD-Video knows no progressive sequence: progressive pictures say so each, in a sequence that could hold fields.
+TEST(DvdTitle, CodesFieldsOnlyWhenAskedAndThenInTheSourcesOrder)
+{
+    struct Case {
+        bool interlaced;
+        const char* source; // options of ffmpeg's MPEG-2 encoder
+        const char* fields; // of the title, as ffprobe tells them
+    };
+    const Case cases[] = {
+        {false, "-flags +ildct+ilme -top 1", "progressive"},
+        {true, "-flags +ildct+ilme -top 1", "tt"},
+        {true, "-flags +ildct+ilme -top 0", "bb"},
+        {true, "", "tt"},
+    };
+    for (const auto& [interlaced, source, fields] : cases) {
+        SCOPED_TRACE(testing::Message() << interlaced << " " << source);
+        RunFFmpeg(FormatString("-f lavfi -i testsrc2=s=720x576:r=25:d=0.6 -c:v mpeg2video %s clip.mkv", source));
+        LVideoOutputSettings settings = DvdSettings();
+        settings.vob.interlaced = interlaced;
+        const std::string title = EncodeTitle(OpenClip(TestPath("clip.mkv")), "title.vob", settings);
+        EXPECT_THAT(Probe(title, "v", "stream=field_order"), ElementsAre(fields));
+        const std::string headers =
+            RunTool({"sh", "-c",
+                     "ffmpeg -loglevel trace -i \"$0\" -map 0:v -c copy -bsf:v trace_headers -f null - 2>&1 | "
+                     "grep -c 'progressive_sequence  *1 = 1' || true",
+                     title});
+        EXPECT_EQ(headers, "0\n");
+        ExpectCleanDecoding(title);
+    }
 }
 
 TEST(VobMuxer, FillsEveryPackWhateverIsPending)

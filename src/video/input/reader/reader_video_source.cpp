@@ -12,6 +12,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The picture knows best; the container may know where the first picture is progressive.
+FieldOrder GetFieldOrder(const AVCodecParameters& parameters, const AVFrame& first)
+{
+    if (first.interlaced_frame)
+        return first.top_field_first ? FieldOrder::TopFirst : FieldOrder::BottomFirst;
+    switch (parameters.field_order) {
+    case AV_FIELD_TT:
+    case AV_FIELD_BT: // the field that is coded first is not the one that is shown first
+        return FieldOrder::TopFirst;
+    case AV_FIELD_BB:
+    case AV_FIELD_TB:
+        return FieldOrder::BottomFirst;
+    default:
+        return FieldOrder::Progressive;
+    }
+}
+
 class LMediaReaderVideoSource final : public LVideoSourceBase {
 public:
     LMediaReaderVideoSource(std::unique_ptr<MediaInput> input, CodecContext decoder)
@@ -37,6 +54,7 @@ public:
         m_format.image = PictureConverter::ChooseFormat(first);
         m_format.image.SetPixelAspect({aspect.num, aspect.den});
         m_format.colorMatrix = GetColorMatrix(first);
+        m_format.fieldOrder = GetFieldOrder(*stream.codecpar, first);
         m_converter.emplace(m_format.image);
         return m_format.image.IsValid();
     }

@@ -111,6 +111,11 @@ bool LLibavVideoEncoder::OpenContext(CodecContext context, FFmpegOptions* option
     return true;
 }
 
+AVCodecContext* LLibavVideoEncoder::GetContext() const
+{
+    return m_codec ? m_codec->context.Get() : nullptr;
+}
+
 LRational LLibavVideoEncoder::GetTimeBase() const
 {
     return m_codec ? LRational{m_codec->context->time_base.num, m_codec->context->time_base.den} : LRational{0, 1};
@@ -142,6 +147,8 @@ bool LLibavVideoEncoder::EncodeFrame(LVideoFrame& frame)
     picture.pts = time;
     picture.quality = context->global_quality;
     picture.sample_aspect_ratio = context->sample_aspect_ratio;
+    picture.interlaced_frame = m_fieldOrder != FieldOrder::Progressive;
+    picture.top_field_first = m_fieldOrder == FieldOrder::TopFirst;
     m_failed = avcodec_send_frame(context.Get(), &picture) < 0;
     av_frame_unref(&picture);
     return !m_failed;

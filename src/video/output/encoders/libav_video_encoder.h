@@ -4,6 +4,8 @@
 
 #include "video/output/stages.h"
 
+struct AVCodecContext;
+
 namespace tolvane {
 
 class CodecContext;
@@ -32,11 +34,17 @@ protected:
     static CodecContext MakeContext(CodecId codec, const LVideoStreamFormat& format);
 
     bool OpenContext(CodecContext context, FFmpegOptions* options);
+    // Null until it is open.
+    AVCodecContext* GetContext() const;
+
+    // Of the pictures that are coded as two fields.
+    void SetFieldOrder(FieldOrder order) { m_fieldOrder = order; }
 
 private:
     struct Codec;
 
     std::unique_ptr<Codec> m_codec;
+    FieldOrder m_fieldOrder = FieldOrder::Progressive;
     int64_t m_lastTime = -1;
     bool m_flushing = false;
     bool m_failed = false;
