@@ -1,6 +1,8 @@
 #include "app/compilation/adder.h"
 
 #include "app/app_settings.h"
+#include "app/compilation/disc_types.h"
+#include "app/compilation/mp3_conversions.h"
 #include "base/descriptor.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
@@ -68,6 +70,27 @@ void Adder::AddMoved(std::string_view title, const LStringList& paths, bool byUs
     m_movingForUser = false;
 }
 
+Adder::Adder(Compilation& compilation, Messages& messages) : m_compilation(compilation), m_messages(messages) {}
+
+Adder::~Adder() = default;
+
+ConversionsAhead::ConversionsAhead(Adder& adder, const LStringList& paths, CompilationType type) : m_adder(adder)
+{
+    if (!IsMp3Disc(type))
+        return;
+    if (!m_adder.m_conversions) {
+        m_adder.m_conversions = std::make_unique<Mp3Conversions>(m_adder.m_compilation.ConversionFolder());
+        m_outermost = true;
+    }
+    m_adder.m_conversions->Queue(paths);
+}
+
+ConversionsAhead::~ConversionsAhead()
+{
+    if (m_outermost)
+        m_adder.m_conversions.reset();
+}
+
 TaskResult Adder::RunTask(std::string_view title, const std::function<AddResult(LTaskContext&)>& work)
 {
     m_useModifiedDate = kUseModifiedDateSetting.Get();
@@ -99,11 +122,15 @@ bool Adder::ShouldAddImageAsFile(const LStringList& paths)
     return answer == Answer::Third;
 }
 
-AddResult Adder::AddAll(LTaskContext& task, const LStringList& paths, AddPlace place)
+AddResult Adder::AddAll(LTaskContext& task, const LStringList& givenPaths, AddPlace place)
 {
+    LStringList paths;
+    for (const std::string& path : givenPaths)
+        paths.push_back(WithOwnName(path));
+    const ConversionsAhead ahead(*this, paths, m_compilation.Type());
     for (const std::string& path : paths) {
         const size_t rowsBefore = m_compilation.RowCount();
-        if (AddPathToCompilation(task, WithOwnName(path), place) == AddResult::Stop)
+        if (AddPathToCompilation(task, path, place) == AddResult::Stop)
             return AddResult::Stop;
         if (place.row != kAppendRow && m_compilation.RowCount() > rowsBefore && !IsFolder(path))
             ++place.row;
@@ -138,10 +165,14 @@ AddResult Adder::AddFolderContents(LTaskContext& task, const SourceFile& folder,
 {
     AddResult result = AddResult::Added;
     VisitFolder(folder, [&](const LStringList& names) {
+        LStringList paths;
         for (const std::string& name : names) {
-            if (place.folder ? EqualsNoCase(name, ".DS_Store") : IsHiddenFromMediaDiscs(name))
-                continue;
-            if (AddPathToCompilation(task, PathCombine(folder.path, name), place) == AddResult::Stop) {
+            if (!(place.folder ? EqualsNoCase(name, ".DS_Store") : IsHiddenFromMediaDiscs(name)))
+                paths.push_back(PathCombine(folder.path, name));
+        }
+        const ConversionsAhead ahead(*this, paths, m_compilation.Type());
+        for (const std::string& path : paths) {
+            if (AddPathToCompilation(task, path, place) == AddResult::Stop) {
                 result = AddResult::Stop;
                 return;
             }

@@ -5,6 +5,8 @@
 #include "app/compilation/source_files.h"
 #include "app/messages.h"
 
+#include <memory>
+
 namespace tolvane {
 
 enum class AddResult {
@@ -14,6 +16,23 @@ enum class AddResult {
 };
 
 inline constexpr size_t kAppendRow = SIZE_MAX;
+
+class Adder;
+class Mp3Conversions;
+
+// While one lasts on an MP3 disc, the files that it names are converted side by side, ahead of their adding, which
+// takes each conversion when it reaches its file. What is not taken by the time the outermost one goes is removed.
+class ConversionsAhead {
+public:
+    ConversionsAhead(Adder& adder, const LStringList& paths, CompilationType type);
+    ConversionsAhead(const ConversionsAhead&) = delete;
+    ConversionsAhead& operator=(const ConversionsAhead&) = delete;
+    ~ConversionsAhead();
+
+private:
+    Adder& m_adder;
+    bool m_outermost = false;
+};
 
 struct AddPlace {
     size_t row = kAppendRow;           // new tracks go in front of it
@@ -29,7 +48,8 @@ struct AdderHooks {
 
 class Adder {
 public:
-    Adder(Compilation& compilation, Messages& messages) : m_compilation(compilation), m_messages(messages) {}
+    Adder(Compilation& compilation, Messages& messages);
+    ~Adder();
 
     void SetHooks(AdderHooks hooks) { m_hooks = std::move(hooks); }
 
@@ -55,6 +75,7 @@ public:
     AddResult MakeTrack(LTaskContext& task, const std::string& path, CompilationType type, TrackItem& item);
 
 private:
+    friend class ConversionsAhead;
     using FolderId = std::pair<uint64_t, uint64_t>;
 
     // adder.cpp
@@ -90,6 +111,7 @@ private:
     std::vector<FolderId> m_openFolders;
     LFileSystemNode* m_outermostNewFolder = nullptr;
     LStringList m_skipped;
+    std::unique_ptr<Mp3Conversions> m_conversions;
 };
 
 } // namespace tolvane

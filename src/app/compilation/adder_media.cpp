@@ -1,5 +1,6 @@
 #include "app/compilation/adder.h"
 #include "app/compilation/audio_preparation.h"
+#include "app/compilation/mp3_conversions.h"
 #include "app/compilation/video_titles.h"
 #include "audio/sources/sound_time.h"
 #include "audio/tags/sound_metadata.h"
@@ -71,8 +72,10 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
 
     item.track.path = path;
     if (IsMp3Disc(type) && !HasExtension(path, ".mp3")) {
+        const std::optional<ConversionResult> ahead =
+            m_conversions ? m_conversions->Take(m_messages, task, path, item.track.path) : std::nullopt;
         const ConversionResult result =
-            ConvertToMp3(m_messages, task, path, m_compilation.ConversionFolder(), item.track.path);
+            ahead ? *ahead : ConvertToMp3(m_messages, task, path, m_compilation.ConversionFolder(), item.track.path);
         if (result == ConversionResult::Cancelled || result == ConversionResult::CannotStore)
             return AddResult::Stop;
         if (result == ConversionResult::BadInput) {
@@ -207,6 +210,7 @@ AddResult Adder::AddDroppedTracks(LTaskContext& task, LStringList paths)
         CollectDroppedTracks(path, files);
 
     task.StopIndeterminateProgress();
+    const ConversionsAhead ahead(*this, files, m_compilation.Type());
     const double share = 1.0 / double(files.size());
     size_t row = 0;
     for (size_t index = 0; index < files.size(); ++index) {

@@ -8,50 +8,71 @@
 #include "base/descriptor.h"
 #include "base/file_system.h"
 #include "base/path.h"
+#include "base/system_info.h"
 
 #include <algorithm>
 
 namespace tolvane {
-namespace {
-
-bool CheckRoomForMp3(Messages& messages, const LSoundSource& source, const std::string& folder,
-                     const Mp3EncoderSettings& settings)
+Mp3Problem FindRoomForMp3(const LSoundSource& source, const std::string& folder, const Mp3EncoderSettings& settings,
+                          uint64_t bytesSpoken)
 {
-    if (!IsFolder(folder)) {
-        messages.ShowError(
-            FormatString(
-                "Could not write to temporary folder %s.  Please change temporary folder from the programs options.",
-                folder),
-            "Write Error");
-        return false;
-    }
-    if (EstimateMp3Bytes(settings, source->GetLengthMs()) < GetFreeSpace(folder).value_or(0))
-        return true;
-    messages.ShowError("There is not enough room to encode the file as a new MP3.  Try freeing up some space.",
-                       "Not Enough Free Space");
-    return false;
+    if (!IsFolder(folder))
+        return {Mp3Problem::Kind::NoFolder, folder};
+    if (EstimateMp3Bytes(settings, source->GetLengthMs()) + bytesSpoken < GetFreeSpace(folder).value_or(0))
+        return {};
+    return {Mp3Problem::Kind::NoRoom, folder};
 }
 
-ConversionResult EncodeMp3(Messages& messages, LTaskContext& task, const LSoundSource& source, const std::string& path,
-                           const Mp3EncoderSettings& settings)
+Mp3Problem EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::string& path,
+                     const Mp3EncoderSettings& settings, TaskResult& result)
 {
     source->Seek(0);
     const LSoundWriter writer = CreateMp3FileWriter(path, settings, source->GetSampleRate(), source->GetChannels());
-    const TaskResult result = WriteSoundToSink(task, "Encoding mp3", source, writer);
+    result = WriteSoundToSink(task, "Encoding mp3", source, writer);
     if (result == TaskResult::Done)
-        return ConversionResult::Done;
+        return {};
     writer->Close();
     DeleteFile(path);
-    if (result == TaskResult::Cancelled)
-        return ConversionResult::Cancelled;
-    if (const int error = writer->GetStorageError(); error != 0) {
-        ShowMp3StorageError(messages, path, error);
-        return ConversionResult::CannotStore;
-    }
-    return ConversionResult::BadInput;
+    if (const int error = writer->GetStorageError(); error != 0 && result != TaskResult::Cancelled)
+        return {Mp3Problem::Kind::CannotWrite, path, error};
+    return {};
 }
 
-} // namespace
+void ShowMp3Problem(Messages& messages, const Mp3Problem& problem)
+{
+    switch (problem.kind) {
+    case Mp3Problem::Kind::None:
+        break;
+    case Mp3Problem::Kind::NoFolder:
+        messages.ShowError(
+            FormatString(
+                "Could not write to temporary folder %s.  Please change temporary folder from the programs options.",
+                problem.path),
+            "Write Error");
+        break;
+    case Mp3Problem::Kind::NoRoom:
+        messages.ShowError("There is not enough room to encode the file as a new MP3.  Try freeing up some space.",
+                           "Not Enough Free Space");
+        break;
+    case Mp3Problem::Kind::CannotWrite:
+        ShowMp3StorageError(messages, problem.path, problem.systemError);
+        break;
+    }
+}
+
+ConversionResult GetConversionResult(TaskResult result, const Mp3Problem& problem)
+{
+    if (problem.kind != Mp3Problem::Kind::None)
+        return ConversionResult::CannotStore;
+    if (result == TaskResult::Done)
+        return ConversionResult::Done;
+    return result == TaskResult::Cancelled ? ConversionResult::Cancelled : ConversionResult::BadInput;
+}
+
+size_t GetMp3EncoderThreadCount()
+{
+    return size_t(std::max(GetProcessorCount() - 1, 1));
+}
 
 uint64_t EstimateMp3Bytes(const Mp3EncoderSettings& settings, int64_t durationMs)
 {
@@ -96,11 +117,16 @@ ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std:
     if (const TaskResult result = OpenTrackSource(task, path, source); result != TaskResult::Done)
         return result == TaskResult::Cancelled ? ConversionResult::Cancelled : ConversionResult::BadInput;
     const Mp3EncoderSettings settings = ReadMp3EncoderSettings();
-    if (!CheckRoomForMp3(messages, source, folder, settings))
+    if (const Mp3Problem problem = FindRoomForMp3(source, folder, settings); problem.kind != Mp3Problem::Kind::None) {
+        ShowMp3Problem(messages, problem);
         return ConversionResult::CannotStore;
+    }
     mp3Path = MakeNumberedPath(folder, GetFileTitle(path), ".mp3");
     task.SetStatusText(GetFileTitle(path), 1);
-    return EncodeMp3(messages, task, source, mp3Path, settings);
+    TaskResult result = TaskResult::Failed;
+    const Mp3Problem problem = EncodeMp3(task, source, mp3Path, settings, result);
+    ShowMp3Problem(messages, problem);
+    return GetConversionResult(result, problem);
 }
 
 } // namespace tolvane

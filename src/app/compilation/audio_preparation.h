@@ -26,6 +26,27 @@ enum class ConversionResult { Done, Cancelled, BadInput, CannotStore };
 ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,
                               const std::string& folder, std::string& mp3Path);
 
+// Why an MP3 file cannot be made, found where no question may be asked, and told to the user later.
+struct Mp3Problem {
+    enum class Kind { None, NoFolder, NoRoom, CannotWrite } kind = Kind::None;
+    std::string path; // the folder, or the file that could not be written
+    int systemError = 0;
+};
+
+// Whether the folder has room for the source as MP3, beyond the bytes already spoken for by others being made.
+Mp3Problem FindRoomForMp3(const LSoundSource& source, const std::string& folder, const Mp3EncoderSettings& settings,
+                          uint64_t bytesSpoken = 0);
+
+// Encodes the source from its start into the file, which is removed again when the encoding does not finish.
+Mp3Problem EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::string& path,
+                     const Mp3EncoderSettings& settings, TaskResult& result);
+
+void ShowMp3Problem(Messages& messages, const Mp3Problem& problem);
+ConversionResult GetConversionResult(TaskResult result, const Mp3Problem& problem);
+
+// The encoder uses one processor: files are encoded side by side on all but one, which is left for the window.
+size_t GetMp3EncoderThreadCount();
+
 // Tells the user why an MP3 file could not be written.
 void ShowMp3StorageError(Messages& messages, const std::string& path, int systemError);
 

@@ -108,6 +108,12 @@ bool DiscSwitcher::ReopenTracksFor(CompilationType type)
     const TaskResult result = m_messages.RunTask("Convert files", [&](LTaskContext& task) {
         if (toMp3)
             task.SetStatusText("Convert audio streams to MP3...");
+        LStringList converted;
+        for (const TrackItem& item : items) {
+            if (toMp3 && needsReopening(item))
+                converted.push_back(item.track.path);
+        }
+        const ConversionsAhead ahead(m_adder, converted, type);
         const double share = 1.0 / double(items.size());
         for (size_t row = 0; row < items.size(); ++row) {
             TrackItem& item = items[row];

@@ -113,6 +113,10 @@ private:
     {
         if (!list)
             return;
+        LStringList paths;
+        for (const LXmlNode* element : list->Children(elementName))
+            paths.push_back(element->GetAttribute("file"));
+        const ConversionsAhead ahead(m_adder, paths, m_compilation.Type());
         for (const LXmlNode* element : list->Children(elementName)) {
             const std::string path = element->GetAttribute("file");
             if (!Count(IsRegularFile(path) ? (this->*read)(*element, path) : AddResult::Skipped, path))

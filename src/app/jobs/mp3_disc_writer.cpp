@@ -6,7 +6,6 @@
 #include "audio/effects/sound_tasks.h"
 #include "audio/writers/mp3_writer.h"
 #include "base/path.h"
-#include "base/system_info.h"
 #include "base/thread.h"
 
 #include <algorithm>
@@ -50,12 +49,12 @@ TaskResult NormalizeAndEncode(LTaskContext& thread, int level, Encoding& encodin
     return result;
 }
 
-// The encoder uses one processor, so the tracks are spread over all. No new one is begun after a failure.
+// The tracks are encoded side by side. No new one is begun after a failure.
 TaskResult EncodeAll(LTaskContext& task, int level, std::vector<Encoding>& encodings)
 {
     std::atomic<size_t> next = 0;
     std::list<LThread> threads;
-    while (threads.size() < std::min(size_t(GetProcessorCount()), encodings.size())) {
+    while (threads.size() < std::min(GetMp3EncoderThreadCount(), encodings.size())) {
         threads.emplace_back("mp3 encoder").Start([&](LThread& thread) {
             for (size_t index; (index = next++) < encodings.size();) {
                 encodings[index].result = NormalizeAndEncode(thread, level, encodings[index]);

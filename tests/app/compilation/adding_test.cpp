@@ -2,6 +2,7 @@
 #include "app/compilation/name_checks.h"
 #include "base/path.h"
 #include "tests/app/compilation/workbench.h"
+#include "tests/support/recording_task.h"
 
 #include <sys/stat.h>
 
@@ -174,6 +175,39 @@ TEST_F(Adding, Mp3ThatCannotBeStoredEndsTheAddingWithTheDisksError)
     adder.AddFiles(paths);
     EXPECT_THAT(Entries(), ElementsAre("short"));
     EXPECT_THAT(ListTree(compilation.ConversionFolder()), ElementsAre("short.mp3"));
+}
+
+TEST_F(Adding, Mp3DiscEncodesFilesSideBySideIntoWhatOneAfterAnotherMakes)
+{
+    switcher.SwitchTo(Mp3Cd);
+    const LStringList paths = {MakeTone("a/song.wav", 3, 440), MakeTone("b/song.flac", 1, 660),
+                               MakeTone("c/other.wav", 2, 880)};
+    adder.AddFiles({TestPath("a"), TestPath("b"), paths[2]});
+
+    const std::string folder = compilation.ConversionFolder();
+    ASSERT_THAT(ListTree(folder), ElementsAre("other.mp3", "song.mp3", "song1.mp3"));
+    RecordingTask task;
+    CreateFolderRecursive(TestPath("alone"));
+    for (size_t row = 0; row < paths.size(); ++row) {
+        std::string alone;
+        ASSERT_EQ(ConvertToMp3(messages, task, paths[row], TestPath("alone"), alone), ConversionResult::Done);
+        EXPECT_TRUE(ReadBytes(compilation.Tracks()[row].track.path) == ReadBytes(alone)) << paths[row];
+    }
+    EXPECT_EQ(compilation.Tracks()[1].track.path, PathCombine(folder, "song1.mp3"));
+}
+
+TEST_F(Adding, ACancelWhileMp3FilesAreEncodedStopsAllAndLeavesNoneOfThem)
+{
+    switcher.SwitchTo(Mp3Cd);
+    const LStringList paths = {MakeTone("one.wav", 20), MakeTone("two.wav", 20), MakeTone("three.wav", 20)};
+    RecordingTask task;
+    task.CancelAtProgress(0.2);
+    {
+        const ConversionsAhead ahead(adder, paths, Mp3Cd);
+        EXPECT_EQ(adder.AddAudioTrack(task, paths[0]), AddResult::Stop);
+    }
+    EXPECT_TRUE(compilation.IsEmpty());
+    EXPECT_THAT(ListTree(compilation.ConversionFolder()), ElementsAre());
 }
 
 TEST_F(Switching, Mp3DiscConvertsIntoAPrivateFolderThatGoesWithTheTracks)

@@ -1,0 +1,167 @@
+#include "app/compilation/mp3_conversions.h"
+
+#include "app/compilation/source_files.h"
+#include "base/file_system.h"
+#include "base/path.h"
+#include "base/system_info.h"
+
+#include <algorithm>
+
+namespace tolvane {
+namespace {
+
+constexpr int kProgressIntervalMs = 100;
+
+} // namespace
+
+struct Mp3Conversions::Job {
+    std::string input;
+    std::string output;
+    bool taken = false; // by the adding, which alone reads this
+    TaskResult result = TaskResult::Cancelled;
+    Mp3Problem problem;
+    std::atomic<double> progress = 0;
+    LSignalObject finished;
+};
+
+// What the encoding of one job tells of itself goes into the job, to be shown by the thread that takes it.
+class JobContext final : public LForwardingTaskContext {
+public:
+    JobContext(LTaskContext& thread, std::atomic<double>& progress)
+        : LForwardingTaskContext(thread), m_progress(progress)
+    {}
+
+    void SetStatusText(std::string_view /*text*/, int /*line*/) override {}
+    void SetProgress(double fraction) override { m_progress = fraction; }
+    void StartIndeterminateProgress() override {}
+    void StopIndeterminateProgress() override {}
+    void ReportError(std::string_view /*text*/) override {}
+
+private:
+    std::atomic<double>& m_progress;
+};
+
+Mp3Conversions::Mp3Conversions(std::string folder) : m_folder(std::move(folder)), m_settings(ReadMp3EncoderSettings())
+{}
+
+Mp3Conversions::~Mp3Conversions()
+{
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_stopping = true;
+    }
+    m_queued.notify_all();
+    for (LThread& thread : m_threads)
+        thread.RequestStop();
+    m_threads.clear();
+    for (const Job& job : m_jobs) {
+        if (!job.taken && job.result == TaskResult::Done)
+            DeleteFile(job.output);
+    }
+}
+
+void Mp3Conversions::Queue(const LStringList& paths)
+{
+    {
+        const std::scoped_lock lock(m_mutex);
+        for (const std::string& path : paths) {
+            const std::optional<FileInfo> info = GetFileInfo(path);
+            if (!info || info->kind != FileInfo::Kind::Regular || HasExtension(path, ".mp3") ||
+                HasNonMediaExtension(path))
+                continue;
+            Job& job = m_jobs.emplace_back();
+            job.input = path;
+            job.output = ReserveName(path);
+            m_names.insert(job.output);
+        }
+    }
+    m_queued.notify_all();
+    while (m_threads.size() < std::min(GetMp3EncoderThreadCount(), m_jobs.size()))
+        m_threads.emplace_back("mp3 encoder").Start([this](LThread& thread) { Work(thread); });
+}
+
+// The name that the file would get if those before it had been converted one after the other.
+std::string Mp3Conversions::ReserveName(const std::string& path)
+{
+    const std::string title = GetFileTitle(path);
+    std::string name = PathCombine(m_folder, title, ".mp3");
+    for (int number = 1; m_names.contains(name) || FileExists(name); ++number)
+        name = PathCombine(m_folder, title + IntToString(number), ".mp3");
+    return name;
+}
+
+void Mp3Conversions::Work(LThread& thread)
+{
+    for (;;) {
+        Job* job = nullptr;
+        {
+            std::unique_lock lock(m_mutex);
+            m_queued.wait(lock, [&] { return m_stopping || m_next < m_jobs.size(); });
+            if (m_stopping)
+                return;
+            job = &m_jobs[m_next++];
+        }
+        Convert(thread, *job);
+        {
+            const std::scoped_lock lock(m_mutex); // so that the thread that takes the job sees all of it
+        }
+        job->finished.Set();
+    }
+}
+
+void Mp3Conversions::Convert(LThread& thread, Job& job)
+{
+    JobContext context(thread, job.progress);
+    LSoundSource source;
+    job.result = OpenTrackSource(context, job.input, source);
+    if (job.result != TaskResult::Done)
+        return;
+    const uint64_t bytes = EstimateMp3Bytes(m_settings, source->GetLengthMs());
+    {
+        const std::scoped_lock lock(m_mutex);
+        job.problem = FindRoomForMp3(source, m_folder, m_settings, m_bytesSpoken);
+        if (job.problem.kind != Mp3Problem::Kind::None) {
+            job.result = TaskResult::Failed;
+            return;
+        }
+        m_bytesSpoken += bytes;
+    }
+    job.problem = EncodeMp3(context, source, job.output, m_settings, job.result);
+    const std::scoped_lock lock(m_mutex);
+    m_bytesSpoken -= bytes;
+}
+
+std::optional<ConversionResult> Mp3Conversions::Take(Messages& messages, LTaskContext& task, const std::string& path,
+                                                     std::string& mp3Path)
+{
+    Job* job = nullptr;
+    {
+        const std::scoped_lock lock(m_mutex);
+        const auto found =
+            std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job& job) { return !job.taken && job.input == path; });
+        if (found == m_jobs.end())
+            return std::nullopt;
+        job = &*found;
+        job->taken = true;
+    }
+
+    task.SetStatusText("Encoding mp3");
+    task.SetStatusText(GetFileTitle(path), 1);
+    for (WaitResult wait; (wait = task.WaitForSignal(job->finished, kProgressIntervalMs)) != WaitResult::Ready;) {
+        if (wait == WaitResult::Stopped) {
+            job->taken = false; // its file goes with the others
+            return ConversionResult::Cancelled;
+        }
+        task.SetProgress(job->progress);
+    }
+    task.SetProgress(1);
+    {
+        const std::scoped_lock lock(m_mutex); // for what the thread wrote before it set the signal
+    }
+    ShowMp3Problem(messages, job->problem);
+    if (job->result == TaskResult::Done)
+        mp3Path = job->output;
+    return GetConversionResult(job->result, job->problem);
+}
+
+} // namespace tolvane
