@@ -57,26 +57,27 @@ void PutNumber(int log, std::string_view label, uint64_t value, int radix = 10)
     Put(log, {digits, std::to_chars(digits, std::end(digits), value, radix).ptr});
 }
 
-// The log is sent to the maker, so a path in the home folder, which names the user, is written "~/...".
+// The log is sent to the maker, so a path in the home folder, which names the user, is written "~/...". This is the
+// length of the part to leave out, 0 for a path elsewhere.
+size_t GetHomeLength(const LStringList& homes, std::string_view path)
+{
+    const auto home = std::ranges::find_if(homes, [&](const std::string& folder) { return path.starts_with(folder); });
+    return home == homes.end() ? 0 : home->size();
+}
+
 void PutPath(int log, const LStringList& homes, std::string_view path)
 {
-    for (const std::string& home : homes) {
-        if (path.starts_with(home)) {
-            Put(log, "~/");
-            Put(log, path.substr(home.size()));
-            return;
-        }
+    if (const size_t home = GetHomeLength(homes, path)) {
+        Put(log, "~/");
+        path.remove_prefix(home);
     }
     Put(log, path);
 }
 
 std::string WithoutHome(const LStringList& homes, std::string_view path)
 {
-    for (const std::string& home : homes) {
-        if (path.starts_with(home))
-            return "~/" + std::string(path.substr(home.size()));
-    }
-    return std::string(path);
+    const size_t home = GetHomeLength(homes, path);
+    return home ? "~/" + std::string(path.substr(home)) : std::string(path);
 }
 
 // As backtrace_symbols_fd() writes them, "file(symbol+0xoffset) [0xaddress]", but with the file's path as above.
