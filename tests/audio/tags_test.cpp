@@ -86,6 +86,94 @@ TEST(Id3, Version1FillsTheGapsOfVersion2)
     EXPECT_FALSE(ReadSoundFileTags(metadata, TestPath("missing.mp3")));
 }
 
+void SyncSafe(ByteWriter& out, size_t value)
+{
+    out.U32Be((value & 0x7F) | (value >> 7 & 0x7F) << 8 | (value >> 14 & 0x7F) << 16 | (value >> 21 & 0x7F) << 24);
+}
+
+struct Id3Frame {
+    std::string_view id;
+    std::string content; // as stored, flags' additions and all
+    uint16_t flags = 0;
+};
+
+// The artist follows the frame of interest.
+std::string Id3Tag(int version, uint8_t flags, std::string_view extendedHeader, std::vector<Id3Frame> frames)
+{
+    frames.push_back({"TPE1", std::string("\0Art", 4)});
+    ByteWriter body;
+    body.Text(extendedHeader);
+    for (const auto& [id, content, frameFlags] : frames) {
+        body.Text(id);
+        if (version == 4)
+            SyncSafe(body, content.size());
+        else
+            body.U32Be(content.size());
+        body.U16Be(frameFlags);
+        body.Text(content);
+    }
+    body.Zeros(16);
+    std::string stored(AsText(body.Data()));
+    if (version < 4 && (flags & 0x80)) { // the whole tag, with every size as it was before
+        for (size_t at = 0; (at = stored.find('\xFF', at)) != std::string::npos; at += 2)
+            stored.insert(at + 1, 1, '\0');
+    }
+    ByteWriter tag;
+    tag.Text("ID3");
+    tag.U8(version);
+    tag.U8(0);
+    tag.U8(flags);
+    SyncSafe(tag, stored.size());
+    tag.Text(stored);
+    return std::string(AsText(tag.Data()));
+}
+
+// By zlib itself, and with what a writer puts in front: the size in 2.3, a syncsafe one in 2.4.
+std::string Compressed(int version, std::string_view text)
+{
+    ByteWriter out;
+    if (version == 4)
+        SyncSafe(out, text.size());
+    else
+        out.U32Be(text.size());
+    out.Text(RunTool({"/usr/bin/python3", "-c",
+                      "import sys, zlib; sys.stdout.buffer.write(zlib.compress(sys.argv[1].encode('latin-1')))",
+                      std::string(text)}));
+    return std::string(AsText(out.Data()));
+}
+
+// Tags as older players and encoders wrote them. Mutagen reads each the same.
+TEST(Id3, HonoursTheFlagsOfTagsAndFrames)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string tag;
+        const char* title;
+    } kTags[] = {
+        {"extended 2.3", Id3Tag(3, 0x40, "\0\0\0\6\0\0\0\0\0\0"s, {{"TIT2", "\0Extended"s}}), "Extended"},
+        {"extended 2.4", Id3Tag(4, 0x40, "\0\0\0\6\1\0"s, {{"TIT2", "\0Extended"s}}), "Extended"},
+        {"unsynchronised 2.3", Id3Tag(3, 0x80, {}, {{"TIT2", "\0Un\xFFsync"s}}), "Un\u00FFsync"},
+        {"unsynchronised 2.4 tag", Id3Tag(4, 0x80, {}, {{"TIT2", "\0Un\xFF\0sync"s}}), "Un\u00FFsync"},
+        {"unsynchronised 2.4 frame", Id3Tag(4, 0, {}, {{"TIT2", "\0\0\0\x08\0Un\xFF\0sync"s, 0x03}}), "Un\u00FFsync"},
+        {"compressed 2.3", Id3Tag(3, 0, {}, {{"TIT2", Compressed(3, "\3Packed"), 0x80}}), "Packed"},
+        {"compressed 2.4", Id3Tag(4, 0, {}, {{"TIT2", Compressed(4, "\3Packed"), 0x09}}), "Packed"},
+        {"encrypted 2.4", Id3Tag(4, 0, {}, {{"TIT2", "\x80\3Secret", 0x04}}), ""},
+    };
+    for (const auto& [name, tag, title] : kTags) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteTestFile("a.mp3", tag + std::string(64, '\0')); // then the sound
+        EXPECT_EQ(RunTool({"/usr/bin/python3", "-c",
+                           "import sys\nfrom mutagen.id3 import ID3\nt = ID3(sys.argv[1])\n"
+                           "sys.stdout.buffer.write(f\"{t.get('TIT2', '')}|{t.get('TPE1', '')}\".encode())",
+                           path}),
+                  std::string(title) + "|Art");
+        const LSoundMetadata metadata = ReadTags(path);
+        EXPECT_EQ(metadata.Get(kTagTitle), title);
+        EXPECT_EQ(metadata.Get(kTagArtist), "Art");
+    }
+}
+
 // Not even the name of the program that made it.
 TEST(WaveTags, AFileWithoutTagsReadsNone)
 {

@@ -6,6 +6,8 @@
 #include "base/encoding.h"
 #include "base/format.h"
 
+#include <zlib.h>
+
 namespace tolvane {
 namespace {
 
@@ -205,9 +207,16 @@ uint32_t ReadSyncSafe(ByteReader& in)
     return value;
 }
 
+// Tag flags.
+constexpr uint8_t kUnsynchronised = 0x80;
+constexpr uint8_t kExtendedHeader = 0x40; // in version 2.2, compression of a kind that was never defined
+constexpr uint8_t kFooter = 0x10;         // version 2.4
+
 struct TagHeader {
     int version = 0;
-    uint64_t end = 0;
+    uint8_t flags = 0;
+    uint64_t end = 0;       // of the frames
+    uint64_t footerEnd = 0; // of the whole tag
 };
 
 std::optional<TagHeader> ReadTagHeader(LBufferedFileReader& file, uint64_t offset)
@@ -215,30 +224,95 @@ std::optional<TagHeader> ReadTagHeader(LBufferedFileReader& file, uint64_t offse
     const LByteBuffer bytes = file.ReadBytesAt(offset, kTagHeaderBytes);
     ByteReader in(bytes);
     const bool isTag = in.Text(3) == "ID3";
-    const int version = in.U8();
-    in.Skip(2); // revision and flags
-    const TagHeader header{version, offset + kTagHeaderBytes + ReadSyncSafe(in)};
+    TagHeader header{.version = in.U8()};
+    in.Skip(1); // revision
+    header.flags = in.U8();
+    header.end = offset + kTagHeaderBytes + ReadSyncSafe(in);
+    header.footerEnd = header.end + (header.version == 4 && (header.flags & kFooter) ? kTagHeaderBytes : 0);
     return isTag && in.Ok() ? std::optional(header) : std::nullopt;
+}
+
+// Every 0xFF 0x00 was written for a lone 0xFF, so that no player takes the tag for sound.
+LByteBuffer Resynchronise(ByteSpan bytes)
+{
+    LByteBuffer out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        out.push_back(bytes[i]);
+        if (bytes[i] == 0xFF && i + 1 < bytes.size() && bytes[i + 1] == 0)
+            ++i;
+    }
+    return out;
+}
+
+// zlib, as frames are compressed. A frame's text is short, so more than this is not read.
+std::optional<LByteBuffer> Inflate(ByteSpan bytes)
+{
+    constexpr size_t kMostBytes = 16 * 1024 * 1024;
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK)
+        return std::nullopt;
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    LByteBuffer out;
+    int result = Z_OK;
+    while (result == Z_OK && out.size() < kMostBytes) {
+        const size_t done = out.size();
+        out.resize(std::min(kMostBytes, std::max<size_t>(4 * bytes.size(), 2 * done + 256)));
+        stream.next_out = out.data() + done;
+        stream.avail_out = static_cast<uInt>(out.size() - done);
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.resize(out.size() - stream.avail_out);
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END ? std::optional(std::move(out)) : std::nullopt;
 }
 
 struct Id3v2FrameHeader {
     std::string id;
-    uint64_t offset = 0; // of the content
-    uint32_t size = 0;
+    uint8_t flags = 0; // the second byte, of the frame's format
+    ByteSpan content;  // as stored
 };
 
-std::optional<Id3v2FrameHeader> ReadFrameHeader(LBufferedFileReader& file, uint64_t offset, int version)
+std::optional<Id3v2FrameHeader> ReadFrameHeader(ByteReader& in, int version)
 {
-    const LByteBuffer bytes = file.ReadBytesAt(offset, version == 2 ? 6 : 10);
-    ByteReader in(bytes);
     std::string_view id = in.Text(version == 2 ? 3 : 4);
     const uint32_t size = version == 2 ? in.U24Be() : version == 3 ? in.U32Be() : ReadSyncSafe(in);
+    const uint8_t flags = version == 2 ? 0 : uint8_t(in.U16Be());
     const bool isId = std::all_of(id.begin(), id.end(), [](char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z'); });
-    if (!in.Ok() || !isId || size >= file.Size())
+    if (!in.Ok() || !isId || size > in.Remaining())
         return std::nullopt;
     if (const FrameName* name = FindFrameName(id))
         id = name->id;
-    return Id3v2FrameHeader{std::string(id), offset + bytes.size(), size};
+    return Id3v2FrameHeader{std::string(id), flags, in.Bytes(size)};
+}
+
+// The frame's own bytes, with what its flags add taken off and undone; none for a frame that is encrypted or
+// damaged. Version 2.3 keeps its flags in the order compression, encryption, grouping; 2.4 in the reverse order
+// with unsynchronisation and a data length added.
+std::optional<LByteBuffer> UnpackFrame(const Id3v2FrameHeader& frame, int version, bool tagUnsynchronised)
+{
+    ByteReader in(frame.content);
+    bool compressed = false;
+    if (version == 3) {
+        compressed = frame.flags & 0x80;
+        in.Skip(compressed ? 4 : 0); // the size once inflated
+        if (frame.flags & 0x40)
+            return std::nullopt;
+        in.Skip(frame.flags & 0x20 ? 1 : 0); // group
+    } else if (version == 4) {
+        compressed = frame.flags & 0x08;
+        in.Skip(frame.flags & 0x40 ? 1 : 0); // group
+        if (frame.flags & 0x04)
+            return std::nullopt;
+        in.Skip(frame.flags & 0x01 ? 4 : 0); // the size once undone
+    }
+    if (!in.Ok())
+        return std::nullopt;
+    const ByteSpan rest = in.Rest();
+    const bool unsynchronised = version == 4 && ((frame.flags & 0x02) || tagUnsynchronised);
+    LByteBuffer bytes = unsynchronised ? Resynchronise(rest) : LByteBuffer(rest.begin(), rest.end());
+    return compressed ? Inflate(bytes) : std::optional(std::move(bytes));
 }
 
 } // namespace
@@ -255,14 +329,26 @@ bool ReadId3v2Tags(LSoundMetadata& metadata, LBufferedFileReader& file, uint64_t
     const std::optional<TagHeader> tag = ReadTagHeader(file, offset);
     if (!tag || tag->version < 2 || tag->version > 4)
         return false;
+    if (tag->version == 2 && (tag->flags & kExtendedHeader))
+        return true;
 
-    for (offset += kTagHeaderBytes; offset < tag->end;) {
-        const std::optional<Id3v2FrameHeader> frame = ReadFrameHeader(file, offset, tag->version);
+    LByteBuffer body = file.ReadBytesAt(offset + kTagHeaderBytes, tag->end - offset - kTagHeaderBytes);
+    const bool unsynchronised = tag->flags & kUnsynchronised;
+    if (unsynchronised && tag->version < 4) // the whole tag at once; in version 4, frame by frame
+        body = Resynchronise(body);
+    ByteReader in(body);
+    if (tag->flags & kExtendedHeader && tag->version > 2) {
+        const uint32_t size = tag->version == 3 ? in.U32Be() : ReadSyncSafe(in);
+        in.Skip(tag->version == 3 ? size : size - std::min<uint32_t>(size, 4)); // version 4 counts its size too
+    }
+    while (in.Ok() && !in.AtEnd()) {
+        const std::optional<Id3v2FrameHeader> frame = ReadFrameHeader(in, tag->version);
         if (!frame)
             break;
-        if (frame->id != "APIC" && frame->id != "PIC") // pictures are large, and of no use here
-            ReadFrame(metadata, frame->id, file.ReadBytesAt(frame->offset, frame->size));
-        offset = frame->offset + frame->size;
+        if (frame->id == "APIC" || frame->id == "PIC") // pictures are large, and of no use here
+            continue;
+        if (const std::optional<LByteBuffer> content = UnpackFrame(*frame, tag->version, unsynchronised))
+            ReadFrame(metadata, frame->id, *content);
     }
     return true;
 }
@@ -300,7 +386,7 @@ uint64_t SkipId3v2Tags(LBufferedFileReader& file)
 {
     uint64_t offset = 0;
     while (const std::optional<TagHeader> tag = ReadTagHeader(file, offset))
-        offset = tag->end;
+        offset = tag->footerEnd;
     return offset;
 }
 
