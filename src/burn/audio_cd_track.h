@@ -14,6 +14,9 @@ struct LAudioCDTrack {
     std::string performer;
     std::string genre;
     int64_t lengthOverride = 0; // in frames at 44,100 Hz; 0 stands for the source's own length
+    // The beginning of the source that is the pause before the track (index 00), as a disc that is copied has it.
+    // Written at once, it follows the pause that the settings ask for; track by track, the drive makes its own pause.
+    int64_t pauseFrames = 0;
 };
 
 } // namespace tolvane

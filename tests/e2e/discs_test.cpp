@@ -133,7 +133,9 @@ TEST(CommandLineRun, BurnsAndCopiesAnAudioCd)
 
     // The copy has the pauses of the source, not two seconds more for each.
     RunTolvane({"-drive", "SIM one", "-copy", "SIM two"});
-    EXPECT_THAT(ReadText(two.PathOf("disc.cue")), HasSubstr("TRACK 02 AUDIO\n    INDEX 01 00:07:00"));
+    EXPECT_THAT(ReadText(one.PathOf("disc.cue")),
+                HasSubstr("TRACK 02 AUDIO\n    INDEX 00 00:05:00\n    INDEX 01 00:07:00"));
+    EXPECT_EQ(ReadText(two.PathOf("disc.cue")), ReadText(one.PathOf("disc.cue")));
     EXPECT_TRUE(ReadText(two.PathOf("disc.bin")) == ReadText(one.PathOf("disc.bin")));
 }
 

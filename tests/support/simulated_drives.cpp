@@ -50,15 +50,21 @@ void SimulatedDrive::InsertImage(std::string_view media, const std::string& imag
     Put("media", media);
 }
 
-void SimulatedDrive::InsertAudioCd(const std::vector<LByteBuffer>& tracks)
+void SimulatedDrive::InsertAudioCd(const std::vector<LByteBuffer>& tracks, const std::vector<int>& pauses)
 {
     RemoveDisc();
+    const auto time = [](size_t sector) {
+        return FormatString("%02d:%02d:%02d", sector / 75 / 60, sector / 75 % 60, sector % 75);
+    };
     std::string sound;
     std::string cue = "FILE \"disc.bin\" BINARY\n";
     for (size_t i = 0; i < tracks.size(); ++i) {
         const size_t sector = sound.size() / 2352;
-        cue += FormatString("  TRACK %02d AUDIO\n    INDEX 01 %02d:%02d:%02d\n", i + 1, sector / 75 / 60,
-                            sector / 75 % 60, sector % 75);
+        const size_t pause = i < pauses.size() ? size_t(pauses[i]) : 0;
+        cue += FormatString("  TRACK %02d AUDIO\n", i + 1);
+        if (pause > 0)
+            cue += FormatString("    INDEX 00 %s\n", time(sector));
+        cue += FormatString("    INDEX 01 %s\n", time(sector + pause));
         sound += AsText(tracks[i]);
     }
     Put("disc.bin", sound);

@@ -27,8 +27,9 @@ public:
     // These exchange the disc and close the tray. A capacity is in sectors; 0 is the usual one.
     void InsertBlank(std::string_view media, int capacity = 0);
     void InsertImage(std::string_view media, const std::string& imagePath);
-    // Each track is 16-bit little-endian stereo, a whole number of 2352-byte sectors.
-    void InsertAudioCd(const std::vector<LByteBuffer>& tracks);
+    // Each track is 16-bit little-endian stereo, a whole number of 2352-byte sectors. The first `pauses[i]` sectors
+    // of track i are the pause before it (index 00); the first track's is the part past the usual two seconds.
+    void InsertAudioCd(const std::vector<LByteBuffer>& tracks, const std::vector<int>& pauses = {});
     void RemoveDisc();
 
     // A job ejects its disc unless the settings say otherwise.

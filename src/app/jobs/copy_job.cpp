@@ -36,7 +36,7 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
 {
     const std::string name = FormatString("Track %d", number);
     const std::string path = PathCombine(folder, FormatString("Temp%02d", number), ".wav");
-    const LSoundSource source = OpenAudioCDTrack(disc.driveIndex, number);
+    const auto [source, pauseFrames] = OpenAudioCDTrack(disc.driveIndex, number);
     const TaskResult result = messages.RunTask("Create temporary file", [&](LTaskContext& task) {
         if (!source.IsUsable())
             return TaskResult::Failed;
@@ -57,7 +57,8 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
                      .path = path,
                      .title = disc.GetCdTextTrackTitle(number, language),
                      .performer = performer.empty() ? disc.GetCdTextAlbumPerformer(language) : performer,
-                     .genre = disc.GetCdTextGenre()});
+                     .genre = disc.GetCdTextGenre(),
+                     .pauseFrames = pauseFrames});
     return {};
 }
 
@@ -140,10 +141,10 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
         return BurnError::Cancelled;
     return WriteCopies(messages, settings, [&] {
         AudioCDBurnJob job(tracks);
-        // Each track was read up to the start of the next, so it holds its pause already. Written at once, the copy
-        // keeps the pauses as they were; track by track, the drive adds two seconds to each of them. A pause that the
-        // user has chosen for Session-At-Once is added as asked.
-        if (!settings.sessionAtOnce && CanWriteAtOnce(messages, settings.drive)) {
+        job.normalize = false;
+        // Each track was read with the pause before it. Written at once, the copy keeps the pauses as they were;
+        // track by track, the drive makes a pause of two seconds before each track.
+        if (CanWriteAtOnce(messages, settings.drive)) {
             job.settings.sessionAtOnce = job.settings.finalize = true;
             job.settings.audioPause = 0;
         }

@@ -12,6 +12,25 @@ constexpr int64_t kSectorsPerRead = mmc::kLongestTransfer / cd::kAudioSectorSize
 constexpr int64_t kFrameSize = cd::kAudioSectorSize / cd::kFramesPerSector;
 constexpr int kReadAttempts = 3;
 
+// The first sector of the pause before a track, which lies after the start of the track before it. The sectors from
+// there on belong to the track by their sub-channel Q, those before it to the track before.
+std::optional<uint32_t> FindPauseStart(DriveConnection& drive, uint32_t previousStart, uint32_t start, int track)
+{
+    uint32_t low = previousStart + 1;
+    uint32_t high = start;
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
+        const std::optional<mmc::SubChannelPosition> position = mmc::ReadSubChannelPosition(drive, middle);
+        if (!position)
+            return std::nullopt;
+        if (position->track >= track)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
 class AudioCdSource final : public LDecodingSource {
 public:
     AudioCdSource(int driveIndex, int track) : LDecodingSource(kCdSampleRate, kCdChannels, kIntegerAmplitude)
@@ -23,11 +42,22 @@ public:
             return;
         }
         m_drive.ForgetDiscChange();
-        m_track = state.tracks[track - 1];
+        const std::vector<mmc::TrackInformation>& tracks = state.tracks;
+        const mmc::TrackInformation& own = tracks[track - 1];
+        uint32_t end = own.End();
         // A data track after the music is in a session of its own.
-        if (size_t(track) < state.tracks.size() && state.tracks[track].data && m_track.size > cd::kSessionGap)
-            m_track.size -= cd::kSessionGap;
+        if (size_t(track) < tracks.size() && tracks[track].data && own.size > cd::kSessionGap)
+            end -= cd::kSessionGap;
+        else if (size_t(track) < tracks.size())
+            end = FindPauseStart(m_drive, own.start, tracks[track].start, track + 1).value_or(end);
+        // Before the first track there is nothing to read but its pause, if it has a longer one than usual.
+        const uint32_t begin =
+            track == 1 ? 0 : FindPauseStart(m_drive, tracks[track - 2].start, own.start, track).value_or(own.start);
+        m_track = {.start = begin, .size = end - begin};
+        m_pauseFrames = int64_t{own.start - begin} * cd::kFramesPerSector;
     }
+
+    int64_t PauseFrames() const { return m_pauseFrames; }
 
     int64_t GetLength() const override { return int64_t{m_track.size} * cd::kFramesPerSector; }
 
@@ -59,16 +89,18 @@ private:
 
     LSilentTaskContext m_task;
     DriveConnection m_drive{m_task};
-    mmc::TrackInformation m_track;
+    mmc::TrackInformation m_track; // what is read: the pause and the track
+    int64_t m_pauseFrames = 0;
     LByteBuffer m_buffer;
     int64_t m_bufferStart = 0; // in frames
 };
 
 } // namespace
 
-LSoundSource OpenAudioCDTrack(int driveIndex, int track)
+AudioCdTrackSource OpenAudioCDTrack(int driveIndex, int track)
 {
-    return LSoundSource::Make<AudioCdSource>(driveIndex, track);
+    const auto source = std::make_shared<AudioCdSource>(driveIndex, track);
+    return {LSoundSource(source), source->PauseFrames()};
 }
 
 } // namespace tolvane

@@ -5,8 +5,15 @@
 
 namespace tolvane {
 
-// Tracks count from 1 and run to the start of the next. The source is not usable when the disc has no such audio
-// track, and stops being usable when a sector cannot be read or the disc is exchanged.
-LSoundSource OpenAudioCDTrack(int driveIndex, int track);
+// A track with the pause before it (index 00), up to the pause before the next track or the end of the music. Where
+// the drive does not tell the pauses by sub-channel Q, a track runs from its start to the start of the next.
+struct AudioCdTrackSource {
+    LSoundSource source;
+    int64_t pauseFrames = 0; // how much of the source is the pause
+};
+
+// Tracks count from 1. The source is not usable when the disc has no such audio track, and stops being usable when a
+// sector cannot be read or the disc is exchanged.
+AudioCdTrackSource OpenAudioCDTrack(int driveIndex, int track);
 
 } // namespace tolvane

@@ -321,6 +321,29 @@ ReadOutcome ReadData(DriveConnection& drive, uint32_t firstSector, MutableByteSp
                        [](uint32_t sector, size_t count) { return Cdb(0x28).U32(2, sector).U16(7, count); });
 }
 
+// MMC-5 6.18, with the formatted Q sub-channel after each sector. A sector of another mode (a catalogue number or an
+// ISRC) takes the place of a position now and then, but never in two sectors running.
+std::optional<SubChannelPosition> ReadSubChannelPosition(DriveConnection& drive, uint32_t sector)
+{
+    constexpr uint8_t kExpectAudio = 0x04;
+    constexpr uint8_t kUserData = 0x10;
+    constexpr uint8_t kFormattedQ = 0x02;
+    constexpr size_t kQSize = 16;
+    constexpr size_t kSectors = 3;
+    constexpr size_t kBlockSize = cd::kAudioSectorSize + kQSize;
+    const auto fromBcd = [](uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); };
+    const Cdb cdb = Cdb(0xBE).U8(1, kExpectAudio).U32(2, sector).U24(6, kSectors).U8(9, kUserData).U8(10, kFormattedQ);
+    LByteBuffer blocks(kSectors * kBlockSize);
+    if (!drive.Send({.name = "READ CD", .cdb = cdb, .fromDrive = blocks}) || drive.Transferred() != blocks.size())
+        return std::nullopt;
+    for (size_t i = 0; i < kSectors; ++i) {
+        const ByteSpan q = ByteSpan(blocks).subspan(i * kBlockSize + cd::kAudioSectorSize, kQSize);
+        if ((q[0] & 0x0F) == 1)
+            return SubChannelPosition{fromBcd(q[1]), fromBcd(q[2])};
+    }
+    return std::nullopt;
+}
+
 ReadOutcome ReadAudio(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out)
 {
     constexpr uint8_t kExpectAudio = 0x04;

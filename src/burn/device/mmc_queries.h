@@ -107,6 +107,16 @@ struct ReadOutcome {
     explicit operator bool() const { return read; }
 };
 
+// What the Q sub-channel of a sector of an audio CD tells (mode 1): the track that the sector belongs to, and its
+// index there, 0 in the pause before the track.
+struct SubChannelPosition {
+    int track = 0;
+    int index = 0;
+};
+
+// Nothing when the drive cannot tell, or the sector carries another mode and so do the two after it.
+std::optional<SubChannelPosition> ReadSubChannelPosition(DriveConnection& drive, uint32_t sector);
+
 // Any number of sectors.
 ReadOutcome ReadData(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out);
 ReadOutcome ReadAudio(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out);

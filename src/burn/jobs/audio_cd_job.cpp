@@ -28,10 +28,22 @@ int64_t LengthInFrames(const LAudioCDTrack& track)
     return track.lengthOverride > 0 ? track.lengthOverride : track.source->GetLength();
 }
 
+// The whole sectors at the start of the source that belong to the pause before the track.
+uint32_t PauseSectors(const LAudioCDTrack& track)
+{
+    return uint32_t(std::clamp<int64_t>(track.pauseFrames, 0, LengthInFrames(track)) / cd::kFramesPerSector);
+}
+
+int64_t TrackStartFrame(const LAudioCDTrack& track)
+{
+    return int64_t{PauseSectors(track)} * cd::kFramesPerSector;
+}
+
 // Silence completes the last sector, and a track that is shorter than a CD allows.
 uint32_t LengthInSectors(const LAudioCDTrack& track)
 {
-    const int64_t sectors = (LengthInFrames(track) + cd::kFramesPerSector - 1) / cd::kFramesPerSector;
+    const int64_t frames = LengthInFrames(track) - TrackStartFrame(track);
+    const int64_t sectors = (frames + cd::kFramesPerSector - 1) / cd::kFramesPerSector;
     return uint32_t(std::clamp<int64_t>(sectors, cd::kShortestTrack, INT32_MAX));
 }
 
@@ -40,14 +52,16 @@ BurnErrorCode Unreadable(const LAudioCDTrack& track)
     return {BurnError::SourceUnreadable, track.path.empty() ? track.title : track.path};
 }
 
-BurnErrorCode ReadTrack(const LAudioCDTrack& track, uint32_t firstSector, MutableByteSpan sectors)
+// The frames of the source from `startFrame` to `endFrame`; those after the end are silence.
+BurnErrorCode ReadTrack(const LAudioCDTrack& track, int64_t startFrame, int64_t endFrame, uint32_t firstSector,
+                        MutableByteSpan sectors)
 {
     static_assert(std::endian::native == std::endian::little, "a drive takes its samples low byte first");
-    const int64_t first = int64_t{firstSector} * cd::kFramesPerSector;
+    const int64_t first = startFrame + int64_t{firstSector} * cd::kFramesPerSector;
     const auto room = int64_t(sectors.size() / cd::kAudioSectorSize * cd::kFramesPerSector);
-    const int64_t frames = std::clamp<int64_t>(LengthInFrames(track) - first, 0, room);
-    if (first == 0)
-        track.source->Seek(0);
+    const int64_t frames = std::clamp<int64_t>(endFrame - first, 0, room);
+    if (firstSector == 0)
+        track.source->Seek(first);
     std::vector<float> sound(frames * kCdChannels);
     track.source->Read(sound.data(), frames);
     if (!track.source.IsUsable())
@@ -133,13 +147,17 @@ private:
         return m_atOnce ? LayOutWithPause(cd::kPregap) : error;
     }
 
+    // Written at once, a track's own pause follows the one that is asked for; the first track's lies before sector 0
+    // only as far as the two seconds that every CD has there.
     BurnErrorCode LayOutWithPause(uint32_t pause)
     {
         m_layout.clear();
         uint64_t end = m_appending ? m_drive.State().used + pause : 0;
         for (const LAudioCDTrack& track : m_tracks) {
-            end += (m_layout.empty() ? 0 : pause) + LengthInSectors(track);
-            m_layout.push_back({m_layout.empty() ? cd::kPregap : pause, LengthInSectors(track)});
+            const uint32_t own = m_atOnce ? PauseSectors(track) : 0;
+            const uint32_t before = (m_layout.empty() ? cd::kPregap : pause) + own;
+            end += (m_layout.empty() ? own : before) + LengthInSectors(track);
+            m_layout.push_back({before, LengthInSectors(track)});
         }
         return CheckSpace(m_drive, end, m_atOnce);
     }
@@ -149,7 +167,7 @@ private:
 
     BurnErrorCode Normalize()
     {
-        const int level = kNormalizeLevelSetting.Get();
+        const int level = m_job.normalize ? kNormalizeLevelSetting.Get() : 0;
         for (LAudioCDTrack& track : m_tracks) {
             const TaskResult result = level > 0 ? NormalizeSoundSource(m_task, level, track.source) : TaskResult::Done;
             if (result != TaskResult::Done)
@@ -162,10 +180,20 @@ private:
     BurnErrorCode Record()
     {
         std::vector<SectorRun> runs;
+        m_runsPerTrack.clear();
         for (size_t i = 0; i < m_tracks.size(); ++i) {
-            if (m_atOnce)
-                runs.push_back({m_layout[i].pause, cd::kAudioSectorSize});
-            runs.push_back({m_layout[i].length, cd::kAudioSectorSize, std::bind_front(ReadTrack, m_tracks[i])});
+            const LAudioCDTrack& track = m_tracks[i];
+            const size_t before = runs.size();
+            if (const uint32_t own = PauseSectors(track); m_atOnce) {
+                if (m_layout[i].pause > own)
+                    runs.push_back({m_layout[i].pause - own, cd::kAudioSectorSize});
+                if (own > 0)
+                    runs.push_back({own, cd::kAudioSectorSize,
+                                    std::bind_front(ReadTrack, track, int64_t{0}, TrackStartFrame(track))});
+            }
+            runs.push_back({m_layout[i].length, cd::kAudioSectorSize,
+                            std::bind_front(ReadTrack, track, TrackStartFrame(track), LengthInFrames(track))});
+            m_runsPerTrack.push_back(runs.size() - before);
         }
         Recording recording(m_drive, std::move(runs));
         if (BurnErrorCode error = recording.Prepare(m_appending); error.Failed())
@@ -179,7 +207,7 @@ private:
         for (size_t i = 0; i < m_tracks.size(); ++i) {
             const int number = int(m_tracksBefore + i + 1);
             m_task.SetStatusText(FormatString("Burning Track %d", number));
-            BurnErrorCode error = m_atOnce ? WriteInSession(recording, m_layout[i])
+            BurnErrorCode error = m_atOnce ? WriteInSession(recording, m_runsPerTrack[i])
                                            : WriteOnItsOwn(recording, number, m_layout[i].length);
             if (error.Failed())
                 return error;
@@ -216,10 +244,14 @@ private:
         return text;
     }
 
-    static BurnErrorCode WriteInSession(Recording& recording, const CueTrack& track)
+    // The pause and the track, one run after the other.
+    static BurnErrorCode WriteInSession(Recording& recording, size_t runs)
     {
-        const BurnErrorCode error = track.pause > 0 ? recording.WriteRun() : BurnErrorCode();
-        return error.Failed() ? error : recording.WriteRun();
+        for (size_t run = 0; run < runs; ++run) {
+            if (BurnErrorCode error = recording.WriteRun(); error.Failed())
+                return error;
+        }
+        return {};
     }
 
     BurnErrorCode WriteOnItsOwn(Recording& recording, int number, uint32_t length)
@@ -245,6 +277,7 @@ private:
     const LDiskBurnSettings& m_settings;
     std::vector<LAudioCDTrack> m_tracks;
     std::vector<CueTrack> m_layout;
+    std::vector<size_t> m_runsPerTrack;
     ClaimedDrive m_drive;
     bool m_appending = false;
     bool m_atOnce = false;

@@ -21,6 +21,7 @@ struct AudioCDBurnJob {
 
     const LAbstractFileSystem& fileSystem;
     LDiskBurnSettings settings = LDiskBurnSettings::LoadDefault();
+    bool normalize = true; // to the level that the setting "NormalizeLevel" asks for; a copy stays as its source is
     std::string albumTitle;
     std::string albumPerformer;
     BurnErrorCode error; // the outcome

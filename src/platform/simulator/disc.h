@@ -11,6 +11,7 @@ namespace tolvane::simulator {
 
 inline constexpr size_t kDataBlock = 2048;
 inline constexpr size_t kAudioBlock = 2352;
+inline constexpr size_t kFormattedQSize = 16; // the Q sub-channel of a block, as READ CD gives it
 inline constexpr int32_t kBlocksPerSecond = 75;
 inline constexpr int32_t kTwoSeconds = 2 * kBlocksPerSecond;
 inline constexpr int32_t kShortestCdTrack = 4 * kBlocksPerSecond;

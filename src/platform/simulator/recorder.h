@@ -95,7 +95,8 @@ private:
     ScsiSense Read();
     ScsiSense ReadCd();
     void AddFeatures(ByteWriter& out) const;
-    ScsiSense ReadBlocks(bool audio, int32_t address, uint32_t count);
+    ScsiSense ReadBlocks(bool audio, int32_t address, uint32_t count, bool withQ = false);
+    void AddSubChannelQ(MutableByteSpan blocks, int32_t address) const;
     bool IsAppendable() const;
     int32_t NextTrackStart() const;
 

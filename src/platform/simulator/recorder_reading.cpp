@@ -299,14 +299,18 @@ ScsiSense Recorder::ReadCd()
 {
     constexpr uint32_t kExpectAudio = 1 << 2;
     constexpr uint32_t kUserDataOnly = 0x10;
-    if (!m_disc->Kind().IsCd() || Field(1, 1) != kExpectAudio || Field(9, 1) != kUserDataOnly || Field(10, 1) != 0)
+    constexpr uint32_t kFormattedQ = 0x02;
+    const uint32_t subChannel = Field(10, 1);
+    if (!m_disc->Kind().IsCd() || Field(1, 1) != kExpectAudio || Field(9, 1) != kUserDataOnly ||
+        (subChannel != 0 && subChannel != kFormattedQ))
         return kInvalidFieldInCdb;
-    return ReadBlocks(true, int32_t(Field(2, 4)), Field(6, 3));
+    return ReadBlocks(true, int32_t(Field(2, 4)), Field(6, 3), subChannel == kFormattedQ);
 }
 
-ScsiSense Recorder::ReadBlocks(bool audio, int32_t address, uint32_t count)
+ScsiSense Recorder::ReadBlocks(bool audio, int32_t address, uint32_t count, bool withQ)
 {
-    if (m_command.fromDrive.size() != count * (audio ? kAudioBlock : kDataBlock))
+    const size_t blockSize = audio ? kAudioBlock : kDataBlock;
+    if (m_command.fromDrive.size() != count * (blockSize + (withQ ? kFormattedQSize : 0)))
         return kInvalidFieldInCdb;
     if (m_disc->Kind().IsOverwritable() && !m_disc->IsFormatted())
         return kMediumNotFormatted;
@@ -322,7 +326,42 @@ ScsiSense Recorder::ReadBlocks(bool audio, int32_t address, uint32_t count)
     if (!audio && end > first->End())
         return end <= first->End() + m_disc->RunOut(*first) ? kReadError : kIllegalModeForTrack;
     m_transferred = m_command.fromDrive.size();
-    return m_disc->Read(audio, address, m_command.fromDrive) ? kGood : kReadError;
+    if (!withQ)
+        return m_disc->Read(audio, address, m_command.fromDrive) ? kGood : kReadError;
+    LByteBuffer sound(count * blockSize);
+    if (!m_disc->Read(audio, address, sound))
+        return kReadError;
+    for (uint32_t i = 0; i < count; ++i) {
+        const MutableByteSpan block = m_command.fromDrive.subspan(i * (blockSize + kFormattedQSize));
+        std::copy_n(sound.begin() + ptrdiff_t(i * blockSize), blockSize, block.begin());
+        AddSubChannelQ(block.subspan(blockSize, kFormattedQSize), address + int32_t(i));
+    }
+    return kGood;
+}
+
+// Mode 1 of the Q sub-channel, as MMC-5 6.18 hands it over formatted: the track and index that the sector belongs
+// to, the time within the track (counting down in a pause), and the time on the disc.
+void Recorder::AddSubChannelQ(MutableByteSpan q, int32_t address) const
+{
+    const auto bcd = [](int32_t value) { return uint8_t(value / 10 << 4 | value % 10); };
+    const auto writeTime = [&](ByteWriter& out, int32_t blocks) {
+        out.U8(bcd(blocks / kBlocksPerSecond / 60));
+        out.U8(bcd(blocks / kBlocksPerSecond % 60));
+        out.U8(bcd(blocks % kBlocksPerSecond));
+    };
+    const std::vector<Track>& tracks = m_disc->Tracks();
+    const auto track = std::ranges::find_if(tracks, [address](const Track& t) { return address < t.End(); });
+    const int32_t start = track != tracks.end() ? track->start : m_disc->LeadOut();
+    const bool inPause = address < start;
+    ByteWriter out;
+    out.U8(0x01); // audio without pre-emphasis; mode 1
+    out.U8(bcd(int32_t(track - tracks.begin()) + 1));
+    out.U8(inPause ? 0 : 1);
+    writeTime(out, inPause ? start - address : address - start);
+    out.U8(0);
+    writeTime(out, address + kTwoSeconds);
+    out.PadTo(kFormattedQSize);
+    std::ranges::copy(out.Data(), q.begin());
 }
 
 } // namespace tolvane::simulator

@@ -462,6 +462,32 @@ TEST_F(DiscJobsTest, ATrackOfMoreThanTwoChannelsIsAskedAbout)
         HasSubstr("CD-ROM Track List (1 - 1)"));
 }
 
+// Each pause holds sound of its own, as a hidden track does. The copy adds no pause that the settings ask for, and
+// leaves the sound as it is.
+TEST_F(DiscJobsTest, AnAudioCopyKeepsThePausesOfItsSource)
+{
+    const std::vector<int> pauses = {75, 0, 225, 150, 0};
+    std::vector<LByteBuffer> tracks;
+    for (size_t i = 0; i < pauses.size(); ++i)
+        tracks.push_back(NoiseBytes((size_t(pauses[i]) + 300 + 11 * i) * 2352, uint32_t(i + 1)));
+    drive.InsertAudioCd(tracks, pauses);
+    settings.sessionAtOnce = true;
+    settings.audioPause = 2;
+    settings.Save();
+    messages.SetHidden(true);
+
+    const SimulatedDrive target("B", "CD-R");
+    ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
+    EXPECT_EQ(ReadText(target.PathOf("disc.cue")), ReadText(drive.PathOf("disc.cue")));
+    EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == ReadBytes(drive.PathOf("disc.bin")));
+    const auto cdInfo = [](const SimulatedDrive& disc) {
+        const std::string text = RunTool({"env", "-C", disc.PathOf(""), "cd-info", "--no-device-info", "--no-cddb",
+                                          "--no-analyze", "--cue-file", "disc.cue"});
+        return text.substr(text.find("CD-ROM Track List"));
+    };
+    EXPECT_EQ(cdInfo(target), cdInfo(drive));
+}
+
 TEST_F(DiscJobsTest, AFailedVideoBurnIsRetriedWithoutTheSource)
 {
     compilation.SetType(VideoDvd);

@@ -225,18 +225,21 @@ TEST_F(AudioCd, AWriteErrorOrACancelIsNeverASuccess)
 TEST_F(AudioCd, ItsTracksAreReadAsSoundSources)
 {
     const std::vector tracks = {NoiseBytes(301 * kSector, 1), NoiseBytes(333 * kSector, 2)};
-    drive.InsertAudioCd(tracks);
-    EXPECT_TRUE(ReadAsPcm(OpenAudioCDTrack(0, 1)) == tracks[0]);
-    EXPECT_TRUE(ReadAsPcm(OpenAudioCDTrack(0, 2)) == tracks[1]);
-    EXPECT_FALSE(OpenAudioCDTrack(0, 3).IsUsable());
+    // The second track begins with a pause of 50 sectors, which belongs to it and not to the first.
+    drive.InsertAudioCd(tracks, {0, 50});
+    EXPECT_TRUE(ReadAsPcm(OpenAudioCDTrack(0, 1).source) == tracks[0]);
+    const AudioCdTrackSource second = OpenAudioCDTrack(0, 2);
+    EXPECT_EQ(second.pauseFrames, 50 * 588);
+    EXPECT_TRUE(ReadAsPcm(second.source) == tracks[1]);
+    EXPECT_FALSE(OpenAudioCDTrack(0, 3).source.IsUsable());
 
-    const LSoundSource exchanged = OpenAudioCDTrack(0, 1);
+    const LSoundSource exchanged = OpenAudioCDTrack(0, 1).source;
     drive.InsertAudioCd({tracks[1]});
     ReadAsPcm(exchanged);
     EXPECT_FALSE(exchanged.IsUsable());
 
     drive.Fail(0xBE, 4, {SenseKey::MediumError, 0x11, 0x00});
-    const LSoundSource scratched = OpenAudioCDTrack(0, 1);
+    const LSoundSource scratched = OpenAudioCDTrack(0, 1).source;
     ReadAsPcm(scratched);
     EXPECT_FALSE(scratched.IsUsable());
 }
