@@ -99,9 +99,10 @@ LSoundSource MakeChannelLayoutConverter(const LSoundSource& source, int sourceLa
 {
     if (!source.IsUsable() || source->GetChannels() == channels)
         return source;
+    // FFmpeg would give each speaker of several a mono centre at -3 dB. Ours carry it at its level, as players do.
     const uint64_t from = ChannelLayoutFromIndex(sourceLayout);
     const uint64_t to = ChannelLayoutFromIndex(DefaultChannelLayoutIndex(channels));
-    if (std::popcount(from) == source->GetChannels()) {
+    if (std::popcount(from) == source->GetChannels() && from != AV_CH_LAYOUT_MONO) {
         if (SwrContextPtr mixer = CreateMixer(from, to, source->GetSampleRate()))
             return LSoundSource::Make<LChannelLayoutConverter>(source, channels, std::move(mixer));
     }

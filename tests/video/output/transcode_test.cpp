@@ -3,6 +3,9 @@
 #include "video/input/clip_sequence.h"
 #include "video/output/channel_layout.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace tolvane::test {
 namespace {
 
@@ -36,6 +39,27 @@ TEST_P(DiscTitles, KeepTheCentreOfAShortSoundOfThreeChannels)
     const ExportOptions options{.channelLayoutIndex = ChannelLayoutToIndex(clip.channelLayout)};
     const std::vector<float> samples = ReadSoundToEnd(OpenClip(EncodeTitle(clip, m_name, m_settings, options)).audio);
     EXPECT_THAT(samples, testing::Contains(testing::Gt(0.5f)));
+}
+
+// As ffmpeg decodes it: a mono source heard from both speakers keeps its level in each.
+TEST_P(DiscTitles, GiveMonoSoundToBothSpeakersAtItsLevel)
+{
+    const std::string clip = MakeClip("mono.mp4", {.seconds = 2});
+    const auto rootMeanSquare = [](const std::string& path) {
+        const std::string raw = RunFFmpeg("-i " + path + " -f f32le -");
+        std::vector<float> samples(raw.size() / sizeof(float));
+        std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(float));
+        double sum = 0;
+        for (const float sample : samples)
+            sum += double(sample) * sample;
+        return std::sqrt(sum / double(std::max<size_t>(samples.size(), 1)));
+    };
+    const MediaSources sources = OpenClip(clip);
+    const ExportOptions options{.channelLayoutIndex = ChannelLayoutToIndex(sources.channelLayout)};
+    const std::string title = EncodeTitle(sources, m_name, m_settings, options);
+    EXPECT_THAT(Probe(title, "a", "stream=channels"),
+                testing::AllOf(testing::SizeIs(testing::Ge(1)), testing::Each("2")));
+    EXPECT_NEAR(20 * std::log10(rootMeanSquare(title) / rootMeanSquare(clip)), 0, 0.5);
 }
 
 TEST_P(DiscTitles, FailWhenTheDiskFillsEarlyOrAtTheVeryEnd)
