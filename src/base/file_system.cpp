@@ -72,6 +72,29 @@ Descriptor OpenFolder(const std::string& path)
 
 } // namespace
 
+namespace {
+
+FileState ToFileState(const struct stat& status)
+{
+    constexpr int64_t kNsPerSecond = 1'000'000'000;
+    return {status.st_dev, status.st_ino, uint64_t(status.st_size),
+            int64_t(status.st_mtim.tv_sec) * kNsPerSecond + status.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+std::optional<FileState> GetFileState(int descriptor)
+{
+    struct stat status = {};
+    return fstat(descriptor, &status) == 0 ? std::optional(ToFileState(status)) : std::nullopt;
+}
+
+std::optional<FileState> GetFileState(const std::string& path)
+{
+    struct stat status = {};
+    return stat(path.c_str(), &status) == 0 ? std::optional(ToFileState(status)) : std::nullopt;
+}
+
 std::optional<FileInfo> GetFileInfo(const std::string& path)
 {
     struct stat status = {};

@@ -17,6 +17,19 @@ struct FileInfo {
     uint64_t inode = 0;
 };
 
+// What tells that a file is still the one that was looked at: the same file, of the same size and time.
+struct FileState {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+
+    bool operator==(const FileState&) const = default;
+};
+
+std::optional<FileState> GetFileState(int descriptor);
+std::optional<FileState> GetFileState(const std::string& path);
+
 // These follow links.
 std::optional<FileInfo> GetFileInfo(const std::string& path);
 bool FileExists(const std::string& path);

@@ -28,7 +28,8 @@ TaskResult LMovieManager::Author(LTaskContext& task)
     m_result.Clear();
     if (const TaskResult result = Stage(task); result != TaskResult::Done) {
         const BurnError failure = IsBluRay() ? BurnError::BluRayAuthoringFailed : BurnError::DvdAuthoringFailed;
-        m_result.Set(result == TaskResult::Cancelled ? BurnError::Cancelled : failure);
+        if (!m_result.Failed())
+            m_result.Set(result == TaskResult::Cancelled ? BurnError::Cancelled : failure);
         m_stagedTree.Reset();
         return result;
     }
@@ -51,7 +52,23 @@ TaskResult LMovieManager::Stage(LTaskContext& task)
         return TaskResult::Failed;
     if (const TaskResult result = CheckMenuPages(task); result != TaskResult::Done)
         return result;
-    return AuthorFolder(task, m_stagedTree);
+
+    // As the files of a data disc, the videos must stay as they were while they are read.
+    std::vector<std::pair<std::string, std::optional<FileState>>> sources;
+    for (const auto& title : m_titles) {
+        for (const DvdSegment& segment : title->segments)
+            sources.emplace_back(segment.path, GetFileState(segment.path));
+    }
+    const TaskResult result = AuthorFolder(task, m_stagedTree);
+    if (result == TaskResult::Cancelled)
+        return result;
+    for (const auto& [path, state] : sources) {
+        if (state && GetFileState(path) != state) {
+            m_result = MakeFileError(BurnError::SourceChanged, path, "Modified while the disc was being written");
+            return task.ErrorF("%s", FormatBurnErrorLine(m_result.first));
+        }
+    }
+    return result;
 }
 
 // A page without a button would hold the player on a still picture for good. A Blu-ray has the main menu only.

@@ -1,6 +1,7 @@
 #include "burn/fs/source_file.h"
 
 #include "base/file.h"
+#include "base/file_system.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -33,8 +34,7 @@ BurnErrorCode SourceFile::Examine(std::string path)
         return MakeFileError(BurnError::SourceUnreadable, m_path, errno);
     if (!S_ISREG(status.st_mode))
         return MakeFileError(BurnError::SourceUnreadable, m_path, "Not a regular file");
-    m_size = uint64_t(status.st_size);
-    m_modified = status.st_mtim;
+    m_state = *GetFileState(file.Get());
     return {};
 }
 
@@ -78,12 +78,11 @@ std::optional<BurnErrorCode> SourceFile::CopyTo(uint64_t offset, uint64_t size, 
 
 BurnErrorCode SourceFile::CheckUnchanged(int file, bool complete) const
 {
-    struct stat status = {};
-    if (fstat(file, &status) != 0)
+    const std::optional<FileState> state = GetFileState(file);
+    if (!state)
         return MakeFileError(BurnError::SourceUnreadable, m_path, errno);
-    const bool unchanged = complete && uint64_t(status.st_size) == m_size &&
-                           status.st_mtim.tv_sec == m_modified.tv_sec && status.st_mtim.tv_nsec == m_modified.tv_nsec;
-    if (!unchanged)
+    // The path is opened anew for each read: a file put in the place of the examined one is not it.
+    if (!complete || *state != m_state)
         return MakeFileError(BurnError::SourceChanged, m_path, "Modified while the disc was being written");
     return {};
 }

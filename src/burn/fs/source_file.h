@@ -3,6 +3,7 @@
 
 #include "base/bytes.h"
 #include "base/file.h"
+#include "base/file_system.h"
 #include "burn/burn_error.h"
 
 #include <optional>
@@ -16,7 +17,7 @@ public:
     BurnErrorCode Examine(std::string path);
 
     const std::string& Path() const { return m_path; }
-    uint64_t Size() const { return m_size; }
+    uint64_t Size() const { return m_state.size; }
 
     // Fails when the file is no longer as it was examined: the image would hold a mixture of two versions.
     BurnErrorCode Read(uint64_t offset, MutableByteSpan out) const;
@@ -30,8 +31,7 @@ private:
     BurnErrorCode CheckUnchanged(int file, bool complete) const;
 
     std::string m_path;
-    uint64_t m_size = 0;
-    timespec m_modified{};
+    FileState m_state;
 };
 
 } // namespace tolvane

@@ -13,6 +13,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 namespace tolvane::test {
 namespace {
 
@@ -218,6 +220,23 @@ TEST_F(BluRayDisc, KeepsTheMotionOfSourcesWhoseRateItHas)
             ASSERT_EQ((after - before + kLevels) % kLevels, framesPerPicture) << "at frame " << i;
         }
     }
+}
+
+TEST_F(BluRayDisc, FailsWhenAVideoChangesWhileItIsRead)
+{
+    const std::string clip = MakeClip("long.mp4", {.seconds = 20, .size = "32x24"});
+    AddClip(1, "Long", clip);
+    bool truncated = false;
+    task.cancelWhen = [&] {
+        if (task.progress > 0.1 && !std::exchange(truncated, true))
+            std::filesystem::resize_file(clip, *GetFileSize(clip) / 4);
+        return false;
+    };
+    EXPECT_EQ(AuthorDisc(task, author), TaskResult::Failed);
+    EXPECT_TRUE(truncated);
+    EXPECT_EQ(Manager().GetResult().first.code, BurnError::SourceChanged);
+    EXPECT_THAT(task.errors, testing::Contains(HasSubstr("long.mp4: Modified while the disc was being written")));
+    EXPECT_FALSE(FileExists(image));
 }
 
 // A player sets its decoders up from these bytes, which libbluray only passes on.

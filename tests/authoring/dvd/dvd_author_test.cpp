@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 
 #include <clocale>
+#include <filesystem>
 
 namespace tolvane::test {
 namespace {
@@ -252,6 +253,23 @@ TEST_F(DvdAuthoring, RefusesAMenuPageWithoutAButton)
     EXPECT_EQ(author.Author(task), TaskResult::Failed);
     EXPECT_EQ(author.GetResult().first.code, BurnError::DvdAuthoringFailed);
     EXPECT_THAT(task.errors, testing::ElementsAre("Page 2 of the menu of title 2 has no button"));
+    EXPECT_FALSE(FileExists(image));
+}
+
+TEST_F(DvdAuthoring, FailsWhenAVideoChangesWhileItIsRead)
+{
+    const std::string clip = MakeClip("long.mp4", {.seconds = 20, .size = "32x24"});
+    AddClip(1, clip);
+    bool truncated = false;
+    task.cancelWhen = [&] {
+        if (task.progress > 0.1 && !std::exchange(truncated, true))
+            std::filesystem::resize_file(clip, *GetFileSize(clip) / 4);
+        return false;
+    };
+    EXPECT_EQ(author.Author(task), TaskResult::Failed);
+    EXPECT_TRUE(truncated);
+    EXPECT_EQ(author.GetResult().first.code, BurnError::SourceChanged);
+    EXPECT_THAT(task.errors, Contains(HasSubstr("long.mp4: Modified while the disc was being written")));
     EXPECT_FALSE(FileExists(image));
 }
 

@@ -8,8 +8,13 @@
 #include "tests/support/recording_task.h"
 
 #include <gmock/gmock.h>
+
+#include <array>
+#include <cstdio>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolvane::test {
@@ -120,6 +125,21 @@ TEST_F(ImageFileJob, NamesASourceThatIsLostBeforeOrDuringTheJob)
         task.beforeWriting = [] { ADD_FAILURE() << "the layout should have noticed"; };
         ExpectFailure(TaskResult::Failed, code, source);
     }
+
+    // Another file put in its place, of the same size and time, is noticed all the same.
+    DeleteFolderTree(source);
+    WriteTestFile("tree/source", NoiseBytes(3'000'000));
+    task.beforeWriting = [&] {
+        LByteBuffer other = ReadBytes(source);
+        other[0] ^= 1;
+        const std::string copy = WriteTestFile("copy", other);
+        struct stat status = {};
+        ASSERT_EQ(stat(source.c_str(), &status), 0);
+        const std::array times = {status.st_atim, status.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, copy.c_str(), times.data(), 0), 0);
+        ASSERT_EQ(rename(copy.c_str(), source.c_str()), 0);
+    };
+    ExpectFailure(TaskResult::Failed, BurnError::SourceChanged, source);
 }
 
 TEST_F(ImageFileJob, ReportsAnImageThatCannotBeWritten)
