@@ -116,6 +116,21 @@ TEST(Flac, ADamagedFrameCostsOnlyItself)
     EXPECT_THAT(silenced, AllOf(Gt(0), Le(2 * 4096)));
 }
 
+// Version 2.4 may repeat its header after the tag, which then ends ten bytes later.
+TEST(Flac, StartsAfterAnId3TagWithAFooter)
+{
+    const LByteBuffer flac = ReadBytes(MakeSoundFile("a.flac", 0.1));
+    const std::string_view header("ID3\4\0\x10\0\0\0\4", 10);
+    const std::string_view footer("3DI\4\0\x10\0\0\0\4", 10);
+    ByteWriter tagged;
+    tagged.Text(header);
+    tagged.Zeros(4);
+    tagged.Text(footer);
+    tagged.Bytes(flac);
+    EXPECT_TRUE(ReadAllFrames(OpenFlacFile(WriteTestFile("tagged.flac", tagged.Data()))) ==
+                ReadAllFrames(OpenFlacFile(TestPath("a.flac"))));
+}
+
 TEST(Flac, SurvivesMangledAndCutFiles)
 {
     const LByteBuffer good =
