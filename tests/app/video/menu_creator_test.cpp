@@ -138,6 +138,11 @@ TEST_F(MenuCreator, ATemplateFromTheServerJoinsTheGallery)
         SetSetting("Servers", "Templates", server.Host());
         check("Could not connect to server");
 
+        // A server that stops half way is left with Cancel, and nothing is said.
+        server.Serve("/components/tvtemplates/templates.xml", {.body = "<templates></templates>", .stalls = true});
+        script.InDialog("Downloading manifest", [](Driver& progress) { progress.Click(kCommandCancel); });
+        user.Click(TemplatesPanel::kCheckForNew);
+
         server.Serve("/components/tvtemplates/templates.xml",
                      {.body = "<templates><template folder='s' file='s'><lang name='Stars'/></template></templates>"});
         server.Serve("/components/tvtemplates/s_en.zip",
