@@ -42,7 +42,7 @@ DiscSectors::DiscSectors(DriveConnection& drive, const DriveState& state) : m_dr
         for (mmc::TrackInformation& track : m_tracks)
             DropRunOut(track, &track == &m_tracks.back() ? volumeEnd : 0);
     }
-    if (volumeEnd > 0 && IsOverwritable(state.mediaType))
+    if (volumeEnd > 0 && state.IsOverwritable())
         m_tracks.back().size = volumeEnd;
     else if (volumeEnd > 0)
         DropPadding(volumeEnd);

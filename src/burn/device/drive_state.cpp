@@ -1,14 +1,12 @@
 #include "burn/device/drive_state.h"
 
 #include "burn/device/disc_sectors.h"
-#include "burn/device/media_profiles.h"
 
 namespace tolvane {
 namespace {
 
 using DiscStatus = mmc::DiscInformation::Status;
 
-constexpr uint16_t kRestrictedOverwriteProfile = 0x13;
 constexpr uint32_t kDvdRwCapacity = 2'298'496;
 
 // MMC-5 6.4.3.3.
@@ -34,7 +32,7 @@ bool ReadFormatState(DriveConnection& drive, const mmc::DiscInformation& informa
     const std::optional<mmc::FormatCapacities> capacities = mmc::ReadFormatCapacities(drive);
     if (!capacities)
         return false;
-    const bool plusRw = GetRecordingMethod(state.mediaType) == RecordingMethod::DvdPlusRw;
+    const bool plusRw = state.method == RecordingMethod::DvdPlusRw;
     if (plusRw ? !information.backgroundFormatStarted : !capacities->formatted) {
         const uint8_t type = plusRw ? kDvdPlusRwFormat : kFullFormat;
         state.neededFormat = FindFormat(*capacities, type).value_or(mmc::FormatDescriptor{capacities->sectors, type});
@@ -110,7 +108,7 @@ BurnErrorCode ReadFreeSpace(DriveConnection& drive, const mmc::DiscInformation& 
 // What the disc holds in all, which its tracks do not tell once it is closed.
 void ReadWholeCapacity(DriveConnection& drive, DriveState& state)
 {
-    if (GetRecordingMethod(state.mediaType) == RecordingMethod::Cd) {
+    if (state.method == RecordingMethod::Cd) {
         if (const std::optional<mmc::Atip> atip = mmc::ReadAtip(drive)) {
             state.capacity = atip->lastLeadOutStart;
             state.leadInStart = atip->leadInStart;
@@ -145,12 +143,10 @@ BurnErrorCode ExamineDisc(DriveConnection& drive, const mmc::Configuration& conf
         information.emplace();
     if (!information)
         return drive.Failure(BurnError::DiscUnreadable);
-    if (IsOverwritable(state.mediaType))
+    if (state.IsOverwritable())
         return ExamineOverwritable(drive, *information, state);
 
-    // A DVD-RW that is formatted for overwriting must be blanked before it takes a Disc-At-Once recording.
-    state.blank =
-        information->status == DiscStatus::Empty && configuration.currentProfile != kRestrictedOverwriteProfile;
+    state.blank = information->status == DiscStatus::Empty;
     state.copyProtected = (state.mediaType == MediaType::DvdRom && mmc::HasDvdCopyProtection(drive)) ||
                           (state.mediaType == MediaType::BdRom && configuration.IsCurrent(mmc::Feature::Aacs));
     return ExamineSequential(drive, *information, state);
@@ -197,6 +193,7 @@ BurnErrorCode ReadDriveState(DriveConnection& drive, DriveState& state)
     if (!type)
         return BurnError::DiscUnreadable;
     state.mediaType = *type;
+    state.method = configuration ? GetRecordingMethodOfProfile(configuration->currentProfile) : RecordingMethod::None;
     return ExamineDisc(drive, configuration.value_or(mmc::Configuration()), state);
 }
 

@@ -1,16 +1,18 @@
 // Everything that the jobs need to know of a drive and its disc, from the answers to half a dozen commands.
 #pragma once
 
-#include "burn/device/burner_list.h"
-#include "burn/device/mmc_queries.h"
+#include "burn/device/media_profiles.h"
 
 namespace tolvane {
 
 struct DriveState {
     bool IsCd() const { return mediaType != MediaType::NoDisc && GetMediaTypeClass(mediaType) == MediaClass::Cd; }
 
+    bool IsOverwritable() const { return tolvane::IsOverwritable(method); }
+
     DriveCapabilities capabilities;
     MediaType mediaType = MediaType::NoDisc;
+    RecordingMethod method = RecordingMethod::None; // of the disc's profile
     bool blank = false;
     bool takesMoreAudio = false; // an audio CD whose only session is still open
     bool copyProtected = false;

@@ -5,16 +5,27 @@ namespace {
 
 using mmc::Feature;
 
-constexpr uint8_t kWrites = 0x01;
-constexpr uint8_t kRewritable = 0x02;
-constexpr uint8_t kDualLayer = 0x08;
-constexpr uint8_t kSessionAtOnce = 0x20;
+// The write bits of MMC-5 5.3.
+constexpr uint8_t kWrites = 0x01;        // DVD+RW, DVD+R and their two-layer kinds
+constexpr uint8_t kCdRw = 0x02;          // CD Track at Once, CD Mastering
+constexpr uint8_t kDvdRw = 0x02;         // DVD-R/-RW Write
+constexpr uint8_t kDvdRDualLayer = 0x08; // DVD-R/-RW Write
+constexpr uint8_t kSessionAtOnce = 0x20; // CD Mastering
 
-// A drive also lists the profiles that it can only read. It writes one when it has the feature, with these flags.
+enum class Test {
+    None,      // read only
+    Flags,     // the feature, with these bits
+    Current,   // the feature, current with the disc of this profile loaded
+    BdRewrite, // the feature, with a version bit of BD-RE
+    BdRecord,  // the feature, with a version bit of BD-R
+};
+
+// A drive also lists the profiles that it can only read.
 struct ProfileRow {
     uint16_t profile;
     MediaType type;
     RecordingMethod method = RecordingMethod::None;
+    Test test = Test::None;
     Feature feature = Feature::ProfileList;
     uint8_t flags = 0;
 };
@@ -22,46 +33,85 @@ struct ProfileRow {
 // MMC-5 5.3.1.
 constexpr ProfileRow kProfiles[] = {
     {0x08, MediaType::CdRom},
-    {0x09, MediaType::CdR, RecordingMethod::Cd, Feature::CdTrackAtOnce},
-    {0x0A, MediaType::CdRw, RecordingMethod::Cd, Feature::CdTrackAtOnce},
+    {0x09, MediaType::CdR, RecordingMethod::Cd, Test::Flags, Feature::CdTrackAtOnce},
+    {0x0A, MediaType::CdRw, RecordingMethod::Cd, Test::Flags, Feature::CdTrackAtOnce, kCdRw},
     {0x10, MediaType::DvdRom},
-    {0x11, MediaType::DvdR, RecordingMethod::DiscAtOnce, Feature::DvdRWrite},
-    {0x12, MediaType::DvdRam, RecordingMethod::FormattedOnce, Feature::RandomWritable},
-    {0x13, MediaType::DvdRw, RecordingMethod::DiscAtOnce, Feature::DvdRWrite, kRewritable}, // restricted overwrite
-    {0x14, MediaType::DvdRw, RecordingMethod::DiscAtOnce, Feature::DvdRWrite, kRewritable},
-    {0x15, MediaType::DvdRDl, RecordingMethod::DiscAtOnce, Feature::DvdRWrite, kDualLayer},
-    {0x16, MediaType::DvdRDl, RecordingMethod::DiscAtOnce, Feature::DvdRWrite, kDualLayer}, // layer jump
-    {0x1A, MediaType::DvdPlusRw, RecordingMethod::DvdPlusRw, Feature::DvdPlusRw, kWrites},
-    {0x1B, MediaType::DvdPlusR, RecordingMethod::DvdPlusR, Feature::DvdPlusR, kWrites},
-    {0x2A, MediaType::DvdPlusRwDl, RecordingMethod::DvdPlusRw, Feature::DvdPlusRwDl, kWrites},
-    {0x2B, MediaType::DvdPlusRDl, RecordingMethod::DvdPlusR, Feature::DvdPlusRDl, kWrites},
+    {0x11, MediaType::DvdR, RecordingMethod::DiscAtOnce, Test::Flags, Feature::DvdRWrite},
+    {0x12, MediaType::DvdRam, RecordingMethod::FormattedOnce, Test::Current, Feature::RandomWritable},
+    {0x13, MediaType::DvdRw, RecordingMethod::RestrictedOverwrite, Test::Flags, Feature::DvdRWrite, kDvdRw},
+    {0x14, MediaType::DvdRw, RecordingMethod::DiscAtOnce, Test::Flags, Feature::DvdRWrite, kDvdRw},
+    {0x15, MediaType::DvdRDl, RecordingMethod::DiscAtOnce, Test::Flags, Feature::DvdRWrite, kDvdRDualLayer},
+    {0x16, MediaType::DvdRDl, RecordingMethod::DiscAtOnce, Test::Flags, Feature::DvdRWrite, kDvdRDualLayer}, // jumps
+    {0x1A, MediaType::DvdPlusRw, RecordingMethod::DvdPlusRw, Test::Flags, Feature::DvdPlusRw, kWrites},
+    {0x1B, MediaType::DvdPlusR, RecordingMethod::DvdPlusR, Test::Flags, Feature::DvdPlusR, kWrites},
+    {0x2A, MediaType::DvdPlusRwDl, RecordingMethod::DvdPlusRw, Test::Flags, Feature::DvdPlusRwDl, kWrites},
+    {0x2B, MediaType::DvdPlusRDl, RecordingMethod::DvdPlusR, Test::Flags, Feature::DvdPlusRDl, kWrites},
     {0x40, MediaType::BdRom},
-    {0x41, MediaType::BdR, RecordingMethod::BluRayR, Feature::BdWrite},
-    {0x42, MediaType::BdR, RecordingMethod::BluRayR, Feature::BdWrite}, // random recording
-    {0x43, MediaType::BdRe, RecordingMethod::FormattedOnce, Feature::BdWrite},
+    {0x41, MediaType::BdR, RecordingMethod::BluRayR, Test::BdRecord, Feature::BdWrite},
+    {0x42, MediaType::BdR, RecordingMethod::BluRayR, Test::BdRecord, Feature::BdWrite}, // random recording
+    {0x43, MediaType::BdRe, RecordingMethod::FormattedOnce, Test::BdRewrite, Feature::BdWrite},
     {0x50, MediaType::HdDvdRom},
     {0x51, MediaType::HdDvdR},
-    {0x52, MediaType::HdDvdRam, RecordingMethod::FormattedOnce, Feature::RandomWritable},
+    {0x52, MediaType::HdDvdRam, RecordingMethod::FormattedOnce, Test::Current, Feature::RandomWritable},
 };
+
+const ProfileRow* FindRow(uint16_t profile)
+{
+    const ProfileRow* row = std::ranges::find(kProfiles, profile, &ProfileRow::profile);
+    return row != std::end(kProfiles) ? row : nullptr;
+}
+
+// BD Write has a bitmap of the versions that the drive writes for each of four classes of BD-RE, then of BD-R. A
+// descriptor too short to have them says nothing against either.
+bool HasBdVersions(const mmc::Configuration& configuration, size_t firstBitmap)
+{
+    constexpr size_t kBitmapsSize = 8;
+    const LByteBuffer& data = configuration.features.at(Feature::BdWrite).data;
+    if (data.size() < firstBitmap + kBitmapsSize)
+        return true;
+    return std::any_of(data.begin() + ptrdiff_t(firstBitmap), data.begin() + ptrdiff_t(firstBitmap + kBitmapsSize),
+                       [](uint8_t bits) { return bits != 0; });
+}
+
+bool Writes(const mmc::Configuration& configuration, const ProfileRow& row)
+{
+    constexpr size_t kBdRewriteVersions = 4; // after a byte of flags and three reserved ones
+    constexpr size_t kBdRecordVersions = 12;
+    if (!configuration.Has(row.feature))
+        return false;
+    switch (row.test) {
+    case Test::None:
+        return false;
+    case Test::Flags:
+        return configuration.Has(row.feature, row.flags);
+    case Test::Current:
+        return configuration.IsCurrent(row.feature) && configuration.currentProfile == row.profile;
+    case Test::BdRewrite:
+        return HasBdVersions(configuration, kBdRewriteVersions);
+    case Test::BdRecord:
+        return HasBdVersions(configuration, kBdRecordVersions);
+    }
+    return false;
+}
 
 } // namespace
 
 std::optional<MediaType> GetMediaTypeOfProfile(uint16_t profile)
 {
-    const ProfileRow* row = std::ranges::find(kProfiles, profile, &ProfileRow::profile);
-    return row != std::end(kProfiles) ? std::optional(row->type) : std::nullopt;
+    const ProfileRow* row = FindRow(profile);
+    return row ? std::optional(row->type) : std::nullopt;
 }
 
-RecordingMethod GetRecordingMethod(MediaType type)
+RecordingMethod GetRecordingMethodOfProfile(uint16_t profile)
 {
-    const ProfileRow* row = std::ranges::find(kProfiles, type, &ProfileRow::type);
-    return row != std::end(kProfiles) ? row->method : RecordingMethod::None;
+    const ProfileRow* row = FindRow(profile);
+    return row ? row->method : RecordingMethod::None;
 }
 
-bool IsOverwritable(MediaType type)
+bool IsOverwritable(RecordingMethod method)
 {
-    const RecordingMethod method = GetRecordingMethod(type);
-    return method == RecordingMethod::DvdPlusRw || method == RecordingMethod::FormattedOnce;
+    return method == RecordingMethod::DvdPlusRw || method == RecordingMethod::FormattedOnce ||
+           method == RecordingMethod::RestrictedOverwrite;
 }
 
 DriveCapabilities GetDriveCapabilities(const mmc::Configuration& configuration)
@@ -70,8 +120,7 @@ DriveCapabilities GetDriveCapabilities(const mmc::Configuration& configuration)
     capabilities.sessionAtOnce = configuration.Has(Feature::CdMastering, kSessionAtOnce);
     for (const ProfileRow& row : kProfiles) {
         const bool listed = std::ranges::count(configuration.profiles, row.profile) > 0;
-        if (listed && row.method != RecordingMethod::None && configuration.Has(row.feature, row.flags) &&
-            !capabilities.CanWrite(row.type))
+        if (listed && Writes(configuration, row) && !capabilities.CanWrite(row.type))
             capabilities.writableMedia.push_back(row.type);
     }
     return capabilities;

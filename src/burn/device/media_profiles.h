@@ -8,20 +8,24 @@ namespace tolvane {
 
 enum class RecordingMethod {
     None,
-    Cd,            // Track-At-Once or Session-At-Once, as the write parameters say
-    DiscAtOnce,    // DVD-R, -R DL and -RW: reserve the whole size, then write it
-    DvdPlusR,      // write, close the track, finalise
-    BluRayR,       // the same with another way of finalising
-    DvdPlusRw,     // start a background format once, then overwrite
-    FormattedOnce, // DVD-RAM and BD-RE: format once, then overwrite
+    Cd,                  // Track-At-Once or Session-At-Once, as the write parameters say
+    DiscAtOnce,          // DVD-R, -R DL and -RW: reserve the whole size, then write it
+    DvdPlusR,            // write, close the track, finalise
+    BluRayR,             // the same with another way of finalising
+    DvdPlusRw,           // start a background format once, then overwrite
+    FormattedOnce,       // DVD-RAM and BD-RE: format once, then overwrite
+    RestrictedOverwrite, // a DVD-RW that has been formatted for overwriting: overwrite
 };
 
 std::optional<MediaType> GetMediaTypeOfProfile(uint16_t profile);
-RecordingMethod GetRecordingMethod(MediaType type);
+// A DVD-RW is written in either of two ways, so the way goes by the profile.
+RecordingMethod GetRecordingMethodOfProfile(uint16_t profile);
 
 // Written in place, like a hard disk: it is never blanked, and the drive cannot tell what is in use.
-bool IsOverwritable(MediaType type);
+bool IsOverwritable(RecordingMethod method);
 
+// What the drive writes, by the write bits of its features. DVD-RAM is known only with the disc loaded: the feature
+// Random Writable of BD-RE and HD DVD-RAM writers is current with their own discs alone.
 DriveCapabilities GetDriveCapabilities(const mmc::Configuration& configuration);
 
 } // namespace tolvane

@@ -133,9 +133,11 @@ std::optional<Configuration> GetConfiguration(DriveConnection& drive)
         const auto feature = Feature(in.U16Be());
         const bool current = in.U8() & 0x01;
         ByteReader data = in.Sub(in.U8());
+        const ByteSpan bytes = data.Rest();
         while (feature == Feature::ProfileList && data.Remaining() >= 4)
             configuration.profiles.push_back(uint16_t(data.U32Be() >> 16));
-        configuration.features[feature] = {current, data.U8()};
+        configuration.features[feature] = {current, bytes.empty() ? uint8_t{0} : bytes[0],
+                                           LByteBuffer(bytes.begin(), bytes.end())};
     }
     return configuration;
 }

@@ -26,6 +26,7 @@ struct Configuration {
     struct FeatureState {
         bool current = false;
         uint8_t flags = 0; // the first byte of the feature's own data
+        LByteBuffer data;  // all of it
     };
 
     bool Has(Feature feature, uint8_t flags = 0) const;

@@ -33,7 +33,7 @@ BurnErrorCode ClaimedDrive::Examine()
 
 void ClaimedDrive::NoteWriting()
 {
-    m_mayBeFormatting = GetRecordingMethod(m_state.mediaType) == RecordingMethod::DvdPlusRw;
+    m_mayBeFormatting = m_state.method == RecordingMethod::DvdPlusRw;
 }
 
 BurnErrorCode ClaimedDrive::StopBackgroundFormat()

@@ -53,7 +53,7 @@ BurnErrorCode EraseDisc(ClaimedDrive& drive)
 {
     const DriveState& state = drive.State();
     drive.Task().SetStatusText("Erasing Disc");
-    if (IsOverwritable(state.mediaType))
+    if (state.IsOverwritable())
         return state.neededFormat ? BurnErrorCode() : OverwriteWithZeros(drive);
     if (!mmc::Blank(drive.Connection(), drive.Settings().fullErase, ShowProgress(drive.Task())))
         return drive.Connection().Failure(BurnError::EraseFailed);

@@ -60,7 +60,7 @@ private:
 
         const DriveState& state = m_drive.State();
         const uint64_t sectors = PaddedSize(m_image.SectorCount(), GetMediaTypeClass(state.mediaType));
-        m_method = GetRecordingMethod(state.mediaType);
+        m_method = state.method;
         m_sectors = uint32_t(sectors);
         m_cdAtOnce = state.IsCd() && state.capabilities.sessionAtOnce && CheckSpace(m_drive, sectors, false).Failed();
         return CheckSpace(m_drive, sectors, m_cdAtOnce);
@@ -136,6 +136,7 @@ private:
             return m_drive.StopBackgroundFormat();
         case RecordingMethod::DiscAtOnce:
         case RecordingMethod::FormattedOnce:
+        case RecordingMethod::RestrictedOverwrite:
         case RecordingMethod::None:
             break;
         }

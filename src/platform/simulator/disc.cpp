@@ -34,7 +34,7 @@ Disc::Disc(DriveFolder folder, const MediumKind& kind)
     const auto dataBlocks =
         int32_t((GetFileSize(m_folder.PathOf(kDataFile)).value_or(0) + kDataBlock - 1) / kDataBlock);
     if (kind.IsOverwritable()) {
-        if (dataBlocks > 0 || m_folder.Has(kFormattedMark))
+        if (dataBlocks > 0 || m_folder.Has(kFormattedMark) || kind.family == Family::RestrictedOverwrite)
             m_tracks.push_back({.length = m_capacity});
         m_formatted = m_finished = !m_tracks.empty();
         return;

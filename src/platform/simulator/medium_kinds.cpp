@@ -16,6 +16,7 @@ constexpr MediumKind kKinds[] = {
     {"DVD+RW", 0x1A, Family::DvdPlusRw, 2'295'104, true},
     {"DVD-R DL", 0x15, Family::DvdDash, 4'171'712, false},
     {"DVD-RW", 0x14, Family::DvdDash, 2'298'496, true},
+    {"DVD-RW RO", 0x13, Family::RestrictedOverwrite, 2'298'496, true},
     {"DVD-RAM", 0x12, Family::RandomAccess, 2'236'704, true},
     {"DVD-R", 0x11, Family::DvdDash, 2'298'496, false},
     {"DVD-ROM", 0x10, Family::ReadOnly, 0, false},
@@ -29,6 +30,15 @@ constexpr MediumKind kKinds[] = {
 std::span<const MediumKind> AllMediumKinds()
 {
     return kKinds;
+}
+
+FormatType FormatTypeOf(Family family)
+{
+    constexpr uint32_t kSectorSize = 2048;
+    constexpr uint32_t kEccBlock = 16; // sectors
+    if (family == Family::DvdPlusRw)
+        return {0x26, 0};
+    return family == Family::RestrictedOverwrite ? FormatType{0x10, kEccBlock} : FormatType{0x00, kSectorSize};
 }
 
 const MediumKind* FindMediumKind(std::string_view name)

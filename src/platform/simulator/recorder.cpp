@@ -208,12 +208,24 @@ void Recorder::Log(const ScsiResult& result) const
     WriteAll(m_log.Get(), AsBytes(line + "\n"));
 }
 
+// The file names classes of media ("CD DVD BD") or single media, which commas or lines part ("CD-R, DVD+R DL"). A
+// DVD-RW is one medium in either way of writing it.
 bool Recorder::CanWrite(const MediumKind& kind) const
 {
     if (kind.family == Family::ReadOnly)
         return false;
+    if (!m_folder.Has(kWritesFile))
+        return true;
     const std::string_view mediaClass = kind.IsCd() ? "CD" : kind.IsDvd() ? "DVD" : "BD";
-    return !m_folder.Has(kWritesFile) || m_folder.ReadText(kWritesFile).find(mediaClass) != std::string::npos;
+    const std::string_view medium = kind.family == Family::RestrictedOverwrite ? "DVD-RW" : kind.name;
+    std::string text = m_folder.ReadText(kWritesFile);
+    std::ranges::replace(text, '\n', ',');
+    for (const std::string_view item : Split(text, ',')) {
+        const std::string_view name = Trim(item);
+        if (FindMediumKind(name) ? name == medium : std::ranges::count(Split(name, ' '), mediaClass) > 0)
+            return true;
+    }
+    return false;
 }
 
 uint32_t Recorder::Field(size_t offset, size_t size) const

@@ -6,16 +6,25 @@ namespace {
 constexpr uint8_t kDataTrackBit = 0x04;
 constexpr uint32_t kInvisibleTrack = 0xFF;
 
-struct WriteFeature {
+constexpr uint16_t kRandomWritable = 0x0020;
+constexpr uint16_t kBdWrite = 0x0041;
+
+// Features with a byte of flags, and the media that need them. A drive that writes any of the media has the feature;
+// it sets the flag of each one that it writes, and a flag of 0 goes with every drive that has the feature.
+struct FlagFeature {
     uint16_t code;
-    std::string_view medium; // a drive that writes this has the feature
     uint8_t flags;
+    std::array<std::pair<std::string_view, uint8_t>, 3> media;
 };
 
-constexpr WriteFeature kWriteFeatures[] = {
-    {0x20, "DVD-RAM", 0x00},   {0x2A, "DVD+RW", 0x01},   {0x2B, "DVD+R", 0x01},
-    {0x2D, "CD-R", 0x42},      {0x2E, "CD-R", 0x63},     {0x2F, "DVD-R", 0x4A},
-    {0x3A, "DVD+RW DL", 0x01}, {0x3B, "DVD+R DL", 0x01}, {0x41, "BD-R", 0x00},
+constexpr FlagFeature kFlagFeatures[] = {
+    {0x2A, 0x00, {{{"DVD+RW", 0x01}}}},
+    {0x2B, 0x00, {{{"DVD+R", 0x01}}}},
+    {0x2D, 0x40, {{{"CD-R", 0x00}, {"CD-RW", 0x02}}}}, // CD Track at Once: buffer protection, CD-RW
+    {0x2E, 0x61, {{{"CD-R", 0x00}, {"CD-RW", 0x02}}}}, // CD Mastering: also Session-At-Once, R-W
+    {0x2F, 0x40, {{{"DVD-R", 0x00}, {"DVD-RW", 0x02}, {"DVD-R DL", 0x08}}}}, // DVD-R/-RW Write
+    {0x3A, 0x00, {{{"DVD+RW DL", 0x01}}}},
+    {0x3B, 0x00, {{{"DVD+R DL", 0x01}}}},
 };
 
 void WriteTime(ByteWriter& out, int32_t address)
@@ -79,24 +88,64 @@ int32_t Recorder::NextTrackStart() const
 
 void Recorder::AddFeatures(ByteWriter& out) const
 {
-    out.U24Be(0x000003); // the profile list: persistent and current
+    // The profile list, persistent and current. The drive reads every kind of disc, and writes those that its
+    // features say.
+    out.U24Be(0x000003);
     const size_t lengthAt = out.Position();
     out.U8(0);
     for (const MediumKind& kind : AllMediumKinds()) {
-        if (kind.family != Family::ReadOnly && !CanWrite(kind))
-            continue;
         out.U16Be(kind.profile);
         out.U16Le(m_disc && &m_disc->Kind() == &kind);
     }
     out.PatchU8(lengthAt, out.Position() - lengthAt - 1);
 
-    for (const WriteFeature& feature : kWriteFeatures) {
-        if (!CanWrite(*FindMediumKind(feature.medium)))
+    const bool loaded = m_disc.has_value();
+    for (const FlagFeature& feature : kFlagFeatures) {
+        uint8_t flags = feature.flags;
+        bool listed = false;
+        bool current = false;
+        for (const auto& [medium, flag] : feature.media) {
+            if (medium.empty() || !CanWrite(*FindMediumKind(medium)))
+                continue;
+            listed = true;
+            flags |= flag;
+            current = current || (loaded && m_disc->Kind().name == medium);
+        }
+        if (!listed)
             continue;
         out.U16Be(feature.code);
-        out.U8(m_disc && m_disc->Kind().name == feature.medium);
+        out.U8(current);
         out.U8(4);
-        out.U32Le(feature.flags);
+        out.U32Le(flags);
+    }
+
+    // DVD-RAM, HD DVD-RAM and BD-RE are random writable, and the feature is current when such a disc can be written.
+    const auto randomWritable = [this](const MediumKind& kind) {
+        return kind.family == Family::RandomAccess && CanWrite(kind);
+    };
+    if (std::ranges::any_of(AllMediumKinds(), randomWritable)) {
+        const bool current = loaded && randomWritable(m_disc->Kind());
+        out.U16Be(kRandomWritable);
+        out.U8(current);
+        out.U8(12);
+        out.U32Be(current ? uint32_t(m_disc->Capacity() - 1) : 0); // the last address
+        out.U32Be(kDataBlock);
+        out.U16Be(m_disc && m_disc->Kind().name == "BD-RE" ? 32 : 16); // the blocking
+        out.U16Be(0);
+    }
+
+    // A bitmap of the versions that the drive writes, for each of four classes of BD-RE and then of BD-R.
+    const bool rewrites = CanWrite(*FindMediumKind("BD-RE"));
+    const bool records = CanWrite(*FindMediumKind("BD-R"));
+    if (rewrites || records) {
+        out.U16Be(kBdWrite);
+        out.U8(loaded && m_disc->Kind().name.starts_with("BD-R"));
+        out.U8(20);
+        out.Zeros(4);
+        out.U16Be(rewrites ? 0x0004 : 0);
+        out.Zeros(6);
+        out.U16Be(records ? 0x0002 : 0);
+        out.Zeros(6);
     }
     if (m_disc && m_disc->IsProtected() && m_disc->Kind().name == "BD-ROM") {
         out.U32Be(0x010D'01'04); // AACS, current
@@ -244,9 +293,10 @@ ScsiSense Recorder::ReadFormatCapacities()
     out.U8(formatted ? 2 : 1);
     out.U24Be(kDataBlock);
     if (kind.rewritable) {
+        const FormatType format = FormatTypeOf(kind.family);
         out.U32Be(uint32_t(m_disc->Capacity()));
-        out.U8(kind.family == Family::DvdPlusRw ? 0x26 << 2 : 0x00);
-        out.U24Be(kind.family == Family::DvdPlusRw ? 0 : kDataBlock);
+        out.U8(uint8_t(format.type << 2));
+        out.U24Be(format.parameter);
     }
     out.PatchU8(3, out.Size() - 4);
     return Reply(out, Field(7, 2));

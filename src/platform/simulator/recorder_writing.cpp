@@ -272,10 +272,11 @@ ScsiSense Recorder::FormatUnit()
     const uint32_t blocks = in.U32Be();
     const int type = in.U8() >> 2;
     const uint32_t parameter = in.U24Be();
-    const bool wholeDisc = blocks == uint32_t(m_disc->Capacity());
-    const bool valid = m_disc->Kind().family == Family::DvdPlusRw
-                           ? type == 0x26 && (wholeDisc || blocks == UINT32_MAX) && parameter == 0
-                           : type == 0x00 && wholeDisc && parameter == kDataBlock;
+    const Family family = m_disc->Kind().family;
+    const FormatType format = FormatTypeOf(family);
+    const bool wholeDisc =
+        blocks == uint32_t(m_disc->Capacity()) || (family == Family::DvdPlusRw && blocks == UINT32_MAX);
+    const bool valid = type == format.type && parameter == format.parameter && wholeDisc;
     if (descriptorLength != 8 || !valid)
         return kInvalidParameter;
     return m_disc->Format() ? Busy(immediate, kFormatInProgress) : kWriteError;

@@ -24,7 +24,8 @@ TEST(BurnerList, TellsWhatEachDriveWritesAndHolds)
     ASSERT_EQ(list.burners.size(), 3u);
     const Burner& a = list.burners[0];
     EXPECT_EQ(a.name, "SIM A");
-    EXPECT_EQ(a.capabilities.writableMedia.size(), 13u);
+    // All but DVD-RAM and HD DVD-RAM, which a drive tells only with such a disc loaded.
+    EXPECT_EQ(a.capabilities.writableMedia.size(), 11u);
     EXPECT_EQ(a.mediaType, MediaType::DvdPlusRDl);
     EXPECT_TRUE(a.blank);
     EXPECT_THAT(a.writeSpeeds, testing::ElementsAre(22160, 11080, 5540));

@@ -79,8 +79,8 @@ TEST_F(DataDisc, EveryWritableMediumIsBurnedFinalisedAndReadBackEqual)
     const std::string image = MakeIso(2'500'000);
     const LByteBuffer bytes = ReadBytes(image);
     settings.verify = settings.loadEject = true;
-    for (const char* media : {"CD-R", "CD-RW", "DVD-R", "DVD-RW", "DVD-R DL", "DVD+R", "DVD+R DL", "DVD+RW",
-                              "DVD+RW DL", "DVD-RAM", "HD-DVD-RAM", "BD-R", "BD-RE"}) {
+    for (const char* media : {"CD-R", "CD-RW", "DVD-R", "DVD-RW", "DVD-RW RO", "DVD-R DL", "DVD+R", "DVD+R DL",
+                              "DVD+RW", "DVD+RW DL", "DVD-RAM", "HD-DVD-RAM", "BD-R", "BD-RE"}) {
         SCOPED_TRACE(media);
         drive.InsertBlank(media);
         drive.ClearCommands();
@@ -100,7 +100,7 @@ TEST_F(DataDisc, AUsedRewritableDiscIsErasedOnlyWhenAllowed)
 {
     const std::string large = MakeIso(3'000'000, 1);
     const std::string small = MakeIso(1000, 2);
-    for (const char* media : {"CD-RW", "DVD-RW", "DVD+RW", "DVD-RAM", "BD-RE"}) {
+    for (const char* media : {"CD-RW", "DVD-RW", "DVD-RW RO", "DVD+RW", "DVD-RAM", "BD-RE"}) {
         SCOPED_TRACE(media);
         drive.InsertImage(media, large);
         drive.ClearCommands();
@@ -243,6 +243,38 @@ TEST_F(DataDisc, AnImageThatEndsBeforeItsVolumeIsNotBurned)
         }
         EXPECT_THAT(error, EndsAs(ImageUnreadable));
         EXPECT_THAT(error.first.message, HasSubstr("the image file ends before its volume does"));
+        EXPECT_FALSE(drive.WasAskedToRecord());
+    }
+}
+
+// Each of these drives lists a feature that others use for the disc, but not the bit or the current state that says
+// it writes the disc itself.
+TEST_F(DataDisc, ADriveIsRefusedAtTheCheckForADiscThatItCannotWrite)
+{
+    const std::string image = MakeIso(1'000'000);
+    const struct {
+        std::string_view writes;
+        std::string_view media;
+        bool burns;
+    } cases[] = {
+        {"BD", "DVD-RAM", false},       {"BD", "HD-DVD-RAM", false},   {"DVD-RAM", "BD-RE", false},
+        {"CD-R", "CD-RW", false},       {"BD-R", "BD-RE", false},      {"BD-RE", "BD-R", false},
+        {"DVD-R", "DVD-RW", false},     {"DVD-R", "DVD-RW RO", false}, {"DVD-RAM, BD-RE", "DVD-RAM", true},
+        {"CD-R, CD-RW", "CD-RW", true}, {"BD-RE", "BD-RE", true},      {"DVD-RW", "DVD-RW RO", true},
+    };
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(FormatString("%s in a drive that writes %s", trial.media, trial.writes));
+        drive.LimitWriting(trial.writes);
+        drive.InsertBlank(trial.media);
+        drive.ClearCommands();
+        const BurnErrorCode error = Burn(image);
+        if (trial.burns) {
+            ASSERT_THAT(error, EndsAs(None));
+            ExpectDiscHolds(image);
+            continue;
+        }
+        EXPECT_THAT(error, EndsAs(DriveCannotWrite));
+        EXPECT_EQ(error.first.message, trial.media == "DVD-RW RO" ? "DVD-RW" : std::string(trial.media));
         EXPECT_FALSE(drive.WasAskedToRecord());
     }
 }
@@ -492,7 +524,7 @@ TEST_F(DataDisc, ErasingEmptiesEveryRewritableMedium)
     const std::string image = MakeIso(3'000'000);
     for (const bool full : {false, true}) {
         settings.fullErase = full;
-        for (const std::string_view media : {"CD-RW", "DVD-RW", "DVD+RW", "DVD-RAM", "BD-RE"}) {
+        for (const std::string_view media : {"CD-RW", "DVD-RW", "DVD-RW RO", "DVD+RW", "DVD-RAM", "BD-RE"}) {
             SCOPED_TRACE(media);
             drive.InsertImage(media, image);
             WriteTestFile("recorders/A/capacity", "4000");
