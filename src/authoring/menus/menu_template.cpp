@@ -75,17 +75,25 @@ LImageBuffer MenuTemplate::LoadIcon() const
 
 std::string MenuTemplate::FindFile(std::string_view path) const
 {
-    return OrCopyInFolder(ResolveRelativePath(m_folder, path));
+    const std::string resolved = ResolveRelativePath(m_folder, path);
+    return IsInFolder(resolved) ? resolved : PathCombine(m_folder, GetFileName(resolved));
 }
 
 std::string MenuTemplate::FindBackgroundFile(std::string_view path) const
 {
-    return path.starts_with('.') ? FindFile(path) : OrCopyInFolder(std::string(path));
+    if (path.starts_with('/') && IsRegularFile(std::string(path))) {
+        LImageBuffer picture;
+        if (LoadImageFile(picture, std::string(path)) != 0)
+            return std::string(path);
+    }
+    return FindFile(path.starts_with('.') ? path : GetFileName(path));
 }
 
-std::string MenuTemplate::OrCopyInFolder(const std::string& path) const
+bool MenuTemplate::IsInFolder(const std::string& path) const
 {
-    return FileExists(path) ? path : PathCombine(m_folder, GetFileName(path));
+    const std::string folder = GetRealPath(m_folder);
+    const std::string real = GetRealPath(path);
+    return !folder.empty() && real.starts_with(folder + '/') && IsRegularFile(real);
 }
 
 bool MenuTemplate::BuildPages(LMovieManager& manager, bool wide) const

@@ -39,10 +39,12 @@ public:
     // Empty when the template has none.
     LImageBuffer LoadIcon() const;
 
-    // Where a file that the template names is. One that is not at its path is looked for by name in the folder,
-    // which is where the working copy keeps them all.
+    // Where a file that the template names is: always in its folder. A path that leads out of it, or to nothing,
+    // stands for the file of that name in the folder, which is where the working copy keeps them all. A template
+    // can come with a project from anyone, and would otherwise copy any file of the user's.
     std::string FindFile(std::string_view path) const;
-    // The same for a background, whose path is relative to the folder only when it starts with a dot.
+    // The same for a background, whose path is relative to the folder only when it starts with a dot. An absolute
+    // one is the user's own picture, taken from where it is when it is a picture.
     std::string FindBackgroundFile(std::string_view path) const;
 
     // Adds the template's pages to the disc and makes the disc start there; the caller deletes older pages first.
@@ -56,7 +58,7 @@ public:
     [[nodiscard]] bool SaveCurrent(LMovieManager& manager) const;
 
 private:
-    std::string OrCopyInFolder(const std::string& path) const;
+    bool IsInFolder(const std::string& path) const;
     LStringList ListFiles() const;
 
     LXmlNode m_root;

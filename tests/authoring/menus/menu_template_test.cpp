@@ -232,6 +232,26 @@ TEST(MenuTemplates, TravelInAProjectButOnlyFromTemplateFolders)
     EXPECT_FALSE(ReadProjectMenuTemplate(LXmlNode{}).unavailable);
 }
 
+// Anyone can have written a project: its template takes only its own files, and a picture of the user's.
+TEST(MenuTemplates, FromAProjectTakeNoOtherFileOfTheUser)
+{
+    const std::string picture = PathCombine(Installed("gradient").GetFolder(), "gradient.jpg");
+    const std::string holiday = WriteTestFile("pictures/holiday.jpg", ReadBytes(picture));
+    const std::string secret = WriteTestFile("private/secret.txt", "the user's");
+    LXmlNode project;
+    project.name = "Project";
+    project.AddChild("MenuTemplate")
+        .children.push_back(
+            *LXmlNode::Parse(FormatString(R"(<template><type>2</type>
+        <icon>%s</icon><BaseFolder>%s</BaseFolder><menu><background file="%s"/>
+        <button><image file="../../../../../../../../../../../..%s"/><label fontfile="%s">Play</label></button>
+        </menu><menu title="1"><background file="%s"/></menu></template>)",
+                                          secret, Installed("gradient").GetFolder(), holiday, secret, secret, secret))
+                 .root);
+    EXPECT_EQ(ReadProjectMenuTemplate(project).type, MenuType::PlayPage);
+    EXPECT_THAT(ListTree(GetCurrentTemplateFolder()), ElementsAre("holiday.jpg", "template.xml"));
+}
+
 TEST(XmlFile, ReadsUtf16AndSaysWhatIsWrong)
 {
     using namespace std::string_view_literals;
