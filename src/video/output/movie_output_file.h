@@ -5,13 +5,8 @@
 
 namespace tolvane {
 
-class LQueuedNotifyDataHandler;
-
 class LMovieOutputFile : private FileWriter {
 public:
-    // Posted after every MiB, with the int64_t count of bytes written.
-    static constexpr int kProgressNotification = 500;
-
     LMovieOutputFile() = default;
     explicit LMovieOutputFile(const std::string& path) : FileWriter(path) {}
 
@@ -26,17 +21,10 @@ public:
     using FileWriter::Truncate;
     using FileWriter::WriteAt;
 
-    bool Write(ByteSpan bytes);
+    using FileWriter::Write;
 
     // Closes this file and goes on in a new one, unless anything has failed.
     bool ContinueIn(const std::string& path);
-
-    void SetProgressHandler(LQueuedNotifyDataHandler* handler) { m_progressHandler = handler; }
-
-private:
-    LQueuedNotifyDataHandler* m_progressHandler = nullptr;
-    int64_t m_bytesWritten = 0; // to all files
-    int64_t m_bytesReported = 0;
 };
 
 } // namespace tolvane
