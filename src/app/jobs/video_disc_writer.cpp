@@ -4,6 +4,8 @@
 #include "app/jobs/job_steps.h"
 #include "app/video/title_author.h"
 #include "app/work_folders.h"
+#include "base/path.h"
+#include "base/settings.h"
 #include "burn/jobs/data_disc_job.h"
 #include "services/components/components.h"
 
@@ -69,6 +71,8 @@ private:
             return Refuse("Component could not be installed");
         }
         m_folder = MakeWorkFolder("video");
+        if (IsDvd())
+            SetSetting("Settings", "VOBFolder", PathCombine(m_folder.Path(), "VIDEO_TS")); // the folder being authored
         LMovieAuthor author = CreateAuthorWithTitles(m_compilation, m_folder.Path());
         if (!PrepareMenuTemplate(m_compilation, author) && m_compilation.HasMenu() && !ConfirmWithoutMenu())
             return BurnError::Cancelled;

@@ -9,6 +9,7 @@
 #include "authoring/model/chapter_list.h"
 #include "base/folders.h"
 #include "base/path.h"
+#include "base/settings.h"
 #include "burn/device/burner_list.h"
 #include "burn/fs/disc_image_reader.h"
 #include "tests/gui/support/driver.h"
@@ -543,6 +544,9 @@ TEST_F(DiscJobsTest, AVideoImageIsMeasuredAgainstAnEmptyDisc)
 
     EXPECT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
     EXPECT_THAT(RunTool({"lsdvd", "out.iso"}), HasSubstr("Title: 01"));
+    const std::string authored = GetSetting("Settings", "VOBFolder");
+    EXPECT_EQ(GetFileName(authored), "VIDEO_TS");
+    EXPECT_TRUE(authored.starts_with(GetTempFolder() + "/video"));
     EXPECT_FALSE(drive.WasAskedToRecord());
     EXPECT_EQ(settings.drive, 0);
 }
