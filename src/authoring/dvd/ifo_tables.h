@@ -31,7 +31,9 @@ private:
 // The kinds of menu that a remote control has keys for.
 enum class MenuEntry : uint8_t { Title = 2, Root = 3 };
 
-// One language unit, which a player takes whatever language it prefers.
+// One language unit, which a player takes whatever language it prefers: one that finds none in its own language
+// takes the first. Units per language would each number their chains anew, while every jump and button names its
+// target by that number, and a disc's menus are in one language anyway.
 void WriteMenuPgciUt(ByteWriter& out, const MenuDomain& menus, MenuEntry entry, const DvdPictureFormat& format);
 
 void WriteTitlePgci(ByteWriter& out, const TitleSetPlan& titleSet, const DvdPictureFormat& format);
