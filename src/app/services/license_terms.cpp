@@ -29,6 +29,7 @@ constexpr Library kLibraries[] = {
     {"libcurl", "the curl licence", "https://curl.se"},
     {"Expat", "the MIT licence", "https://libexpat.github.io"},
     {"libzip", "the three-clause BSD licence", "https://libzip.org"},
+    {"zlib", "the zlib licence", "https://zlib.net"},
     {"{fmt}", "the MIT licence", "https://fmt.dev"},
 };
 

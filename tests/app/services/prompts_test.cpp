@@ -235,7 +235,7 @@ TEST(AboutBox, NamesEveryLibraryThatTheProgramLoads)
         {"libudev", "libudev"}, {"libOpenGL", "libglvnd"}, {"libcrypto", "OpenSSL"}, {"libcurl", "libcurl"},
         {"libexpat", "Expat"},  {"libzip", "libzip"},      {"libfmt", "{fmt}"},      {"libc.", ""},
         {"libm.", ""},          {"libstdc++", ""},         {"libgcc_s", ""},         {"ld-linux", ""},
-        {"libasan", ""},        {"libubsan", ""},          {"libtsan", ""},
+        {"libasan", ""},        {"libubsan", ""},          {"libtsan", ""},          {"libz.", "zlib"},
     };
     const std::string terms = BuildLicenseTerms();
     const std::regex needed(R"(\(NEEDED\)[^\[]*\[([^\]]+)\])");
