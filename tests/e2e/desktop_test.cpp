@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <QImage>
+
 namespace tolvane::test {
 namespace {
 
@@ -35,8 +37,10 @@ TEST(FirstRun, LeadsFromTheNewDiscDialogToABurnedAudioCd)
     EXPECT_TRUE(FileExists(drive.PathOf("disc.cue")));
 }
 
-// Where things are in the client areas of the new-disc dialog and the main window.
+// Where things are in the client areas of the new-disc dialog, the burn dialog and the main window.
 constexpr PixelPoint kDataCdChoice{37, 128};
+constexpr PixelRect kDiscChoiceMarks{28, 40, 18, 200};
+constexpr PixelPoint kBurnLabelField{359, 238};
 constexpr PixelPoint kDiscNameField{280, 260};
 constexpr PixelPoint kFirstTreeChild{86, 188};
 constexpr PixelPoint kEmptyTreeSpace{200, 450};
@@ -161,6 +165,50 @@ TEST_F(DesktopJourney, TheNewDiscDialogIsWorkedFromTheKeyboard)
     SaveProjectAs("keys.tvp");
     EXPECT_THAT(ReadText(TestPath("keys.tvp")),
                 testing::AllOf(HasSubstr("type=\"3\""), HasSubstr("<DiskLabel>KEYS</DiskLabel>")));
+}
+
+TEST_F(DesktopJourney, ReturnPressesTheButtonThatHasTheKeyboardElseTheDefaultOne)
+{
+    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
+    const SimulatedDrive drive("A", "CD-R");
+    const GalleryRun program =
+        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("notes.txt", "notes")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+
+    // Back past the default button to Cancel. A burn would hold the window, and its message would take the keys.
+    KeysFor({"ctrl+x"}, "Burn CD (ISO)");
+    Keys({"shift+Tab", "shift+Tab", "Return"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    KeysFor({"ctrl+x"}, "Burn CD (ISO)");
+    EXPECT_FALSE(drive.WasAskedToRecord());
+
+    desktop.Click(At(kBurnLabelField));
+    Keys({"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return drive.WasAskedToRecord(); }));
+}
+
+TEST_F(DesktopJourney, ADialogShowsWhereTheKeyboardIsFromTheStart)
+{
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Select a New Disc to Burn"));
+    const PixelRect window = desktop.ActiveWindowRect();
+
+    // The style frames the mark of a radio button that has the keyboard in the colour of a selection.
+    const auto framedMarks = [&] {
+        desktop.SaveScreenshot(TestPath("screen.png"));
+        const QImage screen(TestPath("screen.png").c_str());
+        int framed = 0;
+        for (int y = kDiscChoiceMarks.y; y < kDiscChoiceMarks.Bottom(); ++y) {
+            for (int x = kDiscChoiceMarks.x; x < kDiscChoiceMarks.Right(); ++x) {
+                const QColor pixel = screen.pixelColor(window.x + x, window.y + y);
+                framed += pixel.blue() - pixel.red() > 60;
+            }
+        }
+        return framed;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return framedMarks() > 0; }, 10'000));
+    Keys({"Down"});
+    EXPECT_TRUE(WaitUntil([&] { return framedMarks() > 0; }, 10'000));
 }
 
 TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)

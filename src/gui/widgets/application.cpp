@@ -29,6 +29,28 @@ QPalette LightPalette()
     return palette;
 }
 
+// The style frames the control that has the keyboard only once Tab has moved it, so that an arrow key could change
+// a choice with no sign of where the keyboard was. A dialog shows it from the start, and elsewhere any key that moves
+// or uses the focus shows it.
+void ShowKeyboardFocusOfDialog(QWidget& window)
+{
+    if (window.windowType() == Qt::Dialog)
+        window.setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void ShowKeyboardFocus(const QKeyEvent& event)
+{
+    const LKey key = KeyEventToVirtualKey(event);
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || key.WithoutModifiers() == 0 || (key.Modifiers() & ~kKeyShift) != 0)
+        return;
+    QWidget* window = focused->window();
+    if (window->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    focused->update();
+}
+
 } // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
@@ -61,8 +83,12 @@ bool Application::notify(QObject* receiver, QEvent* event)
     if (receiver->isWindowType() && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto& key = *static_cast<QKeyEvent*>(event);
         RecordCurrentKey(key);
+        if (event->type() == QEvent::KeyPress)
+            ShowKeyboardFocus(key);
         handled = event->type() == QEvent::KeyPress && DispatchMenuShortcut(receiver, key);
     }
+    if (event->type() == QEvent::Show && receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow())
+        ShowKeyboardFocusOfDialog(*static_cast<QWidget*>(receiver));
     if (!handled)
         handled = QApplication::notify(receiver, event);
 

@@ -2,6 +2,7 @@
 
 #include "gui/paint/paint_context.h"
 #include "gui/widgets/label.h"
+#include "gui/widgets/native_window.h"
 #include "gui/widgets/qt_paint.h"
 
 #include <QMouseEvent>
@@ -172,11 +173,25 @@ void LNativeButton::keyPressEvent(QKeyEvent* event)
         event->ignore();
 }
 
+bool LNativeButton::PressesOnReturn() const
+{
+    return m_kind == Kind::Cool || m_kind == Kind::Push || m_kind == Kind::Help;
+}
+
 void LNativeButton::focusInEvent(QFocusEvent* event)
 {
     if (m_kind == Kind::Radio)
         TakeRadioTabStop();
     QAbstractButton::focusInEvent(event);
+    if (const NativeWindow* window = NativeWindow::Around(this); window && PressesOnReturn())
+        window->RepaintDefaultButtons();
+}
+
+void LNativeButton::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    if (const NativeWindow* window = NativeWindow::Around(this); window && PressesOnReturn())
+        window->RepaintDefaultButtons();
 }
 
 // The down command of a drop-down button belongs to its arrow.
@@ -244,7 +259,10 @@ QStyleOptionButton LNativeButton::StyleOption() const
     option.initFrom(this);
     option.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
     option.state |= isChecked() ? QStyle::State_On : QStyle::State_Off;
-    option.features.setFlag(QStyleOptionButton::DefaultButton, m_default);
+    // While another push button has the keyboard, Return presses that one, and the style shows it so.
+    const NativeWindow* window = NativeWindow::Around(this);
+    option.features.setFlag(QStyleOptionButton::DefaultButton,
+                            m_default && (!window || hasFocus() || window->IsDefaultButtonInCharge()));
     return option;
 }
 

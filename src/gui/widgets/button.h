@@ -40,6 +40,7 @@ public:
     ButtonRole GetButtonRole() const override;
     void ShowAsDefault(bool isDefault) override;
     void Press() override { click(); }
+    bool PressesOnReturn() const override;
 
 protected:
     void nextCheckState() override;
@@ -47,6 +48,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -30,6 +30,8 @@ public:
     virtual ButtonRole GetButtonRole() const { return ButtonRole::None; }
     virtual void ShowAsDefault(bool) {}
     virtual void Press() {} // by Return or Escape
+    // A push button: while it has the keyboard, Return presses it in place of the default button.
+    virtual bool PressesOnReturn() const { return false; }
 };
 
 // Makes the widget a child of the window's content view, places it, shows it and gives it its id.

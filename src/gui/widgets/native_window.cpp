@@ -42,6 +42,14 @@ QWidget* TakeRole(Buttons& buttons, QWidget* button)
     return previous;
 }
 
+// The push button that has the keyboard, if it is usable.
+NativeControl* FocusedPushButton(const QWidget& window)
+{
+    QWidget* focused = window.focusWidget();
+    auto* control = dynamic_cast<NativeControl*>(focused);
+    return control && control->PressesOnReturn() && focused->isVisible() && focused->isEnabled() ? control : nullptr;
+}
+
 bool PressFirstUsable(const Buttons& buttons)
 {
     for (QWidget* button : buttons) {
@@ -167,6 +175,19 @@ void NativeWindow::SetCancelButton(QWidget* button)
     TakeRole(m_cancelButtons, button);
 }
 
+bool NativeWindow::IsDefaultButtonInCharge() const
+{
+    return FocusedPushButton(*this) == nullptr;
+}
+
+void NativeWindow::RepaintDefaultButtons() const
+{
+    for (QWidget* button : m_defaultButtons) {
+        if (button)
+            button->update();
+    }
+}
+
 void NativeWindow::SetAppActivationCommands(int activated, int deactivated)
 {
     disconnect(m_appStateConnection);
@@ -256,7 +277,11 @@ void NativeWindow::keyPressEvent(QKeyEvent* event)
         // A key that is still down from the previous window must not answer this one.
         event->ignore();
     } else if (key == kKeyReturn || key == kKeyEnter) {
-        event->setAccepted(PressFirstUsable(m_defaultButtons));
+        // As the style draws it: the focused push button, else the default one.
+        if (NativeControl* focused = FocusedPushButton(*this))
+            focused->Press();
+        else
+            event->setAccepted(PressFirstUsable(m_defaultButtons));
     } else if (key == kKeyEscape) {
         if (!PressFirstUsable(m_cancelButtons) && m_modalRun)
             SendCommand(m_content, kCommandCancel);

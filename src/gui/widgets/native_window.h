@@ -43,6 +43,10 @@ public:
 
     void SetDefaultButton(QWidget* button);
     void SetCancelButton(QWidget* button);
+    // Whether the default button is the one that Return presses now: no other push button has the keyboard.
+    bool IsDefaultButtonInCharge() const;
+    // For a push button that gains or loses the keyboard.
+    void RepaintDefaultButtons() const;
     void SetAppActivationCommands(int activated, int deactivated);
 
 protected:
