@@ -148,6 +148,7 @@ class WindowsPage : public GalleryPage {
         LMessageBox box(this, "The compilation \"<b>a&b\" has changes that will be lost unless you save them.",
                         "Save the changes?");
         box.buttons = {"Save", "Cancel", "Don't Save"};
+        box.escapeButton = 2;
         box.style = AlertStyle::Warning;
         box.suppressionTitle = "Do not ask again";
         return box.Run();
