@@ -1,6 +1,7 @@
 // The program on a real display, with real input.
 #include "base/file_system.h"
 #include "tests/gui/support/desktop.h"
+#include "tests/support/fake_program.h"
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
 #include "tests/support/tools.h"
@@ -209,6 +210,24 @@ TEST_F(DesktopJourney, ADialogShowsWhereTheKeyboardIsFromTheStart)
     EXPECT_TRUE(WaitUntil([&] { return framedMarks() > 0; }, 10'000));
     Keys({"Down"});
     EXPECT_TRUE(WaitUntil([&] { return framedMarks() > 0; }, 10'000));
+}
+
+TEST_F(DesktopJourney, F1AndAltHBringTheHelp)
+{
+    const std::string untitled = "Tolvane by Qor Software - Untitled.tvp";
+    const FakeProgram browser("xdg-open");
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Select a New Disc to Burn"));
+
+    // The help of the window that has the keyboard.
+    Keys({"F1"});
+    EXPECT_THAT(browser.WaitForCalls(1).back(), HasSubstr("wizarddlg"));
+    KeysFor({"Return"}, untitled);
+    Keys({"F1"});
+    EXPECT_THAT(browser.WaitForCalls(2).back(), HasSubstr("index"));
+    // Alt+H is the Help menu, whose first item has the keyboard.
+    Keys({"alt+h", "Return"});
+    EXPECT_THAT(browser.WaitForCalls(3).back(), HasSubstr("index"));
 }
 
 TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)

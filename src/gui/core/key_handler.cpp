@@ -127,9 +127,10 @@ bool HandleAcceleratorKey(LWindow& window, LKey key, AcceleratorTable table)
             window.SendCommandToSelf(command);
         return true;
     }
-    if (key == kHelpShortcut)
+    const bool asksForHelp = key == kHelpShortcut || key == FunctionKey(1);
+    if (asksForHelp)
         window.OnHelp();
-    return key == kHelpShortcut;
+    return asksForHelp;
 }
 
 } // namespace tolvane

@@ -105,4 +105,21 @@ private:
 // command, or kNoCommand, and sends it nowhere; windows use TrackPopupMenuAtMouse.
 int ShowPopupMenu(const LMenu& menu, ViewHandle owner, PixelPoint screenPoint, bool toTheLeft = false);
 
+// A context menu asked for from the keyboard belongs at the control's selection, not at the pointer. A control sets
+// that point on the screen while it asks for its menu.
+class KeyboardMenuPoint {
+public:
+    explicit KeyboardMenuPoint(PixelPoint screenPoint);
+    KeyboardMenuPoint(const KeyboardMenuPoint&) = delete;
+    KeyboardMenuPoint& operator=(const KeyboardMenuPoint&) = delete;
+    ~KeyboardMenuPoint();
+
+    // Null unless a control is asking for its menu from the keyboard.
+    static const PixelPoint* Get();
+
+private:
+    const PixelPoint m_point;
+    const KeyboardMenuPoint* m_previous;
+};
+
 } // namespace tolvane

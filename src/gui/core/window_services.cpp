@@ -86,6 +86,8 @@ void LWindowServices::InfoBox(std::string_view text, std::string_view caption)
 
 void LWindowServices::TrackPopupMenuAtMouse(const LMenu& menu, bool toTheLeft)
 {
+    if (const PixelPoint* keyboard = KeyboardMenuPoint::Get())
+        return TrackPopupMenu(*this, menu, *keyboard, toTheLeft);
     const QPoint mouse = QCursor::pos();
     TrackPopupMenu(*this, menu, {mouse.x(), mouse.y()}, toTheLeft);
 }

@@ -15,10 +15,28 @@
 namespace tolvane {
 namespace {
 
-// Marks the first letter of the title whose Alt key is still free, and takes that key.
+// The letters that menus of these titles have on every desktop.
+struct UsualMnemonic {
+    std::string_view title;
+    char16_t letter;
+};
+constexpr UsualMnemonic kUsualMnemonics[] = {
+    {"File", u'F'}, {"Edit", u'E'}, {"View", u'V'}, {"Window", u'W'}, {"Help", u'H'},
+};
+
+char16_t UsualMnemonicOf(std::string_view title)
+{
+    const auto found = std::ranges::find(kUsualMnemonics, title, &UsualMnemonic::title);
+    return found == std::end(kUsualMnemonics) ? 0 : found->letter;
+}
+
+// Marks the first letter of the title whose Alt key is still free, and takes that key. A title with a usual letter
+// has taken it already.
 QString WithMnemonic(std::string_view title, std::vector<Accelerator>& taken)
 {
     QString caption = ToQtCaption(title);
+    if (const char16_t usual = UsualMnemonicOf(title))
+        return caption.insert(caption.indexOf(QChar(usual)), u'&');
     for (qsizetype index = 0; index < caption.size(); ++index) {
         const LKey key = kKeyOption | caption[index].toUpper().unicode();
         if (caption[index].isLetter() && std::ranges::count(taken, key, &Accelerator::key) == 0) {
@@ -36,6 +54,10 @@ public:
         setNativeMenuBar(false);
         setEnabled(IsMainMenuEnabled());
         std::vector<Accelerator> takenKeys = MainMenu().GetAccelerators();
+        for (const MenuItem& item : MainMenu().GetItems()) {
+            if (const char16_t usual = UsualMnemonicOf(item.title); usual && item.kind == MenuItem::Kind::Submenu)
+                takenKeys.push_back({kKeyOption | usual});
+        }
         for (const MenuItem& item : MainMenu().GetItems()) {
             if (item.kind == MenuItem::Kind::Submenu) {
                 QMenu* menu = addMenu(WithMnemonic(item.title, takenKeys));

@@ -41,6 +41,26 @@ void FillNativeMenu(QMenu& menu, const std::vector<MenuItem>& items)
     }
 }
 
+namespace {
+
+const KeyboardMenuPoint* g_keyboardMenuPoint = nullptr;
+
+} // namespace
+
+KeyboardMenuPoint::KeyboardMenuPoint(PixelPoint screenPoint)
+    : m_point(screenPoint), m_previous(std::exchange(g_keyboardMenuPoint, this))
+{}
+
+KeyboardMenuPoint::~KeyboardMenuPoint()
+{
+    g_keyboardMenuPoint = m_previous;
+}
+
+const PixelPoint* KeyboardMenuPoint::Get()
+{
+    return g_keyboardMenuPoint ? &g_keyboardMenuPoint->m_point : nullptr;
+}
+
 int CommandOf(const QAction* action)
 {
     return action ? action->data().toInt() : kNoCommand;

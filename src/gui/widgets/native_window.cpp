@@ -282,6 +282,8 @@ void NativeWindow::keyPressEvent(QKeyEvent* event)
             focused->Press();
         else
             event->setAccepted(PressFirstUsable(m_defaultButtons));
+    } else if (key == FunctionKey(1)) {
+        SendCommand(m_content, kCommandHelp);
     } else if (key == kKeyEscape) {
         if (!PressFirstUsable(m_cancelButtons) && m_modalRun)
             SendCommand(m_content, kCommandCancel);

@@ -1,5 +1,6 @@
 #include "gui/widgets/outline_view.h"
 
+#include "gui/core/menu.h"
 #include "gui/widgets/native_control.h"
 #include "gui/widgets/qt_paint.h"
 #include "gui/widgets/text_input.h"
@@ -354,7 +355,26 @@ void LNativeOutlineView::contextMenuEvent(QContextMenuEvent* event)
 {
     // The mouse has had its turn at the press.
     if (event->reason() != QContextMenuEvent::Mouse)
-        RaiseCommand(this, CommandKey::ContextMenu);
+        RaiseKeyboardContextMenu();
+}
+
+// The menu opens below the row that has the keyboard, or else at the top of the view.
+void LNativeOutlineView::RaiseKeyboardContextMenu()
+{
+    QModelIndex row = currentIndex();
+    if (!row.isValid() || !selectionModel()->isSelected(row)) {
+        const QModelIndexList selected = selectionModel()->selectedIndexes();
+        row = selected.isEmpty() ? QModelIndex() : selected.front();
+    }
+    if (row.isValid())
+        scrollTo(row);
+    const QRect rect = row.isValid() ? visualRect(row) : QRect();
+    const QPoint inView = rect.isValid() && viewport()->rect().intersects(rect)
+                              ? QPoint(std::max(rect.left(), 0) + kRowHeight, rect.bottom())
+                              : QPoint(kRowHeight, 0);
+    const QPoint onScreen = viewport()->mapToGlobal(inView);
+    const KeyboardMenuPoint point({onScreen.x(), onScreen.y()});
+    RaiseCommand(this, CommandKey::ContextMenu);
 }
 
 void LNativeOutlineView::focusInEvent(QFocusEvent* event)
@@ -369,8 +389,11 @@ void LNativeOutlineView::focusInEvent(QFocusEvent* event)
 
 void LNativeOutlineView::keyPressEvent(QKeyEvent* event)
 {
+    // The Menu key comes as a context menu event of its own.
     if (m_drag == Drag::Running && event->key() == Qt::Key_Escape)
         FinishDrag(false);
+    else if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)
+        RaiseKeyboardContextMenu();
     else if (m_drag != Drag::Running && IsKeyOfView(*event))
         QTreeView::keyPressEvent(event);
     else

@@ -90,6 +90,8 @@ protected:
 
 private:
     class CellDelegate;
+
+    void RaiseKeyboardContextMenu();
     enum class Drag { None, Armed, Running, Abandoned };
 
     QLineEdit* EditorField(const Row& row, int column) const;

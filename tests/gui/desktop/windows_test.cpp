@@ -1,4 +1,5 @@
 #include "tests/gui/support/desktop.h"
+#include "tests/gui/support/driver.h"
 
 #include <gmock/gmock.h>
 
@@ -40,6 +41,38 @@ TEST_F(OnADesktop, CtrlXCutsInATextFieldAndIsACommandElsewhere)
     desktop.Xdotool({"key", "a", "b", "ctrl+a", "ctrl+x", "c", "ctrl+v", "Tab", "ctrl+x", "ctrl+w"});
     EXPECT_EQ(page.WaitFor("name"), "name cab");
     EXPECT_THAT(page.Lines(), testing::Contains("command 1").Times(1));
+}
+
+TEST_F(OnADesktop, F1BringsTheHelpOfTheWindowThatHasTheKeyboard)
+{
+    GalleryRun page = desktop.StartGallery("windows");
+    desktop.Xdotool({"key", "F1", "ctrl+shift+slash"});
+    EXPECT_TRUE(page.WaitFor("help page"));
+    EXPECT_TRUE(page.WaitFor("help page"));
+    ASSERT_TRUE(desktop.Press({"F2"}, "Form"));
+    desktop.Xdotool({"key", "F1"});
+    EXPECT_TRUE(page.WaitFor("help form"));
+}
+
+TEST_F(OnADesktop, TheMenuKeyAndShiftF10OpenTheMenuAtTheSelectedRowNotAtThePointer)
+{
+    struct Case {
+        PixelPoint row; // in the client area: a row of the list, then one of the tree
+        const char* key;
+    };
+    GalleryRun page = desktop.StartGallery("lists");
+    const PixelRect window = desktop.ActiveWindowRect();
+    for (const Case& each : {Case{{60, 166}, "Menu"}, Case{{450, 46}, "shift+F10"}}) {
+        const PixelPoint row{window.x + each.row.x, window.y + each.row.y};
+        desktop.Click(row);
+        desktop.Xdotool({"mousemove", "1590", "990", "key", each.key});
+        std::optional<PixelRect> menu;
+        ASSERT_TRUE(Eventually([&] { return (menu = desktop.OpenMenuRect()).has_value(); })) << each.key;
+        EXPECT_LT(std::abs(menu->y - row.y), 30) << each.key;
+        EXPECT_LT(std::abs(menu->x - row.x), 100) << each.key;
+        desktop.Xdotool({"key", "Down", "Return"});
+        EXPECT_EQ(page.WaitFor("command"), "command 502");
+    }
 }
 
 TEST_F(OnADesktop, APlacementComesBackTheSameThreeTimesRunning)

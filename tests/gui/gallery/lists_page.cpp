@@ -1,6 +1,7 @@
 #include "gallery_page.h"
 
 #include "base/format.h"
+#include "gui/core/menu.h"
 
 namespace tolvane {
 namespace {
@@ -9,6 +10,8 @@ constexpr int kTracks = 1;
 constexpr int kTree = 2;
 constexpr int kOptions = 3;
 constexpr int kEmpty = 4;
+constexpr int kContextMenu = 501;
+constexpr int kRename = 502;
 
 // Also reports its drops, so that drags can be tried with a real pointer.
 class ListsPage : public GalleryPage,
@@ -32,6 +35,19 @@ class ListsPage : public GalleryPage,
         SetListViewColumns(kEmpty, {{"<b>a&b", 10, LTextAlignment::Centre, true}});
         SetListDefaultText(kEmpty, "Drop files here");
         SetListBackgroundImage(kEmpty, ImageId::Application);
+        SetListCommandForKey(kTracks, kContextMenu);
+        SetTreeCommandForKey(kTree, kContextMenu);
+    }
+
+    void OnCommand(int command, intptr_t extra) override
+    {
+        if (command == kContextMenu) {
+            LMenu menu;
+            menu.AddItem(kRename, "Rename");
+            TrackPopupMenuAtMouse(menu);
+        } else {
+            GalleryPage::OnCommand(command, extra);
+        }
     }
 
     void AddTracks()

@@ -63,6 +63,7 @@ class StubbornForm : public LDialogWindow {
     }
 
     void OnActivate() override { GalleryPage::Report("form active"); }
+    void OnHelp() override { GalleryPage::Report("help form"); }
 
     void OnCommand(int command, intptr_t extra) override
     {
@@ -126,6 +127,7 @@ class WindowsPage : public GalleryPage {
     }
 
     bool OnAcceleratorKey(LKey key) override { return HandleAcceleratorKey(*this, key, kKeys); }
+    void OnHelp() override { Report("help page"); }
 
     void OnCommand(int command, intptr_t extra) override
     {

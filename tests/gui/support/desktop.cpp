@@ -1,11 +1,14 @@
 #include "tests/gui/support/desktop.h"
 
+#include "base/text.h"
+
 #include "tests/support/files.h"
 #include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 namespace tolvane {
@@ -153,6 +156,26 @@ PixelRect Desktop::ActiveWindowRect() const
     const std::string info = test::TryTool({"xwininfo", "-id", id}, Environment()).output;
     return {NumberAfter(info, "Absolute upper-left X:"), NumberAfter(info, "Absolute upper-left Y:"),
             NumberAfter(info, "Width:"), NumberAfter(info, "Height:")};
+}
+
+std::optional<PixelRect> Desktop::OpenMenuRect() const
+{
+    // A menu is a window of its own, named after the program and never given the keyboard.
+    const std::string tree = test::TryTool({"xwininfo", "-root", "-tree"}, Environment()).output;
+    for (const std::string_view line : SplitLines(tree)) {
+        const size_t name = line.find("\"Tolvane\": (\"");
+        if (name == std::string_view::npos)
+            continue;
+        int width = 0;
+        int height = 0;
+        int x = 0;
+        int y = 0;
+        const std::string geometry(line.substr(line.find(") ", name) + 2));
+        if (std::sscanf(geometry.c_str(), "%dx%d%*[+-]%*d%*[+-]%*d +%d+%d", &width, &height, &x, &y) == 4 &&
+            width > 1 && height > 1)
+            return PixelRect{x, y, width, height};
+    }
+    return std::nullopt;
 }
 
 void Desktop::Click(PixelPoint point, int button) const

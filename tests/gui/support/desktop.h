@@ -61,6 +61,9 @@ public:
     // On the screen: the client area of the active window, with its menu bar if it has one.
     PixelRect ActiveWindowRect() const;
 
+    // On the screen: the menu that the program has open. Nothing if there is none.
+    std::optional<PixelRect> OpenMenuRect() const;
+
     // Points are on the screen.
     void Click(PixelPoint point, int button = 1) const;
     void Drag(PixelPoint from, PixelPoint to) const;
