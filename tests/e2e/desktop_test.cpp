@@ -230,6 +230,21 @@ TEST_F(DesktopJourney, F1AndAltHBringTheHelp)
     EXPECT_THAT(browser.WaitForCalls(3).back(), HasSubstr("index"));
 }
 
+TEST_F(DesktopJourney, ShortcutsWorkOnALayoutOfAnotherScript)
+{
+    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
+    desktop.SetKeyboardLayouts("ru,us");
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+
+    // The key of A types a Cyrillic letter here. Without a Latin layout beside it, the key is known by its place.
+    for (const char* layouts : {"ru,us", "ru"}) {
+        desktop.SetKeyboardLayouts(layouts);
+        KeysFor({"alt+Cyrillic_ef"}, "Locate File(s)");
+        KeysFor({"Escape"}, window);
+    }
+}
+
 TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
 {
     const std::string window = "Tolvane by Qor Software - Untitled.tvp";

@@ -4,6 +4,10 @@
 
 #include <QGuiApplication>
 
+#include <xkbcommon/xkbcommon-x11.h>
+
+#include <memory>
+
 namespace tolvane {
 namespace {
 
@@ -82,6 +86,57 @@ int ToQtKey(const LKey& key)
 
 LKey g_currentKey;
 
+template <auto Free>
+struct Freer {
+    template <typename Object>
+    void operator()(Object* object) const
+    {
+        Free(object);
+    }
+};
+using XkbContext = std::unique_ptr<xkb_context, Freer<xkb_context_unref>>;
+using XkbKeymap = std::unique_ptr<xkb_keymap, Freer<xkb_keymap_unref>>;
+
+char16_t LatinLetterIn(xkb_keymap* keymap, xkb_keycode_t key)
+{
+    const xkb_layout_index_t layouts = keymap ? xkb_keymap_num_layouts_for_key(keymap, key) : 0;
+    for (xkb_layout_index_t layout = 0; layout < layouts; ++layout) {
+        const xkb_keysym_t* symbols = nullptr;
+        if (xkb_keymap_key_get_syms_by_level(keymap, key, layout, 0, &symbols) < 1)
+            continue;
+        const uint32_t character = xkb_keysym_to_utf32(symbols[0]);
+        if (character >= 'a' && character <= 'z')
+            return static_cast<char16_t>(character - 'a' + 'A');
+        if (character > ' ' && character < 0x7F)
+            return static_cast<char16_t>(character);
+    }
+    return 0;
+}
+
+// Accelerator tables name keys by Latin letters, so on a layout of another script a shortcut is read by the Latin
+// letter that another of the user's layouts gives the key, or else the US layout. The keymap is asked for afresh,
+// since the user may change it at any time; it is asked for only for a shortcut.
+char16_t LatinLetterOfKey(uint32_t keyCode)
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    const XkbContext context(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
+    if (!context || keyCode == 0)
+        return 0;
+    if (x11 &&
+        xkb_x11_setup_xkb_extension(x11->connection(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
+        const int32_t device = xkb_x11_get_core_keyboard_device_id(x11->connection());
+        const XkbKeymap own(device < 0 ? nullptr
+                                       : xkb_x11_keymap_new_from_device(context.get(), x11->connection(), device,
+                                                                        XKB_KEYMAP_COMPILE_NO_FLAGS));
+        if (const char16_t letter = LatinLetterIn(own.get(), keyCode))
+            return letter;
+    }
+    const xkb_rule_names us{.layout = "us"};
+    const XkbKeymap fallback(xkb_keymap_new_from_names(context.get(), &us, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    return LatinLetterIn(fallback.get(), keyCode);
+}
+
 } // namespace
 
 uint32_t ToKeyModifiers(Qt::KeyboardModifiers modifiers)
@@ -105,7 +160,9 @@ LKey KeyEventToVirtualKey(const QKeyEvent& event)
     if (qtKey >= Qt::Key_F1 && qtKey < Qt::Key_F1 + kFunctionKeyCount) {
         key.code |= FunctionKey(qtKey - Qt::Key_F1 + 1);
     } else if (qtKey > 0 && qtKey <= static_cast<int>(kKeyCharacterMask)) {
-        const auto character = static_cast<char16_t>(qtKey);
+        auto character = static_cast<char16_t>(qtKey);
+        if (character > 0x7F && (key.code & (kKeyCommand | kKeyOption | kKeyControl)) != 0)
+            character = LatinLetterOfKey(event.nativeScanCode()) ?: character;
         key.code |= key.code & kKeyShift ? Translate(character, kShifted, kUnshifted) : character;
         if (const QString text = event.text(); text.size() == 1 && text[0].isPrint())
             key.typed = text[0].unicode();

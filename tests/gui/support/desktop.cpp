@@ -158,6 +158,11 @@ PixelRect Desktop::ActiveWindowRect() const
             NumberAfter(info, "Width:"), NumberAfter(info, "Height:")};
 }
 
+void Desktop::SetKeyboardLayouts(const std::string& layouts) const
+{
+    EXPECT_EQ(test::TryTool({"setxkbmap", "-layout", layouts}, Environment()).exitCode, 0) << layouts;
+}
+
 std::optional<PixelRect> Desktop::OpenMenuRect() const
 {
     // A menu is a window of its own, named after the program and never given the keyboard.

@@ -40,6 +40,9 @@ public:
     // Returns what it printed.
     std::string Xdotool(const LStringList& arguments) const;
 
+    // Layouts as setxkbmap takes them, such as "ru,us": the first is in use.
+    void SetKeyboardLayouts(const std::string& layouts) const;
+
     // Whether a window of exactly this title came to have the keyboard.
     [[nodiscard]] bool WaitForActiveWindow(const std::string& title) const;
 
