@@ -164,10 +164,15 @@ bool NativeWindow::EndModalLoop(int command)
 
 void NativeWindow::SetDefaultButton(QWidget* button)
 {
-    if (auto* previous = dynamic_cast<NativeControl*>(TakeRole(m_defaultButtons, button)))
-        previous->ShowAsDefault(false);
+    QWidget* previous = TakeRole(m_defaultButtons, button);
+    if (auto* control = dynamic_cast<NativeControl*>(previous))
+        control->ShowAsDefault(false);
     if (auto* control = dynamic_cast<NativeControl*>(button))
         control->ShowAsDefault(true);
+    // The keyboard left a default button that went out of sight for the next button along, which Return would press
+    // in place of the new default one: it goes on to that.
+    if (previous && previous != button && !previous->isVisible() && button->isVisible() && FocusedPushButton(*this))
+        button->setFocus(Qt::OtherFocusReason);
 }
 
 void NativeWindow::SetCancelButton(QWidget* button)
@@ -289,6 +294,25 @@ void NativeWindow::keyPressEvent(QKeyEvent* event)
             SendCommand(m_content, kCommandCancel);
     } else {
         QWidget::keyPressEvent(event);
+    }
+}
+
+// Shown, a window gives the keyboard to its first stop for Tab. When that is a push button, Return would press it,
+// and so the default button takes the keyboard in its place, as in the desktop's own dialogs.
+void NativeWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (focusWidget())
+        return;
+    QWidget* first = nextInFocusChain();
+    while (first != this && !(first->isVisibleTo(this) && first->isEnabled() && first->focusPolicy() & Qt::TabFocus))
+        first = first->nextInFocusChain();
+    const auto* control = dynamic_cast<NativeControl*>(first);
+    if (!control || !control->PressesOnReturn())
+        return;
+    for (QWidget* button : m_defaultButtons) {
+        if (button && button->isVisibleTo(this) && button->isEnabled() && ContentView::Around(button) == m_content)
+            return button->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
 

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <unistd.h>
 
 namespace tolvane {
@@ -165,20 +164,17 @@ void Desktop::SetKeyboardLayouts(const std::string& layouts) const
 
 std::optional<PixelRect> Desktop::OpenMenuRect() const
 {
-    // A menu is a window of its own, named after the program and never given the keyboard.
+    // A menu is a window of its own, named after the program and never given the keyboard. It is made before it is
+    // placed, and shown only then.
     const std::string tree = test::TryTool({"xwininfo", "-root", "-tree"}, Environment()).output;
     for (const std::string_view line : SplitLines(tree)) {
-        const size_t name = line.find("\"Tolvane\": (\"");
-        if (name == std::string_view::npos)
+        if (line.find("\"Tolvane\": (\"") == std::string_view::npos)
             continue;
-        int width = 0;
-        int height = 0;
-        int x = 0;
-        int y = 0;
-        const std::string geometry(line.substr(line.find(") ", name) + 2));
-        if (std::sscanf(geometry.c_str(), "%dx%d%*[+-]%*d%*[+-]%*d +%d+%d", &width, &height, &x, &y) == 4 &&
-            width > 1 && height > 1)
-            return PixelRect{x, y, width, height};
+        const std::string id(line.substr(line.find_first_not_of(' '), line.find(" \"") - line.find_first_not_of(' ')));
+        const std::string info = test::TryTool({"xwininfo", "-id", id}, Environment()).output;
+        if (info.find("IsViewable") != std::string::npos)
+            return PixelRect{NumberAfter(info, "Absolute upper-left X:"), NumberAfter(info, "Absolute upper-left Y:"),
+                             NumberAfter(info, "Width:"), NumberAfter(info, "Height:")};
     }
     return std::nullopt;
 }
