@@ -24,6 +24,7 @@ constexpr Library kLibraries[] = {
     {"LibRaw", "the LGPL version 2.1 or the CDDL version 1.0", "https://www.libraw.org"},
     {"libpulse", "the LGPL version 2.1 or later", "https://www.freedesktop.org/wiki/Software/PulseAudio/"},
     {"libudev", "the LGPL version 2.1 or later", "https://systemd.io"},
+    {"libxkbcommon, which reads keyboard layouts", "the MIT licence", "https://xkbcommon.org"},
     {"libglvnd, which dispatches OpenGL calls", "the MIT licence", "https://gitlab.freedesktop.org/glvnd/libglvnd"},
     {"OpenSSL", "the Apache License version 2.0", "https://www.openssl.org"},
     {"libcurl", "the curl licence", "https://curl.se"},

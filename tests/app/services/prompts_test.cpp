@@ -230,12 +230,31 @@ TEST(AboutBox, NamesEveryLibraryThatTheProgramLoads)
     // How the licence terms name the libraries, by the start of their file names. The system's C and C++ runtimes
     // need no notice, nor do the compiler's sanitizer runtimes that a checking build links in.
     const std::pair<std::string_view, std::string_view> kNames[] = {
-        {"libQt6", "Qt 6"},     {"libav", "FFmpeg"},       {"libsw", "FFmpeg"},      {"libmp3lame", "LAME"},
-        {"libsoxr", "SoX"},     {"libheif", "libheif"},    {"libraw", "LibRaw"},     {"libpulse", "libpulse"},
-        {"libudev", "libudev"}, {"libOpenGL", "libglvnd"}, {"libcrypto", "OpenSSL"}, {"libcurl", "libcurl"},
-        {"libexpat", "Expat"},  {"libzip", "libzip"},      {"libfmt", "{fmt}"},      {"libc.", ""},
-        {"libm.", ""},          {"libstdc++", ""},         {"libgcc_s", ""},         {"ld-linux", ""},
-        {"libasan", ""},        {"libubsan", ""},          {"libtsan", ""},          {"libz.", "zlib"},
+        {"libQt6", "Qt 6"},
+        {"libav", "FFmpeg"},
+        {"libsw", "FFmpeg"},
+        {"libmp3lame", "LAME"},
+        {"libsoxr", "SoX"},
+        {"libheif", "libheif"},
+        {"libraw", "LibRaw"},
+        {"libpulse", "libpulse"},
+        {"libudev", "libudev"},
+        {"libOpenGL", "libglvnd"},
+        {"libcrypto", "OpenSSL"},
+        {"libcurl", "libcurl"},
+        {"libexpat", "Expat"},
+        {"libzip", "libzip"},
+        {"libfmt", "{fmt}"},
+        {"libc.", ""},
+        {"libm.", ""},
+        {"libstdc++", ""},
+        {"libgcc_s", ""},
+        {"ld-linux", ""},
+        {"libasan", ""},
+        {"libubsan", ""},
+        {"libtsan", ""},
+        {"libz.", "zlib"},
+        {"libxkbcommon", "libxkbcommon"},
     };
     const std::string terms = BuildLicenseTerms();
     const std::regex needed(R"(\(NEEDED\)[^\[]*\[([^\]]+)\])");
