@@ -1,5 +1,5 @@
 // Encodes a video file as a disc's title, with the default settings of its kind:
-// video_output dvd|ntsc-dvd|bluray FILE OUTPUT
+// video_output dvd|ntsc-dvd|bluray FILE OUTPUT [AVERAGE MAXIMUM], the last two a DVD's bit rates in kbit/s
 #include "video/input/open_media.h"
 #include "video/output/movie_export.h"
 
@@ -25,13 +25,19 @@ constexpr Disc kDiscs[] = {
 
 int main(int argc, char** argv)
 {
-    const Disc* disc = argc == 4 ? std::ranges::find(kDiscs, std::string_view(argv[1]), &Disc::name) : std::end(kDiscs);
+    const bool ratesGiven = argc == 6;
+    const Disc* disc =
+        argc == 4 || ratesGiven ? std::ranges::find(kDiscs, std::string_view(argv[1]), &Disc::name) : std::end(kDiscs);
     if (disc == std::end(kDiscs))
         return 2;
     LVideoOutputSettings settings;
     settings.type = disc->type;
     settings.vob.pal = disc->pal;
     settings.vob.wideScreen = true;
+    if (ratesGiven) {
+        settings.vob.averageBitRate = std::atoi(argv[4]);
+        settings.vob.maxBitRate = std::atoi(argv[5]);
+    }
 
     LSilentTaskContext task;
     const MediaSources sources = OpenMediaFile(task, argv[2]);

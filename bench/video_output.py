@@ -34,6 +34,26 @@ SYNC_SOURCES = {"dvd": long_source("25", 15001), "ntsc-dvd": long_source("30000/
                 "bluray": long_source("30000/1001", 17983)}
 
 
+# Random grey levels in every pixel of a 720x480 picture: no quantiser makes them small enough.
+NOISE_SOURCE = ["-f", "lavfi", "-i", "nullsrc=s=720x480:r=30000/1001:d=6,geq=lum='random(1)*255':cb=128:cr=128",
+                "-c:v", "ffv1"]
+
+
+def peak_video_rate(path):
+    """The most bits of video in one second of decoding times, in Mbit/s."""
+    printed = run("ffprobe", "-v", "quiet", "-select_streams", "v", "-show_entries", "packet=dts,size", "-of", "csv=p=0",
+                  path)
+    packets = sorted((int(dts), int(size) * 8) for dts, size in (line.split(",")[:2] for line in printed.split()))
+    peak = in_window = first = 0
+    for dts, bits in packets:
+        in_window += bits
+        while dts - packets[first][0] >= 90000:
+            in_window -= packets[first][1]
+            first += 1
+        peak = max(peak, in_window)
+    return peak / 1e6
+
+
 def flash_and_beep(path):
     """When the picture first turns white and the sound first starts, in seconds on the file's own clock."""
     command = ["ffmpeg", "-nostdin", "-copyts", "-i", path, "-vf", "blackdetect=d=0.05:pix_th=0.5",
@@ -54,6 +74,15 @@ with Scratch() as folder:
         long = measure([driver("video_output"), disc, long_clip, output])
         report(f"Memory for a {disc} title four times as long", long.megabytes / short.megabytes, 1.1,
                f"{long.megabytes:.0f} MB")
+
+    noise = folder / "noise.mkv"
+    run(*FFMPEG, *NOISE_SOURCE, noise)
+    run(*FFMPEG, "-i", noise, "-target", "ntsc-dvd", output.with_suffix(".mpg"))
+    usual = peak_video_rate(output.with_suffix(".mpg"))
+    for average, maximum in ((2000, 3000), (8000, 9000)):
+        run(driver("video_output"), "ntsc-dvd", noise, output, average, maximum)
+        report(f"Peak video rate of noise on a DVD title at {average}/{maximum} kbit/s, in Mbit/s over 1 s",
+               peak_video_rate(output), 9.8, f"ffmpeg -target ntsc-dvd: {usual:.1f}")
 
     for disc, source in SYNC_SOURCES.items():
         long_source = folder / f"ten minutes of {disc}.mkv"

@@ -113,6 +113,25 @@ TEST(BluRayClip, HasSilenceWhereTheSourceHasNoSound)
     }
 }
 
+// Busy pictures, long enough for the encoder to find its rate: at the start it may be ahead of it.
+TEST(BluRayClip, KeepsToTheBitRateOfTheSettings)
+{
+    RunFFmpeg("-f lavfi -i testsrc2=s=480x270:r=25:d=20,noise=alls=12:allf=t -c:v libx264 -preset ultrafast -crf 12 "
+              "-an busy.mkv");
+    for (const int kilobits : {3000, 15000}) {
+        SCOPED_TRACE(kilobits);
+        LVideoOutputSettings settings(ContainerType::M2ts);
+        settings.m2ts.rateControl.useQuality = false;
+        settings.m2ts.rateControl.bitRate = kilobits;
+        const std::string clip = EncodeTitle(OpenClip(TestPath("busy.mkv")), "00001.m2ts", settings);
+        int64_t bits = 0;
+        for (const std::string& size : Probe(clip, "v", "packet=size"))
+            bits += ParseNumber(size) * 8;
+        const LStringList duration = Probe(clip, "v", "stream=duration");
+        EXPECT_NEAR(double(bits) / std::strtod(duration.at(0).c_str(), nullptr), kilobits * 1000.0, kilobits * 100.0);
+    }
+}
+
 TEST(M2tsMuxer, KeepsItsClocksAndEntryPointsThroughLargePicturesAndGaps)
 {
     LMovieOutputFile file(TestPath("00001.m2ts"));

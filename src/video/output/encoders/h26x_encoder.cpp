@@ -118,10 +118,15 @@ bool LH26xEncoder::Open(const LVideoOutputSettings& settings, const LVideoStream
         options.Set("x265-params", "log-level=none:bframes=0:open-gop=0");
     else if (profile && !SetProfile(options, *profile))
         return false;
-    if (settings.type == ContainerType::M2ts && settings.m2ts.bdav)
+    if (settings.type == ContainerType::M2ts && settings.m2ts.bdav) {
+        // The encoder keeps to the average that it is given, and a disc's is counted against its size: one that is
+        // set is kept as it stands.
+        if (!params->video.useQuality && params->video.bitRate > 0)
+            context->bit_rate = params->video.bitRate * int64_t(1000);
         ConstrainForBluRay(context, options, format.frameRate);
-    else
+    } else {
         context->time_base = {1, 1000}; // the rate may vary
+    }
     return OpenContext(std::move(context), &options);
 }
 
