@@ -5,6 +5,7 @@
 #include "base/file_system.h"
 #include "base/path.h"
 
+#include <span>
 #include <sys/stat.h>
 
 #include <zip.h>
@@ -71,6 +72,18 @@ TaskResult Extract(LTaskContext& task, zip_t* archive, const Entry& entry, const
     return out.Close() ? TaskResult::Done : TaskResult::Failed;
 }
 
+// What the archive adds to the folder, less what the files it replaces hold now.
+uint64_t NeededBytes(std::span<const Entry> entries, const std::string& folder)
+{
+    uint64_t needed = 0;
+    for (const Entry& entry : entries) {
+        const uint64_t replaced = GetFileSize(PathCombine(folder, entry.name)).value_or(0);
+        const uint64_t added = entry.size > replaced ? entry.size - replaced : 0;
+        needed = added > UINT64_MAX - needed ? UINT64_MAX : needed + added;
+    }
+    return needed;
+}
+
 TaskResult ReportFailure(LTaskContext& task, std::string_view name)
 {
     return task.ErrorF("File could not be extracted from Zip file: \"%s\"", name);
@@ -90,6 +103,9 @@ TaskResult ExtractZipTask(LTaskContext& task, const std::string& archivePath, co
         if (!StaysInsideFolder(entries.back()))
             return ReportFailure(task, entries.back().name);
     }
+    // An archive that could only fill the disk is refused whole, rather than left half unpacked.
+    if (NeededBytes(entries, folder) > GetFreeSpace(folder).value_or(UINT64_MAX))
+        return task.ErrorF("There is not enough free space to extract \"%s\"", GetFileName(archivePath));
 
     for (const Entry& entry : entries) {
         task.SetStatusText(entry.name, 1);

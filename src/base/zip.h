@@ -9,8 +9,8 @@
 namespace tolvane {
 
 // Unpacks into the folder, replacing files of the same names. An archive that holds an absolute path, a ".." or a link
-// is refused before anything is written. After a later failure or a cancel some files may be there: unpack into a
-// TemporaryFolder when that matters.
+// is refused before anything is written, as is one whose files would not fit on the folder's disk. After a later
+// failure or a cancel some files may be there: unpack into a TemporaryFolder when that matters.
 TaskResult ExtractZipTask(LTaskContext& task, const std::string& archivePath, const std::string& folder);
 
 // Stores the files uncompressed at the top of an existing archive, under their own names. On failure it is unchanged.

@@ -6,14 +6,13 @@
 #include "tests/burn/fs/image_fixture.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
+#include "tests/support/small_disk.h"
 
 #include <gmock/gmock.h>
 
 #include <array>
 #include <cstdio>
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,30 +32,6 @@ public:
     }
 
     std::function<void()> beforeWriting;
-};
-
-// A disk of its own at a folder, seen only by this test's process.
-class SmallDisk {
-public:
-    SmallDisk(const std::string& folder, std::string_view size) : m_folder(folder)
-    {
-        const std::string options = "size=" + std::string(size);
-        EXPECT_EQ(unshare(CLONE_NEWNS), 0);
-        EXPECT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
-        m_mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        EXPECT_TRUE(m_mounted) << SystemErrorText(errno);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            umount2(m_folder.c_str(), MNT_DETACH);
-    }
-
-private:
-    std::string m_folder;
-    bool m_mounted = false;
 };
 
 class ImageFileJob : public testing::Test {
