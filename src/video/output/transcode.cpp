@@ -1,9 +1,12 @@
 #include "video/output/transcode.h"
 
 #include "audio/sources/sound_time.h"
+#include "base/thread.h"
 #include "image/buffer/convert.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 
 namespace tolvane {
 namespace {
@@ -18,14 +21,93 @@ constexpr int kLongestSoundWaitMs = 3000;
 constexpr int64_t kRepeatDelayMs = 45;
 constexpr auto kDisplayInterval = 100ms;
 
+// One pull from the source, with what the source said of itself right after it.
+struct Pull {
+    bool gotFrame = false;
+    LVideoFrame frame;
+    bool sourceFailed = false;
+    int64_t sourceLength = 0;
+};
+
+// Decodes and filters on a thread of its own, a few frames ahead of the encoding, so that the two work side by side.
+// The source is used by that thread alone until it is stopped. Frames travel without a copy.
+class ReadAhead {
+public:
+    ReadAhead(const LVideoSource& source, int timeoutMs, bool endsOnEmptyPull)
+        : m_source(source), m_timeoutMs(timeoutMs), m_endsOnEmptyPull(endsOnEmptyPull)
+    {
+        m_thread.Start([this](LThread& thread) { Work(thread); });
+    }
+
+    ~ReadAhead()
+    {
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_stopping = true;
+        }
+        m_room.notify_all();
+        m_thread.Stop();
+    }
+
+    // False when the task was cancelled first.
+    bool Take(LTaskContext& task, Pull& pull)
+    {
+        // Waited for here, not through the task, whose waits also see to its window and come back later.
+        while (!m_ready.Wait(kCancelCheckMs)) {
+            if (task.IsCancelled())
+                return false;
+        }
+        const std::scoped_lock lock(m_mutex);
+        pull = std::move(m_pulls.front());
+        m_pulls.pop_front();
+        if (m_pulls.empty())
+            m_ready.Reset();
+        m_room.notify_one();
+        return true;
+    }
+
+private:
+    // Enough to ride out the frames that take longer, few enough to hold little memory.
+    static constexpr size_t kFramesAhead = 1;
+    static constexpr int kCancelCheckMs = 20;
+
+    void Work(LThread& thread)
+    {
+        for (bool more = true; more;) {
+            Pull pull;
+            pull.gotFrame = m_source.GetFrame(thread, pull.frame, m_timeoutMs);
+            pull.sourceFailed = m_source.IsFailed();
+            pull.sourceLength = m_source.GetLength();
+            more = pull.gotFrame || !(pull.sourceFailed || m_endsOnEmptyPull);
+            std::unique_lock lock(m_mutex);
+            m_room.wait(lock, [&] { return m_stopping || m_pulls.size() < kFramesAhead; });
+            if (m_stopping)
+                return;
+            m_pulls.push_back(std::move(pull));
+            m_ready.Set();
+        }
+    }
+
+    const LVideoSource& m_source;
+    const int m_timeoutMs;
+    const bool m_endsOnEmptyPull;
+    std::mutex m_mutex;
+    std::condition_variable m_room;
+    std::deque<Pull> m_pulls;
+    bool m_stopping = false;
+    LSignalObject m_ready; // while a pull waits to be taken
+    LThread m_thread{"video frames"};
+};
+
 class Transcoder {
 public:
     Transcoder(LTaskContext& task, TranscodeParams& params, bool positionOnLine0)
-        : m_task(task), m_params(params), m_positionOnLine0(positionOnLine0),
+        : m_task(task), m_params(params), m_positionOnLine0(positionOnLine0), m_frameRate(params.source.GetFrameRate()),
+          m_sourceLength(params.source.GetLength()),
           m_hasSound(params.audio.IsUsable() && !params.soundWriter->IsFailed()),
           m_samples(size_t(kSoundBlockFrames * params.audio->GetChannels()))
     {
-        const int64_t length = params.source.GetLength();
+        const int64_t length = m_sourceLength;
         m_total = length <= 0 || (params.limitMs > 0 && params.limitMs < length) ? params.limitMs : length;
         m_isIndeterminate = m_total <= 0 || length == kUnknownVideoLength;
     }
@@ -53,19 +135,24 @@ public:
 private:
     TaskResult PumpVideo()
     {
-        LVideoFrame frame;
+        ReadAhead frames(m_params.source, m_params.waitForFrames ? kWaitForever : kPullTimeoutMs,
+                         m_params.waitForFrames);
+        Pull pull;
         for (int emptyPulls = 0; emptyPulls < kMostEmptyPulls && !m_task.IsCancelled();) {
-            LSubTaskContext sourceTask(m_task, m_fraction, 0);
-            if (m_params.source.GetFrame(sourceTask, frame, m_params.waitForFrames ? kWaitForever : kPullTimeoutMs)) {
+            if (!frames.Take(m_task, pull))
+                break;
+            m_sourceLength = pull.sourceLength;
+            m_sourceFailed = pull.sourceFailed;
+            if (pull.gotFrame) {
                 emptyPulls = 0;
-                if (!WriteFrameAndSound(frame))
+                if (!WriteFrameAndSound(pull.frame))
                     return WriterFailed();
                 if (m_params.limitMs > 0 && m_videoTime >= m_params.limitMs)
                     break;
                 continue;
             }
-            if (m_params.source.IsFailed() || m_params.waitForFrames ||
-                (m_params.stopAudioAtVideoEnd && SoundTime() >= m_params.source.GetLength()))
+            if (m_sourceFailed || m_params.waitForFrames ||
+                (m_params.stopAudioAtVideoEnd && SoundTime() >= m_sourceLength))
                 break;
 
             // The sound flows on while a growing source catches up.
@@ -76,7 +163,7 @@ private:
         }
         if (m_task.IsCancelled())
             return TaskResult::Cancelled;
-        return m_params.source.IsFailed() ? TaskResult::Failed : TaskResult::Done;
+        return m_sourceFailed ? TaskResult::Failed : TaskResult::Done;
     }
 
     bool WriteFrameAndSound(LVideoFrame& frame)
@@ -105,14 +192,14 @@ private:
     }
 
     int64_t SoundTime() const { return FramesToMilliseconds(m_soundFrames, m_params.audio->GetSampleRate()); }
-    int64_t VideoEnd() const { return m_videoTime + GetFrameTime(1, m_params.source.GetFrameRate()); }
+    int64_t VideoEnd() const { return m_videoTime + GetFrameTime(1, m_frameRate); }
 
     int64_t SoundGoal(int64_t time) const
     {
         const int64_t goal = time + kSoundLeadMs;
         if (!m_params.stopAudioAtVideoEnd)
             return goal;
-        const int64_t length = m_params.source.GetLength();
+        const int64_t length = m_sourceLength;
         return std::min(goal, std::max(VideoEnd(), m_params.limitMs > 0 ? std::min(length, m_params.limitMs) : length));
     }
 
@@ -182,6 +269,10 @@ private:
 
     LVideoFrame m_lastFrame;
     int64_t m_videoTime = 0;
+    // Of the source, as its last pull left it: the source is read on a thread of its own.
+    const double m_frameRate;
+    int64_t m_sourceLength;
+    bool m_sourceFailed = false;
 
     bool m_hasSound; // and its writer is still open
     std::vector<float> m_samples;

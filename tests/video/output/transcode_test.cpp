@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <thread>
 
 namespace tolvane::test {
 namespace {
@@ -135,14 +137,34 @@ public:
 
     bool GetFrame(LTaskContext&, LVideoFrame& frame, int) override
     {
+        threads.insert(std::this_thread::get_id());
         return m_next < m_times.size() && frame.Allocate(GetImageFormat(), m_times[m_next++]);
     }
     bool Seek(int64_t) override { return false; }
     int64_t GetLength() const override { return m_times.back() + 40; }
 
+    std::set<std::thread::id> threads; // that pulled frames
+
 private:
     std::vector<int64_t> m_times;
     size_t m_next = 0;
+};
+
+// Gives no frame until it is told to stop.
+class StalledFrames final : public LVideoSourceBase {
+public:
+    StalledFrames() : LVideoSourceBase(kTinyFormat) {}
+
+    bool GetFrame(LTaskContext& task, LVideoFrame&, int timeoutMs) override
+    {
+        waiting = true;
+        task.WaitForStop(timeoutMs);
+        return false;
+    }
+    bool Seek(int64_t) override { return false; }
+    int64_t GetLength() const override { return 1000; }
+
+    std::atomic<bool> waiting = false;
 };
 
 class FrameRecorder final : public LVideoWriterBase {
@@ -151,10 +173,12 @@ public:
 
     std::vector<int64_t> times;
     int lastFlags = 0;
+    std::set<std::thread::id> threads;
 
 private:
     bool WriteFrame(LVideoFrame& frame) override
     {
+        threads.insert(std::this_thread::get_id());
         times.push_back(frame.GetTime());
         lastFlags = frame.GetFlags();
         return true;
@@ -184,6 +208,30 @@ TEST(Transcode, DropsStaleFramesRepeatsTheLastAndCutsTheSoundOnlyWhenAsked)
     RecordingTask task;
     ShowVideoPosition(task, 3'723'004, 0);
     EXPECT_THAT(task.statuses, ElementsAre("Video position:  01:02:03.004"));
+}
+
+// Decoding and filtering go on while the caller's thread encodes; a cancel reaches a source that waits.
+TEST(Transcode, PullsFramesOnAThreadOfItsOwnWhichACancelStops)
+{
+    RecordingTask task;
+    const auto source = std::make_shared<ListedFrames>(std::vector<int64_t>{0, 40, 80});
+    const auto recorder = std::make_shared<FrameRecorder>();
+    TranscodeParams job{LVideoSource(source), {}, LVideoWriter(recorder), CreateDiscardingSoundWriter(44100, 1)};
+    job.waitForFrames = true;
+    EXPECT_EQ(TranscodeVideo(task, job), TaskResult::Done);
+    EXPECT_THAT(recorder->times, ElementsAre(0, 40, 80));
+    EXPECT_THAT(recorder->threads, ElementsAre(std::this_thread::get_id()));
+    ASSERT_EQ(source->threads.size(), 1U);
+    EXPECT_NE(*source->threads.begin(), std::this_thread::get_id());
+
+    const auto stalled = std::make_shared<StalledFrames>();
+    TranscodeParams stalledJob{LVideoSource(stalled),
+                               {},
+                               LVideoWriter(std::make_shared<FrameRecorder>()),
+                               CreateDiscardingSoundWriter(44100, 1)};
+    stalledJob.waitForFrames = true;
+    task.cancelWhen = [&] { return stalled->waiting.load(); };
+    EXPECT_EQ(TranscodeVideo(task, stalledJob), TaskResult::Cancelled);
 }
 
 } // namespace
