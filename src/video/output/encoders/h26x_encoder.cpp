@@ -104,7 +104,9 @@ bool LH26xEncoder::Open(const LVideoOutputSettings& settings, const LVideoStream
     CodecContext context = MakeContext(params->videoCodec, format);
     if (!context)
         return false;
-    context->thread_count = 0; // the libraries know best
+    // The rule that every codec follows gives one thread to HEVC, which is encoded in software here.
+    if (params->videoCodec == CodecId::Hevc)
+        context->thread_count = 0; // the library knows best
     context->bit_rate = ChooseH26xBitRate(params->video, format.image.GetSize(), format.frameRate);
     context->gop_size = KeyFrameInterval(params->video, format.frameRate);
     if (params->videoConfigInContainer || settings.type == ContainerType::Flv)

@@ -1,6 +1,5 @@
 #include "video/output/encoders/libav_video_encoder.h"
 
-#include "base/system_info.h"
 #include "codec/ffmpeg.h"
 
 namespace tolvane {
@@ -98,7 +97,7 @@ CodecContext LLibavVideoEncoder::MakeContext(CodecId codec, const LVideoStreamFo
     context->framerate = {timeBase.den, timeBase.num};
     context->max_b_frames = 0;
     context->thread_count =
-        std::min({GetProcessorCount(), kMostThreads, DivideRoundingUp(format.image.height, kRowsPerSlice)});
+        std::min({ChooseCodecThreadCount(codec), kMostThreads, DivideRoundingUp(format.image.height, kRowsPerSlice)});
     return context;
 }
 
