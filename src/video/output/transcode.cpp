@@ -29,7 +29,7 @@ struct Pull {
     int64_t sourceLength = 0;
 };
 
-// Decodes and filters on a thread of its own, a few frames ahead of the encoding, so that the two work side by side.
+// Decodes and filters on a thread of its own, a frame ahead of the encoding, so that the two work side by side.
 // The source is used by that thread alone until it is stopped. Frames travel without a copy.
 class ReadAhead {
 public:
@@ -67,7 +67,7 @@ public:
     }
 
 private:
-    // Enough to ride out the frames that take longer, few enough to hold little memory.
+    // One lets the two work side by side; more would hold more memory and gain nothing on average.
     static constexpr size_t kFramesAhead = 1;
     static constexpr int kCancelCheckMs = 20;
 
