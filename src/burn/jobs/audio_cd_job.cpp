@@ -5,6 +5,7 @@
 #include "audio/open_audio.h"
 #include "audio/sources/sample_conversion.h"
 #include "base/date_time.h"
+#include "base/file_system.h"
 #include "base/system_info.h"
 #include "burn/device/cd_format.h"
 #include "burn/device/cd_text.h"
@@ -98,6 +99,7 @@ public:
             if (BurnErrorCode error = (this->*step)(); error.Failed())
                 return error;
         }
+        CheckSourcesUnchanged();
         if (m_settings.loadEject)
             m_drive.Eject();
         return m_outcome;
@@ -119,9 +121,24 @@ private:
         return m_tracksBefore + m_tracks.size() > cd::kMaxTracks ? BurnError::TooManyTracks : BurnError::None;
     }
 
+    // A file that changed while it was read may have given the disc a part of each version, or silence.
+    void CheckSourcesUnchanged()
+    {
+        for (size_t i = 0; i < m_tracks.size(); ++i) {
+            const std::string& path = m_tracks[i].path;
+            if (m_sourceStates[i] && GetFileState(path) != m_sourceStates[i]) {
+                m_outcome.first =
+                    MakeFileError(BurnError::SourceChanged, path, "Modified while the disc was being written").first;
+                return;
+            }
+        }
+    }
+
     BurnErrorCode OpenTracks()
     {
         m_task.SetStatusText("Calculating Duration");
+        for (const LAudioCDTrack& track : m_tracks)
+            m_sourceStates.push_back(track.path.empty() ? std::nullopt : GetFileState(track.path));
         for (LAudioCDTrack& track : m_tracks) {
             if (!track.source.IsUsable())
                 OpenAudioForBurn(track.source, track.path, m_task);
@@ -282,7 +299,8 @@ private:
     bool m_appending = false;
     bool m_atOnce = false;
     size_t m_tracksBefore = 0;
-    BurnErrorCode m_outcome; // collects the errors that do not end the burn
+    BurnErrorCode m_outcome;                              // collects the errors that do not end the burn
+    std::vector<std::optional<FileState>> m_sourceStates; // of each track's file, as the burn found it
 };
 
 std::vector<LAudioCDTrack> CollectTracks(const LAbstractFileSystem& tree)

@@ -6,6 +6,8 @@
 #include "burn/jobs/audio_cd_job.h"
 #include "tests/burn/jobs/drive_fixture.h"
 
+#include <filesystem>
+
 namespace tolvane::test {
 namespace {
 
@@ -220,6 +222,21 @@ TEST_F(AudioCd, AWriteErrorOrACancelIsNeverASuccess)
     drive.InsertBlank("CD-R");
     CancelWhenStalled(SimulatedDrive::kWrite, 30);
     EXPECT_THAT(Burn(), EndsAs(Cancelled));
+}
+
+TEST_F(AudioCd, ATrackThatChangesWhileItIsBurnedFailsTheBurn)
+{
+    AddTrack(1000 * kSector);
+    bool truncated = false;
+    task.cancelWhen = [&] {
+        if (task.progress > 0.2 && !std::exchange(truncated, true))
+            std::filesystem::resize_file(TestPath("track1.wav"), 100 * kSector);
+        return false;
+    };
+    const BurnErrorCode error = Burn();
+    EXPECT_TRUE(truncated);
+    EXPECT_THAT(error, EndsAs(SourceChanged));
+    EXPECT_THAT(error.first.message, HasSubstr("track1.wav: Modified while the disc was being written"));
 }
 
 TEST_F(AudioCd, ItsTracksAreReadAsSoundSources)
