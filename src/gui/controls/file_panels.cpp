@@ -56,6 +56,7 @@ public:
         }
         if (auto* splitter = findChild<QSplitter*>("splitter"))
             splitter->setSizes({kPlacesWidth, kPanelSize.width() - kPlacesWidth});
+
         if (!prompt.empty())
             setLabelText(Accept, ToQtCaption(prompt));
     }
@@ -84,7 +85,7 @@ public:
     void AllowFoldersAmongFiles() { m_foldersAmongFiles = true; }
 
     // What was confirmed; empty when nothing was.
-    QStringList Chosen() const { return m_typed.isEmpty() ? selectedFiles() : QStringList{m_typed}; }
+    QStringList Chosen() const { return m_typed.isEmpty() ? SelectedFiles() : QStringList{m_typed}; }
 
     void accept() override
     {
@@ -96,7 +97,7 @@ public:
             m_typed = *typed;
             return done(Accepted);
         }
-        const QStringList chosen = selectedFiles();
+        const QStringList chosen = SelectedFiles();
         const auto exists = [](const QString& path) { return FileExists(FromQt(path)); };
         if (m_foldersAmongFiles && !IsFolderTyped() && !chosen.isEmpty() &&
             std::all_of(chosen.begin(), chosen.end(), exists))
@@ -106,6 +107,19 @@ public:
     }
 
 private:
+    // While a name is typed the dialog selects what matches it in the list, and that selection can outlive a move to
+    // another folder: a folder that was typed to open it would be chosen beside the file then chosen in it. What is
+    // chosen in the folder on show is what counts; names typed with another folder stand as they are.
+    QStringList SelectedFiles() const
+    {
+        QStringList chosen = selectedFiles();
+        const QString shown = directory().absolutePath();
+        const auto elsewhere = [&](const QString& path) { return QFileInfo(path).absolutePath() != shown; };
+        if (!std::all_of(chosen.begin(), chosen.end(), elsewhere))
+            chosen.removeIf(elsewhere);
+        return chosen;
+    }
+
     // The base class reads quotes in a typed name as the marks around several names, and so would save or open
     // another file than the one named. Where only one file can be meant, a name that holds quotes is taken whole.
     std::optional<QString> TypedSingleName() const
