@@ -61,16 +61,19 @@ public:
 private:
     void Run()
     {
+        // What changed while events were off is told once they are on again: a disc that was swapped while the
+        // drives were being listed would otherwise pass unnoticed.
         while (WaitForChange()) {
-            const LoadedDiscs before = std::exchange(m_discs, FindLoadedDiscs(m_discs));
-            if (DiskEventsEnabled())
-                ReportChanges(before);
+            LoadedDiscs now = FindLoadedDiscs(m_discs);
+            m_eventsWereOff = !DiskEventsEnabled();
+            if (!m_eventsWereOff)
+                ReportChanges(std::exchange(m_discs, std::move(now)));
         }
     }
 
     bool WaitForChange()
     {
-        if (m_simulated)
+        if (m_simulated || m_eventsWereOff)
             return !m_thread.WaitForStop(kSimulatorPollMs);
         if (!IsUdevRunning() || m_monitor.GetDescriptor() < 0)
             return !m_thread.WaitForStop(kKernelPollMs);
@@ -95,6 +98,7 @@ private:
     bool m_simulated = !GetSimulatedDrivesFolder().empty();
     BlockDeviceMonitor m_monitor;
     LoadedDiscs m_discs = FindLoadedDiscs({});
+    bool m_eventsWereOff = false;
     LThread m_thread{"MEDIA"};
 };
 

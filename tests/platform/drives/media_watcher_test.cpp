@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace tolvane::test {
 namespace {
@@ -22,6 +23,22 @@ TEST(MediaWatcher, ReportsDiscsThatComeAndGoButNotThoseAlreadyThere)
     empty.InsertBlank("BD-R");
     ASSERT_TRUE(WaitUntil([&] { return appeared == 1; }));
     EXPECT_EQ(disappeared, 1);
+}
+
+// A disc changed while the drives were being listed, as when one is swapped for another.
+TEST(MediaWatcher, TellsOfADiscThatChangedWhileEventsWereOff)
+{
+    SimulatedDrive drive("A", "CD-R");
+    std::atomic<int> appeared = 0;
+    const MediaWatcher watcher([&](MediaEvent event) { appeared += event == MediaEvent::Appeared; });
+    {
+        const DiskEventsPause pause;
+        drive.InsertBlank("CD-RW");
+        // Nothing tells when the watcher has looked at the drive; it looks every 50 ms.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(appeared, 0);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return appeared == 1; }, 10'000));
 }
 
 } // namespace
