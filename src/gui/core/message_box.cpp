@@ -168,6 +168,11 @@ int LMessageBox::Run()
     }
 
     ShowBodyWrappedAnywhere(alert);
+    if (auto* grid = qobject_cast<QGridLayout*>(alert.layout()); grid && coversOwner && owner && owner->GetView()) {
+        const int least =
+            owner->GetView()->window()->width() - grid->contentsMargins().left() - grid->contentsMargins().right();
+        grid->addItem(new QSpacerItem(least, 0, QSizePolicy::Fixed), grid->rowCount(), 0, 1, grid->columnCount());
+    }
     SetOwnerWindow(alert, owner && owner->IsShowing() ? owner->GetView() : QApplication::activeModalWidget());
     DisableMainMenu();
     alert.exec();

@@ -36,6 +36,8 @@ struct LMessageBox {
     AlertStyle style = AlertStyle::Informational;
     int escapeButton = 0; // the button that backs out, if there is one
 
+    bool coversOwner = false; // at least as wide as the owner's window, so that nothing of it shows beside the box
+
     std::string suppressionTitle; // if not empty, a check box
     bool suppressed = false;      // its state, before and after
 };

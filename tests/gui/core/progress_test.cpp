@@ -5,7 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QMessageBox>
 
 #include <thread>
 
@@ -30,7 +33,16 @@ TEST(ProgressWindow, StaysLiveUnderABusyJobAndCancelsOnlyWhenConfirmed)
                     user.Click(kCommandCancel);
                     EXPECT_FALSE(user.Window().IsControlEnabled(kCommandCancel));
                 });
-    script.AnswerMessageBox("will be lost", "Continue");
+    // The question covers the window's width, so that nothing of the job shows beside it.
+    const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
+    script.When([&] { return question() && question()->isVisible(); },
+                [&] {
+                    EXPECT_GE(question()->width(), progress.GetWindow().GetView()->window()->width());
+                    for (QAbstractButton* button : question()->buttons()) {
+                        if (button->text() == "Continue")
+                            return button->click();
+                    }
+                });
     script.AnswerMessageBox("will be lost", "Abort Anyway");
 
     const TaskResult result = progress.RunModal(&parent, [&](LTaskContext& task) {
