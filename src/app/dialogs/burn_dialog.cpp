@@ -367,12 +367,14 @@ private:
 
     void UpdateOwnControls(const Burner* burner) override { EnableControl(kVerify, burner != nullptr); }
 
-    // The rules are for what is typed here: an image or a project may bring any label that its file system can hold.
+    // An image keeps the label that it has. Any other label is held to the rules, also one that a project brought
+    // and that the user has not touched.
     bool ReadOwnControls(LDiskBurnSettings& chosen) override
     {
         chosen.verify = IsChecked(kVerify);
-        const std::optional<std::string> label =
-            GetItemText(kLabel) == m_request.label ? m_request.label : ReadLabelInput(*this, kLabel);
+        if (m_request.label.empty() || m_request.type == CompilationType::IsoDisc)
+            return true;
+        const std::optional<std::string> label = ReadLabelInput(*this, kLabel);
         m_label = label.value_or(m_label);
         return label.has_value();
     }

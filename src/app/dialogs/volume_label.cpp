@@ -49,14 +49,44 @@ std::string TrimSpaces(std::string_view text)
     return std::string(text.substr(text.starts_with(' ') ? 1 : 0));
 }
 
-std::string_view FindLabelFault(std::string_view label)
+LabelFault CheckLabelRules(std::string_view label)
 {
     if (label.empty())
-        return "The name must not be empty.";
+        return LabelFault::Empty;
     if (label.size() > kMaxLabelBytes)
-        return kLabelTooLongText;
+        return LabelFault::TooLong;
     if (!std::all_of(label.begin(), label.end(), IsValidDiscFileNameChar))
+        return LabelFault::ForbiddenCharacter;
+    return LabelFault::None;
+}
+
+std::string_view FindLabelFault(std::string_view label)
+{
+    switch (CheckLabelRules(label)) {
+    case LabelFault::None:
+        break;
+    case LabelFault::Empty:
+        return "The name must not be empty.";
+    case LabelFault::TooLong:
+        return kLabelTooLongText;
+    case LabelFault::ForbiddenCharacter:
         return kForbiddenInLabelText;
+    }
+    return {};
+}
+
+std::string_view GetLabelRule(LabelFault fault)
+{
+    switch (fault) {
+    case LabelFault::None:
+        break;
+    case LabelFault::Empty:
+        return "a disc label must not be empty";
+    case LabelFault::TooLong:
+        return "a disc label must not be longer than 16 bytes";
+    case LabelFault::ForbiddenCharacter:
+        return "a disc label must not hold control characters or any of \\ / : * ? \" < > | . ; ^ , & + = [ ] % '";
+    }
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "app/compilation/image_prompts.h"
 #include "app/dialogs/burn_dialog.h"
 #include "app/dialogs/select_drive_dialog.h"
+#include "app/dialogs/volume_label.h"
 #include "app/jobs/disc_jobs.h"
 #include "app/jobs/disc_writer.h"
 #include "app/jobs/job_steps.h"
@@ -92,6 +93,8 @@ private:
     {
         if (m_type == CompilationType::AudioCd && !RequireBurner())
             return BurnError::Cancelled;
+        if (BurnErrorCode error = CheckLabel(); error.Failed())
+            return error;
         if (m_imagePath.empty()) {
             LoadDisc(m_settings);
             m_host.ReadTargetDisc();
@@ -126,6 +129,20 @@ private:
             }
         }
         return true;
+    }
+
+    // The burn dialog holds the label to the rules of the dialogs that edit it. Without the dialog, a label that a
+    // project or an earlier run brought is held to them here.
+    BurnErrorCode CheckLabel()
+    {
+        const std::string& label = m_compilation.Label();
+        const LabelFault fault = CheckLabelRules(label);
+        if (m_asksForTarget || label.empty() || fault == LabelFault::None)
+            return {};
+        const std::string reason =
+            FormatString("The disc label %s: %s, so nothing was done.", label, GetLabelRule(fault));
+        m_messages.ShowError(reason);
+        return m_writer->Refuse(reason);
     }
 
     BurnErrorCode CheckCompilation()

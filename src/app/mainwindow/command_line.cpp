@@ -1,11 +1,14 @@
 #include "app/mainwindow/command_line.h"
 
 #include "app/compilation/disc_types.h"
+#include "app/dialogs/volume_label.h"
+#include "base/format.h"
 #include "base/path.h"
 #include "burn/device/burn_settings.h"
 #include "burn/device/burner_list.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace tolvane {
 namespace {
@@ -13,7 +16,8 @@ namespace {
 using Action = CommandLine::Action;
 using enum CompilationType;
 
-constexpr int kMostCopies = 0xFFFF;
+constexpr int kMostCopies = 99; // as in the burn dialog
+constexpr int kMostNormalizeLevel = 100;
 
 struct TypeName {
     std::string_view name;
@@ -37,30 +41,79 @@ const Entry* FindByName(const Entry (&table)[Count], std::string_view name)
     return found == table + Count ? nullptr : found;
 }
 
+void RefuseValue(CommandLine& line, std::string_view name, std::string_view value, std::string_view rule)
+{
+    if (!line.wrongValue)
+        line.wrongValue = FormatString("%s %s: %s", name, value, rule);
+}
+
+// The whole text is the number, and it is in the range.
+std::optional<int> ReadWholeNumber(std::string_view text, int lowest, int highest)
+{
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || number < lowest || number > highest)
+        return std::nullopt;
+    return number;
+}
+
+std::string ListTypeNames()
+{
+    std::string names;
+    for (const TypeName& entry : kTypeNames)
+        names += std::string(entry.name) + ", ";
+    return names + "or data";
+}
+
 void ReadType(CommandLine& line, const std::string& value)
 {
     const TypeName* entry = FindByName(kTypeNames, value);
-    if (line.type || line.typeFollowsDisc) {
+    if (!entry && !EqualsNoCase(value, "data")) {
+        RefuseValue(line, "-type", value, "the kind of disc is one of " + ListTypeNames());
+    } else if (line.type || line.typeFollowsDisc) {
         if (entry && entry->switchesAnywhere)
             line.steps.push_back({Action::SwitchType, {}, int(entry->type)});
     } else if (entry) {
         line.type = entry->type;
     } else {
-        line.typeFollowsDisc = EqualsNoCase(value, "data");
+        line.typeFollowsDisc = true;
     }
 }
 
 void ReadCopies(CommandLine& line, const std::string& value)
 {
-    if (const int copies = ParseInt(value); copies >= 1)
-        line.steps.push_back({Action::SetCopies, {}, std::min(copies, kMostCopies)});
+    if (const std::optional<int> copies = ReadWholeNumber(value, 1, kMostCopies))
+        line.steps.push_back({Action::SetCopies, {}, *copies});
+    else
+        RefuseValue(line, "-copies", value,
+                    FormatString("the number of copies is a whole number from 1 to %d", kMostCopies));
+}
+
+void ReadNormalizeLevel(CommandLine& line, const std::string& value)
+{
+    if (const std::optional<int> level = ReadWholeNumber(value, 0, kMostNormalizeLevel))
+        line.steps.push_back({Action::SetNormalizeLevel, {}, *level});
+    else
+        RefuseValue(line, "-normalize", value,
+                    FormatString("the level is a whole percentage from 0 to %d, and 0 turns normalising off",
+                                 kMostNormalizeLevel));
+}
+
+// By the rules of the dialogs that edit a label.
+void ReadLabel(CommandLine& line, const std::string& value)
+{
+    std::string label = TrimSpaces(value);
+    if (const LabelFault fault = CheckLabelRules(label); fault != LabelFault::None)
+        RefuseValue(line, "-label", value, GetLabelRule(fault));
+    else
+        line.steps.push_back({Action::SetLabel, std::move(label)});
 }
 
 template <Action kAction>
 void AddStep(CommandLine& line, const std::string& value)
 {
     if (kAction == Action::Clear || !value.empty())
-        line.steps.push_back({kAction, value, kAction == Action::SetNormalizeLevel ? ParseInt(value) : 0});
+        line.steps.push_back({kAction, value});
 }
 
 template <auto kField>
@@ -89,9 +142,9 @@ constexpr Switch kSwitches[] = {
     {"-type", Value::Text, ReadType},
     {"-drive", Value::DriveOrPath, StoreValue<&CommandLine::drive>},
     {"-copies", Value::Text, ReadCopies},
-    {"-normalize", Value::Text, AddStep<Action::SetNormalizeLevel>},
+    {"-normalize", Value::Text, ReadNormalizeLevel},
     {"-clear", Value::None, AddStep<Action::Clear>},
-    {"-label", Value::Text, AddStep<Action::SetLabel>},
+    {"-label", Value::Text, ReadLabel},
     {"-file", Value::Path, AddStep<Action::AddPath>},
     {"-list", Value::Path, AddStep<Action::AddList>},
     {"-load", Value::Path, AddStep<Action::LoadProject>},

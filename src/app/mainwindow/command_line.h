@@ -39,7 +39,12 @@ struct CommandLine {
     // and an empty "-drive" would burn on the recorder that was chosen last.
     std::optional<std::string> switchWithoutValue;
 
+    // The first value that cannot be right: the switch, the value and the rule that it breaks. It refuses the line
+    // too: a copy count that was cut or a label that the disc changes is not what the script asked for.
+    std::optional<std::string> wrongValue;
+
     bool HasJobAfterErase() const { return burn || imageToWrite || imageToCreate || copyTarget; }
+    bool HasJob() const { return erase || HasJobAfterErase(); }
 };
 
 // The arguments are those after the program's name. Whatever is no switch is a path; a project ends the line.

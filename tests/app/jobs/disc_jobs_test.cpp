@@ -153,6 +153,22 @@ TEST_F(DiscJobsTest, BurnsTheCopiesWithWhatTheDialogSays)
     EXPECT_EQ(LDiskBurnSettings::LoadDefault().speed, 8);
 }
 
+TEST_F(DiscJobsTest, TheBurnDialogHoldsTheLabelThatItWasGivenToTheRules)
+{
+    AddFile("a.txt");
+    compilation.SetLabel("Trip/2024:Photos*?<>|from the summer"); // as a project may bring it
+    script.InDialog("Burn DVD (ISO)", [](Driver& dialog) {
+        Confirm(dialog);
+        EXPECT_THAT(dialog.Window().GetBubbleTipText(), HasSubstr("longer than 16"));
+        dialog.Type(kLabel, "Trip 2024");
+        Confirm(dialog);
+    });
+    script.AnswerMessageBox("Burn has completed successfully", "OK");
+
+    EXPECT_FALSE(jobs.Burn().Failed());
+    EXPECT_EQ(LDiscImageReader(drive.PathOf("disc.iso")).GetVolumeLabel(), "Trip 2024");
+}
+
 TEST_F(DiscJobsTest, AnImageFileAndABootImageAreChosenForOneBurn)
 {
     AddFile("a.txt");
