@@ -61,6 +61,7 @@ Answer Messages::Ask(const Question& question, std::string_view checkBox, bool& 
         Log(question.text);
         return question.unattended;
     }
+    Record(question.text);
     LMessageBox box(Parent(), question.text, question.title);
     box.buttons = question.buttons;
     box.escapeButton = question.escape ? static_cast<int>(*question.escape) : 0;
@@ -86,9 +87,31 @@ void Messages::ShowInformation(std::string_view text, std::string_view title)
 
 void Messages::Log(std::string_view text)
 {
+    Record(text);
+    PrintLines(text);
+}
+
+void Messages::StartTranscript()
+{
+    m_transcript.emplace();
+}
+
+std::string Messages::TakeTranscript()
+{
+    return std::exchange(m_transcript, std::nullopt).value_or("");
+}
+
+void Messages::Record(std::string_view text)
+{
+    if (m_transcript && !text.empty())
+        *m_transcript += std::string(text) + "\n";
+}
+
+void PrintLines(std::string_view text)
+{
     for (const std::string_view line : SplitLines(text)) {
         if (!line.empty())
-            std::fputs(FormatString("%s: %s\n", kProductId, line).c_str(), stderr);
+            std::fputs(FormatString("%s: %s\n", kProductId, EscapeControlCharacters(line)).c_str(), stderr);
     }
 }
 

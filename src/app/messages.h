@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace tolvane {
@@ -53,6 +54,11 @@ public:
     // A line on standard error, for what is passed over without a question.
     virtual void Log(std::string_view text);
 
+    // From now on every text that is shown or logged is also written down, until it is taken. For a command line that
+    // another process handed over: it prints the texts on its own standard error.
+    void StartTranscript();
+    std::string TakeTranscript();
+
     // The window opens only when the work turns out to take a while.
     TaskResult RunTask(std::string_view title, const TaskFunction& work);
 
@@ -69,12 +75,17 @@ private:
     friend class QuietScope;
 
     TaskResult RunWithoutWindow(const TaskFunction& work);
+    void Record(std::string_view text);
 
     LWindow* m_owner;
     bool m_hidden = false;
     int m_quietScopes = 0;
     int m_openCount = 0;
+    std::optional<std::string> m_transcript;
 };
+
+// Each line on standard error after the program's name, with its control characters escaped.
+void PrintLines(std::string_view text);
 
 class QuietScope {
 public:

@@ -155,6 +155,39 @@ bool MatchesWildcard(std::string_view text, std::string_view pattern)
     return pattern.find_first_not_of('*', inPattern) == std::string_view::npos;
 }
 
+std::string EscapeControlCharacters(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            if ((byte < 0x20 && byte != '\t') || byte == 0x7F)
+                escaped += fmt::format("\\x{:02x}", byte);
+            else
+                escaped += char(byte);
+            ++at;
+            continue;
+        }
+        const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+        const std::string_view sequence = text.substr(at, length);
+        const bool whole = length > 0 && sequence.size() == length &&
+                           std::all_of(sequence.begin() + 1, sequence.end(),
+                                       [](char next) { return (static_cast<unsigned char>(next) & 0xC0) == 0x80; });
+        if (!whole) {
+            escaped += fmt::format("\\x{:02x}", byte);
+            ++at;
+        } else if (byte == 0xC2 && static_cast<unsigned char>(sequence[1]) < 0xA0) {
+            escaped += fmt::format("\\u{:04x}", static_cast<unsigned char>(sequence[1]));
+            at += length;
+        } else {
+            escaped += sequence;
+            at += length;
+        }
+    }
+    return escaped;
+}
+
 size_t Utf8Length(std::string_view text)
 {
     return text.size() - size_t(std::ranges::count_if(text, ContinuesCharacter));

@@ -66,6 +66,10 @@ std::string CopyWithoutMnemonics(std::string_view caption);
 // Also drops the shortcut that follows a tab.
 std::string GetMenuTextWithoutAccelerator(std::string_view caption);
 
+// For a terminal: control characters (but tabs), C1 controls and bytes that are no UTF-8 become escapes such as \x1b,
+// so that a file name cannot move the cursor, change colours or ring the bell.
+std::string EscapeControlCharacters(std::string_view text);
+
 // The decimal number at the start, after blanks and a sign: 0 when there is none, saturated when it is too large.
 int64_t ParseNumber(std::string_view text);
 

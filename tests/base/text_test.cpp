@@ -39,6 +39,15 @@ TEST(Text, IsCutBetweenCharacters)
     EXPECT_EQ(GetMenuTextWithoutAccelerator("&Rock && Roll\tCtrl+R"), "Rock & Roll");
 }
 
+TEST(Text, ControlCharactersAreEscapedForATerminal)
+{
+    EXPECT_EQ(EscapeControlCharacters("a\x1b[31mb\a\tc\x7f"), "a\\x1b[31mb\\x07\tc\\x7f");
+    // A C1 control, a byte that is no UTF-8 and a sequence that was cut; other characters stay.
+    EXPECT_EQ(EscapeControlCharacters("\xc2\x9b"
+                                      "2J \x9b\xe2\x82 ä€"),
+              "\\u009b2J \\x9b\\xe2\\x82 ä€");
+}
+
 TEST(Text, SplitsAndMatches)
 {
     EXPECT_THAT(Split("a,,b,", ','), ElementsAre("a", "", "b", ""));

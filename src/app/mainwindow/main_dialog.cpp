@@ -66,6 +66,7 @@ void MainDialog::OnInit()
 
 void MainDialog::OnDestroy()
 {
+    DropHeldLines();
     m_ready = false;
     m_messages.SetHidden(true);
     m_player.Forget();
@@ -86,9 +87,11 @@ void MainDialog::OnActivate()
 
 bool MainDialog::OnCancel()
 {
+    if (IsBusy())
+        return false;
+    m_quitWhenIdle = false;
     bool mayClose = false;
-    if (!IsBusy())
-        RunOperation([&] { mayClose = m_projects.ConfirmExit(); });
+    RunOperation([&] { mayClose = m_projects.ConfirmExit(); });
     return mayClose;
 }
 
@@ -128,8 +131,13 @@ void MainDialog::OnTimer(int id)
         UpdateDiscInfo();
         return m_timers.SetTimer(id, kRefreshFiguresMs);
     }
-    if (IsBusy() || (id == kStartUpTimer && !IsActive()))
+    if (IsBusy() || (id == kStartUpTimer && !IsActive()) || (id == kQuitTimer && !m_heldLines.empty()))
         return m_timers.SetTimer(id, kRetryDelayMs);
+    if (id == kQuitTimer) {
+        if (m_quitWhenIdle)
+            RequestQuit(); // the user may still say no, when there is work to save
+        return;
+    }
 
     RunOperation([&] {
         switch (id) {

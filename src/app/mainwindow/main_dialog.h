@@ -13,6 +13,7 @@
 #include "burn/device/burner_list.h"
 #include "gui/core/drag_drop.h"
 
+#include <atomic>
 #include <deque>
 
 namespace tolvane {
@@ -33,6 +34,7 @@ public:
     DiscFigures GetDiscFigures() override;
     void SwitchToVideoDisc(CompilationType type) override { SwitchTo(type, SwitchOrigin::Program); }
     void RunSoundEditor(const std::string& path) override;
+    bool IsRunningDiscJob() const override { return m_jobRunning; }
 
 private:
     enum Timer {
@@ -41,6 +43,7 @@ private:
         kStartUpTimer = 10,
         kLocateBurnersTimer = 12,
         kHeldCommandLineTimer = 13,
+        kQuitTimer = 14,
     };
 
     // main_dialog.cpp
@@ -100,10 +103,17 @@ private:
     void StoreAspectRatio();
 
     // main_dialog_command_line.cpp
-    void HandleCommandLine(const LStringList& arguments) override;
+    struct HeldLine {
+        CommandLine line;
+        LaunchReply reply; // empty for the own command line
+    };
+    void HandleCommandLine(const LStringList& arguments, LaunchReply reply) override;
     void RunHeldCommandLines();
-    void RunCommandLine(const CommandLine& line);
-    void EndCommandLine(const CommandLine& line, bool succeeded);
+    void RunCommandLine(const HeldLine& held);
+    bool CarryOut(const CommandLine& line);
+    void EndCommandLine(const HeldLine& held, bool succeeded);
+    void DropHeldLines();
+    void QuitWhenIdle();
     std::string ChooseTarget(const CommandLine& line);
     bool RunStep(const CommandLine::Step& step);
     bool RunJobs(const CommandLine& line, const std::string& imagePath);
@@ -125,11 +135,12 @@ private:
     std::optional<CompilationType> m_shownType;
     std::vector<int> m_commandsWithoutProgram;
     std::string m_imageToWrite;
-    std::deque<CommandLine> m_heldLines;
+    std::deque<HeldLine> m_heldLines;
     int m_operationCount = 0;
     bool m_ready = false;
     bool m_toolTabShown = false;
-    bool m_jobRunning = false;
+    std::atomic<bool> m_jobRunning = false; // also read by the thread that takes handed-over lines
+    bool m_quitWhenIdle = false;            // a command line has asked to end the program after its jobs
     LWindowTimers m_timers{[this](int id) { OnTimer(id); }};
 };
 

@@ -1,10 +1,15 @@
 #include "app/mainwindow/main_dialog.h"
 #include "base/file.h"
+#include "gui/core/toolkit.h"
 
 namespace tolvane {
 namespace {
 
 constexpr int kFailureStatus = 1;
+
+constexpr std::string_view kUserWorkText =
+    "Tolvane is open with a compilation in its window, so this hidden command line was refused and nothing was done. "
+    "Run it once that window is closed.";
 
 LStringList ReadPathList(Messages& messages, const std::string& listPath)
 {
@@ -23,13 +28,18 @@ LStringList ReadPathList(Messages& messages, const std::string& listPath)
 
 } // namespace
 
-void MainDialog::HandleCommandLine(const LStringList& arguments)
+void MainDialog::HandleCommandLine(const LStringList& arguments, LaunchReply reply)
 {
-    if (m_jobRunning)
-        return m_messages.Log("Tolvane Disc Burning is busy burning a disc, try again once it is finished");
-    const CommandLine& line = m_heldLines.emplace_back(ParseCommandLine(arguments));
-    if (line.type || line.typeFollowsDisc || !line.steps.empty() || line.erase || line.HasJobAfterErase())
+    if (m_jobRunning) {
+        PrintLines(kBusyWithDiscJobText);
+        return reply.Send({.status = kFailureStatus, .text = std::string(kBusyWithDiscJobText)});
+    }
+    CommandLine line = ParseCommandLine(arguments);
+    if (!line.hide.value_or(false) && RefuseWithoutDisplay(reply))
+        return;
+    if (line.type || line.typeFollowsDisc || !line.steps.empty() || line.HasJob())
         m_timers.KillTimer(kStartUpTimer);
+    m_heldLines.push_back({std::move(line), std::move(reply)});
     if (IsBusy())
         m_timers.SetTimer(kHeldCommandLineTimer, 0);
     else
@@ -39,13 +49,27 @@ void MainDialog::HandleCommandLine(const LStringList& arguments)
 void MainDialog::RunHeldCommandLines()
 {
     while (!m_heldLines.empty()) {
-        const CommandLine line = std::move(m_heldLines.front());
+        const HeldLine held = std::move(m_heldLines.front());
         m_heldLines.pop_front();
-        RunCommandLine(line);
+        RunCommandLine(held);
     }
 }
 
-void MainDialog::RunCommandLine(const CommandLine& line)
+void MainDialog::RunCommandLine(const HeldLine& held)
+{
+    // A script does not burn what the user has put together in the window, nor add to it or rename it.
+    const CommandLine& line = held.line;
+    if (held.reply && line.hide.value_or(false) && line.HasJob() && !m_messages.IsHidden() &&
+        !m_compilation.IsEmpty()) {
+        PrintLines(kUserWorkText);
+        return held.reply.Send({.status = kFailureStatus, .text = std::string(kUserWorkText)});
+    }
+    if (held.reply)
+        m_messages.StartTranscript();
+    EndCommandLine(held, CarryOut(line));
+}
+
+bool MainDialog::CarryOut(const CommandLine& line)
 {
     // A script that hands over a hidden line must not make a window vanish that holds the user's unsaved work: it
     // would then be closed without asking. Its questions go to the user instead.
@@ -54,7 +78,11 @@ void MainDialog::RunCommandLine(const CommandLine& line)
         SetHidden(*line.hide);
     if (line.switchWithoutValue) {
         m_messages.ShowError(FormatString("%s needs a value, so nothing was done.", *line.switchWithoutValue));
-        return EndCommandLine(line, false);
+        return false;
+    }
+    if (line.wrongValue) {
+        m_messages.ShowError(FormatString("%s, so nothing was done.", *line.wrongValue));
+        return false;
     }
     const std::string imagePath = ChooseTarget(line);
     if (line.typeFollowsDisc) {
@@ -72,18 +100,38 @@ void MainDialog::RunCommandLine(const CommandLine& line)
         succeeded = succeeded && RunStep(step);
     }
     UpdateControls();
-    EndCommandLine(line, succeeded && RunJobs(line, imagePath));
+    return succeeded && RunJobs(line, imagePath);
 }
 
-void MainDialog::EndCommandLine(const CommandLine& line, bool succeeded)
+void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)
 {
-    // A failure keeps a window open for the user to see, unless a script is waiting for the end.
-    if (line.exit && (succeeded || m_messages.IsHidden())) {
-        SetExitStatus(succeeded ? 0 : kFailureStatus);
-        PostCommandToSelf(kCommandCancel);
-    } else if (!succeeded) {
+    // The status of a handed-over line is its sender's; this process ends with that of its own line.
+    const int status = succeeded ? 0 : kFailureStatus;
+    if (held.reply)
+        held.reply.Send({.status = status, .text = m_messages.TakeTranscript(), .seen = !m_messages.IsHidden()});
+
+    // A failure keeps a window open for the user to see, unless a script is waiting for the end. The sender of a
+    // handed-over line has been told, and off screen nobody would see it.
+    if (held.line.exit && (succeeded || m_messages.IsHidden())) {
+        if (!held.reply)
+            SetExitStatus(status);
+        QuitWhenIdle();
+    } else if (!succeeded && !held.reply && !IsWithoutDisplay()) {
         SetHidden(false);
     }
+}
+
+// The quit waits for the work under way and for the lines that came meanwhile, which may also want to end it.
+void MainDialog::QuitWhenIdle()
+{
+    m_quitWhenIdle = true;
+    m_timers.SetTimer(kQuitTimer, 0);
+}
+
+void MainDialog::DropHeldLines()
+{
+    for (const HeldLine& held : std::exchange(m_heldLines, {}))
+        held.reply.Send({.status = kFailureStatus, .text = "Tolvane closed before it carried out this command line."});
 }
 
 // Selects the recorder that the line names. A name that no recorder has is the path of an image, which is returned.

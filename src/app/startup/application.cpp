@@ -1,5 +1,6 @@
 #include "app/startup/application.h"
 
+#include "app/messages.h"
 #include "app/services/crash_prompts.h"
 #include "app/services/feedback_prompts.h"
 #include "app/services/first_run_installer.h"
@@ -29,21 +30,16 @@
 #include "services/usage/web_links.h"
 #include "video/input/open_media.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QSessionManager>
 #include <QSocketNotifier>
-
-#include <cstdio>
+#include <QTimer>
 
 namespace tolvane {
 namespace {
 
 constexpr int kFailureStatus = 1;
-
-void PrintLine(std::string_view text)
-{
-    std::fputs(FormatString("%s: %s\n", kProductId, text).c_str(), stderr);
-}
 
 // Who installed the program is remembered for one version only.
 void UpdateInstalledBy()
@@ -59,11 +55,28 @@ void UpdateInstalledBy()
     }
 }
 
-// Until the main window has closed, or the process is interrupted and no job is running any more.
+// Backs out of the innermost dialog or question; a progress window cancels its job without asking. The loop that
+// runs it then returns to its caller, which finds the process interrupted.
+void CancelModalWindow()
+{
+    if (LWindow* window = GetModalWindow())
+        window->Close();
+    else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        dialog->reject();
+}
+
+// Until the main window has closed, or the process is interrupted. An interruption ends the dialogs that are open,
+// one after another, since the loop cannot end under them.
 void RunMainLoop()
 {
+    constexpr int kCancelIntervalMs = 50;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, &canceller, CancelModalWindow);
     QSocketNotifier waker(GetInterruptionSignal().GetDescriptor(), QSocketNotifier::Read);
-    QObject::connect(&waker, &QSocketNotifier::activated, &waker, [&waker] { waker.setEnabled(false); });
+    QObject::connect(&waker, &QSocketNotifier::activated, &waker, [&] {
+        waker.setEnabled(false);
+        canceller.start(kCancelIntervalMs);
+    });
     WaitForCondition([] { return IsAppClosingSignalled() || IsInterrupted(); }, kWaitForever);
 }
 
@@ -81,6 +94,7 @@ private:
     std::optional<int> RunHelperJob() const;
     std::optional<int> Install();
     std::optional<int> HandOverToRunningInstance();
+    int TakeReply() const;
     std::optional<int> RunStartupChecks() const;
 
     int RunMainWindow();
@@ -148,9 +162,7 @@ std::optional<int> ApplicationRun::HandOverToRunningInstance()
     case SingleInstance::Outcome::First:
         return std::nullopt;
     case SingleInstance::Outcome::HandedOver:
-        if (m_launch.hidden)
-            PrintLine("Tolvane is already running, and has been handed this command line.");
-        return 0;
+        return TakeReply();
     case SingleInstance::Outcome::DoesNotFit:
         return Refuse(FormatString("Tolvane is already running, and can be handed at most %d arguments of up to %d "
                                    "bytes each. Close it and try again.",
@@ -159,6 +171,21 @@ std::optional<int> ApplicationRun::HandOverToRunningInstance()
         break;
     }
     return Refuse("Tolvane is already running, but does not respond.");
+}
+
+// The running instance has printed what the line brought about on its own standard error; a script looks here.
+int ApplicationRun::TakeReply() const
+{
+    const std::optional<HandOverReply>& reply = m_instance.GetReply();
+    if (!reply) {
+        if (m_launch.hidden)
+            PrintLines("Tolvane is already running, and has been handed this command line.");
+        return 0;
+    }
+    PrintLines(reply->text);
+    if (m_interactive && !reply->seen && reply->status != 0)
+        LMessageBox(nullptr, reply->text, kProductTitle).Run();
+    return reply->status;
 }
 
 std::optional<int> ApplicationRun::RunStartupChecks() const
@@ -177,16 +204,23 @@ std::optional<int> ApplicationRun::RunStartupChecks() const
 int ApplicationRun::RunMainWindow()
 {
     StartToolkit();
-    if (m_launch.hidden) {
-        CatchInterruptions(); // there is no Cancel button
+    CatchInterruptions(); // a job cancels, and its interim files go
+    if (m_launch.hidden)
         StopRecordingUsage();
-    }
     const std::unique_ptr<LMainWindow> window = m_launch.makeWindow();
     window->ShowAtStartup(m_switches.remaining, m_launch.hidden);
     if (!window->IsWindow())
         return window->GetExitStatus();
 
-    m_instance.SetReceiver([&](const LStringList& arguments) { window->ProcessCommandLine(arguments); });
+    // A line that comes while a disc job runs is dropped, even when the main loop only gets to it afterwards.
+    m_instance.SetReceiver([&](const LStringList& arguments,
+                               LaunchReply reply) { window->ProcessCommandLine(arguments, std::move(reply)); },
+                           [&]() -> std::optional<HandOverReply> {
+                               if (!window->IsRunningDiscJob())
+                                   return std::nullopt;
+                               return HandOverReply{.status = kFailureStatus,
+                                                    .text = std::string(kBusyWithDiscJobText)};
+                           });
     window->WhenDestroyed([this] { m_instance.StopListening(); });
 
     const QObject connection;
@@ -213,7 +247,7 @@ void ApplicationRun::Terminate()
 
 int ApplicationRun::Refuse(std::string_view reason, std::string_view title) const
 {
-    PrintLine(title == kProductTitle ? std::string(reason) : FormatString("%s. %s", title, reason));
+    PrintLines(title == kProductTitle ? std::string(reason) : FormatString("%s. %s", title, reason));
     if (m_interactive)
         LMessageBox(nullptr, reason, title).Run();
     return kFailureStatus;

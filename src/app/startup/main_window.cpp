@@ -6,6 +6,7 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "base/product.h"
+#include "gui/core/toolkit.h"
 #include "services/feedback/survey.h"
 
 #include <atomic>
@@ -69,18 +70,30 @@ void LMainWindow::ProcessOwnCommandLine()
         ProcessCommandLine(m_ownArguments);
 }
 
-void LMainWindow::ProcessCommandLine(const LStringList& arguments)
+void LMainWindow::ProcessCommandLine(const LStringList& arguments, LaunchReply reply)
 {
     if (!IsWindow())
         return;
     const StartupSwitches switches = ReadStartupSwitches(arguments);
     const LStringList& line = switches.remaining;
-    if (switches.survey) // it waits until the program is no longer in use
+    if (switches.survey) { // it waits until the program is no longer in use
         ScheduleSurveyLaunch(GetCurrentTime() + kSurveyPostponementSeconds);
-    else if (line.empty())
-        BringToFront();
-    else if (line[0] != "-testapi" && line[0] != "-version")
-        HandleCommandLine(line);
+    } else if (line.empty()) {
+        if (!RefuseWithoutDisplay(reply))
+            BringToFront();
+    } else if (line[0] != "-testapi" && line[0] != "-version") {
+        HandleCommandLine(line, std::move(reply));
+    }
+}
+
+bool LMainWindow::RefuseWithoutDisplay(const LaunchReply& reply) const
+{
+    if (!reply || !IsWithoutDisplay())
+        return false;
+    reply.Send({.status = 1,
+                .text = "Tolvane is already running without a display, so it cannot show its window. Close it, or "
+                        "give this command line -hide."});
+    return true;
 }
 
 void LMainWindow::OnCommand(int command, intptr_t extra)

@@ -4,6 +4,7 @@
 
 #include "app/startup/frame_commands.h"
 #include "app/startup/info_bar.h"
+#include "app/startup/single_instance.h"
 #include "app/startup/suggestions.h"
 #include "base/text.h"
 #include "gui/controls/status_bar.h"
@@ -17,6 +18,9 @@ namespace tolvane {
 
 class FrameServices;
 
+inline constexpr std::string_view kBusyWithDiscJobText =
+    "Tolvane Disc Burning is busy burning a disc, so this command line was dropped. Try again once it is finished.";
+
 class LMainWindow : public LKeyDialogWindow, public LResizable {
 public:
     ~LMainWindow() override;
@@ -26,8 +30,9 @@ public:
     void ShowAtStartup(LStringList arguments = {}, bool hiddenRun = false);
     bool IsHiddenAtStartup() const { return m_hiddenRun; }
 
-    // The arguments of this process, or of a second one that has handed them over. None bring the window forward.
-    void ProcessCommandLine(const LStringList& arguments);
+    // The arguments of this process, or of a second one that has handed them over and waits for the reply. None bring
+    // the window forward.
+    void ProcessCommandLine(const LStringList& arguments, LaunchReply reply = {});
 
     // Asks OnCancel and closes. False if that refuses, or while a dialog is open.
     bool RequestQuit();
@@ -38,6 +43,9 @@ public:
     // Closes without asking, after cancelling the dialogs that are open. The process ends with the window.
     void Close() override;
     void EndDialog(int) override { Close(); }
+
+    // Any thread.
+    virtual bool IsRunningDiscJob() const { return false; }
 
     void SetExitStatus(int status) { m_exitStatus = status; }
     int GetExitStatus() const { return m_exitStatus; }
@@ -74,8 +82,12 @@ public:
 protected:
     LMainWindow();
 
-    // Never empty. It can be called while a dialog or a job is running.
-    virtual void HandleCommandLine(const LStringList& arguments) = 0;
+    // Never empty. It can be called while a dialog or a job is running. The reply is empty for the own command line.
+    virtual void HandleCommandLine(const LStringList& arguments, LaunchReply reply) = 0;
+
+    // A line handed over to an instance that runs off screen cannot open the window that it wants: the sender is told
+    // so, and true returned.
+    bool RefuseWithoutDisplay(const LaunchReply& reply) const;
     virtual void RunOptionsDialog() = 0;
 
     // Places the bars, and arranges the layout in what they leave.

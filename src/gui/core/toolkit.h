@@ -7,12 +7,15 @@
 
 namespace tolvane {
 
-// Whether the environment names a display.
+// Whether a display that the environment names can be reached. Asked once, the first time.
 bool HasDisplay();
 
 // Connects to the display and makes the calling thread the main thread. Windows and fonts need it; later calls do
 // nothing. With no display, or when `headless`, everything is drawn off screen.
 void StartToolkit(bool headless = false);
+
+// True when the toolkit draws off screen because no display could be reached: nobody sees a window or answers it.
+bool IsWithoutDisplay();
 
 // Closes the connection. Call it before main() returns, after the last window object is gone.
 void StopToolkit();

@@ -12,6 +12,8 @@
 
 #include <gmock/gmock.h>
 
+#include <future>
+
 namespace tolvane {
 namespace {
 
@@ -43,7 +45,7 @@ public:
     int lastCommand = 0;
 
 private:
-    void HandleCommandLine(const LStringList& arguments) override { lines.push_back(arguments); }
+    void HandleCommandLine(const LStringList& arguments, LaunchReply) override { lines.push_back(arguments); }
     void RunOptionsDialog() override {}
 };
 
@@ -171,7 +173,11 @@ TEST(SingleInstances, TheFirstReceivesWhatFitsAndNothingThatIsDamaged)
     const std::string longest(259, 'x');
     EXPECT_EQ(SingleInstance().Claim({longest + "x"}), DoesNotFit);
     EXPECT_EQ(SingleInstance().Claim(LStringList(128, "x")), DoesNotFit);
-    EXPECT_EQ(SingleInstance().Claim({"-file", longest}), HandedOver);
+    // The sender waits for the outcome of its line.
+    auto handOver = std::async(std::launch::async, [&] {
+        SingleInstance second;
+        return std::pair(second.Claim({"-file", longest}), second.GetReply());
+    });
 
     const auto send = [](const LByteBuffer& bytes) {
         LSilentTaskContext task;
@@ -182,9 +188,17 @@ TEST(SingleInstances, TheFirstReceivesWhatFitsAndNothingThatIsDamaged)
     send(LByteBuffer(kCommandBlockSize, 'x'));   // a huge count, and no terminators
 
     std::vector<LStringList> lines;
-    first.SetReceiver([&](const LStringList& line) { lines.push_back(line); });
+    first.SetReceiver([&](const LStringList& line, LaunchReply reply) {
+        lines.push_back(line);
+        reply.Send({.status = 3, .text = "carried out"});
+    });
     ASSERT_TRUE(Eventually([&] { return lines.size() >= 2; }));
     EXPECT_THAT(lines, testing::UnorderedElementsAre(LStringList{"-file", longest}, LStringList(127, longest)));
+    const auto [outcome, reply] = handOver.get();
+    EXPECT_EQ(outcome, HandedOver);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 3);
+    EXPECT_EQ(reply->text, "carried out");
 }
 
 } // namespace
