@@ -1,9 +1,11 @@
 // The command line as scripts use it: the exit status of each launch, lines handed to a running instance, and the
 // values and the displays that a line can name.
+#include "base/clock.h"
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/local_socket.h"
 #include "base/settings.h"
+#include "tests/gui/support/desktop.h"
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
 #include "tests/support/tools.h"
@@ -132,6 +134,21 @@ TEST_F(CommandLine, AnInstanceWithoutDisplayRefusesWhatWantsAWindow)
         EXPECT_EQ(second.Status(), 1);
         EXPECT_THAT(second.Errors(), HasSubstr("running without a display, so it cannot show its window"));
     }
+
+    // From a desktop, the launch also says so where its user looks.
+    const Desktop desktop;
+    GalleryRun fromDesktop = desktop.Start({"sh", "-c", R"("$0"; echo status $?)", BuildPath("bin/tolvane")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    // A key that comes before the box listens is lost, so Return is pressed once a second while it has the keyboard.
+    Deadline nextPress(0);
+    EXPECT_TRUE(WaitUntil([&] {
+        if (nextPress.HasPassed() && desktop.GetActiveWindowTitle() == "Tolvane") {
+            desktop.Xdotool({"key", "Return"});
+            nextPress = Deadline(1000);
+        }
+        return !desktop.HasWindow("Tolvane");
+    }));
+    EXPECT_EQ(fromDesktop.WaitFor("status"), "status 1");
     EXPECT_EQ(Launch({"-hide", "-exit"}, kNoDisplay).Status(), 0);
     EXPECT_EQ(first.Status(), 0);
 }
