@@ -42,7 +42,7 @@ int ChooseCodecThreadCount(CodecId codec)
 {
     return ChooseCodecThreadCount(codec, {.processors = static_cast<int>(sysconf(_SC_NPROCESSORS_CONF)),
                                           .usableMemory = static_cast<uint64_t>(GetUsableMemory()),
-                                          .openCodecs = openCodecs,
+                                          .openCodecs = OpenCodecCount(),
                                           .threadPriority = GetThreadPriority()});
 }
 

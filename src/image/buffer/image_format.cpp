@@ -117,8 +117,10 @@ bool LImageFormat::IsValid() const
 
 void LImageFormat::SetPixelAspect(LRational aspect)
 {
-    if (aspect.num > 0 && aspect.den > 0)
-        pixelAspect = MakeRational(aspect.num, aspect.den);
+    if (aspect.num > 0 && aspect.den > 0) {
+        aspect.Reduce();
+        pixelAspect = aspect;
+    }
 }
 
 bool LImageFormat::IsSquarePixel() const

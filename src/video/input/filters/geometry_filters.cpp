@@ -176,7 +176,7 @@ LVideoSource AddSquarePixelScaling(const LVideoSource& source, std::optional<LRa
         return {};
 
     const LSize size = source.GetImageFormat().GetSize();
-    const int64_t wide = int64_t(size.height) * aspect.num / aspect.den;
+    const int64_t wide = ScaleByRational(size.width, size.height, aspect);
     const int64_t high = int64_t(size.width) * aspect.den / aspect.num;
     if (std::max(wide, high) > kLargestSide)
         return LVideoSource(VideoError::Unusable);
