@@ -64,20 +64,6 @@ Argb MixByAlpha(Argb above, Argb below)
     return MakeArgb(std::min(255, alpha + AlphaOf(below)), mix(RedOf), mix(GreenOf), mix(BlueOf));
 }
 
-// Porter and Duff's "over", for straight alpha.
-Argb Over(Argb above, Argb below)
-{
-    if (AlphaOf(above) == 0)
-        return below;
-    const int weightAbove = AlphaOf(above) * 255;
-    const int weightBelow = AlphaOf(below) * (255 - AlphaOf(above));
-    const int total = weightAbove + weightBelow;
-    const auto mix = [&](auto channel) {
-        return (channel(above) * weightAbove + channel(below) * weightBelow + total / 2) / total;
-    };
-    return MakeArgb((total + 127) / 255, mix(RedOf), mix(GreenOf), mix(BlueOf));
-}
-
 } // namespace
 
 TaskResult BlitImage(LTaskContext& task, const LImageBuffer& source, LImageBuffer& destination, LPoint position,
@@ -120,19 +106,6 @@ void BlendImageRect(const LImageBuffer& source, LImageBuffer& destination, LPoin
 {
     if (source.IsValid() && destination.IsValid())
         MixPixels(source, destination, Overlap(source, destination, position, area), MixByAlpha);
-}
-
-bool TransformImage(LImageBuffer& destination, const LImageBuffer& source)
-{
-    const auto isBgra = [](const LImageBuffer& image) {
-        return image.IsValid() && image.GetPixelFormat() == ImagePixelFormat::Bgra;
-    };
-    const LPoint margin{destination.GetWidth() - source.GetWidth(), destination.GetHeight() - source.GetHeight()};
-    if (!isBgra(source) || !isBgra(destination) || margin.x < 0 || margin.y < 0)
-        return false;
-    MixPixels(source, destination, Overlap(source, destination, {margin.x / 2, margin.y / 2}, source.GetBounds()),
-              Over);
-    return true;
 }
 
 } // namespace tolvane

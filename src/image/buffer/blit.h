@@ -12,10 +12,8 @@ TaskResult BlitImage(LTaskContext& task, const LImageBuffer& source, LImageBuffe
 TaskResult BlitImageSimple(const LImageBuffer& source, LImageBuffer& destination, LPoint position,
                            const LRectangle& area);
 
-// Mixes the colours by the source's straight alpha; the two alphas add up.
+// Mixes the colours by the source's straight alpha; the two alphas add up. Menu items are drawn through a paint
+// context, which blends by itself, so this stays as the blend of whole images beside the copies.
 void BlendImageRect(const LImageBuffer& source, LImageBuffer& destination, LPoint position, const LRectangle& area);
-
-// Lays a Bgra image, source-over, on the centre of a Bgra image that is at least as large.
-bool TransformImage(LImageBuffer& destination, const LImageBuffer& source);
 
 } // namespace tolvane

@@ -104,11 +104,6 @@ TEST(Blit, BlendsByAlpha)
     LImageBuffer target = FlatImage(Bgra, 3, 1, 0x400000FF);
     BlendImageRect(source, target, {}, source.GetBounds());
     EXPECT_EQ(ColorsOf(target), (Colors{0xFF102030, 0x400000FF, 0xC080007F}));
-
-    LImageBuffer field = FlatImage(Bgra, 4, 4, 0xFF0000FF);
-    ASSERT_TRUE(TransformImage(field, source));
-    EXPECT_EQ(field.GetPixel(2, 1), 0xFF80007F);
-    EXPECT_FALSE(TransformImage(target, field));
 }
 
 TEST(Alpha, FlattensTheConvertedPixelsAndReportsFailure)
