@@ -15,10 +15,10 @@ class LVideoPlayerNotify {
 public:
     virtual ~LVideoPlayerNotify() = default;
 
-    virtual void OnPlayerPosition(int64_t /*time*/) {}
+    virtual void OnPlayerPosition(int64_t time) = 0;
 
     // The video has ended, or cannot be read any further.
-    virtual void OnPlayerEnd() {}
+    virtual void OnPlayerEnd() = 0;
 };
 
 // For the main thread. The view and the target must outlive the player.

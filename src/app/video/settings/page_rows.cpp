@@ -21,12 +21,6 @@ PageRow PageRow::Tip(std::string text) &&
     return std::move(*this);
 }
 
-PageRow PageRow::Label(int newLabelId) &&
-{
-    labelId = newLabelId;
-    return std::move(*this);
-}
-
 PageRow PageRow::Width(int pixels) &&
 {
     width = pixels;

@@ -18,8 +18,7 @@ struct PageRow {
 
     // Each of these gives the row back, changed.
     PageRow Tip(std::string text) &&;
-    PageRow Label(int newLabelId) &&; // if it is not the first id after those of the control
-    PageRow Width(int pixels) &&;     // of the control
+    PageRow Width(int pixels) &&; // of the control
     PageRow BesidePrevious() &&;
     PageRow EnabledIf(PageCondition condition) &&;
     PageRow ShownIf(PageCondition condition) &&; // a hidden row takes no room
