@@ -21,6 +21,7 @@ public:
 
     // False when the time ran out.
     bool Wait(int timeoutMs = kWaitForever) const;
+    // Nothing waits on two signals now (the sound player waits on its source and its thread); the pair form of Wait.
     bool WaitEither(const LSignalObject& other, int timeoutMs = kWaitForever) const;
 
     // Readable while the signal is set.

@@ -77,6 +77,7 @@ public:
     void InsertMenuSeparatorWithId(int before, int separator) override;
     void InsertMenuItemAfter(int after, int command, std::string_view title);
     void SetMenuItemToolTip(int command, std::string_view text);
+    // The window sets its menus and never asks; the menu's state is read here from outside, as a user would see it.
     bool IsMenuItemEnabled(int command) const;
 
 protected:

@@ -43,6 +43,7 @@ public:
 
     // Ignores a marker that is there already, and one in frames of another rate than SetMarkerSampleRate's.
     void AddMarker(const MarkerRecord& marker);
+    // The readers keep a file's markers with its tags, though no disc carries them yet; this reads them back.
     std::vector<MarkerRecord> GetMarkers() const;
     uint32_t GetFreeMarkerId() const;
     void SetMarkerSampleRate(int sampleRate);

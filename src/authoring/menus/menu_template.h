@@ -34,7 +34,8 @@ public:
     // The number in <type>, which is -1 when there is none, and what it means for a disc.
     int GetType() const { return ParseInt(m_root.GetChildText("type", "-1")); }
     MenuType GetMenuType() const;
-    // The titles on a page of the first <menu>; 0 when there is no menu.
+    // The titles on a page of the first <menu>; 0 when there is no menu. The authoring reads each menu's own count, so
+    // this is the template's figure for a list of templates, which shows none today.
     int GetMaxItems() const;
     // Empty when the template has none.
     LImageBuffer LoadIcon() const;

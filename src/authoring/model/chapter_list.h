@@ -35,7 +35,8 @@ public:
     void RemoveTime(int64_t timeMs);
     void Clear() { m_points.clear(); }
 
-    // "h:mm:ss.ff" and a frame number, at this list's rate.
+    // "h:mm:ss.ff" and a frame number, at this list's rate. Chapter files are exported as times, so nothing writes
+    // frame numbers; FormatFrameCount stays as the inverse of ParseFrameCount, which imports them.
     std::string FormatTimeFrames(int64_t timeMs) const;
     std::string FormatFrameCount(int64_t timeMs) const;
     std::optional<int64_t> ParseFrameTime(std::string_view text) const;

@@ -62,6 +62,7 @@ public:
     void Clear();   // drops both
 
     // Takes the source's pixels, and its format too unless pixel format and size agree. False if it has no pixels.
+    // Unlike the assignments, CopyFrom and MoveFrom keep this buffer when the source has none; nothing needs that now.
     bool CopyFrom(const LImageBuffer& source);
     // Between two images of one pixel format and size.
     bool CopyPixels(const LImageBuffer& source);

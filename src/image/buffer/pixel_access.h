@@ -23,6 +23,7 @@ enum class PixelOrder : int32_t {
 };
 
 // for (LImagePixelReader pixel(image); pixel.HasMore(); pixel.Advance())
+// The program's kernels go a row at a time, and turn pictures by planes; the cursors stay for a walk in another order.
 // Empty from the start for an image without pixels and for an area that is not wholly inside it.
 class LImagePixelReader {
 public:

@@ -47,6 +47,7 @@ public:
     void SetImage(const SharedImage& image, int64_t time);
 
     void MoveFrom(LVideoFrame& other); // which is left empty
+    // Frames travel by moves and shared images, so nothing copies one now; this is the deep copy when one must.
     void CopyFrom(const LVideoFrame& other);
     void Swap(LVideoFrame& other);
     void Reset();

@@ -32,6 +32,7 @@ LVideoSource MakeUpright(const LVideoSource& source, int degrees);
 // FitSizeKeepAspect, except that a side which misses the canvas by one pixel fills it.
 LSize FitPictureSize(LSize picture, LSize canvas);
 
+// The filter chain compares sizes alone, as a scale to the same size would change no pixel; kept as the test of aspect.
 bool IsSameDisplayAspect(const LImageFormat& a, const LImageFormat& b);
 
 // To 0 ... 359.
