@@ -191,6 +191,21 @@ TEST_F(CommandLine, AHiddenInstanceWithoutDisplayAsksNothingAndEndsWhenTold)
     }
 }
 
+TEST_F(CommandLine, AShownInstanceEndsOnSigtermCancellingItsJobAndCleaningUp)
+{
+    const std::string work = TestPath("work");
+    ASSERT_TRUE(CreateFolderRecursive(work));
+    SetSetting("Settings", "TempFolder", work);
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=size=64x48:rate=1:duration=600", TestPath("a.mp4")});
+    Launch shown({"-type", "videodvd", "-label", "A", "-drive", "a.iso", "-file", TestPath("a.mp4"), "-burn"});
+    ASSERT_TRUE(WaitUntil([&] { return ListTree(work).size() > 1; }));
+
+    shown.SendSignal(SIGTERM);
+    EXPECT_EQ(shown.Status(), 128 + SIGTERM);
+    EXPECT_THAT(ListTree(work), testing::IsEmpty());
+    EXPECT_FALSE(FileExists(TestPath("a.iso")));
+}
+
 // The label rules are those of the dialogs that edit a label.
 TEST_F(CommandLine, AValueThatCannotBeRightFailsTheLineBeforeAnythingIsDone)
 {
