@@ -19,7 +19,8 @@ struct Nav {
 struct ProgramStream {
     std::map<int, LByteBuffer> payloads; // by stream or sub-stream id
     std::vector<Nav> navs;
-    int64_t longestSoundLead = 0; // of a time stamp over its pack's clock
+    int64_t longestSoundLead = 0;                          // of a time stamp over its pack's clock
+    std::vector<std::pair<int64_t, size_t>> videoArrivals; // the clock of each pack at 27 MHz, and its video bytes
 };
 
 int64_t ReadTime(BitReader& bits)
@@ -38,8 +39,9 @@ Nav ReadNav(ByteSpan pack, size_t index)
     return {uint32_t(index), at(0x2D), at(0x39), at(0x3D), at(0x40F), at(0x413), at(0x437)};
 }
 
-void ReadPes(ProgramStream& stream, int id, ByteReader in, int64_t clock)
+void ReadPes(ProgramStream& stream, int id, ByteReader in, int64_t fineClock)
 {
+    const int64_t clock = fineClock / 300;
     const int flags = in.U16Be();
     BitReader fields(in.Bytes(in.U8()));
     if (id == 0xBD)
@@ -57,6 +59,8 @@ void ReadPes(ProgramStream& stream, int id, ByteReader in, int64_t clock)
             stream.longestSoundLead = std::max(stream.longestSoundLead, pts - clock);
     }
     EXPECT_TRUE(in.Ok());
+    if (id == 0xE0)
+        stream.videoArrivals.emplace_back(fineClock, in.Rest().size());
     stream.payloads[id].insert(stream.payloads[id].end(), in.Rest().begin(), in.Rest().end());
 }
 
@@ -72,7 +76,7 @@ ProgramStream ReadProgramStream(ByteSpan bytes)
         EXPECT_EQ(in.U32Be(), 0x1BAU);
         BitReader header(in.Bytes(10));
         header.Skip(2);
-        const int64_t clock = ReadTime(header);
+        const int64_t clock = ReadTime(header) * 300 + int64_t(header.Bits(9));
         EXPECT_GT(clock, std::exchange(lastClock, clock));
         while (!in.AtEnd()) {
             EXPECT_EQ(in.U24Be(), 1U) << "in pack " << index;
@@ -212,6 +216,28 @@ int64_t MeasurePeakVideoRate(const std::string& path)
     return peak;
 }
 
+// The decoder's buffer as the packs fill it and the pictures, at their decoding times, empty it: it never holds more
+// than a player's, and no picture is missing a byte when its time comes.
+void ExpectVideoBufferKeptFilled(const std::string& path)
+{
+    std::vector<std::pair<int64_t, int64_t>> pictures; // decoding time at 27 MHz, bytes
+    for (const std::string& line : Probe(path, "v", "packet=dts,size")) {
+        const auto fields = Split(line, ',');
+        pictures.emplace_back(ParseNumber(fields.at(0)) * 300, ParseNumber(fields.at(1)));
+    }
+    std::ranges::sort(pictures);
+    const ProgramStream stream = ReadProgramStream(ReadBytes(path));
+    int64_t arrived = 0, taken = 0;
+    auto pack = stream.videoArrivals.begin();
+    for (const auto& [time, bytes] : pictures) {
+        for (; pack != stream.videoArrivals.end() && pack->first <= time; ++pack)
+            arrived += int64_t(pack->second);
+        ASSERT_LE((arrived - taken) * 8, kDvdVideoBufferBits) << "before the picture at " << time / 300;
+        ASSERT_GE(arrived - taken, bytes) << "for the picture at " << time / 300;
+        taken += bytes;
+    }
+}
+
 // Noise that no quantiser tames: only dropping coefficients keeps it within what a player reads.
 TEST(DvdTitle, KeepsVideoThatOutrunsTheQuantiserWithinItsRates)
 {
@@ -222,9 +248,11 @@ TEST(DvdTitle, KeepsVideoThatOutrunsTheQuantiserWithinItsRates)
         LVideoOutputSettings settings = DvdSettings(false);
         settings.vob.averageBitRate = average;
         settings.vob.maxBitRate = maximum;
-        const int64_t peak = MeasurePeakVideoRate(EncodeTitle(OpenClip(TestPath("noise.mkv")), "title.vob", settings));
+        const std::string title = EncodeTitle(OpenClip(TestPath("noise.mkv")), "title.vob", settings);
+        const int64_t peak = MeasurePeakVideoRate(title);
         EXPECT_LE(peak, 9'800'000);
         EXPECT_LE(peak, maximum * 1000 + kDvdVideoBufferBits);
+        ExpectVideoBufferKeptFilled(title);
     }
 }
 

@@ -18,10 +18,20 @@ constexpr int64_t kShortestVobu = pes::kTicksPerSecond * 4 / 10;
 constexpr int64_t kAudioMargin = pes::kTicksPerSecond / 100; // for the few packs that can come between
 constexpr uint8_t kSequenceEndCode[] = {0x00, 0x00, 0x01, 0xB7};
 
-// Half the time in which the decoder's video buffer fills.
+constexpr int64_t kVideoBufferBytes = kDvdVideoBufferBits / 8;
+
+// Half the time in which the decoder's video buffer fills, but no less than the packs take to bring the first picture
+// the bits that the encoder counts on: three quarters of the buffer, at what the sound and the NAV packs leave of the
+// rate, and a picture earlier for the reordering of B pictures.
 int64_t PresentationOffset(int averageKilobitsPerSecond)
 {
-    return kDvdVideoBufferBits * pes::kTicksPerSecond / (std::max(averageKilobitsPerSecond, 1) * int64_t(2000));
+    constexpr int64_t kPackRate = pes::kTicksPerSecond * pes::kClockPerTick / vob::kPackClock; // packs a second
+    constexpr int64_t kFirstPictureBits = kDvdVideoBufferBits * 3 / 4;
+    constexpr int64_t kStartTime =
+        kFirstPictureBits * pes::kTicksPerSecond / (kPackRate * vob::kPackBodyBytes * 8) * 21 / 20 +
+        pes::kTicksPerSecond / 25;
+    return std::max(kStartTime, kDvdVideoBufferBits * pes::kTicksPerSecond /
+                                    (std::max(averageKilobitsPerSecond, 1) * int64_t(2000)));
 }
 
 } // namespace
@@ -112,6 +122,7 @@ void LVobMuxer::AddPicture(const LMediaPacket& packet)
     ++m_pictureCount;
 
     m_video.Append(packet.data);
+    m_decodes.push_back({dts * pes::kClockPerTick, m_video.End()});
     if ((packet.flags & (LMediaPacket::kKeyFrame | LMediaPacket::kPredicted)) != 0)
         m_referenceEnds.push_back(m_video.End());
     WriteVideoPacks(Packs::FullOnly);
@@ -124,6 +135,7 @@ void LVobMuxer::WriteVideoPacks(Packs which)
         const size_t capacity = vob::kPackBodyBytes - m_videoHeader.Size();
         if (m_video.Size() < (which == Packs::All ? 1 : capacity))
             return;
+        MakeRoomInVideoBuffer(std::min(capacity, m_video.Size()));
         WritePack(std::exchange(m_videoHeader, {}), {}, m_video.Take(capacity));
 
         auto& ends = m_current->nav.referenceEnds;
@@ -135,11 +147,26 @@ void LVobMuxer::WriteVideoPacks(Packs which)
     }
 }
 
+// The decoder takes a picture's bytes out of its buffer at the picture's decoding time; until then a pack waits.
+void LVobMuxer::MakeRoomInVideoBuffer(size_t bytes)
+{
+    for (;;) {
+        for (; !m_decodes.empty() && m_decodes.front().clock < m_clock; m_decodes.pop_front())
+            m_decodedEnd = m_decodes.front().end;
+        if (m_decodes.empty() || m_video.Begin() + int64_t(bytes) - m_decodedEnd <= kVideoBufferBytes)
+            return;
+        // The sound that is due meanwhile goes first, for it would be late after the wait.
+        const int64_t next = m_decodes.front().clock + 1;
+        WriteDueAudioPacks(next);
+        m_clock = std::max(m_clock, next);
+    }
+}
+
 // A player buffers only 4 KiB of sound, so a pack goes out as late as it can. One that is due goes out even if it is
 // not full: where the sound has ended or is slow to come, it would be late.
-void LVobMuxer::WriteDueAudioPacks()
+void LVobMuxer::WriteDueAudioPacks(int64_t clock)
 {
-    const int64_t dueTime = m_clock / pes::kClockPerTick + m_audioLead;
+    const int64_t dueTime = std::max(m_clock, clock) / pes::kClockPerTick + m_audioLead;
     while (m_audio.Size() > 0 && (m_audioFrames.empty() || m_audioFrames.front().pts <= dueTime)) {
         const int64_t begin = m_audio.Begin();
         pes::Header header{.streamId = pes::kPrivateStream1, .pts = 0, .stuffing = 1};

@@ -67,7 +67,8 @@ private:
 
     void AddPicture(const LMediaPacket& packet);
     void WriteVideoPacks(Packs which);
-    void WriteDueAudioPacks();
+    void MakeRoomInVideoBuffer(size_t bytes);
+    void WriteDueAudioPacks(int64_t clock = 0); // due by then, or by the clock if that is later
     void WriteRemainingAudioPacks();
     void WriteSubpicturePacks(ByteSpan unit, int track);
     void WritePack(const pes::Header& header, ByteSpan prefix, ByteSpan payload);
@@ -86,6 +87,12 @@ private:
     PendingBytes m_video;
     pes::Header m_videoHeader;           // of the next video pack
     std::deque<int64_t> m_referenceEnds; // of the I and P pictures among the pending bytes
+    struct Decode {
+        int64_t clock; // when the decoder takes the picture out of its buffer
+        int64_t end;   // of its bytes in the stream
+    };
+    std::deque<Decode> m_decodes; // of the pictures that the decoder has not taken yet
+    int64_t m_decodedEnd = 0;
     int64_t m_pictureCount = 0;
     int64_t m_latestPictureTime;
 
