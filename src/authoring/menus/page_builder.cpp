@@ -158,7 +158,7 @@ bool BuildMenuPages(const MenuTemplate& source, LMovieManager& manager, bool wid
         MenuBuilder builder(source, *menu, manager, canvas);
         if (!builder.Build())
             return false;
-        if (builder.HasPages() && (!startTitle || builder.GetOwnerTitle() == 0) && startTitle != 0)
+        if (builder.HasPages() && (!startTitle || builder.GetOwnerTitle() == 0))
             startTitle = builder.GetOwnerTitle();
     }
     if (startTitle == 0)
