@@ -211,6 +211,7 @@ int ApplicationRun::RunMainWindow()
     window->ShowAtStartup(m_switches.remaining, m_launch.hidden);
     if (!window->IsWindow())
         return window->GetExitStatus();
+    window->ShowAfterStartup();
 
     // A line that comes while a disc job runs is dropped, even when the main loop only gets to it afterwards.
     m_instance.SetReceiver([&](const LStringList& arguments,

@@ -53,13 +53,26 @@ void LMainWindow::ShowAtStartup(LStringList arguments, bool hiddenRun)
     if (!SettingExists(kMainWindowSection, "X"))
         CenterOnScreen();
     AttachKeyHandler();
-    PrepareAndShow(Placement::AsGiven, !hiddenRun);
+    PrepareAndShow(Placement::AsGiven, !hiddenRun && IsMainWindowShownAtStartup());
     kFirstRunDoneSetting.Set(true);
     m_services->Start();
 
     // A dialog that OnInit opened has let the command through too early.
     if (!m_ownArgumentsTaken)
         PostCommandToSelf(kCommandOwnCommandLine);
+}
+
+// Another launch without a command line. Unless the window is shown at start-up, only the task bar gives it back.
+void LMainWindow::BringForwardOnLaunch()
+{
+    if (IsMainWindowShownAtStartup() || IsMinimized())
+        BringToFront();
+}
+
+void LMainWindow::ShowAfterStartup()
+{
+    if (IsWindow() && !m_hiddenRun && !IsShowing())
+        Show(true);
 }
 
 void LMainWindow::ProcessOwnCommandLine()
@@ -80,7 +93,7 @@ void LMainWindow::ProcessCommandLine(const LStringList& arguments, LaunchReply r
         ScheduleSurveyLaunch(GetCurrentTime() + kSurveyPostponementSeconds);
     } else if (line.empty()) {
         if (!RefuseWithoutDisplay(reply))
-            BringToFront();
+            BringForwardOnLaunch();
     } else if (line[0] != "-testapi" && line[0] != "-version") {
         HandleCommandLine(line, std::move(reply));
     }

@@ -28,6 +28,8 @@ public:
     // Creates the window and runs OnInit. The arguments, those after the program's name, reach HandleCommandLine at
     // the first turn of the main loop, and OnWindowReady follows them. A hidden run shows no window and no prompt.
     void ShowAtStartup(LStringList arguments = {}, bool hiddenRun = false);
+    // What start-up has left hidden, except in a hidden run.
+    void ShowAfterStartup();
     bool IsHiddenAtStartup() const { return m_hiddenRun; }
 
     // The arguments of this process, or of a second one that has handed them over and waits for the reply. None bring
@@ -103,6 +105,7 @@ protected:
     void OnActivate() override;
 
 private:
+    void BringForwardOnLaunch();
     void OnSize(int width, int height) final { LayoutClientArea(width, height); }
     void ProcessOwnCommandLine();
     bool HandleWindowCommand(int command);

@@ -1,6 +1,7 @@
 #include "app/mainwindow/command_ids.h"
 #include "app/startup/main_window.h"
 #include "app/startup/single_instance.h"
+#include "app/startup/startup_settings.h"
 #include "base/file_system.h"
 #include "base/product.h"
 #include "platform/desktop_entry.h"
@@ -63,6 +64,22 @@ TEST(MainFrame, PassesOnItsOwnCommandLineWholeAndThoseOfOthersWithoutStartUpSwit
 
     EXPECT_THAT(frame.lines, ElementsAre(own, LStringList{"b"}));
     EXPECT_THAT(systemctl.Calls(), testing::Contains(HasSubstr("LikeSurvey")));
+}
+
+TEST(MainFrame, WithoutShowingAtStartupAppearsAfterItAndAnotherLaunchLeavesItBehind)
+{
+    kMainWindowShownAtStartupSetting.Set("0");
+    Frame frame;
+    frame.Open();
+    EXPECT_FALSE(frame.IsShowing());
+    frame.ShowAfterStartup();
+    frame.Show(false);
+    frame.ProcessCommandLine({});
+    EXPECT_FALSE(frame.IsShowing());
+
+    kMainWindowShownAtStartupSetting.Set("1");
+    frame.ProcessCommandLine({});
+    EXPECT_TRUE(frame.IsShowing());
 }
 
 TEST(MainFrame, AsksOnceBeforeQuittingAndKeepsItsPlace)
