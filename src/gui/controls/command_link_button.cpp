@@ -59,23 +59,30 @@ LSize LCommandLinkButton::GetPreferredSize() const
 void LCommandLinkButton::Paint(LPaintContext& context)
 {
     const bool lit = m_hovered || m_pressed;
-    context.FillRoundedRect(GetSystemColor(SystemColor::Control), GetBounds(), kControlCornerRadius);
-    if (lit)
-        context.FillRoundedRect(m_pressed ? kPressedFill : kHoverFill, GetBounds(), kControlCornerRadius);
-    context.StrokeRoundedRect({lit || HasFocus() ? kAccentColor : kOutlineColor}, GetBounds(), kControlCornerRadius);
+    const LRectangle bounds = GetBounds();
+    if (m_hovered)
+        context.FillRect(m_pressed ? kCommandLinkPressedColor : kCommandLinkHoveredColor,
+                         bounds.Inflated(-kBorder, -kBorder));
+    // Through the pixel centres from the top-left pixel to the last but one of each edge.
+    context.StrokeRoundedRect({lit ? kWindowFrameColor : kLightGreyColor},
+                              {bounds.left, bounds.top, bounds.right - 1, bounds.bottom - 1}, kBorder + 0.5f);
+    if (HasFocus())
+        context.StrokeRoundedRect(
+            {kAccentColor}, {bounds.left + 1, bounds.top + 1, bounds.right - 2, bounds.bottom - 2}, kBorder - 0.5f);
 
     const auto [title, note] = MeasureTexts();
     const auto [left, top] = kTitleOrigin;
-    context.FillEllipse(kAccentColor,
+    context.FillEllipse(kCommandLinkDotColor,
                         LRectangle::FromSize(kBorder + kGapX, top + (title.height - kDotSize) / 2, kDotSize, kDotSize));
-
-    LGuiFont titleFont = TitleFont();
-    titleFont.SetUnderline(lit);
-    context.SetFont(titleFont);
+    context.SetFont(TitleFont());
+    context.SetTextColor(kBlack);
     context.DrawTextInRect(m_title, LRectangle::FromSize(title).Moved(left, top));
+    if (lit) {
+        context.SetPen({GetSystemColor(SystemColor::ControlText)});
+        context.DrawLine(left, top + title.height, left + title.width, top + title.height);
+    }
 
     context.SetFont(NoteFont());
-    context.SetTextColor(kMutedTextColor);
     context.DrawTextInRect(m_note, LRectangle::FromSize(note).Moved(left + kNoteIndent, top + title.height + kGapY),
                            {.wrap = true});
 }

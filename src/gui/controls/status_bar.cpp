@@ -11,7 +11,6 @@ constexpr int kPadding = CharsWide(1.25);
 constexpr int kTextTop = CharsHigh(0.42);
 constexpr int kImageSize = 16;
 constexpr int kImageGap = CharsWide(0.7);
-constexpr LGuiColor kBackground{226, 228, 231};
 
 } // namespace
 
@@ -68,11 +67,11 @@ int LStatusBar::PartAt(int x) const
 
 void LStatusBar::Paint(LPaintContext& context)
 {
-    context.FillRect(kBackground, GetBounds());
-    context.SetPen({GetWindow()->IsActive() ? kOutlineColor : MixColors(kOutlineColor, kBackground, 0.5)});
+    context.FillRect(kStatusBarColor, GetBounds());
+    context.SetPen({GetWindow()->IsActive() ? kWindowFrameColor : kLightGreyColor});
     context.DrawLine(0, 0, GetWidth(), 0);
 
-    context.SetTextColor(kMutedTextColor);
+    context.SetTextColor(GetSystemColor(SystemColor::WindowText));
     for (int index = 0; index < m_partCount; ++index) {
         const LStatusBarPart& part = m_parts[index];
         LRectangle rect = GetPartRect(index).Intersected(GetBounds());

@@ -86,7 +86,6 @@ private:
     bool LooksPressed(Spot spot) const { return m_pressed == spot && m_hovered == spot; }
     void PaintStrip(LPaintContext& context) const;
     void PaintStripIcon(LPaintContext& context, Spot spot, ImageId image, const LRectangle& rect) const;
-    void PaintItemBackground(LPaintContext& context, int index) const;
 
     std::vector<LTabbedToolBarTab> m_tabs;
     int m_selectedTab = 0;

@@ -6,11 +6,9 @@ namespace {
 using Item = LTabbedToolBarItem;
 using Role = Item::Role;
 
-constexpr int kTabInset = 2;
 constexpr int kTabGap = 4;
 constexpr int kNarrowestTab = 74;
 constexpr int kTabCaptionMargins = 8;
-constexpr int kTabPadding = CharsWide(0.4);
 constexpr int kStripIconSize = 16;
 constexpr int kStripIconGap = CharsWide(0.5);
 constexpr int kStripIconPitch = kStripIconSize + kStripIconGap;
@@ -33,9 +31,11 @@ int ItemWidth(const Item& item)
     return item.kind.dropDown ? width + kArrowAreaWidth : width;
 }
 
-LRectangle ItemRect(int left, int width)
+// The buttons stop short of the line along the bottom of the body.
+LRectangle ItemRect(const Item& item, int left, int width)
 {
-    return LRectangle::FromSize(left, kStripHeight, width, kBodyHeight - 1);
+    const int height = item.kind.role == Role::Overflow ? kBodyHeight : kBodyHeight - 2;
+    return LRectangle::FromSize(left, kStripHeight, width, height);
 }
 
 // Shows what is not hidden, but a separator only between two buttons.
@@ -62,7 +62,7 @@ int PlaceFromLeft(std::span<Item> items)
 {
     int x = 0;
     for (Item& item : items) {
-        item.rect = ItemRect(x, item.shown ? ItemWidth(item) : 0);
+        item.rect = ItemRect(item, x, item.shown ? ItemWidth(item) : 0);
         x = item.rect.right;
     }
     return x;

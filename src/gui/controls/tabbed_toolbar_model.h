@@ -74,6 +74,8 @@ struct LTabbedToolBarShareButton {
 namespace tabbed_toolbar {
 
 constexpr int kStripHeight = 26;
+constexpr int kTabInset = 2; // above a tab
+constexpr int kTabPadding = CharsWide(0.4);
 constexpr int kItemIconSize = 32;
 constexpr int kBodyHeight = kStripHeight + kItemIconSize + 1;
 constexpr int kHeight = kStripHeight + kBodyHeight;

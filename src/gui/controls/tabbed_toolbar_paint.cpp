@@ -8,115 +8,242 @@ namespace {
 using namespace tabbed_toolbar;
 using Role = LTabbedToolBarItem::Role;
 
-constexpr LGuiColor kStripColor{226, 228, 231};
-constexpr LGuiColor kBodyBottomColor{245, 246, 248};
-constexpr LGuiColor kSeparatorColor{208, 212, 217};
-constexpr RoundedCorners kTopCorners{.bottomLeft = false, .bottomRight = false};
-constexpr int kIconTop = 5;
+struct TabStyle {
+    LGuiColor border;
+    LGuiColor fill;
+};
+
+constexpr TabStyle kSelectedTab{kToolbarPenColor, kWhite};
+constexpr TabStyle kHoveredTab{kHoveredTabBorderColor, kHoveredTabColor};
+
+constexpr int kTabHeight = kStripHeight - kTabInset;
+constexpr int kIconTop = 8;
 constexpr int kCaptionBottomMargin = CharsHigh(0.25);
-constexpr int kSeparatorMargin = 8;
-constexpr int kArrowRadius = 4;
-constexpr int kChevronRadius = 3;
-constexpr float kGlyphStroke = 1.5f;
+constexpr int kSeparatorMargin = 4;
+constexpr int kArrowWidth = 7;
+constexpr int kDropDownArrowOffset = 19; // from the middle of the item
+// The split arrow sits in the middle of the arrow area, whose left edge is an odd number of pixels from the end.
+constexpr int kSplitArrowEnd = CharsWide(1.375) | 1;
+constexpr int kSplitArrowInset = CharsWide(0.5) + kSplitArrowEnd - (kArrowAreaWidth - kArrowWidth + 1) / 2;
+constexpr int kSplitCaptionTrim = CharsWide(1.375) + CharsWide(0.5) + 5 - CharsWide(1.375) % 2;
+constexpr int kPressedArrowWidth = CharsWide(1.375) + CharsWide(0.5);
+constexpr int kChevronArm = CharsWide(0.4);
+constexpr int kChevronPitch = CharsWide(0.5);
 
-LPoint Centre(const LRectangle& rect)
+struct ItemLook {
+    bool hovered = false;
+    bool pressed = false;
+    bool arrowPressed = false;
+};
+
+LGuiColor ControlBackgroundShade(double factor)
 {
-    return {rect.left + rect.Width() / 2, rect.top + rect.Height() / 2};
+    return ScaleColor(GetSystemColor(SystemColor::Control), factor);
 }
 
-LRectangle ArrowArea(const LRectangle& item)
-{
-    return {item.right - kArrowAreaWidth - 2, item.top, item.right - 2, item.bottom};
-}
-
-void PaintArrow(LPaintContext& context, LPoint centre, LGuiColor color)
+// A filled downward triangle, or its two upper corners only while that look is being tried.
+void PaintArrow(LPaintContext& context, int x, int y, LGuiColor color)
 {
     static const bool outlined = IsSplitTestOn("Uyza");
-    const int x = centre.x;
-    const int top = centre.y - kArrowRadius / 2;
-    const LPoint corners[] = {{x - kArrowRadius, top}, {x, top + kArrowRadius}, {x + kArrowRadius, top}};
-    context.SetPen({color, kGlyphStroke});
-    if (outlined)
-        context.DrawPolyline(corners);
-    else
-        context.FillPolygon(color, corners);
-}
-
-void PaintOverflowChevrons(LPaintContext& context, LPoint centre)
-{
-    const int y = centre.y;
-    context.SetPen({kMutedTextColor, kGlyphStroke});
-    for (const int tip : {centre.x - 1, centre.x + kChevronRadius + 1}) {
-        const LPoint corners[] = {
-            {tip - kChevronRadius, y - kChevronRadius}, {tip, y}, {tip - kChevronRadius, y + kChevronRadius}};
-        context.DrawPolyline(corners);
+    constexpr int kCorner = std::max((kArrowWidth + 2) / 4, 2);
+    context.SetPen({color});
+    for (int row = 0; 2 * row - 1 < kArrowWidth; ++row) {
+        const int left = x + row;
+        const int right = x + kArrowWidth - row;
+        if (outlined) {
+            context.DrawLine(left, y + row, std::min(right, left + kCorner), y + row);
+            context.DrawLine(std::max(left, right - kCorner), y + row, right, y + row);
+        } else {
+            context.DrawLine(left, y + row, right, y + row);
+        }
     }
 }
 
-void PaintButton(LPaintContext& context, const LTabbedToolBarItem& item, bool sunken)
+// Two chevrons pointing right, drawn over one another in white, black and a blue grey, each one pixel further right.
+void PaintOverflowChevrons(LPaintContext& context, const LRectangle& rect)
 {
-    const LGuiColor ink = item.greyed ? kGreyedTextColor : GetSystemColor(SystemColor::ControlText);
-    const int shift = sunken && !item.greyed ? 1 : 0;
-    const LRectangle whole = item.rect.Moved(shift, shift);
-    LRectangle face = whole;
-    if (item.HasArrow()) {
-        face.right -= kArrowAreaWidth;
-        PaintArrow(context, {Centre(ArrowArea(whole)).x, whole.top + kIconTop + kItemIconSize / 2}, ink);
+    const int x = rect.left + rect.Width() / 2;
+    const int y = rect.top + rect.Height() / 2;
+    const LGuiColor colors[] = {kWhite, kBlack, kChevronShadowColor};
+    for (int shift = 0; shift < std::ssize(colors); ++shift) {
+        context.SetPen({colors[shift]});
+        for (const int tip : {x + shift, x + kChevronPitch + shift}) {
+            const int arm = kChevronArm + shift;
+            const LPoint corners[] = {{tip - arm, y - arm}, {tip, y}, {tip - arm, y + arm}};
+            context.DrawPolyline(corners);
+        }
     }
+}
 
-    const LGuiImage& icon = item.greyed ? item.icon.disabled : item.icon.normal;
-    icon.DrawScaled(context, LRectangle::FromSize(Centre(face).x - kItemIconSize / 2, face.top + kIconTop,
-                                                  kItemIconSize, kItemIconSize));
-    face.bottom -= kCaptionBottomMargin;
+// The band that a pressed item shows, lit along its top and its left edge.
+void PaintPressedShade(LPaintContext& context, const LRectangle& rect, LGuiColor shade)
+{
+    FillAxialGradient(context, kWhite, shade, GradientDirection::TopToBottom, rect);
+    FillAxialGradient(context, shade, kWhite, GradientDirection::TopToBottom,
+                      {rect.left, rect.top, rect.right, rect.top + 3});
+    context.FillRect(shade, {rect.left, rect.top, rect.left + 1, rect.bottom});
+}
+
+LRectangle BackgroundArea(const LRectangle& item)
+{
+    return {item.left + 2, item.top + 4, item.right - 1, item.bottom - 4};
+}
+
+// A rectangle with its corners cut off.
+void PaintOutline(LPaintContext& context, const LRectangle& item, LGuiColor color)
+{
+    const auto [l, t, r, b] = item;
+    const LPoint corners[] = {{l + 3, t + 3}, {r - 3, t + 3}, {r - 1, t + 5}, {r - 1, b - 6}, {r - 3, b - 4},
+                              {l + 3, b - 4}, {l + 1, b - 6}, {l + 1, t + 5}, {l + 3, t + 3}};
+    context.SetPen({color});
+    context.DrawPolyline(corners);
+}
+
+void PaintPressedBackground(LPaintContext& context, const LRectangle& item)
+{
+    PaintPressedShade(context, BackgroundArea(item), kPressedItemShade);
+    PaintOutline(context, item, kBlack);
+}
+
+void PaintHoveredBackground(LPaintContext& context, const LRectangle& item)
+{
+    FillAxialGradient(context, kWhite, kHoveredItemShade, GradientDirection::TopToBottom, BackgroundArea(item));
+    PaintOutline(context, item, kToolbarPenColor);
+}
+
+void PaintArrowPressedBackground(LPaintContext& context, const LRectangle& item)
+{
+    PaintHoveredBackground(context, item);
+    const int divider = item.right - 1 - kPressedArrowWidth;
+    context.DrawLine(divider, item.top + 3, divider, item.bottom - 5);
+    PaintPressedShade(context, {divider + 1, item.top + 4, item.right - 1, item.bottom - 4},
+                      ControlBackgroundShade(kPressedArrowShade));
+}
+
+void PaintButton(LPaintContext& context, const LTabbedToolBarItem& item, ItemLook look)
+{
+    const LGuiImage& image = item.greyed ? item.icon.disabled : item.icon.normal;
+    if (image.IsEmpty() && item.caption.empty())
+        return;
+    const auto [l, t, r, b] = item.rect;
+    const int width = item.rect.Width();
+    const int height = item.rect.Height();
+    const int captionHeight = context.MeasureText(item.caption, width).height;
+    const int captionTop = b - kCaptionBottomMargin - captionHeight;
+    LPoint icon{l - kItemIconSize / 2 + (width - (item.HasArrow() ? kArrowAreaWidth : 0)) / 2, t + kIconTop};
+
+    LGuiColor ink = kGreyedTextColor;
+    LGuiColor arrowColor = kToolbarPenColor;
+    bool sunken = false;
+    if (!item.greyed) {
+        if (item.kind.dropDown && look.pressed) {
+            const LRectangle plate =
+                LRectangle::FromSize(icon.x - 4, icon.y - 4, kItemIconSize + 16, kItemIconSize + 6);
+            FillAxialGradient(context, kPressedMenuButtonTop, kPressedMenuButtonBottom, GradientDirection::TopToBottom,
+                              plate);
+            context.StrokeRect({kPressedMenuButtonFrame}, plate);
+        }
+        sunken = look.pressed || item.checked;
+        if (sunken)
+            PaintPressedBackground(context, item.rect);
+        else if (look.arrowPressed)
+            PaintArrowPressedBackground(context, item.rect);
+        else if (look.hovered)
+            PaintHoveredBackground(context, item.rect);
+        ink = GetSystemColor(SystemColor::ControlText);
+        arrowColor = kBlack;
+    }
+    const int shift = sunken ? 1 : 0;
+    image.DrawScaled(context, LRectangle::FromSize(icon.x + shift, icon.y + shift, kItemIconSize, kItemIconSize));
+
+    const int arrowTop = t + (height - (kArrowWidth + 1) / 2) / 2;
+    if (item.kind.split)
+        PaintArrow(context, r - kSplitArrowInset, arrowTop, arrowColor);
+    else if (item.kind.dropDown)
+        PaintArrow(context, l + width / 2 + kDropDownArrowOffset + shift, arrowTop + shift, arrowColor);
+
+    const LRectangle captionRect =
+        item.kind.split ? LRectangle::FromSize(l + 4, captionTop, width - kSplitCaptionTrim, captionHeight)
+                        : LRectangle::FromSize(l, captionTop, width, captionHeight);
     context.SetTextColor(ink);
-    context.DrawTextInRect(item.caption, face, {LTextAlignment::Centre, VerticalAlign::Bottom});
+    context.DrawTextInRect(item.caption, captionRect.Moved(shift, shift),
+                           {LTextAlignment::Centre, VerticalAlign::Top, true});
+}
+
+void PaintItem(LPaintContext& context, const LTabbedToolBarItem& item, ItemLook look)
+{
+    const LRectangle& rect = item.rect;
+    switch (item.kind.role) {
+    case Role::Button:
+        PaintButton(context, item, look);
+        break;
+    case Role::Separator: {
+        const int x = rect.left + rect.Width() / 2;
+        context.SetPen({kToolbarPenColor});
+        context.DrawLine(x, rect.top + kSeparatorMargin, x, rect.bottom - kSeparatorMargin);
+        break;
+    }
+    case Role::Overflow:
+        if (look.pressed)
+            PaintPressedBackground(context, rect);
+        else if (look.hovered)
+            PaintHoveredBackground(context, rect);
+        PaintOverflowChevrons(context, rect);
+        break;
+    case Role::FlexibleSpace:
+        break;
+    }
+}
+
+// Open at the bottom, where the selected tab joins the body.
+void PaintTab(LPaintContext& context, const LTabbedToolBarTab& tab, const TabStyle* style)
+{
+    const int left = tab.rect.left;
+    const int width = tab.rect.Width();
+    if (style) {
+        context.FillRect(style->fill, LRectangle::FromSize(left + 1, kTabInset + 1, width - 1, kTabHeight));
+        const LPoint border[] = {
+            {left, kTabHeight}, {left, kTabInset}, {left + width, kTabInset}, {left + width, kTabHeight + 1}};
+        context.SetPen({style->border});
+        context.DrawPolyline(border);
+    }
+    context.SetTextColor(kBlack);
+    context.DrawTextCentred(tab.caption,
+                            LRectangle::FromSize(left + kTabPadding, kStripHeight + kTabPadding - kTabHeight,
+                                                 width - 2 * kTabPadding, kTabHeight - 2 * kTabPadding));
 }
 
 } // namespace
 
 void LTabbedToolBar::Paint(LPaintContext& context)
 {
-    FillAxialGradient(context, kWhite, kBodyBottomColor, GradientDirection::TopToBottom,
-                      {0, kStripHeight, GetWidth(), kHeight});
-    context.FillRect(kOutlineColor, {0, kHeight - 1, GetWidth(), kHeight});
     PaintStrip(context);
+
+    FillAxialGradient(context, kWhite, ControlBackgroundShade(kToolbarBodyShade), GradientDirection::TopToBottom,
+                      {0, kStripHeight, GetWidth(), kHeight});
+    context.FillRect(kBlack, {0, kHeight - 1, GetWidth(), kHeight});
 
     context.SetFont(ItemFont());
     const std::span items = CurrentItems();
     for (int index = 0; index < std::ssize(items); ++index) {
-        const LTabbedToolBarItem& item = items[index];
-        if (!item.shown)
+        if (!items[index].shown)
             continue;
-        const LPoint centre = Centre(item.rect);
-        PaintItemBackground(context, index);
-        if (item.kind.role == Role::Button)
-            PaintButton(context, item, item.checked || LooksPressed({Spot::Kind::Item, index}));
-        else if (item.kind.role == Role::Overflow)
-            PaintOverflowChevrons(context, centre);
-        else if (item.kind.role == Role::Separator)
-            context.FillRect(kSeparatorColor, {centre.x, item.rect.top + kSeparatorMargin, centre.x + 1,
-                                               item.rect.bottom - kSeparatorMargin});
+        const bool hovered = m_hovered.IsItem() && m_hovered.index == index;
+        PaintItem(context, items[index],
+                  {hovered, LooksPressed({Spot::Kind::Item, index}), LooksPressed({Spot::Kind::ItemArrow, index})});
     }
 }
 
 void LTabbedToolBar::PaintStrip(LPaintContext& context) const
 {
-    context.FillRect(kStripColor, {0, 0, GetWidth(), kStripHeight});
-    context.FillRect(kOutlineColor, {0, kStripHeight - 1, GetWidth(), kStripHeight});
+    context.FillRect(kToolbarStripColor, {0, 0, GetWidth(), kStripHeight});
+    context.SetPen({kToolbarPenColor});
+    context.DrawLine(0, kStripHeight - 1, GetWidth(), kStripHeight - 1);
 
     for (int index = 0; index < std::ssize(m_tabs); ++index) {
-        const LRectangle& rect = m_tabs[index].rect;
         const bool selected = index == m_selectedTab;
-        if (selected) {
-            // Open at the bottom, so that the tab and the body are one surface.
-            context.FillRoundedRect(kOutlineColor, rect, kControlCornerRadius, kTopCorners);
-            context.FillRoundedRect(kWhite, {rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom},
-                                    kControlCornerRadius - 1, kTopCorners);
-        } else if (m_hovered == Spot{Spot::Kind::Tab, index}) {
-            context.FillRoundedRect(kHoverFill, rect, kControlCornerRadius, kTopCorners);
-        }
-        context.SetTextColor(selected ? kBlack : kMutedTextColor);
-        context.DrawTextInRect(m_tabs[index].caption, rect, {LTextAlignment::Centre, VerticalAlign::Centre});
+        const bool hovered = m_hovered == Spot{Spot::Kind::Tab, index};
+        PaintTab(context, m_tabs[index], selected ? &kSelectedTab : hovered ? &kHoveredTab : nullptr);
     }
 
     PaintStripIcon(context, {Spot::Kind::Help}, ImageId::Help, HelpRect(GetWidth()));
@@ -127,24 +254,8 @@ void LTabbedToolBar::PaintStrip(LPaintContext& context) const
 
 void LTabbedToolBar::PaintStripIcon(LPaintContext& context, Spot spot, ImageId image, const LRectangle& rect) const
 {
-    if (m_hovered == spot)
-        context.FillRoundedRect(kHoverFill, rect.Inflated(2, 2), kControlCornerRadius);
     const LGuiImage icon(image);
     (LooksPressed(spot) ? icon.MakeFiltered().dimmed : icon).DrawScaled(context, rect);
-}
-
-void LTabbedToolBar::PaintItemBackground(LPaintContext& context, int index) const
-{
-    const LTabbedToolBarItem& item = CurrentItems()[index];
-    if (item.greyed)
-        return;
-    const LRectangle plate = item.rect.Inflated(-1, -2);
-    if (item.checked || LooksPressed({Spot::Kind::Item, index}))
-        context.FillRoundedRect(kPressedFill, plate, kControlCornerRadius);
-    else if (m_hovered.IsItem() && m_hovered.index == index)
-        context.FillRoundedRect(kHoverFill, plate, kControlCornerRadius);
-    if (LooksPressed({Spot::Kind::ItemArrow, index}))
-        context.FillRoundedRect(kPressedFill, ArrowArea(plate), kControlCornerRadius);
 }
 
 } // namespace tolvane

@@ -1,4 +1,5 @@
 #include "gui/controls/capacity_bar.h"
+#include "gui/controls/control_colors.h"
 #include "gui/controls/gl_context.h"
 #include "gui/controls/status_bar.h"
 #include "gui/controls/video_picture_control.h"
@@ -67,6 +68,46 @@ TEST(StatusBar, SharesItsWidthAmongItsParts)
     Driver(window).Click(kStatusBarId, {99, 10});
     Driver(window).Click(kStatusBarId, {100, 10});
     EXPECT_EQ(window.TakeCommands(), std::vector{7});
+}
+
+TEST(StatusBar, WritesInBlackOnGreyBelowALineOfTheFrameColour)
+{
+    TestWindow window(640, 480);
+    LStatusBar bar;
+    bar.Create(window);
+    bar.SetPartText("Ready", 0);
+    const QImage shot = Snapshot(bar.GetView());
+    EXPECT_EQ(PixelOf(shot, 300, 15), (LGuiColor{200, 200, 200}));
+    EXPECT_EQ(PixelOf(shot, 300, 0), window.IsActive() ? kWindowFrameColor : kLightGreyColor);
+
+    int darkest = 255;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < 100; ++x)
+            darkest = std::min(darkest, int{PixelOf(shot, x, y).green});
+    }
+    EXPECT_LT(darkest, 40);
+}
+
+TEST(CommandLink, IsFramedInGreyAndShadedUnderThePointer)
+{
+    TestWindow window;
+    window.AddCommandLinkButton(1, "Title", "Note");
+    window.MoveControl(1, 10, 10, 200, 60);
+    Driver user(window);
+    const auto at = [&](int x, int y) { return PixelOf(Snapshot(user.Find(1)), x, y); };
+    const LGuiColor background = at(5, 30);
+    EXPECT_EQ(at(0, 30), kLightGreyColor);
+    EXPECT_EQ(at(17, 22), (LGuiColor{64, 64, 64}));
+
+    user.Hover(1, {100, 30});
+    EXPECT_EQ(at(0, 30), kWindowFrameColor);
+    EXPECT_EQ(at(5, 30), (LGuiColor{225, 225, 225}));
+    user.Press(1, {100, 30});
+    EXPECT_EQ(at(5, 30), (LGuiColor{200, 200, 200}));
+    user.Release(1, {100, 30});
+    user.Hover(1, {100, 100});
+    EXPECT_EQ(at(5, 30), background);
+    EXPECT_EQ(window.TakeCommands(), std::vector{1});
 }
 
 TEST(CommandLink, GrowsWithItsNoteAndPostsItsIdOncePerDoubleClick)

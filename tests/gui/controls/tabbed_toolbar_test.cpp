@@ -1,7 +1,13 @@
 #include "gui/controls/tabbed_toolbar.h"
+#include "image/buffer/image_buffer.h"
+#include "image/buffer/pixel_format.h"
 #include "tests/gui/support/driver.h"
+#include "tests/gui/support/pixels.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ranges>
 
 namespace tolvane {
 namespace {
@@ -31,6 +37,17 @@ PixelPoint Middle(const LRectangle& rect)
     return {rect.left + rect.Width() / 2, rect.top + rect.Height() / 2};
 }
 
+constexpr LGuiColor kPen{114, 122, 125};
+
+// Gradients leave colours between their ends.
+testing::AssertionResult IsNear(LGuiColor actual, LGuiColor expected)
+{
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 4; };
+    if (near(actual.red, expected.red) && near(actual.green, expected.green) && near(actual.blue, expected.blue))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << testing::PrintToString(actual);
+}
+
 class TabbedToolBar : public testing::Test {
 protected:
     TabbedToolBar()
@@ -40,6 +57,7 @@ protected:
     }
 
     PixelPoint On(int command) const { return Middle(m_bar.FindItem(command)->rect); }
+    LGuiColor At(int x, int y) const { return PixelOf(m_bar.GetView(), x, y); }
 
     Commands Click(PixelPoint point)
     {
@@ -147,6 +165,70 @@ TEST_F(TabbedToolBar, WhatDoesNotFitIsInTheOverflowMenu)
     Script script;
     script.ChoosePopupItem("High");
     EXPECT_EQ(Click({250, 55}), Commands{kHigh});
+}
+
+TEST_F(TabbedToolBar, PaintsTheStripTheTabsAndTheBodyInTheirColours)
+{
+    const LRectangle audio = m_bar.GetTabs()[0].rect;
+    const LRectangle video = m_bar.GetTabs()[1].rect;
+    m_user.Hover(kId, Middle(video));
+    const struct {
+        const char* what;
+        PixelPoint point;
+        LGuiColor color;
+    } kCases[] = {
+        {"strip", {300, 10}, {211, 213, 215}},
+        {"line under the tabs", {300, 25}, kPen},
+        {"selected tab's border", {audio.left, 10}, kPen},
+        {"selected tab, where it meets the body", {audio.left + 2, 25}, kWhite},
+        {"hovered tab's border", {video.left, 10}, {0, 137, 255}},
+        {"hovered tab", {video.left + 2, 10}, {85, 170, 255}},
+        {"line under the body", {600, 84}, kBlack},
+    };
+    for (const auto& expected : kCases)
+        EXPECT_EQ(At(expected.point.x, expected.point.y), expected.color) << expected.what;
+    EXPECT_TRUE(IsNear(At(600, 27), kWhite));
+    EXPECT_TRUE(IsNear(At(600, 83), {221, 221, 221}));
+}
+
+TEST_F(TabbedToolBar, OutlinesAndShadesTheItemUnderThePointerAndSetsItsIconEightPixelsDown)
+{
+    const LRectangle add = m_bar.FindItem(kAdd)->rect;
+    const int edge = add.left + 1;
+    const int middle = add.top + 20;
+    m_user.Hover(kId, On(kAdd));
+    EXPECT_EQ(At(edge, middle), kPen);
+    EXPECT_TRUE(IsNear(At(edge + 2, add.bottom - 5), {154, 176, 194}));
+    m_user.Press(kId, On(kAdd));
+    EXPECT_EQ(At(edge, middle), kBlack);
+    EXPECT_EQ(At(edge + 1, middle), (LGuiColor{136, 155, 171}));
+    m_user.Release(kId, On(kAdd));
+    m_user.Hover(kId, {600, 60});
+    EXPECT_EQ(At(edge, middle), At(600, middle));
+
+    const LRectangle separator = m_bar.GetTabs()[0].items[3].rect;
+    const int x = separator.left + separator.Width() / 2;
+    EXPECT_EQ(At(x, separator.top + 4), kPen);
+    EXPECT_EQ(At(x, separator.top + 3), At(600, separator.top + 3));
+
+    // The first row of the icon with any ink, compared with the picture itself.
+    LImageBuffer art;
+    ASSERT_TRUE(RenderArt(art, ImageId::AddFiles));
+    ASSERT_EQ(art.GetHeight(), 32);
+    int inkTop = 0;
+    while (inkTop < 32 && std::ranges::none_of(std::views::iota(0, 32),
+                                               [&](int column) { return AlphaOf(art.GetPixel(column, inkTop)) > 0; }))
+        ++inkTop;
+    const QImage shot = Snapshot(m_bar.GetView());
+    const int iconLeft = add.left + add.Width() / 2 - 16;
+    const auto rowIsBody = [&](int y) {
+        return std::ranges::all_of(std::views::iota(iconLeft, iconLeft + 32),
+                                   [&](int x) { return PixelOf(shot, x, y) == PixelOf(shot, 600, y); });
+    };
+    int y = add.top;
+    while (y < add.bottom && rowIsBody(y))
+        ++y;
+    EXPECT_EQ(y, add.top + 8 + inkTop);
 }
 
 TEST_F(TabbedToolBar, TheStripsIconsSendTheirCommandsUnlessHidden)

@@ -172,6 +172,36 @@ void Driver::Drag(int id, PixelPoint from, PixelPoint to)
     QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, end);
 }
 
+void Driver::Hover(int id, PixelPoint point)
+{
+    const QWidget* top = Activate();
+    QWidget* control = Find(id);
+    if (!top || !control)
+        return;
+    // Without a window system to report it, the pointer enters and leaves a control only when told so.
+    const QPoint at(point.x, point.y);
+    if (control->rect().contains(at)) {
+        QEnterEvent enter(at, at, control->mapToGlobal(at));
+        QApplication::sendEvent(control, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(control, &leave);
+    }
+    QTest::mouseMove(top->windowHandle(), InWindow(control, point));
+}
+
+void Driver::Press(int id, PixelPoint point)
+{
+    if (const QWidget* top = Activate(); top && Find(id))
+        QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, InWindow(Find(id), point));
+}
+
+void Driver::Release(int id, PixelPoint point)
+{
+    if (const QWidget* top = Activate(); top && Find(id))
+        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, InWindow(Find(id), point));
+}
+
 void Driver::Focus(int id)
 {
     if (Activate())

@@ -59,6 +59,10 @@ public:
     void DoubleClick(int id, PixelPoint point);
     void RightClick(int id, PixelPoint point);
     void Drag(int id, PixelPoint from, PixelPoint to);
+    // The pointer moves there, with the left button held between Press and Release.
+    void Hover(int id, PixelPoint point);
+    void Press(int id, PixelPoint point);
+    void Release(int id, PixelPoint point);
 
     void Focus(int id);
     void Type(std::string_view text);         // into whatever has the keyboard

@@ -17,6 +17,17 @@ inline LGuiColor PixelOf(ViewHandle view, int x, int y)
     return FromQColor(view->window()->grab().toImage().pixelColor(view->mapTo(view->window(), QPoint(x, y))));
 }
 
+// What the view shows now, in its own pixels.
+inline QImage Snapshot(ViewHandle view)
+{
+    return view->grab().toImage();
+}
+
+inline LGuiColor PixelOf(const QImage& image, int x, int y)
+{
+    return FromQColor(image.pixelColor(x, y));
+}
+
 // Notches up and to the left are positive.
 inline void TurnWheel(ViewHandle view, PixelPoint at, PixelPoint notches)
 {
