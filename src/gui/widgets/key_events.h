@@ -19,7 +19,4 @@ QKeySequence ToKeySequence(const LKey& key);
 // Keeps what IsVirtualKeyDown() answers up to date.
 void RecordCurrentKey(const QKeyEvent& event);
 
-// Offers a key press to the LKeyHandler of this very view, if it has one.
-bool OfferKeyToHandler(const QWidget* view, const QKeyEvent& event);
-
 } // namespace tolvane

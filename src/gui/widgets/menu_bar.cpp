@@ -4,6 +4,7 @@
 #include "gui/widgets/application.h"
 #include "gui/widgets/content_view.h"
 #include "gui/widgets/key_events.h"
+#include "gui/widgets/key_filter.h"
 #include "gui/widgets/native_control.h"
 #include "gui/widgets/native_menu.h"
 #include "gui/widgets/native_window.h"

@@ -3,6 +3,7 @@
 #include "gui/core/resizable.h"
 #include "gui/widgets/content_view.h"
 #include "gui/widgets/key_events.h"
+#include "gui/widgets/key_filter.h"
 #include "gui/widgets/native_control.h"
 
 #include <QGuiApplication>
