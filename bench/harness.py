@@ -97,9 +97,13 @@ def report(title, figure, limit, detail=""):
     print(f"| {title} | {figure:.2f} | {limit:g} | {verdict} | {detail} |", flush=True)
 
 
-def compare(title, ours, peer, limit, **options):
-    """Reports our time as a ratio to the peer's, and returns our Timing."""
+def compare(title, ours, peer, limit, memory_limit=None, **options):
+    """Reports our time as a ratio to the peer's, and our peak memory as one when there is a limit for it. Returns our
+    Timing."""
     mine, theirs = best_of(ours, peer, **options)
     report(title, mine.seconds / theirs.seconds, limit,
            f"{mine.seconds:.2f} s against {theirs.seconds:.2f} s, {mine.megabytes:.0f} MB")
+    if memory_limit is not None:
+        report(f"{title}: peak memory", mine.megabytes / theirs.megabytes, memory_limit,
+               f"{mine.megabytes:.0f} MB against {theirs.megabytes:.0f} MB")
     return mine

@@ -27,4 +27,4 @@ with Scratch() as folder:
              ["dvdauthor", "-o", tree, "-t", stream],
              ["dvdauthor", "-o", tree, "-T"],
              ["genisoimage", "-quiet", "-dvd-video", "-V", "FILM", "-o", theirs, tree]],
-            0.9, before=clean)
+            0.5, before=clean)

@@ -68,9 +68,11 @@ with Scratch() as folder:
         "-ac", "2", "-c:v", "libx264", "-preset", "superfast", "-b:v", "12M", clip)
     run(*FFMPEG, "-stream_loop", "3", "-i", clip, "-c", "copy", long_clip)
 
-    for disc, options in PEER_OPTIONS.items():
+    # A Blu-ray title is encoded with the same x264 as the peer's, so only the work around it can be saved.
+    for disc, options, limit, memory_limit in [("dvd", PEER_OPTIONS["dvd"], 1.1, None),
+                                               ("bluray", PEER_OPTIONS["bluray"], 0.8, 1.0)]:
         short = compare(f"1080p to a {disc} title, against ffmpeg", [driver("video_output"), disc, clip, output],
-                        [*FFMPEG, "-i", clip, *options.split(), output], 1.1)
+                        [*FFMPEG, "-i", clip, *options.split(), output], limit, memory_limit)
         long = measure([driver("video_output"), disc, long_clip, output])
         report(f"Memory for a {disc} title four times as long", long.megabytes / short.megabytes, 1.1,
                f"{long.megabytes:.0f} MB")

@@ -46,7 +46,7 @@ def mp3_disc(scratch):
     rows = "".join(f'<Audiotrack file="{track}"/>' for track in tracks)
     project.write_text(f'<TolvaneProject type="25"><TrackList>{rows}</TrackList></TolvaneProject>')
     compare("Whole process, MP3 disc", burn(scratch / "mp3.iso", "-load", project),
-            [["lame", "--quiet", "-b", 224, "-q", 3, track, scratch / "peer.mp3"] for track in tracks], 1.15)
+            [["lame", "--quiet", "-b", 224, "-q", 3, track, scratch / "peer.mp3"] for track in tracks], 0.3)
 
 
 def seconds_to_window():
