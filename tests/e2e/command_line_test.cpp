@@ -72,7 +72,8 @@ Launch StartInstance(LStringList arguments = {}, const LStringMap& environment =
 
 LStringList ListImage(const std::string& image)
 {
-    const std::vector<std::string_view> lines = SplitLines(RunTool({"isoinfo", "-J", "-f", "-i", image}));
+    const std::string listing = RunTool({"isoinfo", "-J", "-f", "-i", image});
+    const std::vector<std::string_view> lines = SplitLines(listing);
     return {lines.begin(), lines.end()};
 }
 
