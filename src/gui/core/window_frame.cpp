@@ -257,12 +257,6 @@ bool LWindowFrame::IsFullScreen() const
     return m_view && m_view->window()->isFullScreen();
 }
 
-void LWindowFrame::SetAlwaysOnTop(bool onTop)
-{
-    if (m_native)
-        m_native->SetHint(Qt::WindowStaysOnTopHint, onTop);
-}
-
 void LWindowFrame::NotifyMinimize()
 {
     const WindowRef self(*this);

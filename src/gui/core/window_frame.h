@@ -78,7 +78,6 @@ public:
     bool IsMaximized() const;
     void SetFullScreen(bool fullScreen);
     bool IsFullScreen() const;
-    void SetAlwaysOnTop(bool onTop);
     void NotifyMinimize();
     void NotifyRestore() { OnRestore(); }
 

@@ -8,7 +8,6 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
-#include <QRawFont>
 #include <QScopedValueRollback>
 #include <QShortcut>
 #include <QStandardItemModel>
@@ -44,11 +43,6 @@ int ChoiceList::IndexOfRow(int row) const
     for (int passed = 0; m_hasSeparators && passed < row; ++passed)
         index -= IsSeparator(passed);
     return IsSeparator(row) ? -1 : index;
-}
-
-void ChoiceList::SetEntryData(int index, LItemData data)
-{
-    setItemData(RowOf(index), QVariant::fromValue<qulonglong>(data));
 }
 
 int ChoiceList::FindEntry(const QString& text) const
@@ -121,19 +115,6 @@ void ChoiceList::wheelEvent(QWheelEvent* event)
     event->ignore();
 }
 
-void LNativePullDownList::SetEntryImage(int index, const LGuiImage& image)
-{
-    setItemIcon(RowOf(index), ToQIcon(image));
-}
-
-void LNativePullDownList::SetEntryFont(int index, const QString& family)
-{
-    QFont own = font();
-    own.setFamily(family);
-    if (const QString text = EntryText(index); !text.isEmpty() && QRawFont::fromFont(own).supportsCharacter(text[0]))
-        setItemData(RowOf(index), own, Qt::FontRole);
-}
-
 void LNativePullDownList::SetEntryKey(int index, LKey key)
 {
     const QPersistentModelIndex entry = model()->index(RowOf(index), 0);
@@ -151,11 +132,6 @@ void LNativePullDownList::EnableEntry(int index, bool enable)
 {
     if (QStandardItem* entry = static_cast<QStandardItemModel*>(model())->item(RowOf(index)))
         entry->setEnabled(enable);
-}
-
-bool LNativePullDownList::IsEntryEnabled(int index) const
-{
-    return model()->index(RowOf(index), 0).flags().testFlag(Qt::ItemIsEnabled);
 }
 
 void LNativePullDownList::mousePressEvent(QMouseEvent* event)

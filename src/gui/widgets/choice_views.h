@@ -21,7 +21,6 @@ public:
     int EntryCount() const { return IndexOfRow(count()); }
     QString EntryText(int index) const { return itemText(RowOf(index)); }
     LItemData EntryData(int index) const { return itemData(RowOf(index)).toULongLong(); }
-    void SetEntryData(int index, LItemData data);
     int FindEntry(const QString& text) const;
     int FindEntryWithData(LItemData data) const;
 
@@ -60,13 +59,9 @@ class LNativePullDownList : public ChoiceList {
 public:
     LNativePullDownList() { setFocusPolicy(Qt::TabFocus); }
 
-    void SetEntryImage(int index, const LGuiImage& image);
-    // A list of fonts shows each in its own letters, provided that it has them.
-    void SetEntryFont(int index, const QString& family);
     // The key picks the entry as the user would, wherever the focus is in the window.
     void SetEntryKey(int index, LKey key);
     void EnableEntry(int index, bool enable);
-    bool IsEntryEnabled(int index) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -85,14 +85,6 @@ void LNativeListView::RearrangeColumns(const std::vector<int>& order)
         m_header->moveSection(m_header->visualIndex(order[position]), position);
 }
 
-void LNativeListView::ActivateCell(int row, int column, bool click)
-{
-    if (KindOf(column) == LVColumnKind::Editable)
-        EditCell(IdAt(row), column);
-    else if (KindOf(column) == LVColumnKind::Clickable && click && RowAt(row) && m_handlers.cells)
-        m_handlers.cells->OnCellClick(row, column);
-}
-
 void LNativeListView::MakeHeaderSortable()
 {
     m_header->setSectionsClickable(true);

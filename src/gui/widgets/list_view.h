@@ -30,8 +30,6 @@ public:
     void ShowColumn(int column, bool show);
     // Changes only the order in which the columns are shown: they keep their numbers.
     void RearrangeColumns(const std::vector<int>& order);
-    // Edits a cell of an editable column; with `click`, also clicks one of a clickable column.
-    void ActivateCell(int row, int column, bool click);
     void MakeHeaderSortable();
     void Sort(int column, Qt::SortOrder order);
     // Back to a list without columns, rows, commands and handlers.

@@ -24,14 +24,6 @@ void RowItemModel::SetColumnEditable(int column, bool editable)
         m_columns[column].editable = editable;
 }
 
-void RowItemModel::SetColumnTitle(int column, const QString& title)
-{
-    if (column < 0 || column >= columnCount())
-        return;
-    m_columns[column].title = title;
-    emit headerDataChanged(Qt::Horizontal, column, column);
-}
-
 int RowItemModel::AddImage(QIcon image)
 {
     m_images.push_back(std::move(image));

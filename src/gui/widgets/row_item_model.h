@@ -25,7 +25,6 @@ public:
 
     void SetColumns(std::vector<Column> columns); // also removes every row
     void SetColumnEditable(int column, bool editable);
-    void SetColumnTitle(int column, const QString& title);
     int AddImage(QIcon image); // its index
     int ImageCount() const { return static_cast<int>(m_images.size()); }
     // Puts a check box in front of each row; the callback follows a change made by the user.

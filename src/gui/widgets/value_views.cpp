@@ -154,10 +154,4 @@ LNativeDateTime::LNativeDateTime() : QDateTimeEdit(QDateTime::currentDateTime())
     connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { RaiseCommand(this, CommandKey::Date); });
 }
 
-void LNativeDateTime::SetDateTime(const QDateTime& value)
-{
-    const QSignalBlocker quiet(this);
-    setDateTime(value);
-}
-
 } // namespace tolvane

@@ -72,8 +72,6 @@ public:
 class LNativeDateTime : public QDateTimeEdit {
 public:
     LNativeDateTime();
-
-    void SetDateTime(const QDateTime& value); // raises no command
 };
 
 } // namespace tolvane
