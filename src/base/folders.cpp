@@ -103,11 +103,6 @@ std::string GetPicturesFolder()
     return Created(UserFolder("XDG_PICTURES_DIR", "Pictures"));
 }
 
-std::string GetHomeSubfolder(std::string_view name)
-{
-    return Created(PathCombine(GetHomeFolder(), name));
-}
-
 std::string GetRuntimeFolder()
 {
     const std::string folder = FolderFromEnvironment("XDG_RUNTIME_DIR");

@@ -17,7 +17,6 @@ std::string GetMoviesFolder();
 std::string GetCachesFolder();
 std::string GetMusicFolder();
 std::string GetPicturesFolder();
-std::string GetHomeSubfolder(std::string_view name);
 
 // For sockets: $XDG_RUNTIME_DIR, else the caches folder.
 std::string GetRuntimeFolder();

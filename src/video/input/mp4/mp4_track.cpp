@@ -12,14 +12,6 @@ uint32_t Mp4AudioInfo::GetBytesPerFrame() const
     return uncompressed ? uint32_t(channels) * uint32_t(bitsPerSample / 8) : 0;
 }
 
-int64_t LMp4Track::GetFirstMediaTime() const
-{
-    for (const Edit& edit : edits)
-        if (edit.mediaTime != Edit::kEmpty)
-            return edit.mediaTime;
-    return 0;
-}
-
 namespace mp4 {
 namespace {
 

@@ -83,9 +83,6 @@ struct LMp4Track {
     Mp4VideoInfo video;
     Mp4AudioInfo audio;
     LByteBuffer codecConfig;
-
-    // Where the first edit that is not empty enters the media.
-    int64_t GetFirstMediaTime() const;
 };
 
 namespace mp4 {
