@@ -261,21 +261,25 @@ TEST(DvdTitle, CodesFieldsOnlyWhenAskedAndThenInTheSourcesOrder)
 {
     struct Case {
         bool interlaced;
-        const char* source; // options of ffmpeg's MPEG-2 encoder
+        const char* source; // ffmpeg's options for the encoder
+        const char* file;
         const char* fields; // of the title, as ffprobe tells them
+        ReaderOrder reader = ReaderOrder::FFmpegFirst;
     };
     const Case cases[] = {
-        {false, "-flags +ildct+ilme -top 1", "progressive"},
-        {true, "-flags +ildct+ilme -top 1", "tt"},
-        {true, "-flags +ildct+ilme -top 0", "bb"},
-        {true, "", "tt"},
+        {false, "-c:v mpeg2video -flags +ildct+ilme -top 1", "clip.mkv", "progressive"},
+        {true, "-c:v mpeg2video -flags +ildct+ilme -top 1", "clip.mkv", "tt"},
+        {true, "-c:v mpeg2video -flags +ildct+ilme -top 0", "clip.mkv", "bb"},
+        {true, "-c:v prores_ks -flags +ildct -top 0", "clip.mov", "bb", ReaderOrder::OwnFirst},
+        {true, "-c:v mpeg2video", "clip.mkv", "tt"},
     };
-    for (const auto& [interlaced, source, fields] : cases) {
-        SCOPED_TRACE(testing::Message() << interlaced << " " << source);
-        RunFFmpeg(FormatString("-f lavfi -i testsrc2=s=720x576:r=25:d=0.6 -c:v mpeg2video %s clip.mkv", source));
+    for (const auto& [interlaced, source, file, fields, reader] : cases) {
+        SCOPED_TRACE(testing::Message() << interlaced << " " << source << " " << file);
+        RunFFmpeg(FormatString("-f lavfi -i testsrc2=s=720x576:r=25:d=0.6 %s %s", source, file));
         LVideoOutputSettings settings = DvdSettings();
         settings.vob.interlaced = interlaced;
-        const std::string title = EncodeTitle(OpenClip(TestPath("clip.mkv")), "title.vob", settings);
+        LSilentTaskContext task;
+        const std::string title = EncodeTitle(OpenMediaFile(task, TestPath(file), reader), "title.vob", settings);
         EXPECT_THAT(Probe(title, "v", "stream=field_order"), ElementsAre(fields));
         const std::string headers =
             RunTool({"sh", "-c",

@@ -23,6 +23,7 @@ LDecodedVideoSource::LDecodedVideoSource(std::unique_ptr<LVideoDecoder> decoder,
     const Mp4VideoInfo& video = m_reader->GetVideo();
     m_format.image.Set(m_decoder->GetPixelFormat(), video.width, video.height);
     m_format.image.SetPixelAspect(video.pixelAspect);
+    m_format.fieldOrder = video.fieldOrder;
     if (const double rate = m_reader->GetFrameRate(); rate > 0)
         m_format.frameRate = rate;
     if (!m_format.image.IsValid())

@@ -145,6 +145,16 @@ void ParseEntryChild(const Box& box, LMp4Track& track)
         SetPixelAspect(horizontalSpacing, in.U32Be(), track.video);
         break;
     }
+    case FourCc("fiel"): {
+        // QuickTime's field count and order: of two fields, 1 and 14 show the top one first, 6 and 9 the bottom one.
+        constexpr uint8_t kTwoFields = 2, kTopFirst = 1, kTopShownFirst = 14, kBottomFirst = 6, kBottomShownFirst = 9;
+        const uint8_t count = in.U8(), order = in.U8();
+        if (count == kTwoFields && (order == kTopFirst || order == kTopShownFirst))
+            track.video.fieldOrder = FieldOrder::TopFirst;
+        else if (count == kTwoFields && (order == kBottomFirst || order == kBottomShownFirst))
+            track.video.fieldOrder = FieldOrder::BottomFirst;
+        break;
+    }
     case FourCc("damr"):
         track.audio.channels = 1;
         break;

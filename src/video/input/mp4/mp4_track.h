@@ -4,6 +4,7 @@
 #include "base/bytes.h"
 #include "base/rational.h"
 #include "video/input/mp4/mp4_sample_table.h"
+#include "video/input/video_stream.h"
 
 #include <array>
 
@@ -44,6 +45,7 @@ struct Mp4VideoInfo {
     int width = 0;
     int height = 0;
     LRational pixelAspect;
+    FieldOrder fieldOrder = FieldOrder::Progressive;
 };
 
 struct Mp4AudioInfo {
