@@ -175,20 +175,6 @@ std::optional<VideoCodecParams> LVideoOutputSettings::GetCodecParams() const
     }
 }
 
-void LVideoOutputSettings::ApplyProfileLimits(LVideoStreamFormat& format)
-{
-    const VideoDeviceProfile* profile = type == ContainerType::Divx   ? GetDivxProfile(divx.profile)
-                                        : type == ContainerType::Xvid ? GetXvidProfile(xvid.profile)
-                                                                      : nullptr;
-    if (!profile)
-        return;
-    LSize size = format.image.GetSize();
-    edit.resize = FitFrameSizeEven(size, profile->maxSize);
-    edit.width = size.width;
-    edit.height = size.height;
-    format.frameRate = std::min(format.frameRate, profile->maxFrameRate);
-}
-
 int GetStereoBitRate(const AudioRateControl& control)
 {
     constexpr int kByQuality[kQualityCount] = {64, 128, 160, 192, 320};

@@ -208,7 +208,8 @@ struct LVideoOutputSettings {
     void Save() const { SaveAs(type); }
     void SaveAs(ContainerType blockType) const; // with the block of that type in place of the record's own
 
-    std::string_view GetExtension() const; // with its dot
+    // With its dot. The writers choose by the container type and the caller names the file, so nothing asks yet.
+    std::string_view GetExtension() const;
     bool SupportsAudio() const { return type != ContainerType::Gif; }
     bool RequiresFixedFrameRate() const;
     bool UsesPspMuxer() const;
@@ -216,9 +217,6 @@ struct LVideoOutputSettings {
 
     // The codecs that the type stands for, and their values; empty for a type that is not known.
     std::optional<VideoCodecParams> GetCodecParams() const;
-
-    // For DivX and Xvid: sets the resize that the profile needs, and lowers the format's rate to the profile's.
-    void ApplyProfileLimits(LVideoStreamFormat& format);
 
     ContainerType type = ContainerType::None;
     std::string section;

@@ -3,6 +3,7 @@
 #include "video/output/bluray/frame_rate.h"
 #include "video/output/codec_params.h"
 #include "video/output/encoders/h26x_encoder.h"
+#include "video/output/libav/encode_plan.h"
 #include "video/output/movie_file_writer.h"
 
 #include <gtest/gtest.h>
@@ -87,11 +88,10 @@ TEST(CodecParams, LimitsAPictureToItsProfile)
 {
     LVideoOutputSettings divx(Divx);
     divx.divx.profile = 2;
-    LVideoStreamFormat format{LImageFormat(ImagePixelFormat::Yuv420p, 1920, 800), 60};
-    divx.ApplyProfileLimits(format);
-    EXPECT_TRUE(divx.edit.resize);
-    EXPECT_EQ((LSize{divx.edit.width, divx.edit.height}), (LSize{1280, 534}));
-    EXPECT_EQ(format.frameRate, 30);
+    const LVideoStreamFormat chosen = ChoosePictureFormat(MakeEncodePlan(divx).value().video,
+                                                          {LImageFormat(ImagePixelFormat::Yuv420p, 1920, 800), 60});
+    EXPECT_EQ(chosen.image.GetSize(), (LSize{1280, 534}));
+    EXPECT_EQ(chosen.frameRate, 30);
 }
 
 // Every n-th frame of a multiple keeps the motion even; a rate in between takes the next one up.
