@@ -12,7 +12,8 @@ class LDiscImageReader {
 public:
     // A file that cannot be opened reads as an image without a label.
     explicit LDiscImageReader(const std::string& path);
-    // The source must outlive the reader.
+    // The source must outlive the reader. The program reads images by path; this reads one already open, such as a
+    // damaged copy held in memory.
     explicit LDiscImageReader(SectorSource& source);
 
     // The UDF label, else the identifier of the Joliet or the primary volume descriptor; empty when there is none.

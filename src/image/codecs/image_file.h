@@ -36,6 +36,7 @@ TaskResult SaveImageToFile(LTaskContext& task, const LImageBuffer& image, const 
 
 // These two are silent, and return the bits per pixel of the source, or 0 on failure.
 int LoadImageFile(LImageBuffer& image, const std::string& path, int lockTimeoutMs = kImageLockTimeoutMs);
+// The program reads files; the decoders are fuzzed through DecodeImageMemory, which reads bytes already in memory.
 int DecodeImageMemory(LImageBuffer& image, std::span<const uint8_t> data, ImageFileType type);
 
 bool SaveImageFile(const LImageBuffer& image, const std::string& path, const ImageEncodeOptions& options = {});

@@ -20,7 +20,7 @@ public:
     bool Open(const LVideoStreamFormat& format, bool configInContainer = false);
     bool IsOpen() const { return m_codec != nullptr; }
 
-    // Of the packets; 0/1 until it is open.
+    // Of the packets; 0/1 until it is open. Each packet carries its time base to the multiplexer, so nothing asks.
     LRational GetTimeBase() const;
 
     bool EncodeFrame(LVideoFrame& frame) override;
