@@ -319,29 +319,4 @@ void DeleteAbandonedTemporaryFolders(const std::string& parent)
     }
 }
 
-bool LLockFile::Lock(const std::string& path)
-{
-    Unlock();
-    m_path = ChangeFileExtension(path, ".lck");
-    while (Descriptor file{open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR)}) {
-        if (!LockFileWithRetry(file.Get(), LockKind::Exclusive, 0))
-            return errno != EWOULDBLOCK;
-
-        // The last holder may have deleted the file between our opening and our locking it.
-        struct stat status = {};
-        if (fstat(file.Get(), &status) != 0 || status.st_nlink > 0) {
-            m_file = std::move(file);
-            break;
-        }
-    }
-    return true;
-}
-
-void LLockFile::Unlock()
-{
-    if (m_file)
-        DeleteFile(m_path);
-    m_file.Close();
-}
-
 } // namespace tolvane

@@ -115,20 +115,4 @@ private:
 // Deletes the temporary folders in `parent` whose process has ended.
 void DeleteAbandonedTemporaryFolders(const std::string& parent);
 
-// An exclusive claim between processes, held through the path's ".lck" twin.
-class LLockFile {
-public:
-    LLockFile() = default;
-    LLockFile(LLockFile&&) = default;
-    ~LLockFile() { Unlock(); }
-
-    // Gives up an earlier claim. False only when another holder has this one.
-    bool Lock(const std::string& path);
-    void Unlock();
-
-private:
-    Descriptor m_file;
-    std::string m_path;
-};
-
 } // namespace tolvane

@@ -20,7 +20,6 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
-using testing::IsEmpty;
 
 TEST(Files, WhatIsWrittenInPiecesIsReadInPieces)
 {
@@ -159,18 +158,6 @@ TEST(Folders, FollowTheUsersOwnNames)
     WriteTestFile(GetConfigFolder() + "/user-dirs.dirs", "# comment\nXDG_MUSIC_DIR=\"$HOME/Meine Musik\"\n");
     EXPECT_EQ(GetMusicFolder(), GetHomeFolder() + "/Meine Musik");
     EXPECT_EQ(GetMoviesFolder(), GetHomeFolder() + "/Videos");
-}
-
-TEST(LockFile, HasOneHolder)
-{
-    LLockFile first;
-    LLockFile second;
-    ASSERT_TRUE(first.Lock(TestPath("a.wav")));
-    EXPECT_FALSE(second.Lock(TestPath("a.wav")));
-    EXPECT_TRUE(IsFileLocked(TestPath("a.lck")));
-    first.Unlock();
-    EXPECT_THAT(ListTree(TestPath()), IsEmpty());
-    EXPECT_TRUE(second.Lock(TestPath("a.wav")));
 }
 
 TEST(Settings, KeepAnyTextAndSeeEditsOfTheFile)
