@@ -6,6 +6,7 @@
 #include "video/input/filters/geometry_filters.h"
 
 #include <deque>
+#include <mutex>
 
 namespace tolvane {
 namespace {
@@ -15,7 +16,8 @@ LVideoSource InSquarePixels(const LVideoSource& clip)
     return clip.GetImageFormat().IsSquarePixel() ? clip : AddSquarePixelScaling(clip);
 }
 
-// The sound of the clips, each laid on the title's time line from its own start to that of the next.
+// The sound of the clips, each laid on the title's time line from its own start to that of the next. The video side
+// adds clips and sets the length, on the thread that pulls the frames, while the sound is read on another.
 class LClipSequenceSoundSource final : public LSoundSourceBase {
 public:
     LClipSequenceSoundSource(int sampleRate, int channels)
@@ -25,16 +27,37 @@ public:
     void AddClip(LSoundSource sound, int64_t startMs)
     {
         ConvertSoundFormat(GetSampleRate(), GetChannels(), sound);
+        const std::scoped_lock lock(m_mutex);
         m_clips.push_back({sound, MillisecondsToFrames(startMs, GetSampleRate())});
     }
 
-    void SetLength(int64_t lengthMs) { m_length = MillisecondsToFrames(lengthMs, GetSampleRate()); }
-    void StopGrowing() { m_growing = false; }
+    void SetLength(int64_t lengthMs)
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_length = MillisecondsToFrames(lengthMs, GetSampleRate());
+    }
+    void StopGrowing()
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_growing = false;
+    }
 
-    int64_t GetPosition() const override { return m_position; }
-    int64_t GetLength() const override { return std::max(m_length, m_position); }
+    int64_t GetPosition() const override
+    {
+        const std::scoped_lock lock(m_mutex);
+        return m_position;
+    }
+    int64_t GetLength() const override
+    {
+        const std::scoped_lock lock(m_mutex);
+        return std::max(m_length, m_position);
+    }
     void Seek(int64_t) override {}
-    bool IsGrowing() const override { return m_growing; }
+    bool IsGrowing() const override
+    {
+        const std::scoped_lock lock(m_mutex);
+        return m_growing;
+    }
 
 private:
     struct Clip {
@@ -45,19 +68,30 @@ private:
     void ReadBlock(float* out, int64_t frames) override
     {
         while (frames > 0) {
-            while (m_clips.size() > 1 && m_clips[1].start <= m_position)
-                m_clips.pop_front();
-            const int64_t count = m_clips.size() > 1 ? std::min(frames, m_clips[1].start - m_position) : frames;
-            if (!m_clips.empty() && m_clips.front().sound.IsUsable())
-                m_clips.front().sound->Read(out, count);
+            LSoundSource sound;
+            int64_t count = frames;
+            {
+                const std::scoped_lock lock(m_mutex);
+                while (m_clips.size() > 1 && m_clips[1].start <= m_position)
+                    m_clips.pop_front();
+                if (m_clips.size() > 1)
+                    count = std::min(frames, m_clips[1].start - m_position);
+                if (!m_clips.empty())
+                    sound = m_clips.front().sound;
+            }
+            // Read without the lock: only this thread takes clips away, and a clip's own sound is its reader's.
+            if (sound.IsUsable())
+                sound->Read(out, count);
             else
                 std::fill_n(out, count * GetChannels(), 0.0f);
             out += count * GetChannels();
             frames -= count;
+            const std::scoped_lock lock(m_mutex);
             m_position += count;
         }
     }
 
+    mutable std::mutex m_mutex;
     std::deque<Clip> m_clips;
     int64_t m_position = 0;
     int64_t m_length = 0;
