@@ -81,14 +81,6 @@ void LMenu::AddSubmenu(const LMenu& submenu, std::string_view title, bool merge)
     m_items.push_back(std::move(added));
 }
 
-void LMenu::AttachSubmenu(int command, const LMenu& submenu)
-{
-    if (auto* item = const_cast<MenuItem*>(FindItem(command))) {
-        item->kind = Kind::Submenu;
-        item->items = submenu.m_items;
-    }
-}
-
 // Takes rows off the front, up to and including the end of the current submenu.
 Items LMenu::ReadTable(std::span<const MenuTableRow>& rows, AcceleratorTable shortcuts) const
 {

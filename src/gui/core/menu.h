@@ -59,9 +59,6 @@ public:
     // With `merge`, the items of an existing submenu of that title move to the end of the new one.
     void AddSubmenu(const LMenu& submenu, std::string_view title, bool merge = false);
 
-    // Turns the first item with the command into a submenu.
-    void AttachSubmenu(int command, const LMenu& submenu);
-
     // Appends the table's rows. A submenu replaces one of the same title.
     void BuildFromTable(std::span<const MenuTableRow> table, AcceleratorTable shortcuts = {});
 

@@ -265,12 +265,6 @@ void LWindowFrame::NotifyMinimize()
         OnMinimize();
 }
 
-void LWindowFrame::SetAppActivationCommands(int activated, int deactivated)
-{
-    if (m_native)
-        m_native->SetAppActivationCommands(activated, deactivated);
-}
-
 void LWindowFrame::SetResizableHandler(LResizable* handler)
 {
     m_resizable = handler;

@@ -81,9 +81,6 @@ public:
     void NotifyMinimize();
     void NotifyRestore() { OnRestore(); }
 
-    // Sent when the application gains or loses the desktop's focus.
-    void SetAppActivationCommands(int activated, int deactivated);
-
     // Placement. A top-level window's position is that of its frame on the screen, and its size that of its client
     // area, so what the getters give can be handed back to the setters.
 

@@ -194,16 +194,6 @@ void NativeWindow::RepaintDefaultButtons() const
     }
 }
 
-void NativeWindow::SetAppActivationCommands(int activated, int deactivated)
-{
-    disconnect(m_appStateConnection);
-    m_appStateConnection =
-        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [=, this](Qt::ApplicationState state) {
-            if (const int command = state == Qt::ApplicationActive ? activated : deactivated; command > 0)
-                SendCommand(m_content, command);
-        });
-}
-
 void NativeWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange) {

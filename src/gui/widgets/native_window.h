@@ -47,7 +47,6 @@ public:
     bool IsDefaultButtonInCharge() const;
     // For a push button that gains or loses the keyboard.
     void RepaintDefaultButtons() const;
-    void SetAppActivationCommands(int activated, int deactivated);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -78,7 +77,6 @@ private:
     QPointer<QWidget> m_menuBar;
     QPointer<QWidget> m_toolbar;
     ModalRun* m_modalRun = nullptr;
-    QMetaObject::Connection m_appStateConnection;
 
     // Several, because each embedded page may have its own.
     std::vector<QPointer<QWidget>> m_defaultButtons;
