@@ -256,20 +256,28 @@ TEST_F(CommandLine, AProjectsLabelIsHeldToTheRulesInAHiddenRun)
 
 TEST_F(CommandLine, AHiddenRunNeedsNoDisplayWhateverTheVariablesSay)
 {
+    // A framebuffer or a DRM device that is not there, or is no such device; a platform that is not installed.
+    const std::string kmsConfig = WriteTestFile("kms.json", FormatString(R"({"device": "%s"})", TestPath("card0")));
     const LStringMap gone[] = {
         {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":97"}},
         {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", "localhost:97"}},
         {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "gone"}},
         {{"QT_QPA_PLATFORM", ""}, {"WAYLAND_DISPLAY", "gone"}},
+        {{"QT_QPA_PLATFORM", "eglfs"}, {"QT_QPA_EGLFS_KMS_CONFIG", kmsConfig}, {"QT_QPA_EGLFS_FB", TestPath("fb0")}},
+        {{"QT_QPA_PLATFORM", "linuxfb:fb=" + TestPath("fb0")}},
+        {{"QT_QPA_PLATFORM", "linuxfb:fb=/dev/null"}},
+        {{"QT_QPA_PLATFORM", "nonsense"}},
+        {{"QT_QPA_PLATFORM", "xcb;nonsense"}, {"DISPLAY", ":97"}},
     };
     for (const LStringMap& environment : gone) {
+        const std::string& platform = environment.at("QT_QPA_PLATFORM");
         Launch hidden({"-hide", "-exit"}, environment);
-        EXPECT_EQ(hidden.Status(), 0) << environment.begin()->second;
-        EXPECT_FALSE(FileExists(GetPipePath("Tolvane")));
+        EXPECT_EQ(hidden.Status(), 0) << platform;
+        EXPECT_FALSE(FileExists(GetPipePath("Tolvane"))) << platform;
 
         Launch shown({}, environment);
-        EXPECT_EQ(shown.Status(), 1);
-        EXPECT_THAT(shown.Errors(), HasSubstr("There is no display"));
+        EXPECT_EQ(shown.Status(), 1) << platform;
+        EXPECT_THAT(shown.Errors(), HasSubstr("There is no display")) << platform;
     }
 }
 

@@ -6,14 +6,22 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLibraryInfo>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QTimer>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/fb.h>
 #include <optional>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -27,8 +35,10 @@ void PrintQtMessage(QtMsgType, const QMessageLogContext&, const QString& text)
         std::fprintf(stderr, "%s\n", EscapeControlCharacters(text.toStdString()).c_str());
 }
 
-// The display libraries are asked directly, as the platform plugin would ask them: a variable may name a display that
-// has gone (a closed ssh tunnel, a crontab's DISPLAY), and the plugin then aborts the process.
+// Qt aborts the process when the platform plugin that it was given finds nothing to show windows on. So what a
+// platform needs is checked first, as far as that can be done without opening a window: a display library is asked
+// whether its display answers (a variable may name one that has gone: a closed ssh tunnel, a crontab's DISPLAY), a
+// device whether it opens.
 template <typename Function>
 Function FindFunction(void* library, const char* name)
 {
@@ -53,8 +63,7 @@ bool CanReachX11()
 
 bool CanReachWayland()
 {
-    const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QLatin1String("/platforms"));
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || plugins.entryList({"libqwayland*"}).isEmpty())
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return false;
     void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
     const auto connect = FindFunction<void* (*)(const char*)>(library, "wl_display_connect");
@@ -67,27 +76,116 @@ bool CanReachWayland()
     return connection != nullptr;
 }
 
-bool CanReach(const QString& platform)
+std::optional<int> OpenDevice(const QString& path)
 {
-    if (platform.startsWith(QLatin1String("xcb")))
+    const int descriptor = open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    return descriptor < 0 ? std::nullopt : std::optional(descriptor);
+}
+
+bool IsFramebuffer(const QString& path)
+{
+    const std::optional<int> descriptor = OpenDevice(path);
+    if (!descriptor)
+        return false;
+    fb_fix_screeninfo info{};
+    const bool answers = ioctl(*descriptor, FBIOGET_FSCREENINFO, &info) == 0;
+    close(*descriptor);
+    return answers;
+}
+
+// The device that the KMS configuration file names, or else any card.
+bool CanOpenDrmDevice()
+{
+    QFile config(qEnvironmentVariable("QT_QPA_EGLFS_KMS_CONFIG"));
+    QString device;
+    if (!config.fileName().isEmpty() && config.open(QIODevice::ReadOnly))
+        device = QJsonDocument::fromJson(config.readAll()).object().value(QLatin1String("device")).toString();
+    QStringList cards{device};
+    if (device.isEmpty()) {
+        const QDir folder(QStringLiteral("/dev/dri"));
+        cards = folder.entryList({QStringLiteral("card*")}, QDir::System);
+        std::ranges::for_each(cards, [&](QString& card) { card = folder.filePath(card); });
+    }
+    return std::ranges::any_of(cards, [](const QString& card) {
+        const std::optional<int> descriptor = OpenDevice(card);
+        if (descriptor)
+            close(*descriptor);
+        return descriptor.has_value();
+    });
+}
+
+QString GetOption(const QStringList& options, QLatin1String name, const QString& fallback)
+{
+    const auto found = std::ranges::find_if(options, [&](const QString& option) { return option.startsWith(name); });
+    return found == options.end() ? fallback : found->mid(name.size());
+}
+
+bool CanReachEglfs()
+{
+    const QString integration = qEnvironmentVariable("QT_QPA_EGLFS_INTEGRATION");
+    if (integration == QLatin1String("eglfs_x11"))
+        return CanReachX11();
+    if (integration == QLatin1String("none"))
+        return IsFramebuffer(qEnvironmentVariable("QT_QPA_EGLFS_FB", QStringLiteral("/dev/fb0")));
+    return CanOpenDrmDevice();
+}
+
+// The platforms of the installed plugins, by the keys in their metadata, which is read without loading them.
+QStringList FindInstalledPlatforms()
+{
+    QStringList folders =
+        qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& path : QCoreApplication::libraryPaths())
+        folders.append(path + QLatin1String("/platforms"));
+    QStringList platforms;
+    for (const QString& folder : folders) {
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+            const QJsonObject metadata =
+                QPluginLoader(file.filePath()).metaData().value(QLatin1String("MetaData")).toObject();
+            for (const QJsonValue& key : metadata.value(QLatin1String("Keys")).toArray())
+                platforms.append(key.toString().toLower());
+        }
+    }
+    return platforms;
+}
+
+// An entry of QT_QPA_PLATFORM: the platform's name, then its options after colons ("linuxfb:fb=/dev/fb1").
+bool CanReach(const QString& entry)
+{
+    static const QStringList installed = FindInstalledPlatforms();
+    const QStringList options = entry.split(QLatin1Char(':'));
+    const QString platform = options.front().toLower();
+    if (!installed.contains(platform))
+        return false;
+    if (platform == QLatin1String("xcb"))
         return CanReachX11();
     if (platform.startsWith(QLatin1String("wayland")))
         return CanReachWayland();
-    return true; // offscreen, a framebuffer, VNC: what was asked for is there
+    if (platform == QLatin1String("eglfs"))
+        return CanReachEglfs();
+    if (platform == QLatin1String("linuxfb"))
+        return qEnvironmentVariableIntValue("QT_QPA_FB_DRM") != 0
+                   ? CanOpenDrmDevice()
+                   : IsFramebuffer(GetOption(options, QLatin1String("fb="), QStringLiteral("/dev/fb0")));
+    if (platform == QLatin1String("minimalegl"))
+        return IsFramebuffer(QStringLiteral("/dev/fb0"));
+    if (platform == QLatin1String("vkkhrdisplay"))
+        return CanOpenDrmDevice();
+    return true; // offscreen, minimal, VNC, or one we know nothing of: its plugin is there
 }
 
-// The platform to give the toolkit, empty for the one that QT_QPA_PLATFORM names. Nothing when no display is reachable.
+// The platforms to give the toolkit, in the order of QT_QPA_PLATFORM, without those that cannot be reached. Nothing
+// when none can.
 std::optional<QString> ChoosePlatform()
 {
-    if (const QString named = qEnvironmentVariable("QT_QPA_PLATFORM"); !named.isEmpty()) {
-        const QStringList platforms = named.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        return std::ranges::any_of(platforms, CanReach) ? std::optional(QString()) : std::nullopt;
+    QStringList platforms = qEnvironmentVariable("QT_QPA_PLATFORM").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (platforms.isEmpty()) {
+        platforms = {QStringLiteral("xcb"), QStringLiteral("wayland")};
+        if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
+            platforms.swapItemsAt(0, 1);
     }
-    QStringList platforms{QStringLiteral("xcb"), QStringLiteral("wayland")};
-    if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
-        platforms.swapItemsAt(0, 1);
-    const auto reachable = std::ranges::find_if(platforms, CanReach);
-    return reachable == platforms.end() ? std::nullopt : std::optional(*reachable);
+    platforms.removeIf([](const QString& entry) { return !CanReach(entry); });
+    return platforms.isEmpty() ? std::nullopt : std::optional(platforms.join(QLatin1Char(';')));
 }
 
 const std::optional<QString>& GetPlatform()
@@ -116,19 +214,13 @@ void StartToolkit(bool headless)
         return;
 
     // Qt keeps these for as long as it runs. It never sees the real command line, whose options are ours alone.
-    static char program[] = "tolvane", option[] = "-platform", offscreen[] = "offscreen";
-    static QByteArray chosen;
+    static char program[] = "tolvane", option[] = "-platform";
+    static QByteArray platform;
     static char* arguments[4];
-    static int count;
+    static int count = 3;
     g_withoutDisplay = !headless && !HasDisplay();
-    if (headless || g_withoutDisplay) {
-        std::ranges::copy(std::initializer_list<char*>{program, option, offscreen, nullptr}, arguments);
-        count = 3;
-    } else {
-        chosen = GetPlatform()->toUtf8();
-        std::ranges::copy(std::initializer_list<char*>{program, option, chosen.data(), nullptr}, arguments);
-        count = chosen.isEmpty() ? 1 : 3;
-    }
+    platform = headless || g_withoutDisplay ? QByteArrayLiteral("offscreen") : GetPlatform()->toUtf8();
+    std::ranges::copy(std::initializer_list<char*>{program, option, platform.data(), nullptr}, arguments);
 
     qInstallMessageHandler(PrintQtMessage);
     new Application(count, arguments); // Qt's singleton, until StopToolkit()
