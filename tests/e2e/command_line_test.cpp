@@ -281,6 +281,16 @@ TEST_F(CommandLine, AHiddenRunNeedsNoDisplayWhateverTheVariablesSay)
     }
 }
 
+// What follows -version is not looked at, -hide included: such a launch is a plain one.
+TEST_F(CommandLine, NothingAfterVersionIsLookedAt)
+{
+    Launch run({"-version", "-hide", "-exit", WriteTestFile("a.txt", "a")}, kNoDisplay);
+    ASSERT_EQ(run.Status(), 1);
+    const std::string errors = run.Errors();
+    EXPECT_THAT(errors, HasSubstr("There is no display"));
+    EXPECT_THAT(errors, Not(HasSubstr("a.txt")));
+}
+
 TEST_F(CommandLine, NamesReachTheTerminalWithTheirControlCharactersEscaped)
 {
     const std::string fifo = TestPath("fifo\x1b[31mRED\a");

@@ -2,6 +2,7 @@
 
 #include "app/compilation/disc_types.h"
 #include "app/dialogs/volume_label.h"
+#include "app/startup/startup_switches.h"
 #include "base/format.h"
 #include "base/path.h"
 #include "burn/device/burn_settings.h"
@@ -190,7 +191,7 @@ CommandLine ParseCommandLine(const LStringList& arguments)
 
 bool IsHiddenRun(const LStringList& arguments)
 {
-    return ParseCommandLine(arguments).hide.value_or(false);
+    return !IsCommandApiCall(arguments) && ParseCommandLine(arguments).hide.value_or(false);
 }
 
 LStringList MakePathsAbsolute(LStringList arguments)

@@ -94,7 +94,7 @@ void LMainWindow::ProcessCommandLine(const LStringList& arguments, LaunchReply r
     } else if (line.empty()) {
         if (!RefuseWithoutDisplay(reply))
             BringForwardOnLaunch();
-    } else if (line[0] != "-testapi" && line[0] != "-version") {
+    } else if (!IsCommandApiCall(line)) {
         HandleCommandLine(line, std::move(reply));
     }
 }

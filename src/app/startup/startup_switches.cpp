@@ -26,4 +26,9 @@ StartupSwitches ReadStartupSwitches(const LStringList& arguments)
     return switches;
 }
 
+bool IsCommandApiCall(const LStringList& line)
+{
+    return !line.empty() && (line[0] == "-testapi" || line[0] == "-version");
+}
+
 } // namespace tolvane

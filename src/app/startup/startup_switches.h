@@ -16,4 +16,7 @@ struct StartupSwitches {
 
 StartupSwitches ReadStartupSwitches(const LStringList& arguments);
 
+// A line that begins with -testapi or -version asks nothing of the program, whatever follows: -hide included.
+bool IsCommandApiCall(const LStringList& line);
+
 } // namespace tolvane
