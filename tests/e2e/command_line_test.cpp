@@ -252,6 +252,12 @@ TEST_F(CommandLine, AProjectsLabelIsHeldToTheRulesInAHiddenRun)
     EXPECT_THAT(run.Errors(), HasSubstr("The disc label Trip/2024:Photos*?<>|from the long summer: a disc label must "
                                         "not be longer than 16 bytes, so nothing was done."));
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
+
+    // The project keeps its label, but the next disc of that kind does not inherit it.
+    EXPECT_THAT(GetSetting("Settings", "DataDVD"), Not(HasSubstr("Trip")));
+    Launch next({"-hide", "-exit", "-type", "datadvd", "-drive", "out.iso", "-file", TestPath("a.txt"), "-burn"});
+    EXPECT_EQ(next.Status(), 0) << next.Errors();
+    EXPECT_THAT(ListImage(TestPath("out.iso")), testing::ElementsAre("/a.txt"));
 }
 
 TEST_F(CommandLine, AHiddenRunNeedsNoDisplayWhateverTheVariablesSay)

@@ -1,4 +1,5 @@
 #include "app/compilation/compilation.h"
+#include "app/dialogs/volume_label.h"
 
 #include "base/folders.h"
 
@@ -87,7 +88,8 @@ void Compilation::Clear()
 
 void Compilation::SetLabel(std::string_view label)
 {
-    SaveDiscLabelForType(m_type, label);
+    if (CheckLabelRules(label) == LabelFault::None)
+        SaveDiscLabelForType(m_type, label);
     m_tree.SetLabel(std::string(label));
     Observer().OnNodeRenamed(Root());
 }

@@ -83,7 +83,8 @@ public:
     // The volume label is the name of the tree's root.
     const std::string& Label() const { return m_tree.Label(); }
 
-    // Also remembers it for the disc type.
+    // Also remembers it for the disc type, when it keeps the rules of the dialogs that edit it: one that a project
+    // brought and that the burn dialog would not take must not become the next disc's label.
     void SetLabel(std::string_view label);
 
     // Takes the label that is remembered for the disc type.
