@@ -91,6 +91,16 @@ void Messages::Log(std::string_view text)
     PrintLines(text);
 }
 
+void Messages::LogSkipped(std::string_view name, std::string_view reason)
+{
+    Log(FormatString("Skipped %s%s%s", EscapeControlCharacters(name), reason.empty() ? "" : ": ", reason));
+}
+
+std::string Messages::Name(std::string_view name) const
+{
+    return m_hidden ? EscapeControlCharacters(name) : std::string(name);
+}
+
 void Messages::StartTranscript()
 {
     m_transcript.emplace();

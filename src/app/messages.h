@@ -54,6 +54,13 @@ public:
     // A line on standard error, for what is passed over without a question.
     virtual void Log(std::string_view text);
 
+    // "Skipped NAME: REASON" on standard error.
+    void LogSkipped(std::string_view name, std::string_view reason = {});
+
+    // A name or a value as it goes into a text. In a hidden run, texts go to standard error, and a line break or any
+    // other control character of the name is escaped there, so that the name stays one piece of one line.
+    std::string Name(std::string_view name) const;
+
     // From now on every text that is shown or logged is also written down, until it is taken. For a command line that
     // another process handed over: it prints the texts on its own standard error.
     void StartTranscript();

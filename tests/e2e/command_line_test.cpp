@@ -299,13 +299,24 @@ TEST_F(CommandLine, NothingAfterVersionIsLookedAt)
 
 TEST_F(CommandLine, NamesReachTheTerminalWithTheirControlCharactersEscaped)
 {
-    const std::string fifo = TestPath("fifo\x1b[31mRED\a");
+    // A line break in a name is no line of the message: the name stays one piece.
+    const std::string fifo = TestPath("fifo\x1b[31mRED\a\ntolvane: done");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    Launch run({"-hide", "-exit", "-file", fifo});
+    Launch run({"-hide", "-exit", "-file", fifo, "-list", TestPath("list\nof names")});
     EXPECT_EQ(run.Status(), 0);
     const std::string errors = run.Errors();
-    EXPECT_THAT(errors, HasSubstr("Skipped " + TestPath("fifo\\x1b[31mRED\\x07") + ": not a file or a folder"));
+    EXPECT_THAT(errors, HasSubstr("tolvane: Skipped " + TestPath("fifo\\x1b[31mRED\\x07\\x0atolvane: done") +
+                                  ": not a file or a folder\n"));
+    EXPECT_THAT(errors, HasSubstr("tolvane: Skipped " + TestPath("list\\x0aof names") + ": the list cannot be read\n"));
     EXPECT_THAT(errors, AllOf(Not(HasSubstr("\x1b")), Not(HasSubstr("\a"))));
+    EXPECT_EQ(std::ranges::count(errors, '\n'), 2) << errors;
+
+    // So is a value of the line.
+    Launch label({"-hide", "-exit", "-label", "A\nB"});
+    EXPECT_EQ(label.Status(), 1);
+    const std::string labelErrors = label.Errors();
+    EXPECT_THAT(labelErrors, HasSubstr("tolvane: -label A\\x0aB: a disc label must not hold control characters"));
+    EXPECT_EQ(std::ranges::count(labelErrors, '\n'), 1) << labelErrors;
 }
 
 } // namespace

@@ -149,7 +149,7 @@ AddResult Adder::AddPathToCompilation(LTaskContext& task, const std::string& pat
     if (!file->IsFolder() && access(path.c_str(), R_OK) != 0) {
         task.ErrorF("The file \"%s\" is in use and cannot be added to the disc. Check if it is currently being used by "
                     "another application.",
-                    path);
+                    m_messages.Name(path));
         return AddResult::Skipped;
     }
     m_compilation.NoteReceivedPath();
@@ -216,11 +216,10 @@ void Adder::VisitFolder(const SourceFile& folder, const std::function<void(const
 
 void Adder::Skip(const std::string& path, std::string_view reason)
 {
-    std::string line = FormatString("%s: %s", path, reason);
     if (m_messages.IsQuiet())
-        m_messages.Log("Skipped " + line);
+        m_messages.LogSkipped(path, reason);
     else
-        m_skipped.push_back(std::move(line));
+        m_skipped.push_back(FormatString("%s: %s", path, reason));
 }
 
 void Adder::ReportSkipped()

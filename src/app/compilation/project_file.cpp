@@ -105,7 +105,7 @@ private:
         m_counts.missing += result == AddResult::Skipped;
         m_counts.stopped = result == AddResult::Stop || m_task.IsCancelled();
         if (result == AddResult::Skipped && m_messages.IsQuiet())
-            m_messages.Log("Skipped " + path);
+            m_messages.LogSkipped(path);
         return !m_counts.stopped;
     }
 

@@ -140,7 +140,7 @@ private:
         if (m_asksForTarget || label.empty() || fault == LabelFault::None)
             return {};
         const std::string reason =
-            FormatString("The disc label %s: %s, so nothing was done.", label, GetLabelRule(fault));
+            FormatString("The disc label %s: %s, so nothing was done.", m_messages.Name(label), GetLabelRule(fault));
         m_messages.ShowError(reason);
         return m_writer->Refuse(reason);
     }

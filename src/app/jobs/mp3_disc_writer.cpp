@@ -123,7 +123,7 @@ public:
         for (size_t row = 0; row < tracks.size(); ++row) {
             const std::optional<FileInfo> file = GetFileInfo(m_files[row]);
             if (!file) {
-                m_messages.Log(FormatString("Skipped %s: it no longer exists", m_files[row]));
+                m_messages.LogSkipped(m_files[row], "it no longer exists");
                 continue;
             }
             auto node = std::make_unique<LFileSystemNode>(m_files[row], false, file->size, file->modified);

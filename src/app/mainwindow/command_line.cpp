@@ -45,7 +45,7 @@ const Entry* FindByName(const Entry (&table)[Count], std::string_view name)
 void RefuseValue(CommandLine& line, std::string_view name, std::string_view value, std::string_view rule)
 {
     if (!line.wrongValue)
-        line.wrongValue = FormatString("%s %s: %s", name, value, rule);
+        line.wrongValue = {std::string(name), std::string(value), std::string(rule)};
 }
 
 // The whole text is the number, and it is in the range.

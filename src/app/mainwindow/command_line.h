@@ -41,7 +41,14 @@ struct CommandLine {
 
     // The first value that cannot be right: the switch, the value and the rule that it breaks. It refuses the line
     // too: a copy count that was cut or a label that the disc changes is not what the script asked for.
-    std::optional<std::string> wrongValue;
+    struct WrongValue {
+        std::string switchName;
+        std::string value;
+        std::string rule;
+
+        bool operator==(const WrongValue&) const = default;
+    };
+    std::optional<WrongValue> wrongValue;
 
     bool HasJobAfterErase() const { return burn || imageToWrite || imageToCreate || copyTarget; }
     bool HasJob() const { return erase || HasJobAfterErase(); }

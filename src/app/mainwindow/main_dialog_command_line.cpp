@@ -15,7 +15,7 @@ LStringList ReadPathList(Messages& messages, const std::string& listPath)
 {
     const std::optional<std::string> list = ReadTextFileUtf8(listPath);
     if (!list) {
-        messages.Log(FormatString("Skipped %s: the list cannot be read", listPath));
+        messages.LogSkipped(listPath, "the list cannot be read");
         return {};
     }
     LStringList paths;
@@ -81,7 +81,9 @@ bool MainDialog::CarryOut(const CommandLine& line)
         return false;
     }
     if (line.wrongValue) {
-        m_messages.ShowError(FormatString("%s, so nothing was done.", *line.wrongValue));
+        const CommandLine::WrongValue& wrong = *line.wrongValue;
+        m_messages.ShowError(FormatString("%s %s: %s, so nothing was done.", wrong.switchName,
+                                          m_messages.Name(wrong.value), wrong.rule));
         return false;
     }
     const std::string imagePath = ChooseTarget(line);
@@ -187,7 +189,7 @@ bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath)
 {
     // A mistyped name must not send these to whatever drive was used last.
     if (!imagePath.empty() && (line.erase || line.imageToCreate || line.copyTarget)) {
-        m_messages.ShowError(FormatString("There is no drive named \"%s\".", imagePath));
+        m_messages.ShowError(FormatString("There is no drive named \"%s\".", m_messages.Name(imagePath)));
         return false;
     }
     const auto run = [&](bool wanted, const std::function<BurnErrorCode(DiscJobs&)>& job) {
