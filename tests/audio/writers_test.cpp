@@ -6,6 +6,7 @@
 #include "audio/writers/wav_writer.h"
 #include "base/file.h"
 #include "tests/audio/sounds.h"
+#include "tests/support/discarding_sound_writer.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
@@ -114,7 +115,7 @@ TEST(WriteSoundToSink, FailsWhenTheDiskFillsOrTheSourceBreaks)
 
     const LSoundSource cut = OpenWavFile(MakeSoundFile("b.wav", 3));
     ASSERT_EQ(truncate(TestPath("b.wav").c_str(), 300000), 0);
-    EXPECT_EQ(Write(cut, CreateDiscardingSoundWriter(48000, 1)), TaskResult::Failed);
+    EXPECT_EQ(Write(cut, MakeDiscardingSoundWriter(48000, 1)), TaskResult::Failed);
 }
 
 TEST(Mp3Writer, FollowsItsSettings)

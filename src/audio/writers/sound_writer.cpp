@@ -7,7 +7,8 @@
 namespace tolvane {
 namespace {
 
-class LDiscardingSoundWriter final : public LSoundWriterBase {
+// What an empty handle holds: its channel count of 0 fails it at once.
+class LFailedSoundWriter final : public LSoundWriterBase {
 public:
     using LSoundWriterBase::LSoundWriterBase;
 
@@ -51,12 +52,7 @@ LSoundWriter::LSoundWriter() : LSoundWriter(nullptr) {}
 LSoundWriter::LSoundWriter(std::shared_ptr<LSoundWriterBase> writer) : m_writer(std::move(writer))
 {
     if (!m_writer)
-        m_writer = std::make_shared<LDiscardingSoundWriter>(kCdSampleRate, 0);
-}
-
-LSoundWriter CreateDiscardingSoundWriter(int sampleRate, int channels)
-{
-    return LSoundWriter::Make<LDiscardingSoundWriter>(sampleRate, channels);
+        m_writer = std::make_shared<LFailedSoundWriter>(kCdSampleRate, 0);
 }
 
 } // namespace tolvane

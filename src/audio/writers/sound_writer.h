@@ -73,8 +73,4 @@ private:
     std::shared_ptr<LSoundWriterBase> m_writer;
 };
 
-// A writer that accepts everything and keeps nothing. The program needs no working one (a failed writer, the
-// default, stands for no sound); it stays for a run whose sound is pulled but not kept.
-LSoundWriter CreateDiscardingSoundWriter(int sampleRate, int channels);
-
 } // namespace tolvane

@@ -1,4 +1,5 @@
 #include "audio/sources/sound_time.h"
+#include "tests/support/discarding_sound_writer.h"
 #include "tests/video/output/disc_titles.h"
 #include "video/input/clip_sequence.h"
 #include "video/output/channel_layout.h"
@@ -191,7 +192,7 @@ TEST(Transcode, DropsStaleFramesRepeatsTheLastAndCutsTheSoundOnlyWhenAsked)
     for (const bool stopAudio : {true, false}) {
         RecordingTask task;
         const auto recorder = std::make_shared<FrameRecorder>();
-        const LSoundWriter sound = CreateDiscardingSoundWriter(44100, 1);
+        const LSoundWriter sound = MakeDiscardingSoundWriter(44100, 1);
         TranscodeParams job{LVideoSource::Make<ListedFrames>(std::vector<int64_t>{0, 40, 40, 20, 80}),
                             OpenAudioSource(task, TestPath("tone.wav")), LVideoWriter(recorder), sound};
         job.stopAudioAtVideoEnd = job.waitForFrames = stopAudio;
@@ -216,7 +217,7 @@ TEST(Transcode, PullsFramesOnAThreadOfItsOwnWhichACancelStops)
     RecordingTask task;
     const auto source = std::make_shared<ListedFrames>(std::vector<int64_t>{0, 40, 80});
     const auto recorder = std::make_shared<FrameRecorder>();
-    TranscodeParams job{LVideoSource(source), {}, LVideoWriter(recorder), CreateDiscardingSoundWriter(44100, 1)};
+    TranscodeParams job{LVideoSource(source), {}, LVideoWriter(recorder), MakeDiscardingSoundWriter(44100, 1)};
     job.waitForFrames = true;
     EXPECT_EQ(TranscodeVideo(task, job), TaskResult::Done);
     EXPECT_THAT(recorder->times, ElementsAre(0, 40, 80));
@@ -228,7 +229,7 @@ TEST(Transcode, PullsFramesOnAThreadOfItsOwnWhichACancelStops)
     TranscodeParams stalledJob{LVideoSource(stalled),
                                {},
                                LVideoWriter(std::make_shared<FrameRecorder>()),
-                               CreateDiscardingSoundWriter(44100, 1)};
+                               MakeDiscardingSoundWriter(44100, 1)};
     stalledJob.waitForFrames = true;
     task.cancelWhen = [&] { return stalled->waiting.load(); };
     EXPECT_EQ(TranscodeVideo(task, stalledJob), TaskResult::Cancelled);
