@@ -12,14 +12,6 @@ SubtitleEvent& SubtitleTrack::AddEvent(SubtitleEvent event)
     return *events.insert(place, std::move(event));
 }
 
-SubtitleEvent& SubtitleTrack::AddEvent(int64_t start, int64_t end)
-{
-    SubtitleEvent event;
-    event.start = start;
-    event.end = end;
-    return AddEvent(std::move(event));
-}
-
 void SubtitleTrack::SetName(std::string_view name)
 {
     m_name = CutUtf8(name);

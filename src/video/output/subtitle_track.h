@@ -31,8 +31,6 @@ class SubtitleTrack {
 public:
     // Goes behind the events that start no later. The reference lasts until the next one is added.
     SubtitleEvent& AddEvent(SubtitleEvent event);
-    // An empty event. Nothing reads a source's subtitles yet (they are not put on a disc); a reader starts each so.
-    SubtitleEvent& AddEvent(int64_t start, int64_t end);
 
     const std::string& Name() const { return m_name; }
     void SetName(std::string_view name);

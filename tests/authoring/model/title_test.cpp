@@ -12,7 +12,7 @@ TEST(SegmentMarksCollector, MovesPointsAndSubtitlesByTheStartOfTheirClip)
     points->InsertSorted(5000);
     auto tracks = std::make_shared<SubtitleTracks>(2);
     (*tracks)[1].language = "de";
-    (*tracks)[1].AddEvent(100, 900);
+    (*tracks)[1].AddEvent({.start = 100, .end = 900});
 
     DvdPgcBase title;
     EXPECT_FALSE(title.AddSegment("Nothing", ""));

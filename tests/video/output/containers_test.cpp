@@ -239,15 +239,16 @@ TEST(Export, WritesEverySubtitleThatTheContainerCanHold)
     std::fill_n(image->GetWritableData(), image->GetFormat().GetRequiredSize(), 1);
     SubtitleTracks tracks(3);
     tracks[0].kind = SubtitleKind::Text;
-    tracks[0].AddEvent(100, 300).text = "First";
-    tracks[0].AddEvent(500, 900).text = "Second";
+    tracks[0].AddEvent({.start = 100, .end = 300}).text = "First";
+    tracks[0].AddEvent({.start = 500, .end = 900}).text = "Second";
     tracks[1].kind = SubtitleKind::Bitmap;
-    tracks[1].AddEvent(200, 400).image = image;
+    tracks[1].AddEvent({.start = 200, .end = 400}).image = image;
     tracks[2].kind = SubtitleKind::StyledText;
     tracks[2].SetText("[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
                       "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n");
-    tracks[2].AddEvent(100, 300).text = "Dialogue: 0,0:00:00.10,0:00:00.30,Default,,0,0,0,,Well, {\\i1}now{\\i0}";
-    tracks[2].AddEvent(500, 900).text = "Bare";
+    tracks[2].AddEvent({.start = 100, .end = 300}).text =
+        "Dialogue: 0,0:00:00.10,0:00:00.30,Default,,0,0,0,,Well, {\\i1}now{\\i0}";
+    tracks[2].AddEvent({.start = 500, .end = 900}).text = "Bare";
     SubtitleTracks copy = tracks;
 
     Settings settings(Matroska);

@@ -348,9 +348,9 @@ TEST(DvdTitle, WritesEachSubtitleWhenItIsDue)
     SetSettings(kVideoOutputSection, {{"SubtitleStartY", "361"}, {"SubtitleEndY", "576"}}); // left by a PAL disc
     SubtitleTracks tracks(1);
     tracks[0].kind = SubtitleKind::Bitmap;
-    tracks[0].AddEvent(1500, 2000).image = MakeOverlay(720, 480);
-    tracks[0].AddEvent(0, 1000);
-    tracks[0].AddEvent(0, 1000).image = MakeOverlay(720, 480);
+    tracks[0].AddEvent({.start = 1500, .end = 2000}).image = MakeOverlay(720, 480);
+    tracks[0].AddEvent({.start = 0, .end = 1000});
+    tracks[0].AddEvent({.start = 0, .end = 1000}).image = MakeOverlay(720, 480);
     const std::string title = EncodeTitle(OpenClip(MakeClip("clip.mp4", {.seconds = 2})), "title.vob",
                                           DvdSettings(false), {.subtitleTracks = &tracks});
 
