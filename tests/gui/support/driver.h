@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class QObject;
+
 namespace tolvane {
 
 // Handles events until the condition holds. False after a time that only a failing test reaches.
@@ -119,7 +121,8 @@ private:
     void GiveUp();
 
     std::deque<Step> m_steps;
-    WindowRef m_busyDialog; // the one whose InDialog action is running
+    WindowRef m_busyDialog;               // the one whose InDialog action is running
+    const QObject* m_busyPanel = nullptr; // the file panel whose answer is being taken
     uint64_t m_timer = 0;
     int m_idlePolls = 0;
 };

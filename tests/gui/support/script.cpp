@@ -111,8 +111,15 @@ void Script::AnswerMessageBox(std::string_view text, std::string_view button, bo
 
 void Script::AnswerFilePanel(std::vector<std::string> paths)
 {
-    m_steps.push_back({"file panel", [] { return InFront<QFileDialog>() != nullptr; },
-                       [paths = std::move(paths)] { ChooseFiles(*InFront<QFileDialog>(), paths); }});
+    // A panel that is still taking an earlier answer is in front again as soon as a question it asked has closed, and
+    // a poll can come before that question's loop has returned. It is not the next panel.
+    const auto isInFront = [this] { return InFront<QFileDialog>() && InFront<QFileDialog>() != m_busyPanel; };
+    m_steps.push_back({"file panel", isInFront, [this, paths = std::move(paths)] {
+                           QFileDialog& panel = *InFront<QFileDialog>();
+                           const QObject* outer = std::exchange(m_busyPanel, &panel);
+                           ChooseFiles(panel, paths);
+                           m_busyPanel = outer;
+                       }});
 }
 
 void Script::ChoosePopupItem(std::string_view title)
