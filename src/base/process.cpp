@@ -107,17 +107,6 @@ private:
     bool m_ok = true;
 };
 
-// Closes the pipe at its end.
-void CollectOutput(Descriptor& pipe, std::string& text)
-{
-    std::array<char, 64 * 1024> block;
-    const ssize_t count = read(pipe.Get(), block.data(), block.size());
-    if (count > 0)
-        text.append(block.data(), size_t(count));
-    else if (count == 0 || errno != EINTR)
-        pipe.Close();
-}
-
 } // namespace
 
 LStringList InitProcess(int argumentCount, const char* const* arguments)
@@ -244,32 +233,6 @@ void ChildProcess::Reap(int flags)
         m_exitCode = -1;
     else if (reaped > 0)
         m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : kSignalExitBase + WTERMSIG(status);
-}
-
-ProgramResult RunProgram(LTaskContext& task, const LStringList& arguments, const ChildProcess::Options& options)
-{
-    auto child =
-        ChildProcess::Start(arguments, {Stream::Null, Stream::Pipe, Stream::Pipe, options.folder, options.environment});
-    if (!child)
-        return {.errors = SystemErrorText(errno)};
-
-    ProgramResult run;
-    while (child->Output() || child->Errors()) {
-        LPollSet pipes(child->Output().Get());
-        pipes.Add(child->Errors().Get());
-        if (task.WaitForPollSet(pipes, kWaitForever) == WaitResult::Stopped)
-            return {.result = TaskResult::Cancelled};
-        if (pipes.IsReady(child->Output().Get()))
-            CollectOutput(child->Output(), run.output);
-        if (pipes.IsReady(child->Errors().Get()))
-            CollectOutput(child->Errors(), run.errors);
-    }
-    if (child->Wait(task) == WaitResult::Stopped)
-        return {.result = TaskResult::Cancelled};
-
-    run.exitCode = *child->ExitCode();
-    run.result = run.exitCode == 0 ? TaskResult::Done : TaskResult::Failed;
-    return run;
 }
 
 bool RunSystemCommand(const LStringList& arguments)

@@ -67,16 +67,6 @@ private:
     Descriptor m_errors;
 };
 
-struct ProgramResult {
-    TaskResult result = TaskResult::Failed; // Done for exit status 0
-    int exitCode = -1;                      // -1 when it did not start or was cancelled
-    std::string output;
-    std::string errors;
-};
-
-// Runs a program to its end and collects what it prints. A cancel kills it. The options' streams are not used.
-ProgramResult RunProgram(LTaskContext& task, const LStringList& arguments, const ChildProcess::Options& options = {});
-
 // True when it ended with status 0.
 bool RunSystemCommand(const LStringList& arguments);
 

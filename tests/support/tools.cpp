@@ -5,7 +5,51 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <unistd.h>
+
 namespace tolvane::test {
+namespace {
+
+// Closes the pipe at its end.
+void CollectOutput(Descriptor& pipe, std::string& text)
+{
+    std::array<char, 64 * 1024> block;
+    const ssize_t count = read(pipe.Get(), block.data(), block.size());
+    if (count > 0)
+        text.append(block.data(), size_t(count));
+    else if (count == 0 || errno != EINTR)
+        pipe.Close();
+}
+
+} // namespace
+
+ProgramResult RunProgram(LTaskContext& task, const LStringList& arguments, const ChildProcess::Options& options)
+{
+    using Stream = ChildProcess::Stream;
+    auto child =
+        ChildProcess::Start(arguments, {Stream::Null, Stream::Pipe, Stream::Pipe, options.folder, options.environment});
+    if (!child)
+        return {.errors = SystemErrorText(errno)};
+
+    ProgramResult run;
+    while (child->Output() || child->Errors()) {
+        LPollSet pipes(child->Output().Get());
+        pipes.Add(child->Errors().Get());
+        if (task.WaitForPollSet(pipes, kWaitForever) == WaitResult::Stopped)
+            return {.result = TaskResult::Cancelled};
+        if (pipes.IsReady(child->Output().Get()))
+            CollectOutput(child->Output(), run.output);
+        if (pipes.IsReady(child->Errors().Get()))
+            CollectOutput(child->Errors(), run.errors);
+    }
+    if (child->Wait(task) == WaitResult::Stopped)
+        return {.result = TaskResult::Cancelled};
+
+    run.exitCode = *child->ExitCode();
+    run.result = run.exitCode == 0 ? TaskResult::Done : TaskResult::Failed;
+    return run;
+}
 
 std::string RunTool(const LStringList& arguments)
 {

@@ -7,6 +7,16 @@
 
 namespace tolvane::test {
 
+struct ProgramResult {
+    TaskResult result = TaskResult::Failed; // Done for exit status 0
+    int exitCode = -1;                      // -1 when it did not start or was cancelled
+    std::string output;
+    std::string errors;
+};
+
+// Runs a program to its end and collects what it prints. A cancel kills it. The options' streams are not used.
+ProgramResult RunProgram(LTaskContext& task, const LStringList& arguments, const ChildProcess::Options& options = {});
+
 // Runs in the test's scratch folder. The test fails unless the program ends with status 0. Returns what it printed.
 std::string RunTool(const LStringList& arguments);
 

@@ -100,7 +100,7 @@ std::string Desktop::Xdotool(const LStringList& arguments) const
 {
     LStringList command{"xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const ProgramResult result = test::TryTool(command, Environment());
+    const test::ProgramResult result = test::TryTool(command, Environment());
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     return result.output;
 }
