@@ -15,6 +15,7 @@ import javax.tv.xlet.Xlet;
 import javax.tv.xlet.XletContext;
 
 import org.bluray.net.BDLocator;
+import org.bluray.system.RegisterAccess;
 import org.davic.media.MediaLocator;
 import org.dvb.event.EventManager;
 import org.dvb.event.UserEvent;
@@ -40,10 +41,13 @@ public final class MenuXlet implements Xlet, UserEventListener, ControllerListen
     private MenuView view;
     private boolean started;
     private boolean hasMenu;
+    /** The title that this run of the menu was started for. */
+    private int title;
     /** Null while the menu is shown. */
     private Player player;
 
     public void initXlet(XletContext context) {
+        title = currentTitle();
         view = new MenuView();
         view.setBounds(0, 0, WIDTH, HEIGHT);
         scene = HSceneFactory.getInstance().getDefaultHScene();
@@ -122,8 +126,14 @@ public final class MenuXlet implements Xlet, UserEventListener, ControllerListen
     }
 
     private synchronized void finish(Object source) {
-        if (source == player)
+        // The playlist can end just as the viewer leaves for another title, which starts the menu afresh. A page shown
+        // again here would take the next key, and this run would be closed before acting on it.
+        if (source == player && currentTitle() == title)
             showMenu();
+    }
+
+    private static int currentTitle() {
+        return RegisterAccess.getInstance().getPSR(RegisterAccess.PSR_TITLE_NR);
     }
 
     private void play(int playlist) {
