@@ -28,7 +28,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr auto kPatience = std::chrono::seconds(120);
-constexpr auto kPressAgainAfter = std::chrono::seconds(10);
 
 // The graphics plane. libbluray draws on it from the threads of the Java machine.
 class Overlay {
@@ -119,17 +118,7 @@ private:
     {
         m_bytesRead = 0;
         m_ended = m_wasCovered = false;
-        // A menu that has only just been drawn again can drop a key pressed at once, as a viewer who presses it a
-        // second time finds; so a press that started nothing in a while is made again.
-        auto pressAgainAt = std::chrono::steady_clock::now() + kPressAgainAfter;
-        const bool watched = RunUntil([&] {
-            if (m_bytesRead == 0 && m_overlay.CoversScreen() && std::chrono::steady_clock::now() > pressAgainAt) {
-                Press(BD_VK_ENTER);
-                pressAgainAt = std::chrono::steady_clock::now() + kPressAgainAfter;
-            }
-            return m_ended && m_bytesRead > 0;
-        });
-        if (!watched)
+        if (!RunUntil([this] { return m_ended && m_bytesRead > 0; }))
             return false;
         BLURAY_TITLE_INFO* info = bd_get_playlist_info(m_disc, m_playlist, 0);
         std::printf("playlist %u: clips", m_playlist);
