@@ -36,7 +36,8 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
 {
     const std::string name = FormatString("Track %d", number);
     const std::string path = PathCombine(folder, FormatString("Temp%02d", number), ".wav");
-    const auto [source, pauseFrames] = OpenAudioCDTrack(disc.driveIndex, number);
+    const AudioCdTrackSource track = OpenAudioCDTrack(disc.driveIndex, number);
+    const LSoundSource& source = track.source;
     const TaskResult result = messages.RunTask("Create temporary file", [&](LTaskContext& task) {
         if (!source.IsUsable())
             return TaskResult::Failed;
@@ -58,7 +59,7 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
                      .title = disc.GetCdTextTrackTitle(number, language),
                      .performer = performer.empty() ? disc.GetCdTextAlbumPerformer(language) : performer,
                      .genre = disc.GetCdTextGenre(),
-                     .pauseFrames = pauseFrames});
+                     .pauseFrames = track.pauseFrames});
     return {};
 }
 
