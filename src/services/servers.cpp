@@ -12,7 +12,7 @@ namespace {
 struct ServerInfo {
     Server server;
     std::string_view key;
-    std::string_view defaultPort = ""; // for a bare host name
+    std::string_view defaultPort; // for a bare host name
 };
 
 constexpr ServerInfo kServers[] = {

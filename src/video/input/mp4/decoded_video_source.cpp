@@ -66,9 +66,11 @@ int64_t LDecodedVideoSource::GetLength() const
 bool LDecodedVideoSource::DecodeNext(LTaskContext& task, LVideoFrame& frame)
 {
     // A frame that the edit list leaves out lies at least a frame away from what it shows.
-    const auto [firstShown, endShown] = m_reader->GetShownTimes();
+    const std::pair<int64_t, int64_t> shown = m_reader->GetShownTimes();
     const int64_t halfFrame = GetFrameInterval() / 2;
-    const auto isShown = [&](int64_t time) { return time >= firstShown - halfFrame && time < endShown - halfFrame; };
+    const auto isShown = [&](int64_t time) {
+        return time >= shown.first - halfFrame && time < shown.second - halfFrame;
+    };
     for (;;) {
         if (m_decoder->ReceiveFrame(frame)) {
             if (isShown(frame.GetTime()))
