@@ -127,6 +127,18 @@ TEST_F(CommandLine, ALineThatComesDuringADiscJobIsDroppedAndSaysSo)
     EXPECT_THAT(ListImage(drive.PathOf("disc.iso")), testing::ElementsAre("/a.txt"));
 }
 
+// Only eight drives can be used. A line that names one of the others is told so, where it would otherwise take the
+// name for an image file without a word.
+TEST_F(CommandLine, ANameOfADrivePastTheEighthIsToldWhyItIsNotUsed)
+{
+    std::vector<std::unique_ptr<SimulatedDrive>> drives;
+    for (const char name : std::string_view("ABCDEFGHI"))
+        drives.push_back(std::make_unique<SimulatedDrive>(std::string(1, name), "CD-R"));
+    Launch run({"-hide", "-exit", "-drive", "SIM I", "-type", "datacd", "-file", WriteTestFile("a.txt", "a"), "-burn"});
+    EXPECT_THAT(run.Errors(), HasSubstr("tolvane: Only the first 8 drives can be used. Left out: SIM I\n"));
+    run.Status();
+}
+
 TEST_F(CommandLine, AnInstanceWithoutDisplayRefusesWhatWantsAWindow)
 {
     Launch first = StartInstance({}, kNoDisplay);

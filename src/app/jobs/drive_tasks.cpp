@@ -11,9 +11,15 @@ void LocateBurners(Messages& messages)
     BurnerList& list = GetBurnerList();
     list.current = messages.RunTask("Locating Burners",
                                     [&](LTaskContext& task) { return ScanBurnDrives(task, list); }) == TaskResult::Done;
-    if (list.current && !list.leftOut.empty())
+    if (list.current)
+        LogLeftOutDrives(messages, list.leftOut);
+}
+
+void LogLeftOutDrives(Messages& messages, const std::vector<std::string>& names)
+{
+    if (!names.empty())
         messages.Log(
-            FormatString("Only the first %d drives can be used. Left out: %s", kMaxBurners, Join(list.leftOut, ", ")));
+            FormatString("Only the first %d drives can be used. Left out: %s", kMaxBurners, Join(names, ", ")));
 }
 
 std::optional<DiscInfo> ReadSourceDisc(Messages& messages, int drive, const SourceRefusals& refusals)

@@ -10,6 +10,9 @@ namespace tolvane {
 // Scans into GetBurnerList().
 void LocateBurners(Messages& messages);
 
+// Says which drives are not used, if any are.
+void LogLeftOutDrives(Messages& messages, const std::vector<std::string>& names);
+
 // What the user is told of a disc that is of no use as a source.
 struct SourceRefusals {
     std::string_view blank;

@@ -1,3 +1,4 @@
+#include "app/jobs/drive_tasks.h"
 #include "app/mainwindow/main_dialog.h"
 #include "base/file.h"
 #include "gui/core/toolkit.h"
@@ -136,15 +137,19 @@ void MainDialog::DropHeldLines()
         held.reply.Send({.status = kFailureStatus, .text = "Tolvane closed before it carried out this command line."});
 }
 
-// Selects the recorder that the line names. A name that no recorder has is the path of an image, which is returned.
+// Selects the recorder that the line names. A name that no recorder has is the path of an image, which is returned;
+// where it names a drive past those that can be used, the line is told so.
 std::string MainDialog::ChooseTarget(const CommandLine& line)
 {
     m_burnSettings.Load();
     if (!line.drive)
         return {};
     const int drive = FindBurnerIndexByName(*line.drive);
-    if (drive == kImageFileDrive)
+    if (drive == kImageFileDrive) {
+        if (const std::vector<std::string> leftOut = ListLeftOutDrives(); std::ranges::count(leftOut, *line.drive))
+            LogLeftOutDrives(m_messages, leftOut);
         return *line.drive;
+    }
     m_burnSettings.drive = drive;
     m_burnSettings.Save();
     if (!m_messages.IsHidden())

@@ -16,6 +16,14 @@ std::vector<OpticalDrive> ListDrives()
     return drives;
 }
 
+std::vector<std::string> NamesPastTheBurners(const std::vector<OpticalDrive>& drives)
+{
+    std::vector<std::string> names;
+    for (size_t i = kMaxBurners; i < drives.size(); ++i)
+        names.push_back(drives[i].name);
+    return names;
+}
+
 Burner ExamineBurner(LTaskContext& task, const OpticalDrive& device)
 {
     Burner burner{device.name, device.vendor, device.product};
@@ -61,8 +69,7 @@ TaskResult ScanBurnDrives(LTaskContext& task, BurnerList& list)
     std::vector<std::string> leftOut;
     const BurnErrorCode outcome = RunOnDriveThread(task, [&](LTaskContext& scan) {
         std::vector<OpticalDrive> drives = ListOpticalDrives();
-        for (size_t i = kMaxBurners; i < drives.size(); ++i)
-            leftOut.push_back(drives[i].name);
+        leftOut = NamesPastTheBurners(drives);
         drives.resize(std::min(drives.size(), kMaxBurners));
         for (const OpticalDrive& device : drives) {
             burners.push_back(ExamineBurner(scan, device));
@@ -94,6 +101,11 @@ std::optional<OpticalDrive> CopyBurnerDeviceByIndex(int index)
 std::string GetBurnerNameByIndex(int index)
 {
     return CopyBurnerDeviceByIndex(index).value_or(OpticalDrive()).name;
+}
+
+std::vector<std::string> ListLeftOutDrives()
+{
+    return NamesPastTheBurners(ListOpticalDrives());
 }
 
 int FindBurnerIndexByName(std::string_view name)

@@ -48,6 +48,9 @@ BurnerList& GetBurnerList();
 // Leaves the list as it was unless the scan is done.
 TaskResult ScanBurnDrives(LTaskContext& task, BurnerList& list);
 
+// The names of the drives after the first kMaxBurners, as the system lists them now.
+std::vector<std::string> ListLeftOutDrives();
+
 // The 1x speed in kB/s.
 int GetSpeedUnit(MediaClass mediaClass);
 
