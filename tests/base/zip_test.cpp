@@ -1,6 +1,7 @@
 #include "base/file_system.h"
 #include "base/zip.h"
 #include "tests/support/files.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/web_server.h"
@@ -18,8 +19,7 @@ using testing::IsEmpty;
 
 TEST(Zip, RefusesAnArchiveThatWouldFillTheDiskBeforeWritingAnything)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a small disk needs root";
+    TOLVANE_NEEDS_ROOT("mounting a small disk");
     // Each file fits by itself; all three do not. Zeros pack small, as in an archive made to fill a disk.
     const std::string zeros(400'000, '\0');
     const std::string bomb = WriteTestFile("bomb.zip", MakeZip({{"a", zeros}, {"b", zeros}, {"c", zeros}}));

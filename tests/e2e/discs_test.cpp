@@ -4,6 +4,7 @@
 #include "base/folders.h"
 #include "base/settings.h"
 #include "tests/support/files.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/simulated_drives.h"
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
@@ -234,8 +235,7 @@ TEST(CommandLineRun, SecondLaunchHandsItsFilesToTheFirst)
 
 TEST(CommandLineRun, BurnsThroughARealKernel)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "tools/with-recorder needs root";
+    TOLVANE_NEEDS_ROOT("tools/with-recorder");
     MakeFolder();
     RunTool({SourcePath("tools/with-recorder"), "burned.iso", BuildPath("bin/tolvane"), "-hide", "-type", "datadvd",
              "-drive", "GUEST RECORDER", "-file", "folder", "-burn", "-exit"});
@@ -246,8 +246,7 @@ TEST(CommandLineRun, BurnsThroughARealKernel)
 // program needs was installed, and it finds it from where it is.
 TEST(InstalledProgram, MakesDiscsWithTheTreesItCameFromOutOfSight)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "hiding the trees needs root";
+    TOLVANE_NEEDS_ROOT("hiding the trees");
     RunTool({"cmake", "--install", BuildPath(""), "--prefix", TestPath("staged")});
     ASSERT_EQ(rename(TestPath("staged").c_str(), TestPath("moved").c_str()), 0);
     const std::string share = TestPath("moved/share");

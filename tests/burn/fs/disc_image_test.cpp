@@ -4,6 +4,7 @@
 #include "burn/jobs/image_file_writer.h"
 #include "tests/burn/fs/image_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
@@ -89,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(, DiscFormats,
 
 TEST(DiscImage, TheKernelReadsEachFileSystemOfEachKindOfDisc)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "tools/with-recorder needs root";
+    TOLVANE_NEEDS_ROOT("tools/with-recorder");
     struct Mount {
         CompilationType type;
         std::string fileSystem;

@@ -5,6 +5,7 @@
 #include "burn/jobs/data_disc_job.h"
 #include "tests/burn/fs/image_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/small_disk.h"
 
@@ -129,8 +130,7 @@ TEST_F(ImageFileJob, ReportsAnImageThatCannotBeWritten)
 
 TEST_F(ImageFileJob, ReportsAFullDisk)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a small disk needs root";
+    TOLVANE_NEEDS_ROOT("mounting a small disk");
     // Full while the first sectors are written, or only once the data of the file is copied.
     for (const char* size : {"1m", "2m"}) {
         const SmallDisk disk(TestPath("out"), size);

@@ -1,5 +1,6 @@
 #include "base/file_system.h"
 #include "tests/support/files.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
@@ -14,8 +15,7 @@ namespace {
 // without them.
 TEST(RealKernel, BurnsAndReadsThroughSgIoOnARecorderThatWeDidNotWrite)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "tools/with-recorder needs root";
+    TOLVANE_NEEDS_ROOT("tools/with-recorder");
     const LByteBuffer large = NoiseBytes(3'000'001);
     WriteTestFile("files/large.bin", large);
     WriteTestFile("files/small.txt", "small");
