@@ -1,6 +1,5 @@
 // The command line as scripts use it: the exit status of each launch, lines handed to a running instance, and the
 // values and the displays that a line can name.
-#include "base/clock.h"
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/local_socket.h"
@@ -152,15 +151,7 @@ TEST_F(CommandLine, AnInstanceWithoutDisplayRefusesWhatWantsAWindow)
     const Desktop desktop;
     GalleryRun fromDesktop = desktop.Start({"sh", "-c", R"("$0"; echo status $?)", BuildPath("bin/tolvane")});
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
-    // A key that comes before the box listens is lost, so Return is pressed once a second while it has the keyboard.
-    Deadline nextPress(0);
-    EXPECT_TRUE(WaitUntil([&] {
-        if (nextPress.HasPassed() && desktop.GetActiveWindowTitle() == "Tolvane") {
-            desktop.Xdotool({"key", "Return"});
-            nextPress = Deadline(1000);
-        }
-        return !desktop.HasWindow("Tolvane");
-    }));
+    EXPECT_TRUE(desktop.PressUntil("Return", "Tolvane", [&] { return !desktop.HasWindow("Tolvane"); }));
     EXPECT_EQ(fromDesktop.WaitFor("status"), "status 1");
     EXPECT_EQ(Launch({"-hide", "-exit"}, kNoDisplay).Status(), 0);
     EXPECT_EQ(first.Status(), 0);

@@ -1,5 +1,4 @@
 // The program itself, started as a user or a script would.
-#include "base/clock.h"
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
@@ -192,17 +191,9 @@ TEST_F(Process, ACrashLeavesALogThatTheUserCanReport)
     ASSERT_TRUE(FindNewestCrashLog());
     EXPECT_THAT(ReadText(FindNewestCrashLog()->path), testing::ContainsRegex("Signal: 11.*Backtrace:.*bin/tolvane\\("));
 
-    // A key that comes before the prompt listens to the keyboard is lost, so Return is pressed again, once a second,
-    // for as long as the prompt has the focus.
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
-    Deadline nextPress(0);
-    ASSERT_TRUE(WaitUntil([&] {
-        if (nextPress.HasPassed() && desktop.GetActiveWindowTitle() == "Tolvane") {
-            desktop.Xdotool({"key", "Return"});
-            nextPress = Deadline(1000);
-        }
-        return !FindNewestCrashLog() && !FileExists(GetRunMarkerPath());
-    }));
+    ASSERT_TRUE(desktop.PressUntil("Return", "Tolvane",
+                                   [] { return !FindNewestCrashLog() && !FileExists(GetRunMarkerPath()); }));
     EXPECT_THAT(server.Requests().at(0).body, HasSubstr("Backtrace:"));
 }
 

@@ -1,5 +1,6 @@
 #include "tests/gui/support/desktop.h"
 
+#include "base/clock.h"
 #include "base/text.h"
 
 #include "tests/support/files.h"
@@ -122,6 +123,18 @@ bool Desktop::Press(const LStringList& keys, const std::string& title) const
     }
     Xdotool(command);
     return WaitForActiveWindow(title);
+}
+
+bool Desktop::PressUntil(const std::string& key, const std::string& title, const std::function<bool()>& condition) const
+{
+    Deadline nextPress(0);
+    return test::WaitUntil([&] {
+        if (nextPress.HasPassed() && GetActiveWindowTitle() == title) {
+            Xdotool({"key", key});
+            nextPress = Deadline(1000);
+        }
+        return condition();
+    });
 }
 
 bool Desktop::AnswerWindow(const std::string& title, const std::string& text) const

@@ -6,6 +6,8 @@
 //     ASSERT_TRUE(page.WaitFor("closed"));
 #pragma once
 
+#include <functional>
+
 #include "base/process.h"
 #include "gui/core/view.h"
 
@@ -50,6 +52,11 @@ public:
     // does not listen yet are lost, so they are pressed again while that window keeps the keyboard. Whether the
     // window came.
     [[nodiscard]] bool Press(const LStringList& keys, const std::string& title) const;
+
+    // Presses the key once a second while the window of that title has the keyboard, until the condition holds: a
+    // key that comes before the window listens is lost. Whether the condition came to hold.
+    [[nodiscard]] bool PressUntil(const std::string& key, const std::string& title,
+                                  const std::function<bool()>& condition) const;
 
     // Types the text into the window of that title once it has the keyboard, replacing what its field holds, and
     // presses Return. Keys that come before the window listens are lost, so this goes on until the window lets go of

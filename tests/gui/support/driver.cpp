@@ -147,16 +147,20 @@ void Driver::Click(int id, PixelPoint point, uint32_t modifiers)
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, ToQtModifiers(modifiers), InWindow(control, point));
 }
 
-void Driver::DoubleClick(int id, PixelPoint point)
+void Driver::SendMouse(int id, PixelPoint point, void (*send)(QWindow* window, QPoint at))
 {
     if (const QWidget* top = Activate(); top && Find(id))
-        QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, InWindow(Find(id), point));
+        send(top->windowHandle(), InWindow(Find(id), point));
+}
+
+void Driver::DoubleClick(int id, PixelPoint point)
+{
+    SendMouse(id, point, [](QWindow* window, QPoint at) { QTest::mouseDClick(window, Qt::LeftButton, {}, at); });
 }
 
 void Driver::RightClick(int id, PixelPoint point)
 {
-    if (const QWidget* top = Activate(); top && Find(id))
-        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, InWindow(Find(id), point));
+    SendMouse(id, point, [](QWindow* window, QPoint at) { QTest::mouseClick(window, Qt::RightButton, {}, at); });
 }
 
 void Driver::Drag(int id, PixelPoint from, PixelPoint to)
@@ -192,14 +196,12 @@ void Driver::Hover(int id, PixelPoint point)
 
 void Driver::Press(int id, PixelPoint point)
 {
-    if (const QWidget* top = Activate(); top && Find(id))
-        QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, InWindow(Find(id), point));
+    SendMouse(id, point, [](QWindow* window, QPoint at) { QTest::mousePress(window, Qt::LeftButton, {}, at); });
 }
 
 void Driver::Release(int id, PixelPoint point)
 {
-    if (const QWidget* top = Activate(); top && Find(id))
-        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, InWindow(Find(id), point));
+    SendMouse(id, point, [](QWindow* window, QPoint at) { QTest::mouseRelease(window, Qt::LeftButton, {}, at); });
 }
 
 void Driver::Focus(int id)

@@ -19,6 +19,8 @@
 #include <vector>
 
 class QObject;
+class QWindow;
+class QPoint;
 
 namespace tolvane {
 
@@ -82,6 +84,8 @@ public:
 
 private:
     ViewHandle Activate() const;
+    // Sends a mouse event at the point of the control, in the coordinates of its window.
+    void SendMouse(int id, PixelPoint point, void (*send)(QWindow* window, QPoint at));
 
     WindowRef m_window;
 };
