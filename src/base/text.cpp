@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include "base/encoding.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -159,30 +161,18 @@ std::string EscapeControlCharacters(std::string_view text)
 {
     std::string escaped;
     escaped.reserve(text.size());
-    for (size_t at = 0; at < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte < 0x80) {
-            if ((byte < 0x20 && byte != '\t') || byte == 0x7F)
-                escaped += fmt::format("\\x{:02x}", byte);
-            else
-                escaped += char(byte);
-            ++at;
-            continue;
-        }
-        const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
-        const std::string_view sequence = text.substr(at, length);
-        const bool whole = length > 0 && sequence.size() == length &&
-                           std::all_of(sequence.begin() + 1, sequence.end(),
-                                       [](char next) { return (static_cast<unsigned char>(next) & 0xC0) == 0x80; });
-        if (!whole) {
-            escaped += fmt::format("\\x{:02x}", byte);
-            ++at;
-        } else if (byte == 0xC2 && static_cast<unsigned char>(sequence[1]) < 0xA0) {
-            escaped += fmt::format("\\u{:04x}", static_cast<unsigned char>(sequence[1]));
-            at += length;
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::string_view before = rest;
+        const std::optional<char32_t> character = TakeUtf8Character(rest);
+        if (!character) {
+            escaped += fmt::format("\\x{:02x}", static_cast<unsigned char>(rest.front()));
+            rest.remove_prefix(1);
+        } else if ((*character < 0x20 && *character != '\t') || *character == 0x7F) {
+            escaped += fmt::format("\\x{:02x}", uint32_t(*character));
+        } else if (*character >= 0x80 && *character < 0xA0) {
+            escaped += fmt::format("\\u{:04x}", uint32_t(*character));
         } else {
-            escaped += sequence;
-            at += length;
+            escaped += before.substr(0, before.size() - rest.size());
         }
     }
     return escaped;

@@ -46,6 +46,9 @@ TEST(Text, ControlCharactersAreEscapedForATerminal)
     EXPECT_EQ(EscapeControlCharacters("\xc2\x9b"
                                       "2J \x9b\xe2\x82 ä€"),
               "\\u009b2J \\x9b\\xe2\\x82 ä€");
+    // Forms that only look like UTF-8: an overlong escape, a surrogate and a lead byte past the last character.
+    EXPECT_EQ(EscapeControlCharacters("\xe0\x80\x9b|\xed\xa0\x80|\xf5\x80\x80\x80"),
+              "\\xe0\\x80\\x9b|\\xed\\xa0\\x80|\\xf5\\x80\\x80\\x80");
 }
 
 TEST(Text, SplitsAndMatches)
