@@ -4,6 +4,7 @@
 #include "base/format.h"
 #include "base/signal_object.h"
 
+#include <atomic>
 #include <string_view>
 
 namespace tolvane {
@@ -68,6 +69,19 @@ public:
 
 private:
     LTaskContext& m_inner;
+};
+
+// Keeps the progress of work on another thread where the thread that shows it reads it; the rest goes to `inner`.
+class LProgressRecordingContext final : public LForwardingTaskContext {
+public:
+    LProgressRecordingContext(LTaskContext& inner, std::atomic<double>& progress)
+        : LForwardingTaskContext(inner), m_progress(progress)
+    {}
+
+    void SetProgress(double fraction) override { m_progress = fraction; }
+
+private:
+    std::atomic<double>& m_progress;
 };
 
 // One step of a larger task: its progress fills `scale` of the bar from `offset` on, and its status goes a line lower.

@@ -24,23 +24,6 @@ struct Mp3Conversions::Job {
     LSignalObject finished;
 };
 
-// What the encoding of one job tells of itself goes into the job, to be shown by the thread that takes it.
-class JobContext final : public LForwardingTaskContext {
-public:
-    JobContext(LTaskContext& thread, std::atomic<double>& progress)
-        : LForwardingTaskContext(thread), m_progress(progress)
-    {}
-
-    void SetStatusText(std::string_view /*text*/, int /*line*/) override {}
-    void SetProgress(double fraction) override { m_progress = fraction; }
-    void StartIndeterminateProgress() override {}
-    void StopIndeterminateProgress() override {}
-    void ReportError(std::string_view /*text*/) override {}
-
-private:
-    std::atomic<double>& m_progress;
-};
-
 Mp3Conversions::Mp3Conversions(std::string folder) : m_folder(std::move(folder)), m_settings(ReadMp3EncoderSettings())
 {}
 
@@ -111,7 +94,7 @@ void Mp3Conversions::Work(LThread& thread)
 
 void Mp3Conversions::Convert(LThread& thread, Job& job)
 {
-    JobContext context(thread, job.progress);
+    LProgressRecordingContext context(thread, job.progress);
     LSoundSource source;
     job.result = OpenTrackSource(context, job.input, source);
     if (job.result != TaskResult::Done)

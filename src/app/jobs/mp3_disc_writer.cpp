@@ -23,16 +23,6 @@ struct Encoding {
     std::atomic<double> progress = 0;
 };
 
-class EncodingContext final : public LForwardingTaskContext {
-public:
-    EncodingContext(LTaskContext& thread, Encoding& encoding) : LForwardingTaskContext(thread), m_encoding(encoding) {}
-
-    void SetProgress(double fraction) override { m_encoding.progress = fraction; }
-
-private:
-    Encoding& m_encoding;
-};
-
 TaskResult NormalizeAndEncode(LTaskContext& thread, int level, Encoding& encoding)
 {
     LSoundSource source;
@@ -41,7 +31,7 @@ TaskResult NormalizeAndEncode(LTaskContext& thread, int level, Encoding& encodin
         result = NormalizeSoundSource(thread, level, source);
     if (result != TaskResult::Done)
         return result;
-    EncodingContext context(thread, encoding);
+    LProgressRecordingContext context(thread, encoding.progress);
     const LSoundWriter writer =
         CreateMp3FileWriter(encoding.output, ReadMp3EncoderSettings(), source->GetSampleRate(), source->GetChannels());
     result = WriteSoundToSink(context, {}, source, writer);
