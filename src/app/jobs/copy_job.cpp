@@ -87,9 +87,11 @@ BurnErrorCode DiscJobs::CopyDisc(const std::string& targetDriveName)
 {
     Messages& messages = m_host.GetMessages();
     const int namedTarget = FindBurnerIndexByName(targetDriveName);
-    if (!targetDriveName.empty() && namedTarget == kImageFileDrive && messages.IsQuiet())
+    if (!targetDriveName.empty() && namedTarget == kImageFileDrive && messages.IsQuiet()) {
+        ExplainUnknownDrive(messages, targetDriveName);
         return ReportOutcome(messages, {BurnError::NoDriveSelected, "no drive is named " + targetDriveName}, {},
                              CompilationType::IsoDisc);
+    }
 
     GetBurnerList().current = false;
     const std::optional<DiscInfo> source =

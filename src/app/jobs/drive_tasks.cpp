@@ -4,6 +4,8 @@
 #include "burn/device/burner_list.h"
 #include "burn/jobs/disc_file_job.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 void LocateBurners(Messages& messages)
@@ -20,6 +22,12 @@ void LogLeftOutDrives(Messages& messages, const std::vector<std::string>& names)
     if (!names.empty())
         messages.Log(
             FormatString("Only the first %d drives can be used. Left out: %s", kMaxBurners, Join(names, ", ")));
+}
+
+void ExplainUnknownDrive(Messages& messages, const std::string& name)
+{
+    if (const std::vector<std::string> leftOut = ListLeftOutDrives(); std::ranges::count(leftOut, name))
+        LogLeftOutDrives(messages, leftOut);
 }
 
 std::optional<DiscInfo> ReadSourceDisc(Messages& messages, int drive, const SourceRefusals& refusals)

@@ -13,6 +13,9 @@ void LocateBurners(Messages& messages);
 // Says which drives are not used, if any are.
 void LogLeftOutDrives(Messages& messages, const std::vector<std::string>& names);
 
+// For a name that no recorder has: says so when it is one of the drives that are not used.
+void ExplainUnknownDrive(Messages& messages, const std::string& name);
+
 // What the user is told of a disc that is of no use as a source.
 struct SourceRefusals {
     std::string_view blank;

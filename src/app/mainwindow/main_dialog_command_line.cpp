@@ -146,8 +146,7 @@ std::string MainDialog::ChooseTarget(const CommandLine& line)
         return {};
     const int drive = FindBurnerIndexByName(*line.drive);
     if (drive == kImageFileDrive) {
-        if (const std::vector<std::string> leftOut = ListLeftOutDrives(); std::ranges::count(leftOut, *line.drive))
-            LogLeftOutDrives(m_messages, leftOut);
+        ExplainUnknownDrive(m_messages, *line.drive);
         return *line.drive;
     }
     m_burnSettings.drive = drive;
