@@ -1,4 +1,5 @@
 #include "gui/widgets/key_events.h"
+#include "base/c_handle.h"
 
 #include "gui/widgets/qt_conversions.h"
 
@@ -86,16 +87,8 @@ int ToQtKey(const LKey& key)
 
 LKey g_currentKey;
 
-template <auto Free>
-struct Freer {
-    template <typename Object>
-    void operator()(Object* object) const
-    {
-        Free(object);
-    }
-};
-using XkbContext = std::unique_ptr<xkb_context, Freer<xkb_context_unref>>;
-using XkbKeymap = std::unique_ptr<xkb_keymap, Freer<xkb_keymap_unref>>;
+using XkbContext = CHandle<xkb_context, xkb_context_unref>;
+using XkbKeymap = CHandle<xkb_keymap, xkb_keymap_unref>;
 
 char16_t LatinLetterIn(xkb_keymap* keymap, xkb_keycode_t key)
 {
