@@ -64,10 +64,9 @@ private:
         // What changed while events were off is told once they are on again: a disc that was swapped while the
         // drives were being listed would otherwise pass unnoticed.
         while (WaitForChange()) {
-            LoadedDiscs now = FindLoadedDiscs(m_discs);
             m_eventsWereOff = !DiskEventsEnabled();
             if (!m_eventsWereOff)
-                ReportChanges(std::exchange(m_discs, std::move(now)));
+                ReportChanges(std::exchange(m_discs, FindLoadedDiscs(m_discs)));
         }
     }
 
