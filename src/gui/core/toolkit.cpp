@@ -1,5 +1,6 @@
 #include "gui/core/toolkit.h"
 
+#include "base/descriptor.h"
 #include "base/text.h"
 #include "gui/widgets/application.h"
 #include "gui/widgets/qt_main_loop.h"
@@ -76,21 +77,16 @@ bool CanReachWayland()
     return connection != nullptr;
 }
 
-std::optional<int> OpenDevice(const QString& path)
+Descriptor OpenDevice(const QString& path)
 {
-    const int descriptor = open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-    return descriptor < 0 ? std::nullopt : std::optional(descriptor);
+    return Descriptor(open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
 }
 
 bool IsFramebuffer(const QString& path)
 {
-    const std::optional<int> descriptor = OpenDevice(path);
-    if (!descriptor)
-        return false;
+    const Descriptor device = OpenDevice(path);
     fb_fix_screeninfo info{};
-    const bool answers = ioctl(*descriptor, FBIOGET_FSCREENINFO, &info) == 0;
-    close(*descriptor);
-    return answers;
+    return device && ioctl(device.Get(), FBIOGET_FSCREENINFO, &info) == 0;
 }
 
 // The device that the KMS configuration file names, or else any card.
@@ -106,12 +102,7 @@ bool CanOpenDrmDevice()
         cards = folder.entryList({QStringLiteral("card*")}, QDir::System);
         std::ranges::for_each(cards, [&](QString& card) { card = folder.filePath(card); });
     }
-    return std::ranges::any_of(cards, [](const QString& card) {
-        const std::optional<int> descriptor = OpenDevice(card);
-        if (descriptor)
-            close(*descriptor);
-        return descriptor.has_value();
-    });
+    return std::ranges::any_of(cards, [](const QString& card) { return bool(OpenDevice(card)); });
 }
 
 QString GetOption(const QStringList& options, QLatin1String name, const QString& fallback)
