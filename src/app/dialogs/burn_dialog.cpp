@@ -14,7 +14,6 @@
 namespace tolvane {
 namespace {
 
-constexpr int kMostCopies = 99;
 constexpr int kLongestPause = 99;
 
 // Why the disc in the drive is of no use for this burn; empty when it may be.

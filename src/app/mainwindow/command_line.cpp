@@ -2,6 +2,7 @@
 
 #include "app/compilation/disc_types.h"
 #include "app/dialogs/volume_label.h"
+#include "app/mainwindow/window_tables.h"
 #include "app/startup/startup_switches.h"
 #include "base/format.h"
 #include "base/path.h"
@@ -16,9 +17,6 @@ namespace {
 
 using Action = CommandLine::Action;
 using enum CompilationType;
-
-constexpr int kMostCopies = 99; // as in the burn dialog
-constexpr int kMostNormalizeLevel = 100;
 
 struct TypeName {
     std::string_view name;
@@ -92,12 +90,12 @@ void ReadCopies(CommandLine& line, const std::string& value)
 
 void ReadNormalizeLevel(CommandLine& line, const std::string& value)
 {
-    if (const std::optional<int> level = ReadWholeNumber(value, 0, kMostNormalizeLevel))
+    if (const std::optional<int> level = ReadWholeNumber(value, 0, kHighestNormalizeLevel))
         line.steps.push_back({Action::SetNormalizeLevel, {}, *level});
     else
         RefuseValue(line, "-normalize", value,
                     FormatString("the level is a whole percentage from 0 to %d, and 0 turns normalising off",
-                                 kMostNormalizeLevel));
+                                 kHighestNormalizeLevel));
 }
 
 // By the rules of the dialogs that edit a label.

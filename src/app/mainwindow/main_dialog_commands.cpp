@@ -14,7 +14,6 @@ namespace tolvane {
 namespace {
 
 constexpr int kLowestNormalizeLevel = 80;
-constexpr int kHighestNormalizeLevel = 100;
 
 } // namespace
 

@@ -11,6 +11,9 @@ inline constexpr int kImageFileDrive = 255;
 
 inline constexpr double kMaximumSpeed = -1;
 
+// The most copies that one burn makes.
+inline constexpr int kMostCopies = 99;
+
 struct LDiskBurnSettings {
     int drive = 0; // an index into the list of drives, or kImageFileDrive
     int copies = 1;
