@@ -83,7 +83,8 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
             if (m_messages.IsQuiet())
                 Skip(path, "cannot be converted to MP3");
             else
-                m_messages.ShowError(FormatString("Unable to convert %s to MP3", path), "Conversion error");
+                m_messages.ShowError(FormatString("Unable to convert %s to MP3", m_messages.Name(path)),
+                                     "Conversion error");
             return AddResult::Skipped;
         }
     }

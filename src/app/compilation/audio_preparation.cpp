@@ -47,7 +47,7 @@ void ShowMp3Problem(Messages& messages, const Mp3Problem& problem)
         messages.ShowError(
             FormatString(
                 "Could not write to temporary folder %s.  Please change temporary folder from the programs options.",
-                problem.path),
+                messages.Name(problem.path)),
             "Write Error");
         break;
     case Mp3Problem::Kind::NoRoom:
@@ -82,7 +82,8 @@ uint64_t EstimateMp3Bytes(const Mp3EncoderSettings& settings, int64_t durationMs
 
 void ShowMp3StorageError(Messages& messages, const std::string& path, int systemError)
 {
-    messages.ShowError(FormatString("Could not write %s: %s", path, SystemErrorText(systemError)), "Write Error");
+    messages.ShowError(FormatString("Could not write %s: %s", messages.Name(path), SystemErrorText(systemError)),
+                       "Write Error");
 }
 
 std::string MakeNumberedPath(const std::string& folder, const std::string& title, std::string_view extension)

@@ -25,7 +25,8 @@ FilePanel MakeImagePanel(std::string_view title, std::string_view defaultFolder)
 SpaceCheck CheckFreeSpace(Messages& messages, bool mayChooseAnother, uint64_t bytes, const std::string& folder)
 {
     if (!IsFolder(folder) || access(folder.c_str(), W_OK) != 0) {
-        messages.ShowError(FormatString("The folder %s is read-only or does not exist.", folder), "Save Failed");
+        messages.ShowError(FormatString("The folder %s is read-only or does not exist.", messages.Name(folder)),
+                           "Save Failed");
         return SpaceCheck::GiveUp;
     }
     for (uint64_t free; (free = GetFreeSpace(folder).value_or(0)) < bytes;) {

@@ -67,7 +67,7 @@ bool ProjectStore::SaveProjectTo(const std::string& path)
         return false;
     const std::string text = "<?xml version=\"1.0\"?>\n" + WriteProject(m_compilation).Write(-1);
     if (IsFileLocked(path) || !WriteWholeFile(path, text)) {
-        m_messages.ShowError(FormatString("Unable to save project to %s", path), "Save Error");
+        m_messages.ShowError(FormatString("Unable to save project to %s", m_messages.Name(path)), "Save Error");
         return false;
     }
     m_compilation.SetProjectPath(path);

@@ -155,8 +155,9 @@ private:
                 if (encoding.storageError != 0)
                     ShowMp3StorageError(m_messages, encoding.output, encoding.storageError);
                 else
-                    m_messages.ShowError(FormatString("Unable to encode %s after normalization.", encoding.input),
-                                         "Encoding error");
+                    m_messages.ShowError(
+                        FormatString("Unable to encode %s after normalization.", m_messages.Name(encoding.input)),
+                        "Encoding error");
                 return Refuse("Encoding failed", BurnError::EncodingFailed);
             }
             m_files.push_back(encoding.output);
