@@ -36,13 +36,8 @@ TEST(ProgressWindow, StaysLiveUnderABusyJobAndCancelsOnlyWhenConfirmed)
     // The question covers the window's width, so that nothing of the job shows beside it.
     const auto question = [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); };
     script.When([&] { return question() && question()->isVisible(); },
-                [&] {
-                    EXPECT_GE(question()->width(), progress.GetWindow().GetView()->window()->width());
-                    for (QAbstractButton* button : question()->buttons()) {
-                        if (button->text() == "Continue")
-                            return button->click();
-                    }
-                });
+                [&] { EXPECT_GE(question()->width(), progress.GetWindow().GetView()->window()->width()); });
+    script.AnswerMessageBox("will be lost", "Continue");
     script.AnswerMessageBox("will be lost", "Abort Anyway");
 
     const TaskResult result = progress.RunModal(&parent, [&](LTaskContext& task) {
