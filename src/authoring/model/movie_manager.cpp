@@ -1,6 +1,7 @@
 #include "authoring/model/movie_manager.h"
 
 #include "base/file_system.h"
+#include "burn/fs/source_file.h"
 #include "burn/jobs/data_disc_job.h"
 
 namespace tolvane {
@@ -54,19 +55,17 @@ TaskResult LMovieManager::Stage(LTaskContext& task)
         return result;
 
     // As the files of a data disc, the videos must stay as they were while they are read.
-    std::vector<std::pair<std::string, std::optional<FileState>>> sources;
+    SourceStates sources;
     for (const auto& title : m_titles) {
         for (const DvdSegment& segment : title->segments)
-            sources.emplace_back(segment.path, GetFileState(segment.path));
+            sources.Take(segment.path);
     }
     const TaskResult result = AuthorFolder(task, m_stagedTree);
     if (result == TaskResult::Cancelled)
         return result;
-    for (const auto& [path, state] : sources) {
-        if (state && GetFileState(path) != state) {
-            m_result = MakeFileError(BurnError::SourceChanged, path, "Modified while the disc was being written");
-            return task.ErrorF("%s", FormatBurnErrorLine(m_result.first));
-        }
+    if (BurnErrorCode changed = sources.FindChanged(); changed.Failed()) {
+        m_result = std::move(changed);
+        return task.ErrorF("%s", FormatBurnErrorLine(m_result.first));
     }
     return result;
 }

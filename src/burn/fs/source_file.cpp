@@ -83,7 +83,21 @@ BurnErrorCode SourceFile::CheckUnchanged(int file, bool complete) const
         return MakeFileError(BurnError::SourceUnreadable, m_path, errno);
     // The path is opened anew for each read: a file put in the place of the examined one is not it.
     if (!complete || *state != m_state)
-        return MakeFileError(BurnError::SourceChanged, m_path, "Modified while the disc was being written");
+        return MakeSourceChangedError(m_path);
+    return {};
+}
+
+BurnErrorCode MakeSourceChangedError(std::string_view path)
+{
+    return MakeFileError(BurnError::SourceChanged, path, "Modified while the disc was being written");
+}
+
+BurnErrorCode SourceStates::FindChanged() const
+{
+    for (const auto& [path, state] : m_states) {
+        if (state && GetFileState(path) != state)
+            return MakeSourceChangedError(path);
+    }
     return {};
 }
 

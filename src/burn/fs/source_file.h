@@ -8,6 +8,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tolvane {
 
@@ -32,6 +34,21 @@ private:
 
     std::string m_path;
     FileState m_state;
+};
+
+// The error for a file that was not the same when it had been read.
+BurnErrorCode MakeSourceChangedError(std::string_view path);
+
+// The states of the files that a job reads, taken before it reads them: a file that changes meanwhile may give the
+// disc a part of each version, or silence.
+class SourceStates {
+public:
+    void Take(const std::string& path) { m_states.emplace_back(path, GetFileState(path)); }
+    // The first file that is no longer as it was; none when all are as they were or could not be looked at.
+    BurnErrorCode FindChanged() const;
+
+private:
+    std::vector<std::pair<std::string, std::optional<FileState>>> m_states;
 };
 
 } // namespace tolvane

@@ -10,6 +10,7 @@
 #include "burn/device/cd_format.h"
 #include "burn/device/cd_text.h"
 #include "burn/device/drive_thread.h"
+#include "burn/fs/source_file.h"
 #include "burn/jobs/recording.h"
 
 #include <bit>
@@ -124,21 +125,17 @@ private:
     // A file that changed while it was read may have given the disc a part of each version, or silence.
     void CheckSourcesUnchanged()
     {
-        for (size_t i = 0; i < m_tracks.size(); ++i) {
-            const std::string& path = m_tracks[i].path;
-            if (m_sourceStates[i] && GetFileState(path) != m_sourceStates[i]) {
-                m_outcome.first =
-                    MakeFileError(BurnError::SourceChanged, path, "Modified while the disc was being written").first;
-                return;
-            }
-        }
+        if (const BurnErrorCode changed = m_sourceStates.FindChanged(); changed.Failed())
+            m_outcome.first = changed.first;
     }
 
     BurnErrorCode OpenTracks()
     {
         m_task.SetStatusText("Calculating Duration");
-        for (const LAudioCDTrack& track : m_tracks)
-            m_sourceStates.push_back(track.path.empty() ? std::nullopt : GetFileState(track.path));
+        for (const LAudioCDTrack& track : m_tracks) {
+            if (!track.path.empty())
+                m_sourceStates.Take(track.path);
+        }
         for (LAudioCDTrack& track : m_tracks) {
             if (!track.source.IsUsable())
                 OpenAudioForBurn(track.source, track.path, m_task);
@@ -299,8 +296,8 @@ private:
     bool m_appending = false;
     bool m_atOnce = false;
     size_t m_tracksBefore = 0;
-    BurnErrorCode m_outcome;                              // collects the errors that do not end the burn
-    std::vector<std::optional<FileState>> m_sourceStates; // of each track's file, as the burn found it
+    BurnErrorCode m_outcome;     // collects the errors that do not end the burn
+    SourceStates m_sourceStates; // of each track's file, as the burn found it
 };
 
 std::vector<LAudioCDTrack> CollectTracks(const LAbstractFileSystem& tree)
