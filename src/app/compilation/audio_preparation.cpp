@@ -86,10 +86,11 @@ void ShowMp3StorageError(Messages& messages, const std::string& path, int system
                        "Write Error");
 }
 
-std::string MakeNumberedPath(const std::string& folder, const std::string& title, std::string_view extension)
+std::string MakeNumberedPath(const std::string& folder, const std::string& title, std::string_view extension,
+                             const std::set<std::string>& taken)
 {
     std::string path = PathCombine(folder, title, extension);
-    for (int number = 1; FileExists(path); ++number)
+    for (int number = 1; taken.contains(path) || FileExists(path); ++number)
         path = PathCombine(folder, title + IntToString(number), extension);
     return path;
 }

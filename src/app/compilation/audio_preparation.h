@@ -5,10 +5,13 @@
 #include "audio/encoders/mp3_settings.h"
 #include "audio/sources/sound_source.h"
 
+#include <set>
+
 namespace tolvane {
 
-// folder/title.extension, or the first of title1, title2 ... that does not exist.
-std::string MakeNumberedPath(const std::string& folder, const std::string& title, std::string_view extension);
+// folder/title.extension, or the first of title1, title2 ... that does not exist and is not taken.
+std::string MakeNumberedPath(const std::string& folder, const std::string& title, std::string_view extension,
+                             const std::set<std::string>& taken = {});
 
 // Opens the file as 44.1 kHz stereo within full scale, and tells how many channels the file has. Asks and reports
 // nothing.

@@ -66,11 +66,7 @@ void Mp3Conversions::Queue(const LStringList& paths)
 // The name that the file would get if those before it had been converted one after the other.
 std::string Mp3Conversions::ReserveName(const std::string& path)
 {
-    const std::string title = GetFileTitle(path);
-    std::string name = PathCombine(m_folder, title, ".mp3");
-    for (int number = 1; m_names.contains(name) || FileExists(name); ++number)
-        name = PathCombine(m_folder, title + IntToString(number), ".mp3");
-    return name;
+    return MakeNumberedPath(m_folder, GetFileTitle(path), ".mp3", m_names);
 }
 
 void Mp3Conversions::Work(LThread& thread)
