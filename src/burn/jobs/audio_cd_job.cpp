@@ -194,7 +194,7 @@ private:
     BurnErrorCode Record()
     {
         std::vector<SectorRun> runs;
-        m_runsPerTrack.clear();
+        std::vector<size_t> runsPerTrack;
         for (size_t i = 0; i < m_tracks.size(); ++i) {
             const LAudioCDTrack& track = m_tracks[i];
             const size_t before = runs.size();
@@ -207,7 +207,7 @@ private:
             }
             runs.push_back({m_layout[i].length, cd::kAudioSectorSize,
                             std::bind_front(ReadTrack, track, TrackStartFrame(track), LengthInFrames(track))});
-            m_runsPerTrack.push_back(runs.size() - before);
+            runsPerTrack.push_back(runs.size() - before);
         }
         Recording recording(m_drive, std::move(runs));
         if (BurnErrorCode error = recording.Prepare(m_appending); error.Failed())
@@ -221,7 +221,7 @@ private:
         for (size_t i = 0; i < m_tracks.size(); ++i) {
             const int number = int(m_tracksBefore + i + 1);
             m_task.SetStatusText(FormatString("Burning Track %d", number));
-            BurnErrorCode error = m_atOnce ? WriteInSession(recording, m_runsPerTrack[i])
+            BurnErrorCode error = m_atOnce ? WriteInSession(recording, runsPerTrack[i])
                                            : WriteOnItsOwn(recording, number, m_layout[i].length);
             if (error.Failed())
                 return error;
@@ -291,7 +291,6 @@ private:
     const LDiskBurnSettings& m_settings;
     std::vector<LAudioCDTrack> m_tracks;
     std::vector<CueTrack> m_layout;
-    std::vector<size_t> m_runsPerTrack;
     ClaimedDrive m_drive;
     bool m_appending = false;
     bool m_atOnce = false;

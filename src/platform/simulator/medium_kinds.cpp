@@ -1,5 +1,7 @@
 #include "platform/simulator/medium_kinds.h"
 
+#include "platform/simulator/disc.h"
+
 #include <algorithm>
 
 namespace tolvane::simulator {
@@ -34,11 +36,10 @@ std::span<const MediumKind> AllMediumKinds()
 
 FormatType FormatTypeOf(Family family)
 {
-    constexpr uint32_t kSectorSize = 2048;
     constexpr uint32_t kEccBlock = 16; // sectors
     if (family == Family::DvdPlusRw)
         return {0x26, 0};
-    return family == Family::RestrictedOverwrite ? FormatType{0x10, kEccBlock} : FormatType{0x00, kSectorSize};
+    return family == Family::RestrictedOverwrite ? FormatType{0x10, kEccBlock} : FormatType{0x00, uint32_t(kDataBlock)};
 }
 
 const MediumKind* FindMediumKind(std::string_view name)
