@@ -85,10 +85,10 @@ def compare_settled(title, ours, peer, limit, rounds=7, before=lambda: None):
     pairs = [best_of(ours, peer, rounds=1, before=settle) for _ in range(rounds)]
     ratios = sorted(mine.seconds / theirs.seconds for mine, theirs in pairs)
     mine, theirs = (statistics.median(timing.seconds for timing in side) for side in zip(*pairs))
+    peak = max(pair[0].megabytes for pair in pairs)
     report(title, statistics.median(ratios), limit,
-           f"median {mine:.2f} s against {theirs:.2f} s, pairs {ratios[0]:.2f} to {ratios[-1]:.2f}, "
-           f"{max(pair[0].megabytes for pair in pairs):.0f} MB")
-    return Timing(mine, max(pair[0].megabytes for pair in pairs))
+           f"median {mine:.2f} s against {theirs:.2f} s, pairs {ratios[0]:.2f} to {ratios[-1]:.2f}, {peak:.0f} MB")
+    return Timing(mine, peak)
 
 
 def report(title, figure, limit, detail=""):

@@ -33,6 +33,13 @@ int NumberAfter(const std::string& text, std::string_view label)
     return at == text.npos ? 0 : std::atoi(text.c_str() + at + label.size());
 }
 
+// Where xwininfo puts a window on the screen.
+PixelRect RectOf(const std::string& info)
+{
+    return {NumberAfter(info, "Absolute upper-left X:"), NumberAfter(info, "Absolute upper-left Y:"),
+            NumberAfter(info, "Width:"), NumberAfter(info, "Height:")};
+}
+
 } // namespace
 
 std::optional<std::string> GalleryRun::ReadLine()
@@ -166,8 +173,7 @@ PixelRect Desktop::ActiveWindowRect() const
     // xdotool counts the window's frame twice.
     const std::string id = std::to_string(std::atol(Xdotool({"getactivewindow"}).c_str()));
     const std::string info = test::TryTool({"xwininfo", "-id", id}, Environment()).output;
-    return {NumberAfter(info, "Absolute upper-left X:"), NumberAfter(info, "Absolute upper-left Y:"),
-            NumberAfter(info, "Width:"), NumberAfter(info, "Height:")};
+    return RectOf(info);
 }
 
 void Desktop::SetKeyboardLayouts(const std::string& layouts) const
@@ -186,8 +192,7 @@ std::optional<PixelRect> Desktop::OpenMenuRect() const
         const std::string id(line.substr(line.find_first_not_of(' '), line.find(" \"") - line.find_first_not_of(' ')));
         const std::string info = test::TryTool({"xwininfo", "-id", id}, Environment()).output;
         if (info.find("IsViewable") != std::string::npos)
-            return PixelRect{NumberAfter(info, "Absolute upper-left X:"), NumberAfter(info, "Absolute upper-left Y:"),
-                             NumberAfter(info, "Width:"), NumberAfter(info, "Height:")};
+            return RectOf(info);
     }
     return std::nullopt;
 }
