@@ -29,6 +29,8 @@ inline constexpr TextSetting kChapterFolderSetting{"Settings", "ChapterFolder"};
 inline constexpr TextSetting kEditedAudioFolderSetting{"Settings", "TempAudioFolder"};
 
 inline constexpr TextSetting kTempFolderSetting{"Settings", "TempFolder"};
+// The VIDEO_TS folder of the DVD that is being authored.
+inline constexpr TextSetting kVobFolderSetting{"Settings", "VOBFolder"};
 
 // Off: files on a data disc carry the time they were created.
 inline constexpr Setting<bool> kUseModifiedDateSetting{"Settings", "FileModifiedDate", true};

@@ -72,7 +72,7 @@ private:
         }
         m_folder = MakeWorkFolder("video");
         if (IsDvd())
-            SetSetting("Settings", "VOBFolder", PathCombine(m_folder.Path(), "VIDEO_TS")); // the folder being authored
+            kVobFolderSetting.Set(PathCombine(m_folder.Path(), "VIDEO_TS"));
         LMovieAuthor author = CreateAuthorWithTitles(m_compilation, m_folder.Path());
         if (!PrepareMenuTemplate(m_compilation, author) && m_compilation.HasMenu() && !ConfirmWithoutMenu())
             return BurnError::Cancelled;

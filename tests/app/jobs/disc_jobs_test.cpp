@@ -560,7 +560,7 @@ TEST_F(DiscJobsTest, AVideoImageIsMeasuredAgainstAnEmptyDisc)
 
     EXPECT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
     EXPECT_THAT(RunTool({"lsdvd", "out.iso"}), HasSubstr("Title: 01"));
-    const std::string authored = GetSetting("Settings", "VOBFolder");
+    const std::string authored = kVobFolderSetting.Get();
     EXPECT_EQ(GetFileName(authored), "VIDEO_TS");
     EXPECT_TRUE(authored.starts_with(GetTempFolder() + "/video"));
     EXPECT_FALSE(drive.WasAskedToRecord());
