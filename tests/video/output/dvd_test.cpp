@@ -197,20 +197,27 @@ TEST(DvdTitle, KeepsTheBitRateOnBusyVideoAndSplitsIntoParts)
     EXPECT_NEAR(double(stream.payloads[0xE0].size()) * 8 / 1000 / kSeconds, 4000, 4000 * 0.15);
 }
 
+// The pictures of the video as ffprobe lists them, in decoding order: decoding time at 90 kHz, bytes.
+std::vector<std::pair<int64_t, int64_t>> ReadPictures(const std::string& path)
+{
+    std::vector<std::pair<int64_t, int64_t>> pictures;
+    for (const std::string& line : Probe(path, "v", "packet=dts,size")) {
+        const auto fields = Split(line, ',');
+        pictures.emplace_back(ParseNumber(fields.at(0)), ParseNumber(fields.at(1)));
+    }
+    std::ranges::sort(pictures);
+    return pictures;
+}
+
 // In bits: the most in any second of decoding times.
 int64_t MeasurePeakVideoRate(const std::string& path)
 {
-    std::vector<std::pair<int64_t, int64_t>> packets; // decoding time at 90 kHz, bits
-    for (const std::string& line : Probe(path, "v", "packet=dts,size")) {
-        const auto fields = Split(line, ',');
-        packets.emplace_back(ParseNumber(fields.at(0)), ParseNumber(fields.at(1)) * 8);
-    }
-    std::ranges::sort(packets);
+    const std::vector<std::pair<int64_t, int64_t>> pictures = ReadPictures(path);
     int64_t inWindow = 0, peak = 0;
-    for (size_t first = 0, last = 0; last < packets.size(); ++last) {
-        inWindow += packets[last].second;
-        for (; packets[last].first - packets[first].first >= 90'000; ++first)
-            inWindow -= packets[first].second;
+    for (size_t first = 0, last = 0; last < pictures.size(); ++last) {
+        inWindow += pictures[last].second * 8;
+        for (; pictures[last].first - pictures[first].first >= 90'000; ++first)
+            inWindow -= pictures[first].second * 8;
         peak = std::max(peak, inWindow);
     }
     return peak;
@@ -220,16 +227,11 @@ int64_t MeasurePeakVideoRate(const std::string& path)
 // than a player's, and no picture is missing a byte when its time comes.
 void ExpectVideoBufferKeptFilled(const std::string& path)
 {
-    std::vector<std::pair<int64_t, int64_t>> pictures; // decoding time at 27 MHz, bytes
-    for (const std::string& line : Probe(path, "v", "packet=dts,size")) {
-        const auto fields = Split(line, ',');
-        pictures.emplace_back(ParseNumber(fields.at(0)) * 300, ParseNumber(fields.at(1)));
-    }
-    std::ranges::sort(pictures);
     const ProgramStream stream = ReadProgramStream(ReadBytes(path));
     int64_t arrived = 0, taken = 0;
     auto pack = stream.videoArrivals.begin();
-    for (const auto& [time, bytes] : pictures) {
+    for (const auto& [decodingTime, bytes] : ReadPictures(path)) {
+        const int64_t time = decodingTime * 300; // at 27 MHz, as the packs arrive
         for (; pack != stream.videoArrivals.end() && pack->first <= time; ++pack)
             arrived += int64_t(pack->second);
         ASSERT_LE((arrived - taken) * 8, kDvdVideoBufferBits) << "before the picture at " << time / 300;
