@@ -227,10 +227,15 @@ TEST_F(AudioCd, AWriteErrorOrACancelIsNeverASuccess)
 TEST_F(AudioCd, ATrackThatChangesWhileItIsBurnedFailsTheBurn)
 {
     AddTrack(1000 * kSector);
+    // The job's progress reaches this thread only now and then, so the drive holds the second write until the file
+    // has been cut short.
+    drive.Stall(SimulatedDrive::kWrite, 2);
     bool truncated = false;
     task.cancelWhen = [&] {
-        if (task.progress > 0.2 && !std::exchange(truncated, true))
+        if (drive.HasStalled() && !std::exchange(truncated, true)) {
             std::filesystem::resize_file(TestPath("track1.wav"), 100 * kSector);
+            drive.ClearFaults();
+        }
         return false;
     };
     const BurnErrorCode error = Burn();
