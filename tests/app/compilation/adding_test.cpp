@@ -199,7 +199,7 @@ TEST_F(Adding, Mp3DiscEncodesFilesSideBySideIntoWhatOneAfterAnotherMakes)
 TEST_F(Adding, ACancelWhileMp3FilesAreEncodedStopsAllAndLeavesNoneOfThem)
 {
     switcher.SwitchTo(Mp3Cd);
-    const LStringList paths = {MakeTone("one.wav", 20), MakeTone("two.wav", 20), MakeTone("three.wav", 20)};
+    const LStringList paths = {MakeTone("one.wav", 60), MakeTone("two.wav", 60), MakeTone("three.wav", 60)};
     RecordingTask task;
     task.CancelAtProgress(0.2);
     {
