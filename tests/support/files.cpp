@@ -69,8 +69,10 @@ LStringList ListTree(const std::string& folder)
 {
     LStringList paths;
     std::error_code ignored;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
-        paths.push_back(entry.path().lexically_relative(folder).native() + (entry.is_directory(ignored) ? "/" : ""));
+    // A folder that a running program empties can lose an entry between two steps, which ends the listing early.
+    for (std::filesystem::recursive_directory_iterator entry(folder, ignored), end; entry != end;
+         entry.increment(ignored))
+        paths.push_back(entry->path().lexically_relative(folder).native() + (entry->is_directory(ignored) ? "/" : ""));
     std::ranges::sort(paths);
     return paths;
 }
