@@ -1,6 +1,6 @@
 #include "app/compilation/compilation.h"
-#include "app/dialogs/volume_label.h"
 
+#include "app/dialogs/volume_label.h"
 #include "base/folders.h"
 
 #include <algorithm>

@@ -11,11 +11,6 @@
 #include <algorithm>
 
 namespace tolvane {
-namespace {
-
-constexpr int kLowestNormalizeLevel = 80;
-
-} // namespace
 
 void MainDialog::OnCommand(int command, intptr_t extra)
 {

@@ -12,7 +12,9 @@ inline constexpr std::string_view kChaptersSubmenu = "Chapters";
 
 // In the order of their commands and of the pull-down list.
 inline constexpr int kNormalizeLevels[] = {0, 80, 90, 95, 100};
-inline constexpr int kHighestNormalizeLevel = 100; // for a level set from a number
+// A level set from a number is 0 (off) or lies between these.
+inline constexpr int kLowestNormalizeLevel = 80;
+inline constexpr int kHighestNormalizeLevel = 100;
 
 std::span<const MenuTableRow> GetMainMenuTable();
 AcceleratorTable GetMainAccelerators();

@@ -1,6 +1,6 @@
 #include "gui/widgets/key_events.h"
-#include "base/c_handle.h"
 
+#include "base/c_handle.h"
 #include "gui/widgets/qt_conversions.h"
 
 #include <QGuiApplication>

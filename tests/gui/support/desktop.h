@@ -6,10 +6,10 @@
 //     ASSERT_TRUE(page.WaitFor("closed"));
 #pragma once
 
-#include <functional>
-
 #include "base/process.h"
 #include "gui/core/view.h"
+
+#include <functional>
 
 namespace tolvane {
 
