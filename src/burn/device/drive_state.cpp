@@ -168,6 +168,17 @@ std::optional<bool> FindTrayState(DriveConnection& drive, bool ready)
     return why.ascq == kTrayOpen;
 }
 
+// A drive from before GET CONFIGURATION has no profiles, so the disc has to tell what it is.
+uint16_t FindProfileOfDisc(DriveConnection& drive)
+{
+    if (const std::optional<mmc::DvdPhysicalFormat> dvd = mmc::ReadDvdPhysicalFormat(drive))
+        return GetProfileOfDvd(*dvd);
+    const std::optional<mmc::DiscInformation> information = mmc::ReadDiscInformation(drive);
+    const bool erasable = information && information->erasable;
+    const bool open = information && information->status != DiscStatus::Complete;
+    return GetProfileOfCd(erasable, open || mmc::ReadAtip(drive).has_value());
+}
+
 } // namespace
 
 BurnErrorCode ReadDriveState(DriveConnection& drive, DriveState& state)
@@ -180,20 +191,22 @@ BurnErrorCode ReadDriveState(DriveConnection& drive, DriveState& state)
     if (notReady.Is(BurnError::NoDisc) && state.trayOpen == true)
         notReady.first.message = "the tray is open";
     const std::optional<mmc::Configuration> configuration = mmc::GetConfiguration(drive);
+    const bool hasNoFeatures = !configuration && drive.WasRefused();
     if (configuration)
         state.capabilities = GetDriveCapabilities(*configuration);
+    else if (hasNoFeatures)
+        state.capabilities = GetDriveCapabilities(mmc::ReadWritableMedia(drive).value_or(mmc::WritableMedia()));
     if (notReady.Failed())
         return notReady;
-    if (!configuration && !drive.WasRefused())
+    if (!configuration && !hasNoFeatures)
         return drive.Failure(BurnError::DiscUnreadable);
 
-    // Drives from before GET CONFIGURATION read CDs only.
-    const std::optional<MediaType> type =
-        configuration ? GetMediaTypeOfProfile(configuration->currentProfile) : MediaType::CdRom;
+    const uint16_t profile = configuration ? configuration->currentProfile : FindProfileOfDisc(drive);
+    const std::optional<MediaType> type = GetMediaTypeOfProfile(profile);
     if (!type)
         return BurnError::DiscUnreadable;
     state.mediaType = *type;
-    state.method = configuration ? GetRecordingMethodOfProfile(configuration->currentProfile) : RecordingMethod::None;
+    state.method = GetRecordingMethodOfProfile(profile);
     return ExamineDisc(drive, configuration.value_or(mmc::Configuration()), state);
 }
 

@@ -94,6 +94,27 @@ bool Writes(const mmc::Configuration& configuration, const ProfileRow& row)
     return false;
 }
 
+// MMC-5 6.23.3.2.1: the book types, and the profile of a disc of each kind.
+struct BookRow {
+    uint8_t bookType;
+    uint16_t profile;
+    uint16_t twoLayerProfile;
+};
+
+constexpr BookRow kBooks[] = {
+    {0x0, 0x10, 0x10}, // DVD-ROM
+    {0x1, 0x12, 0x12}, // DVD-RAM
+    {0x2, 0x11, 0x15}, // DVD-R
+    {0x3, 0x14, 0x14}, // DVD-RW
+    {0x4, 0x50, 0x50}, // HD DVD-ROM
+    {0x5, 0x52, 0x52}, // HD DVD-RAM
+    {0x6, 0x51, 0x51}, // HD DVD-R
+    {0x9, 0x1A, 0x2A}, // DVD+RW
+    {0xA, 0x1B, 0x2B}, // DVD+R
+    {0xD, 0x2A, 0x2A}, // DVD+RW DL
+    {0xE, 0x2B, 0x2B}, // DVD+R DL
+};
+
 } // namespace
 
 std::optional<MediaType> GetMediaTypeOfProfile(uint16_t profile)
@@ -124,6 +145,38 @@ DriveCapabilities GetDriveCapabilities(const mmc::Configuration& configuration)
             capabilities.writableMedia.push_back(row.type);
     }
     return capabilities;
+}
+
+DriveCapabilities GetDriveCapabilities(const mmc::WritableMedia& media)
+{
+    DriveCapabilities capabilities;
+    const std::pair<bool, MediaType> kinds[] = {{media.cdR, MediaType::CdR},
+                                                {media.cdRw, MediaType::CdRw},
+                                                {media.dvdR, MediaType::DvdR},
+                                                {media.dvdRam, MediaType::DvdRam}};
+    for (const auto& [writes, type] : kinds) {
+        if (writes)
+            capabilities.writableMedia.push_back(type);
+    }
+    return capabilities;
+}
+
+uint16_t GetProfileOfDvd(const mmc::DvdPhysicalFormat& format)
+{
+    const BookRow* row = std::ranges::find(kBooks, format.bookType, &BookRow::bookType);
+    if (row == std::end(kBooks))
+        return kBooks[0].profile;
+    return format.layers > 1 ? row->twoLayerProfile : row->profile;
+}
+
+uint16_t GetProfileOfCd(bool erasable, bool recordable)
+{
+    constexpr uint16_t kCdRom = 0x08;
+    constexpr uint16_t kCdR = 0x09;
+    constexpr uint16_t kCdRw = 0x0A;
+    if (erasable)
+        return kCdRw;
+    return recordable ? kCdR : kCdRom;
 }
 
 } // namespace tolvane

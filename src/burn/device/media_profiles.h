@@ -28,4 +28,13 @@ bool IsOverwritable(RecordingMethod method);
 // Random Writable of BD-RE and HD DVD-RAM writers is current with their own discs alone.
 DriveCapabilities GetDriveCapabilities(const mmc::Configuration& configuration);
 
+// For a drive from before GET CONFIGURATION. Its capabilities page knows neither the plus media nor Session-At-Once,
+// so it writes CDs Track-At-Once.
+DriveCapabilities GetDriveCapabilities(const mmc::WritableMedia& media);
+
+// The profile that such a drive's disc would have: a DVD tells its kind, a CD whether it can be erased and whether it
+// was made to be written.
+uint16_t GetProfileOfDvd(const mmc::DvdPhysicalFormat& format);
+uint16_t GetProfileOfCd(bool erasable, bool recordable);
+
 } // namespace tolvane

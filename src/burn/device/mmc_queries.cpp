@@ -186,7 +186,8 @@ std::optional<DiscInformation> ReadDiscInformation(DriveConnection& drive)
     return DiscInformation{.status = DiscInformation::Status(bytes[2] & 0x03),
                            .sessionCount = bytes[9] << 8 | bytes[4],
                            .lastTrack = bytes[11] << 8 | bytes[6],
-                           .backgroundFormatStarted = (bytes[7] & 0x03) != 0};
+                           .backgroundFormatStarted = (bytes[7] & 0x03) != 0,
+                           .erasable = (bytes[2] & 0x10) != 0};
 }
 
 // MMC-5 6.27.3.
@@ -303,6 +304,31 @@ bool HasDvdCopyProtection(DriveConnection& drive)
     constexpr uint8_t kCopyrightFormat = 1;
     const auto answer = Ask(drive, "READ DISC STRUCTURE", Cdb(0xAD).U8(7, kCopyrightFormat).U16(8, kSize), kSize);
     return answer && (*answer)[4] != 0;
+}
+
+// MMC-3 6.3.11, the byte of write bits.
+std::optional<WritableMedia> ReadWritableMedia(DriveConnection& drive)
+{
+    constexpr size_t kWriteBitsAt = 3;
+    const std::optional<LByteBuffer> page = ReadModePage(drive, 0x2A);
+    if (!page || page->size() <= kWriteBitsAt)
+        return std::nullopt;
+    const uint8_t bits = (*page)[kWriteBitsAt];
+    return WritableMedia{.cdR = (bits & 0x01) != 0,
+                         .cdRw = (bits & 0x02) != 0,
+                         .dvdR = (bits & 0x10) != 0,
+                         .dvdRam = (bits & 0x20) != 0};
+}
+
+// MMC-5 6.23.3.2.1.
+std::optional<DvdPhysicalFormat> ReadDvdPhysicalFormat(DriveConnection& drive)
+{
+    constexpr size_t kSize = 8;
+    constexpr uint8_t kPhysicalFormat = 0;
+    const auto answer = Ask(drive, "READ DISC STRUCTURE", Cdb(0xAD).U8(7, kPhysicalFormat).U16(8, kSize), kSize);
+    if (!answer || drive.Transferred() < 7)
+        return std::nullopt;
+    return DvdPhysicalFormat{.bookType = uint8_t((*answer)[4] >> 4), .layers = ((*answer)[6] >> 5 & 0x03) + 1};
 }
 
 std::optional<LByteBuffer> ReadModePage(DriveConnection& drive, uint8_t page)

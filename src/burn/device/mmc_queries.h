@@ -44,6 +44,21 @@ struct DiscInformation {
     int sessionCount = 0;
     int lastTrack = 0; // on a disc that can be added to, the one that is still to be written
     bool backgroundFormatStarted = false;
+    bool erasable = false;
+};
+
+// What the capabilities page says that the drive writes. Drives from before GET CONFIGURATION tell it there alone.
+struct WritableMedia {
+    bool cdR = false;
+    bool cdRw = false;
+    bool dvdR = false;
+    bool dvdRam = false;
+};
+
+// The start of a DVD's physical format descriptor.
+struct DvdPhysicalFormat {
+    uint8_t bookType = 0; // the kind of disc, in the numbering of the DVD Forum's books
+    int layers = 1;
 };
 
 struct TrackInformation {
@@ -96,6 +111,10 @@ std::optional<std::vector<TrackInformation>> ReadToc(DriveConnection& drive);
 LByteBuffer ReadCdTextPacks(DriveConnection& drive);
 std::vector<int> GetWriteSpeeds(DriveConnection& drive); // in kB/s, fastest first
 bool HasDvdCopyProtection(DriveConnection& drive);
+
+// Nothing from a drive that lacks the page or the command, and for a disc that is no DVD.
+std::optional<WritableMedia> ReadWritableMedia(DriveConnection& drive);
+std::optional<DvdPhysicalFormat> ReadDvdPhysicalFormat(DriveConnection& drive);
 
 // A whole mode page, with its code and length.
 std::optional<LByteBuffer> ReadModePage(DriveConnection& drive, uint8_t page);

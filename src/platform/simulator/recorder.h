@@ -101,6 +101,7 @@ private:
     int32_t NextTrackStart() const;
 
     ScsiSense ModeSense();
+    ScsiSense SenseCapabilities();
     ScsiSense ModeSelect();
     ScsiSense SendCueSheet();
     ScsiSense ReserveTrack();

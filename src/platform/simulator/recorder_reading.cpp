@@ -64,6 +64,17 @@ void WriteAtip(ByteWriter& out, const Disc& disc)
     out.PadTo(28);
 }
 
+// MMC-5 6.23.3.2.1.
+uint8_t BookType(const MediumKind& kind)
+{
+    constexpr std::pair<uint16_t, uint8_t> kBooks[] = {
+        {0x10, 0x0}, {0x12, 0x1}, {0x11, 0x2}, {0x15, 0x2}, {0x13, 0x3}, {0x14, 0x3}, {0x50, 0x4},
+        {0x52, 0x5}, {0x51, 0x6}, {0x1A, 0x9}, {0x1B, 0xA}, {0x2A, 0xD}, {0x2B, 0xE},
+    };
+    const auto* found = std::ranges::find(kBooks, kind.profile, &std::pair<uint16_t, uint8_t>::first);
+    return found != std::end(kBooks) ? found->second : 0;
+}
+
 std::vector<uint32_t> WriteSpeeds(const MediumKind& kind)
 {
     if (kind.IsCd())
@@ -304,13 +315,56 @@ ScsiSense Recorder::ReadFormatCapacities()
 
 ScsiSense Recorder::ReadDiscStructure()
 {
+    constexpr uint32_t kPhysicalFormat = 0;
     constexpr uint32_t kCopyrightFormat = 1;
-    if (!m_disc->Kind().IsDvd() || Field(1, 1) != 0 || Field(7, 1) != kCopyrightFormat)
+    const uint32_t format = Field(7, 1);
+    if (!m_disc->Kind().IsDvd() || Field(1, 1) != 0 || (format != kPhysicalFormat && format != kCopyrightFormat))
         return kInvalidFieldInCdb;
     ByteWriter out;
-    out.U32Be(6 << 16);
-    out.U32Le(m_disc->IsProtected());
+    if (format == kPhysicalFormat) {
+        const MediumKind& kind = m_disc->Kind();
+        out.U32Be(2050 << 16);
+        out.U8(BookType(kind) << 4);
+        out.U8(0x0F); // 120 mm, no maximum rate
+        out.U8((kind.name.ends_with(" DL") ? 1 << 5 : 0) | (kind.family == Family::ReadOnly ? 0x01 : 0x02));
+        out.PadTo(4 + 2048);
+    } else {
+        out.U32Be(6 << 16);
+        out.U32Le(m_disc->IsProtected());
+    }
     return Reply(out, Field(8, 2));
+}
+
+// MMC-3 6.3.11, the capabilities page of drives from before GET CONFIGURATION. The drive reads everything, and
+// lists the speeds at which it writes the disc that is loaded.
+ScsiSense Recorder::SenseCapabilities()
+{
+    constexpr size_t kHeaderSize = 8;
+    constexpr size_t kPageSize = 32;
+    const auto writes = [this](std::string_view medium) { return CanWrite(*FindMediumKind(medium)); };
+    const std::vector<uint32_t> speeds =
+        m_disc && CanWrite(m_disc->Kind()) ? WriteSpeeds(m_disc->Kind()) : std::vector<uint32_t>();
+    ByteWriter out;
+    out.U16Be(uint16_t(kHeaderSize - 2 + kPageSize + 4 * speeds.size()));
+    out.PadTo(kHeaderSize);
+    out.U8(0x2A);
+    out.U8(uint8_t(kPageSize - 2 + 4 * speeds.size()));
+    out.U8(0x3B); // reads CD-R, CD-RW, DVD-ROM, DVD-R and DVD-RAM
+    out.U8((writes("CD-R") ? 0x01 : 0) | (writes("CD-RW") ? 0x02 : 0) | (writes("DVD-R") ? 0x10 : 0) |
+           (writes("DVD-RAM") ? 0x20 : 0));
+    out.U8(0x71); // multi-session, mode 2 form 1 and 2
+    out.U8(0x01); // CD-DA commands
+    out.U8(0x29); // a tray that locks and ejects
+    out.PadTo(kHeaderSize + 18);
+    out.U16Be(speeds.empty() ? 0 : uint16_t(speeds.front()));
+    out.PadTo(kHeaderSize + 28);
+    out.U16Be(speeds.empty() ? 0 : uint16_t(speeds.front()));
+    out.U16Be(uint16_t(speeds.size()));
+    for (const uint32_t speed : speeds) {
+        out.U16Be(0);
+        out.U16Be(uint16_t(speed));
+    }
+    return Reply(out, Field(7, 2));
 }
 
 ScsiSense Recorder::ReadCapacity()

@@ -35,6 +35,9 @@ ScsiSense Recorded(bool succeeded)
 
 ScsiSense Recorder::ModeSense()
 {
+    constexpr uint32_t kCapabilitiesPage = 0x2A;
+    if (Field(2, 1) == kCapabilitiesPage)
+        return SenseCapabilities();
     if (Field(2, 1) != m_writeParameters[0])
         return kInvalidFieldInCdb;
     ByteWriter out;

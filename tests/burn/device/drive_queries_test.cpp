@@ -43,6 +43,45 @@ TEST(BurnerList, TellsWhatEachDriveWritesAndHolds)
     EXPECT_EQ(GetBurnerNameByIndex(kImageFileDrive), "");
 }
 
+// A drive from before GET CONFIGURATION tells what it writes in its capabilities page alone, and the disc tells its
+// own kind. That page knows no plus media, and no Session-At-Once.
+TEST(BurnerList, KnowsADriveWithoutFeaturesByItsCapabilitiesAndItsDisc)
+{
+    SimulatedDrive drive("A");
+    for (const uint8_t opcode : {uint8_t{0x46}, uint8_t{0xAC}})
+        drive.Fail(opcode, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    const struct {
+        std::string_view media;
+        MediaType type;
+        bool blank;
+        bool writable;
+    } discs[] = {
+        {"CD-R", MediaType::CdR, true, true},
+        {"CD-RW", MediaType::CdRw, true, true},
+        {"DVD-R", MediaType::DvdR, true, true},
+        {"DVD+R", MediaType::DvdPlusR, true, false},
+        {"DVD+R DL", MediaType::DvdPlusRDl, true, false},
+        {"DVD-ROM", MediaType::DvdRom, false, false},
+    };
+    const std::string image = WriteTestFile("image", NoiseBytes(100'000));
+    for (const auto& disc : discs) {
+        SCOPED_TRACE(disc.media);
+        if (disc.blank)
+            drive.InsertBlank(disc.media);
+        else
+            drive.InsertImage(disc.media, image);
+        LSilentTaskContext task;
+        BurnerList list;
+        ASSERT_EQ(ScanBurnDrives(task, list), TaskResult::Done);
+        const Burner& burner = list.burners.at(0);
+        EXPECT_EQ(burner.mediaType, disc.type);
+        EXPECT_EQ(burner.blank, disc.blank);
+        EXPECT_EQ(burner.capabilities.CanWrite(disc.type), disc.writable);
+        EXPECT_FALSE(burner.capabilities.sessionAtOnce);
+        EXPECT_EQ(burner.writeSpeeds.empty(), !disc.writable);
+    }
+}
+
 TEST(BurnerList, NamesTheDrivesPastTheEighth)
 {
     std::vector<std::unique_ptr<SimulatedDrive>> drives;

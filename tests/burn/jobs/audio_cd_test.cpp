@@ -163,6 +163,25 @@ TEST_F(AudioCd, OverburningIsNeverTriedTrackAtOnce)
     ExpectDiscHolds(tracks, 150);
 }
 
+// Such a drive refuses GET CONFIGURATION and GET PERFORMANCE, and writes Track-At-Once only.
+TEST_F(AudioCd, ADriveWithoutFeaturesWritesTrackAtOnce)
+{
+    for (const uint8_t opcode : {uint8_t{0x46}, uint8_t{0xAC}})
+        drive.Fail(opcode, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    const std::vector tracks = {AddTrack(310 * kSector), AddTrack(4000)};
+    ASSERT_THAT(Burn(), EndsAs(None));
+    ExpectDiscHolds(tracks, 150);
+    EXPECT_THAT(drive.Commands("SEND CUE SHEET"), testing::IsEmpty());
+
+    drive.InsertBlank("CD-R");
+    drive.ClearCommands();
+    settings.sessionAtOnce = true;
+    const BurnErrorCode error = Burn();
+    EXPECT_THAT(error, EndsAs(WriteModeRefused));
+    EXPECT_EQ(error.first.message, "Session-At-Once");
+    EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
 TEST_F(AudioCd, TracksAreConvertedAndNormalised)
 {
     RunTool(
