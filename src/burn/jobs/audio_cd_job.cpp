@@ -100,8 +100,13 @@ public:
             if (BurnErrorCode error = (this->*step)(); error.Failed())
                 return error;
         }
+        if (m_settings.verify) {
+            if (BurnErrorCode error = m_verifier.Verify(m_task, m_drive.Connection(), kWritingShareBeforeVerifying);
+                error.Failed())
+                m_outcome.first = error.first;
+        }
         CheckSourcesUnchanged();
-        if (m_settings.loadEject)
+        if (m_settings.loadEject && !m_outcome.Is(BurnError::VerificationFailed))
             m_drive.Eject();
         return m_outcome;
     }
@@ -209,7 +214,9 @@ private:
                             std::bind_front(ReadTrack, track, TrackStartFrame(track), LengthInFrames(track))});
             runsPerTrack.push_back(runs.size() - before);
         }
-        Recording recording(m_drive, std::move(runs));
+        Recording recording(m_drive, std::move(runs), m_settings.verify ? kWritingShareBeforeVerifying : 1);
+        if (m_settings.verify)
+            recording.RememberFor(m_verifier);
         if (BurnErrorCode error = recording.Prepare(m_appending); error.Failed())
             return error;
         const WriteType type = m_atOnce ? WriteType::SessionAtOnce : WriteType::TrackAtOnce;
@@ -297,6 +304,7 @@ private:
     size_t m_tracksBefore = 0;
     BurnErrorCode m_outcome;     // collects the errors that do not end the burn
     SourceStates m_sourceStates; // of each track's file, as the burn found it
+    Verifier m_verifier;
 };
 
 std::vector<LAudioCDTrack> CollectTracks(const LAbstractFileSystem& tree)

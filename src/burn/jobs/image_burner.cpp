@@ -34,15 +34,12 @@ public:
     {
         if (BurnErrorCode error = Check(type); error.Failed())
             return error;
-        const double writingShare = m_settings.verify ? 0.5 : 1;
+        const double writingShare = m_settings.verify ? kWritingShareBeforeVerifying : 1;
         if (BurnErrorCode error = Record(writingShare); error.Failed())
             return error;
 
-        BurnErrorCode outcome;
-        if (m_settings.verify) {
-            m_task.SetStatusText("Verifying Disc");
-            outcome = m_verifier.Verify(m_task, m_drive.Connection(), writingShare);
-        }
+        const BurnErrorCode outcome =
+            m_settings.verify ? m_verifier.Verify(m_task, m_drive.Connection(), writingShare) : BurnErrorCode();
         if (m_settings.loadEject && (!outcome.Failed() || outcome.Is(BurnError::VerificationCancelled)))
             m_drive.Eject();
         return outcome;
@@ -73,6 +70,8 @@ private:
             runs.push_back({cd::kPregap, kSectorSize});
         runs.push_back({m_sectors, kSectorSize, std::bind_front(&ImageBurner::ReadImage, this)});
         Recording recording(m_drive, std::move(runs), progressScale);
+        if (m_settings.verify)
+            recording.RememberFor(m_verifier);
         if (BurnErrorCode error = recording.Prepare(); error.Failed())
             return error;
 
@@ -94,10 +93,7 @@ private:
             return {};
         const size_t remaining = size_t{m_image.SectorCount() - first} * kSectorSize;
         sectors = sectors.first(std::min(sectors.size(), remaining));
-        BurnErrorCode error = m_image.Read(first, sectors);
-        if (m_settings.verify)
-            m_verifier.Remember(sectors);
-        return error;
+        return m_image.Read(first, sectors);
     }
 
     // The plus formats, DVD-RAM and Blu-ray know no write parameters.

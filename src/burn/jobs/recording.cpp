@@ -143,6 +143,8 @@ BurnErrorCode Recording::WriteRun()
         m_underWay = true;
         if (const mmc::WriteOutcome write = mmc::Write(m_drive, m_address, chunk.bytes, chunk.sectorSize); !write)
             return m_drive.Failure(BurnError::WriteFailed, FormatString("near sector %d", write.failedSector));
+        if (m_verifier)
+            m_verifier->Remember(m_address, chunk.sectorSize, chunk.bytes);
         m_address += int32_t(chunk.bytes.size() / chunk.sectorSize);
         m_progress += double(chunk.bytes.size()) * m_progressPerByte;
         m_claim.Task().SetProgress(std::min(m_progress, 1.0));

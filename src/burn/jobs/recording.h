@@ -6,6 +6,7 @@
 #include "burn/device/mmc_actions.h"
 #include "burn/jobs/claimed_drive.h"
 #include "burn/jobs/read_ahead.h"
+#include "burn/jobs/verifier.h"
 
 namespace tolvane {
 
@@ -34,6 +35,9 @@ public:
     // Fills the buffer; only then erases or formats the disc, unless it is being added to; and sets the speed.
     BurnErrorCode Prepare(bool appending = false);
 
+    // Each run that is written from now on is remembered there, for a verification after the recording.
+    void RememberFor(Verifier& verifier) { m_verifier = &verifier; }
+
     BurnErrorCode SetWriteMode(mmc::WriteType type, mmc::TrackKind track);
     BurnErrorCode SendCueSheet(std::span<const CueTrack> tracks, CueContent content);
     BurnErrorCode ReserveTrack(uint32_t sectors);
@@ -56,6 +60,7 @@ private:
     double m_progress = 0;
     int32_t m_address = 0;
     bool m_underWay = false;
+    Verifier* m_verifier = nullptr;
     ReadAhead m_readAhead;
 };
 

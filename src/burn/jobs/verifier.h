@@ -6,10 +6,14 @@
 
 namespace tolvane {
 
+// The part of the progress bar that writing takes when a verification follows.
+inline constexpr double kWritingShareBeforeVerifying = 0.5;
+
 class Verifier {
 public:
-    // Takes the sectors of the disc in order, from sector 0 on.
-    void Remember(ByteSpan sectors);
+    // Takes the sectors that were written from `firstSector` on: data sectors, or sectors of CD audio. Those before
+    // sector 0, the pause before the first track of a CD, are left out: a drive need not read them.
+    void Remember(int32_t firstSector, size_t sectorSize, ByteSpan sectors);
 
     // Fills the progress bar from `progressStart` on. A difference and an unreadable sector are VerificationFailed;
     // a cancel is VerificationCancelled.
@@ -17,6 +21,8 @@ public:
 
 private:
     struct Stretch {
+        uint32_t firstSector;
+        size_t sectorSize;
         size_t size;
         size_t digest;
     };

@@ -243,6 +243,46 @@ TEST_F(AudioCd, AWriteErrorOrACancelIsNeverASuccess)
     EXPECT_THAT(Burn(), EndsAs(Cancelled));
 }
 
+// Every sector that was sent is read back with READ CD, in either way of writing: a changed sample in the last read
+// fails the burn as much as one in the first, and so does a sector that cannot be read.
+TEST_F(AudioCd, AVerifiedBurnComparesEverySampleThatItWrote)
+{
+    constexpr uint8_t kReadCd = 0xBE;
+    AddTrack(320 * kSector + 100);
+    AddTrack(4000);
+    settings.verify = true;
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce);
+        settings.sessionAtOnce = atOnce;
+        drive.InsertBlank("CD-R");
+        drive.ClearFaults();
+        drive.ClearCommands();
+        ASSERT_THAT(Burn(), EndsAs(None));
+        const int reads = int(drive.Commands("READ CD").size());
+        ASSERT_GT(reads, 1);
+
+        for (const int nth : {1, reads}) {
+            drive.InsertBlank("CD-R");
+            drive.ClearFaults();
+            drive.FlipByte(kReadCd, nth);
+            const BurnErrorCode error = Burn();
+            EXPECT_THAT(error, EndsAs(VerificationFailed));
+            EXPECT_THAT(error.first.message, HasSubstr("the disc differs between sectors"));
+        }
+        drive.InsertBlank("CD-R");
+        drive.ClearFaults();
+        drive.Fail(kReadCd, 2, {SenseKey::MediumError, 0x11, 0x00});
+        EXPECT_THAT(Burn(), EndsAs(VerificationFailed));
+    }
+    EXPECT_THAT(task.statuses, testing::Contains("Verifying Disc"));
+
+    drive.InsertBlank("CD-R");
+    drive.ClearFaults();
+    CancelWhenStalled(kReadCd, 1);
+    EXPECT_THAT(Burn(), EndsAs(VerificationCancelled));
+    EXPECT_FALSE(FileExists(drive.PathOf("disc.unfinished")));
+}
+
 TEST_F(AudioCd, ATrackThatChangesWhileItIsBurnedFailsTheBurn)
 {
     AddTrack(1000 * kSector);
