@@ -122,6 +122,23 @@ TEST(HiddenJobs, WhatTheDriveOrTheDiscRefusesFailsTheRun)
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 
+TEST(HiddenJobs, AnAudioCopyThatCannotBeExactFailsUnlessASettingAllowsIt)
+{
+    SimulatedDrive source;
+    source.InsertAudioCd({NoiseBytes(400 * 2352, 1), NoiseBytes(300 * 2352, 2)}, {0, 100});
+    SimulatedDrive old("B", "CD-R");
+    old.Fail(0x46, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    HiddenRun refused(source, {"-copy", old.Name()});
+    EXPECT_THAT(refused.ReadErrorLine(), HasSubstr("SIM B cannot write Session-At-Once"));
+    EXPECT_EQ(refused.WaitForStatus(), 1);
+    EXPECT_FALSE(old.WasAskedToRecord());
+
+    SetSetting("Settings", "AllowInexactAudioCopy", "1");
+    HiddenRun allowed(source, {"-copy", old.Name()});
+    EXPECT_EQ(allowed.WaitForStatus(), 0);
+    EXPECT_THAT(ReadText(old.PathOf("disc.cue")), HasSubstr("TRACK 02 AUDIO"));
+}
+
 TEST(KilledRun, LeavesTheEarlierImage)
 {
     const SimulatedDrive drive;

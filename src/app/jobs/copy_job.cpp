@@ -9,6 +9,7 @@
 #include "audio/readers/wav_reader.h"
 #include "audio/writers/wav_writer.h"
 #include "base/path.h"
+#include "base/settings.h"
 #include "burn/device/audio_cd_source.h"
 #include "burn/device/burner_list.h"
 #include "burn/device/cd_format.h"
@@ -69,6 +70,79 @@ bool CanWriteAtOnce(Messages& messages, int drive)
         LocateBurners(messages);
     const std::vector<Burner>& burners = GetBurnerList().burners;
     return drive >= 0 && size_t(drive) < burners.size() && burners[size_t(drive)].capabilities.sessionAtOnce;
+}
+
+// The answer of a hidden run to the question below.
+constexpr Setting<bool> kAllowInexactAudioCopySetting{"Settings", "AllowInexactAudioCopy"};
+
+bool BeginsWithSilence(const LSoundSource& source, int64_t frames)
+{
+    constexpr int64_t kBlockFrames = 4096;
+    std::vector<float> sound(kBlockFrames * kCdChannels);
+    bool silent = true;
+    source->Seek(0);
+    for (int64_t done = 0; silent && done < frames; done += kBlockFrames) {
+        const int64_t count = std::min(kBlockFrames, frames - done);
+        source->Read(sound.data(), count);
+        silent = std::all_of(sound.begin(), sound.begin() + count * kCdChannels, [](float s) { return s == 0; });
+    }
+    source->Seek(0);
+    return silent;
+}
+
+// What a copy that is written track by track loses of its source: the drive puts a silent pause of two seconds before
+// each track, and only Session-At-Once writes CD-TEXT.
+std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const LAbstractFileSystem& tracks)
+{
+    bool otherPauses = false;
+    bool soundInPauses = false;
+    for (const auto& node : tracks.GetRoot().Children()) {
+        const auto* track = std::any_cast<LAudioCDTrack>(&node->SourceObject());
+        if (!track)
+            continue;
+        // The first track's pause is what lies past the two seconds that every CD begins with.
+        const bool first = node == *tracks.GetRoot().Children().begin();
+        otherPauses = otherPauses || track->pauseFrames != (first ? 0 : int64_t{cd::kPregap} * cd::kFramesPerSector);
+        soundInPauses = soundInPauses || !BeginsWithSilence(track->source, track->pauseFrames);
+    }
+    std::vector<std::string> losses;
+    if (otherPauses)
+        losses.emplace_back("the pauses between the tracks become two seconds long");
+    if (soundInPauses)
+        losses.emplace_back("the sound in the pauses is lost");
+    if (!disc.GetCdTextLanguages().empty())
+        losses.emplace_back("the CD-TEXT is left out");
+    return losses;
+}
+
+// A drive without Session-At-Once writes the copy track by track. Where that loses something, the user decides.
+BurnErrorCode ConfirmTrackAtOnceCopy(Messages& messages, int drive, const DiscInfo& disc,
+                                     const LAbstractFileSystem& tracks)
+{
+    if (CanWriteAtOnce(messages, drive))
+        return {};
+    const std::vector<std::string> losses = FindTrackAtOnceLosses(disc, tracks);
+    if (losses.empty())
+        return {};
+    const std::string name = messages.Name(GetBurnerNameByIndex(drive));
+    const bool copyAnyway = messages.Confirm({
+        .text = FormatString("%s cannot write Session-At-Once, so the copy would be written track by track and would "
+                             "not be exact: %s.\n\nDo you want to make the copy anyway?",
+                             name, Join(losses, "; ")),
+        .title = "Inexact Copy",
+        .buttons = {"Copy Anyway", "Cancel"},
+        .escape = Answer::Second,
+        .unattended = kAllowInexactAudioCopySetting.Get() ? Answer::First : Answer::Second,
+        .style = AlertStyle::Warning,
+    });
+    if (copyAnyway)
+        return {};
+    if (!messages.IsHidden())
+        return BurnError::Cancelled;
+    return {BurnError::WriteModeRefused,
+            FormatString("%s cannot write Session-At-Once, which an exact copy needs (the setting "
+                         "\"AllowInexactAudioCopy\" of section \"Settings\" allows a copy written track by track)",
+                         name)};
 }
 
 bool AskForAudioTarget(Messages& messages, LDiskBurnSettings& settings)
@@ -135,20 +209,31 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
         if (BurnErrorCode error = ReadTrack(messages, source, number, folder.Path(), tracks); error.Failed())
             return error;
     }
+    // A run without questions learns of an inexact copy before the source makes way for the target.
+    const bool quiet = messages.IsQuiet();
+    if (BurnErrorCode error = quiet ? ConfirmTrackAtOnceCopy(messages, targetDrive, source, tracks) : BurnErrorCode();
+        error.Failed())
+        return error;
     if (BurnErrorCode error = TurnToTarget(targetDrive); error.Failed())
         return error;
 
     LDiskBurnSettings& settings = m_host.GetBurnSettings();
     const SingleBurnChoices choices(settings);
-    if (!messages.IsQuiet() && !AskForAudioTarget(messages, settings))
+    if (!quiet && !AskForAudioTarget(messages, settings))
         return BurnError::Cancelled;
+    if (BurnErrorCode error =
+            quiet ? BurnErrorCode() : ConfirmTrackAtOnceCopy(messages, settings.drive, source, tracks);
+        error.Failed())
+        return error;
+    const bool atOnce = CanWriteAtOnce(messages, settings.drive);
     return WriteCopies(messages, settings, [&] {
         AudioCDBurnJob job(tracks);
         job.normalize = false;
         // Each track was read with the pause before it. Written at once, the copy keeps the pauses as they were;
         // track by track, the drive makes a pause of two seconds before each track.
-        if (CanWriteAtOnce(messages, settings.drive)) {
-            job.settings.sessionAtOnce = job.settings.finalize = true;
+        job.settings.sessionAtOnce = atOnce;
+        if (atOnce) {
+            job.settings.finalize = true;
             job.settings.audioPause = 0;
         }
         const uint8_t language = GetFirstLanguage(source);

@@ -505,6 +505,68 @@ TEST_F(DiscJobsTest, AnAudioCopyKeepsThePausesOfItsSource)
     EXPECT_EQ(cdInfo(target), cdInfo(drive));
 }
 
+// A drive without Session-At-Once writes a copy track by track, with a silent pause of two seconds before each track
+// and without CD-TEXT. The user is asked first where that loses something; a hidden run then refuses, unless a setting
+// allows such a copy.
+TEST_F(DiscJobsTest, AnAudioCopyThatCannotBeExactIsAskedAbout)
+{
+    const std::vector<int> pauses = {0, 0, 225};
+    std::vector<LByteBuffer> tracks;
+    for (size_t i = 0; i < pauses.size(); ++i)
+        tracks.push_back(NoiseBytes((size_t(pauses[i]) + 300) * 2352, uint32_t(i + 1)));
+    SimulatedDrive old("B", "CD-R");
+    old.Fail(0x46, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+
+    constexpr std::string_view kQuestion =
+        "SIM B cannot write Session-At-Once, so the copy would be written track by track and would not be exact: "
+        "the pauses between the tracks become two seconds long; the sound in the pauses is lost.";
+    for (const std::string_view answer : {"Cancel", "Copy Anyway"}) {
+        drive.InsertAudioCd(tracks, pauses);
+        script.InDialog("Select the Drive to Copy From", [](Driver& dialog) {
+            dialog.Window().SelectPullDownByText(103, "SIM A");
+            Confirm(dialog);
+        });
+        script.InDialog("Burn Target Copy of Audio CD", [](Driver& dialog) {
+            dialog.Window().SelectPullDownByText(kTarget, "SIM B");
+            dialog.Window().SendCommandToSelf(kNoCommand);
+            Confirm(dialog);
+        });
+        script.AnswerMessageBox(kQuestion, answer);
+        if (answer == "Cancel") {
+            EXPECT_TRUE(jobs.CopyDisc().Is(BurnError::Cancelled));
+            EXPECT_FALSE(old.WasAskedToRecord());
+        } else {
+            script.AnswerMessageBox("Copy has completed successfully", "OK");
+            EXPECT_FALSE(jobs.CopyDisc().Failed());
+            EXPECT_THAT(ReadText(old.PathOf("disc.cue")), HasSubstr("INDEX 01 00:12:00"));
+        }
+    }
+
+    messages.SetHidden(true);
+    LDiskBurnSettings{.drive = 0}.Save();
+    drive.InsertAudioCd(tracks, pauses);
+    old.InsertBlank("CD-R");
+    old.ClearCommands();
+    const BurnErrorCode refused = jobs.CopyDisc(old.Name());
+    EXPECT_TRUE(refused.Is(BurnError::WriteModeRefused));
+    EXPECT_THAT(refused.first.message, HasSubstr("AllowInexactAudioCopy"));
+    EXPECT_FALSE(old.WasAskedToRecord());
+
+    SetSetting("Settings", "AllowInexactAudioCopy", "1");
+    drive.InsertAudioCd(tracks, pauses);
+    EXPECT_FALSE(jobs.CopyDisc(old.Name()).Failed());
+    EXPECT_THAT(ReadText(old.PathOf("disc.cue")), HasSubstr("INDEX 01 00:12:00"));
+
+    // Pauses of two silent seconds are what the drive writes anyway.
+    SetSetting("Settings", "AllowInexactAudioCopy", "0");
+    LByteBuffer second(150 * 2352);
+    second.insert(second.end(), tracks[1].begin(), tracks[1].end());
+    drive.InsertAudioCd({tracks[0], second}, {0, 150});
+    old.InsertBlank("CD-R");
+    LDiskBurnSettings{.drive = 0}.Save();
+    EXPECT_FALSE(jobs.CopyDisc(old.Name()).Failed());
+}
+
 TEST_F(DiscJobsTest, AFailedVideoBurnIsRetriedWithoutTheSource)
 {
     compilation.SetType(VideoDvd);
