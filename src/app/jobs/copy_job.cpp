@@ -210,21 +210,21 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
             return error;
     }
     // A run without questions learns of an inexact copy before the source makes way for the target.
-    const bool quiet = messages.IsQuiet();
-    if (BurnErrorCode error = quiet ? ConfirmTrackAtOnceCopy(messages, targetDrive, source, tracks) : BurnErrorCode();
-        error.Failed())
-        return error;
+    if (messages.IsQuiet()) {
+        if (BurnErrorCode error = ConfirmTrackAtOnceCopy(messages, targetDrive, source, tracks); error.Failed())
+            return error;
+    }
     if (BurnErrorCode error = TurnToTarget(targetDrive); error.Failed())
         return error;
 
     LDiskBurnSettings& settings = m_host.GetBurnSettings();
     const SingleBurnChoices choices(settings);
-    if (!quiet && !AskForAudioTarget(messages, settings))
-        return BurnError::Cancelled;
-    if (BurnErrorCode error =
-            quiet ? BurnErrorCode() : ConfirmTrackAtOnceCopy(messages, settings.drive, source, tracks);
-        error.Failed())
-        return error;
+    if (!messages.IsQuiet()) {
+        if (!AskForAudioTarget(messages, settings))
+            return BurnError::Cancelled;
+        if (BurnErrorCode error = ConfirmTrackAtOnceCopy(messages, settings.drive, source, tracks); error.Failed())
+            return error;
+    }
     const bool atOnce = CanWriteAtOnce(messages, settings.drive);
     return WriteCopies(messages, settings, [&] {
         AudioCDBurnJob job(tracks);
