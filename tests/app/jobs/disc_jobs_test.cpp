@@ -453,6 +453,13 @@ TEST_F(DiscJobsTest, AnAudioCopyKeepsItsCdText)
     const SimulatedDrive target("B", "CD-R");
     ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
     EXPECT_EQ(ReadBytes(target.PathOf("disc.cdt")), ReadBytes(drive.PathOf("disc.cdt")));
+
+    // A drive without Session-At-Once would lose it.
+    SimulatedDrive old("C", "CD-R");
+    old.Fail(0x46, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    messages.StartTranscript();
+    EXPECT_TRUE(jobs.CopyDisc(old.Name()).Is(BurnError::WriteModeRefused));
+    EXPECT_THAT(messages.TakeTranscript(), HasSubstr("would not be exact: the CD-TEXT is left out."));
 }
 
 // Tracks are played as stereo, so the question goes by the file.
