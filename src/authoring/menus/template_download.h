@@ -24,8 +24,8 @@ TaskResult DownloadTemplateManifest(LTaskContext& task);
 // The English templates of the local manifest that are missing or newer. Nothing when it is no manifest.
 std::optional<TemplateManifestEntries> ListOfferedTemplates();
 
-// Installs each entry, and drops from the list those that fail; an older version of such a one stays as it is. Where a
-// signing key is set (services/components), the archives must be signed.
+// Installs each entry, and drops from the list those that fail; an older version of such a one stays as it is. An
+// archive must be signed with the key of services/components, and so without a key nothing is installed.
 TaskResult DownloadTemplateArchive(LTaskContext& task, TemplateManifestEntries& entries);
 
 } // namespace tolvane

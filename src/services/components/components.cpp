@@ -99,6 +99,9 @@ void MakePrivateAndExecutable(const fs::path& path)
         MakePrivateAndExecutable(entry.path());
 }
 
+// The largest set of codec libraries, unpacked, with room to grow; a package that would take more is refused.
+constexpr uint64_t kMaxComponentBytes = uint64_t{1} << 30;
+
 // Components are put together here and then moved into place, so that nobody finds half of one.
 class Staging {
 public:
@@ -117,7 +120,8 @@ public:
 
     TaskResult Unpack(LTaskContext& task, const std::string& zipPath) const
     {
-        if (const TaskResult result = ExtractZipTask(task, zipPath, Contents()); result != TaskResult::Done)
+        if (const TaskResult result = ExtractZipTask(task, zipPath, Contents(), kMaxComponentBytes);
+            result != TaskResult::Done)
             return result;
         if (!FileExists(Entry()) && !MovePath(PathCombine(Contents(), GetFileTitle(zipPath)), Entry()))
             return TaskResult::Failed;

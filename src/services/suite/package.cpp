@@ -11,8 +11,9 @@
 namespace tolvane {
 namespace {
 
-// A whole program, packed.
+// A whole program, packed, and unpacked.
 constexpr HttpLimits kPackageLimits{.maxBytes = uint64_t{512} << 20, .deadlineMs = 60 * 60'000};
+constexpr uint64_t kMaxProgramBytes = uint64_t{4} << 30;
 
 TaskResult FetchAndUnpack(LTaskContext& task, const std::string& url, std::string_view application,
                           const std::string& folder)
@@ -20,7 +21,7 @@ TaskResult FetchAndUnpack(LTaskContext& task, const std::string& url, std::strin
     const std::string archive = folder + ".zip";
     if (const TaskResult result = DownloadSignedPackage(task, url, archive, kPackageLimits); result != TaskResult::Done)
         return result;
-    if (const TaskResult result = ExtractZipTask(task, archive, folder); result != TaskResult::Done)
+    if (const TaskResult result = ExtractZipTask(task, archive, folder, kMaxProgramBytes); result != TaskResult::Done)
         return result;
     const std::string program = FindProgramInPackage(folder, application);
     return !program.empty() && chmod(program.c_str(), S_IRWXU) == 0 ? TaskResult::Done : TaskResult::Failed;

@@ -66,8 +66,12 @@ TEST_F(Programs, NothingIsInstalledFromABadPackageOrUnderABadName)
     m_server.Serve("/components/ambritemaci.zip", {.body = MakeZip({{"bin/Ambrite", "#!/bin/sh\n"}})});
     m_server.ServeSigned("/components/quavernmaci.zip", Package("Other"));
     m_server.ServeSigned("/components/ribbanemaci.zip", MakeZip({{"bin/Ribbane", ""}, {"../../escaped", ""}}));
+    // Claims 6 GiB unpacked, more than any program of ours takes.
+    m_server.ServeSigned(
+        "/components/tumbrelmaci.zip",
+        WithFalseSizes(MakeZip({{"bin/Tumbrel", "#!/bin/sh\n"}, {"bin/data", ""}}), uint32_t{3} << 30));
 
-    for (const char* name : {"Ambrite", "Quavern", "Ribbane", "../Ambrite", "/bin/true", "true"}) {
+    for (const char* name : {"Ambrite", "Quavern", "Ribbane", "Tumbrel", "../Ambrite", "/bin/true", "true"}) {
         RecordingTask task;
         EXPECT_EQ(LaunchProgram(task, {name}), TaskResult::Failed) << name;
     }

@@ -90,6 +90,12 @@ TEST_F(Components, ABadPackageLeavesNothing)
          [&] {
              m_server.ServeSigned(kPackagePath, MakeZip({{"devoc", "/bin/sh", 0120777}}));
          }},
+        {"more than a component takes",
+         [&] { m_server.ServeSigned(kPackagePath, WithFalseSizes(m_package, uint32_t{3} << 30)); }},
+        {"more than its header says",
+         [&] {
+             m_server.ServeSigned(kPackagePath, WithFalseSizes(MakeZip({{"devoc", std::string(1 << 20, '\0')}}), 10));
+         }},
         {"wrong content",
          [&] {
              m_server.ServeSigned(kPackagePath, MakeZip({{"other", ""}}));

@@ -1,6 +1,7 @@
 #include "app/video/menus/template_download_dialog.h"
 
 #include "gui/core/progress_window.h"
+#include "services/components/signed_package.h"
 #include "services/servers.h"
 
 namespace tolvane {
@@ -21,6 +22,11 @@ TemplateManifestEntries FetchOffers(LWindow& parent)
 {
     if (!HasServer(Server::Templates)) {
         parent.InfoBox("No template server has been set up, so there are no further templates to download.",
+                       "Templates");
+        return {};
+    }
+    if (!HasSigningKey()) {
+        parent.InfoBox("No signing key has been set up to check templates with, so none can be downloaded.",
                        "Templates");
         return {};
     }
