@@ -4,6 +4,7 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/path.h"
+#include "base/text.h"
 
 #include <span>
 #include <sys/stat.h>
@@ -108,15 +109,6 @@ TaskResult ReportFailure(LTaskContext& task, std::string_view name)
     return task.ErrorF("File could not be extracted from Zip file: \"%s\"", name);
 }
 
-std::string DescribeSize(uint64_t bytes)
-{
-    constexpr uint64_t kMebibyte = uint64_t{1} << 20;
-    constexpr uint64_t kGibibyte = uint64_t{1} << 30;
-    if (bytes >= kGibibyte && bytes % kGibibyte == 0)
-        return FormatString("%llu GiB", bytes / kGibibyte);
-    return bytes >= kMebibyte ? FormatString("%llu MiB", bytes / kMebibyte) : FormatString("%llu bytes", bytes);
-}
-
 } // namespace
 
 TaskResult ExtractZipTask(LTaskContext& task, const std::string& archivePath, const std::string& folder,
@@ -135,7 +127,7 @@ TaskResult ExtractZipTask(LTaskContext& task, const std::string& archivePath, co
     // An archive that could only fill the disk is refused whole, rather than left half unpacked.
     if (TotalBytes(entries) > maxBytes)
         return task.ErrorF("\"%s\" unpacks to more than the %s that it may take", GetFileName(archivePath),
-                           DescribeSize(maxBytes));
+                           DescribeByteCount(maxBytes));
     if (NeededBytes(entries, folder) > GetFreeSpace(folder).value_or(UINT64_MAX))
         return task.ErrorF("There is not enough free space to extract \"%s\"", GetFileName(archivePath));
 

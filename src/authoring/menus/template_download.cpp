@@ -56,7 +56,7 @@ std::optional<TemplateManifestEntry> ReadOffer(const LXmlNode& offer, const LXml
 TaskResult FetchAndUnpack(LTaskContext& task, const std::string& url, const std::string& folder)
 {
     const std::string archive = folder + ".zip";
-    TaskResult result = DownloadSignedPackage(task, url, archive, kTemplateLimits);
+    TaskResult result = DownloadSignedPackage(task, url, archive, kTemplateLimits).result;
     if (result == TaskResult::Done)
         result = ExtractZipTask(task, archive, folder, kMaxTemplateBytes);
     return result == TaskResult::Done && !MenuTemplate(folder).IsLoaded() ? TaskResult::Failed : result;
@@ -73,11 +73,11 @@ bool Install(LTaskContext& task, const TemplateManifestEntry& entry)
 
 } // namespace
 
-TaskResult DownloadTemplateManifest(LTaskContext& task)
+HttpResponse DownloadTemplateManifest(LTaskContext& task)
 {
     const std::optional<std::string> url = GetUrl(kManifestName);
     if (!url || !CreateFolderRecursive(GetTemplatesFolder()) || !DeleteFile(GetManifestPath()))
-        return TaskResult::Failed;
+        return {};
     LQuietTaskContext quiet(task);
     return HttpGetToFile(quiet, *url, GetManifestPath(), kManifestLimits);
 }

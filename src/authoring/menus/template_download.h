@@ -2,7 +2,7 @@
 // beyond the name of a folder among the templates.
 #pragma once
 
-#include "base/task_context.h"
+#include "base/http.h"
 
 #include <optional>
 #include <string>
@@ -18,8 +18,8 @@ struct TemplateManifestEntry {
 };
 using TemplateManifestEntries = std::vector<TemplateManifestEntry>;
 
-// Replaces the local manifest. Fails when no server is set.
-TaskResult DownloadTemplateManifest(LTaskContext& task);
+// Replaces the local manifest. Fails when no server is set; a failure of the download says why.
+HttpResponse DownloadTemplateManifest(LTaskContext& task);
 
 // The English templates of the local manifest that are missing or newer. Nothing when it is no manifest.
 std::optional<TemplateManifestEntries> ListOfferedTemplates();

@@ -71,9 +71,17 @@ TEST_F(Programs, NothingIsInstalledFromABadPackageOrUnderABadName)
         "/components/tumbrelmaci.zip",
         WithFalseSizes(MakeZip({{"bin/Tumbrel", "#!/bin/sh\n"}, {"bin/data", ""}}), uint32_t{3} << 30));
 
+    // The message says what was wrong with each address, rather than blaming the connection.
+    const std::map<std::string, std::string> errors = {
+        {"Ambrite", "Download failed: its signature does not match it; the server answered with status 404"},
+        {"Quavern", "Download failed: the package holds no bin/Quavern; the server answered with status 404"},
+    };
     for (const char* name : {"Ambrite", "Quavern", "Ribbane", "Tumbrel", "../Ambrite", "/bin/true", "true"}) {
         RecordingTask task;
         EXPECT_EQ(LaunchProgram(task, {name}), TaskResult::Failed) << name;
+        if (errors.contains(name)) {
+            EXPECT_THAT(task.errors, testing::Contains(errors.at(name)));
+        }
     }
     EXPECT_THAT(InstalledFiles(), IsEmpty());
 }

@@ -139,7 +139,8 @@ TEST_F(MenuCreator, ATemplateFromTheServerJoinsTheGallery)
         check("No signing key");
         server.ServeSigned("/components/tvtemplates/s_en.zip",
                            MakeZip({{"template.xml", "<template><name>Stars</name></template>"}}));
-        check("Could not connect to server");
+        check("Could not connect to server. Make sure this computer has an active internet connection or try again at "
+              "a later time.\n\nThe download failed: the server answered with status 404.");
 
         // A server that stops half way is left with Cancel, and nothing is said.
         server.Serve("/components/tvtemplates/templates.xml", {.body = "<templates></templates>", .stalls = true});

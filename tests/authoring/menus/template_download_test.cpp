@@ -43,7 +43,7 @@ protected:
     TemplateManifestEntries List(const std::string& offers)
     {
         Serve("templates.xml", "<templates>" + offers + "</templates>");
-        EXPECT_EQ(DownloadTemplateManifest(task), TaskResult::Done);
+        EXPECT_EQ(DownloadTemplateManifest(task).result, TaskResult::Done);
         return ListOfferedTemplates().value();
     }
 
@@ -68,7 +68,7 @@ TEST_F(TemplateDownload, OffersEnglishTemplatesThatAreMissingOrNewer)
     EXPECT_TRUE(List(offers).empty());
 
     Serve("templates.xml", "<html/>");
-    EXPECT_EQ(DownloadTemplateManifest(task), TaskResult::Done);
+    EXPECT_EQ(DownloadTemplateManifest(task).result, TaskResult::Done);
     EXPECT_FALSE(ListOfferedTemplates());
 }
 

@@ -30,11 +30,18 @@ TemplateManifestEntries FetchOffers(LWindow& parent)
                        "Templates");
         return {};
     }
-    const TaskResult result = LProgressWindow("Downloading manifest").RunModal(&parent, DownloadTemplateManifest);
-    if (result == TaskResult::Failed)
-        parent.ErrorBox("Could not connect to server. Make sure this computer has an active internet connection or "
-                        "try again at a later time.",
-                        "Network Error");
+    HttpResponse manifest;
+    const TaskResult result = LProgressWindow("Downloading manifest").RunModal(&parent, [&](LTaskContext& task) {
+        manifest = DownloadTemplateManifest(task);
+        return manifest.result;
+    });
+    if (result == TaskResult::Failed) {
+        const std::string text = "Could not connect to server. Make sure this computer has an active internet "
+                                 "connection or try again at a later time.";
+        parent.ErrorBox(
+            manifest.failure.empty() ? text : FormatString("%s\n\nThe download failed: %s.", text, manifest.failure),
+            "Network Error");
+    }
     if (result != TaskResult::Done)
         return {};
 
