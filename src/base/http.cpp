@@ -16,6 +16,7 @@ namespace {
 constexpr long kMaxRedirects = 10;
 constexpr size_t kMaxReplyBytes = 1024 * 1024;
 constexpr int kCancelCheckMs = 30;
+constexpr std::string_view kNotWritten = "it could not be written to the disk";
 
 // One request.
 class Transfer {
@@ -24,7 +25,9 @@ public:
     using Sink = std::function<bool(std::string_view)>;
 
     // The time-out is for connecting and for a stall.
-    Transfer(const std::string& url, int timeoutMs, HttpLimits limits) : m_maxBytes(limits.maxBytes)
+    Transfer(const std::string& url, int timeoutMs, HttpLimits limits)
+        : m_maxBytes(limits.maxBytes), m_stallMs(std::max(timeoutMs / 1000, 1) * 1000),
+          m_deadlineMs(std::max(limits.deadlineMs, 1))
     {
         Set(CURLOPT_URL, url.c_str());
         Set(CURLOPT_USERAGENT, FormatString("%s/%s", kProductName, kProductVersion).c_str());
@@ -37,8 +40,8 @@ public:
         Set(CURLOPT_SSLVERSION, long{CURL_SSLVERSION_TLSv1_2});
         Set(CURLOPT_CONNECTTIMEOUT_MS, long{timeoutMs});
         Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-        Set(CURLOPT_LOW_SPEED_TIME, long{std::max(timeoutMs / 1000, 1)});
-        Set(CURLOPT_TIMEOUT_MS, long{std::max(limits.deadlineMs, 1)});
+        Set(CURLOPT_LOW_SPEED_TIME, long{m_stallMs / 1000});
+        Set(CURLOPT_TIMEOUT_MS, long{m_deadlineMs});
         // Refuses a body whose announced length is too long before any of it comes; Run() counts the rest.
         Set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(std::min<uint64_t>(limits.maxBytes, INT64_MAX)));
     }
@@ -54,9 +57,11 @@ public:
     HttpResponse Run(LTaskContext& task, const Sink& sink)
     {
         // A server that announces no length, or a false one, is stopped at the first byte too many.
+        bool tooLong = false;
         Sink counted = [&, received = uint64_t{0}](std::string_view data) mutable {
             received += data.size();
-            return received <= m_maxBytes && sink(data);
+            tooLong = received > m_maxBytes;
+            return !tooLong && sink(data);
         };
         Set(CURLOPT_WRITEDATA, &counted);
         Set(
@@ -70,7 +75,9 @@ public:
         curl_multi_remove_handle(multi.get(), Handle());
 
         const int status = int(Info<long>(CURLINFO_RESPONSE_CODE));
-        return {result == TaskResult::Done && status / 100 != 2 ? TaskResult::Failed : result, status};
+        if ((result == TaskResult::Done && status / 100 == 2) || result == TaskResult::Cancelled)
+            return {result, status};
+        return {.result = TaskResult::Failed, .status = status, .failure = DescribeFailure(status, tooLong)};
     }
 
     HttpResponse RunIntoBuffer(LTaskContext& task)
@@ -94,39 +101,80 @@ private:
         return value;
     }
 
-    TaskResult Pump(LTaskContext& task, CURLM* multi) const
+    TaskResult Pump(LTaskContext& task, CURLM* multi)
     {
         while (!task.IsCancelled()) {
             int count = 0;
-            if (curl_multi_perform(multi, &count) != CURLM_OK)
+            if (curl_multi_perform(multi, &count) != CURLM_OK) {
+                m_code = CURLE_FAILED_INIT;
                 return TaskResult::Failed;
+            }
             if (const auto total = Info<curl_off_t>(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T); total > 0)
                 task.SetProgress(double(Info<curl_off_t>(CURLINFO_SIZE_DOWNLOAD_T)) / double(total));
             if (count == 0) {
                 const CURLMsg* outcome = curl_multi_info_read(multi, &count);
-                return outcome && outcome->data.result == CURLE_OK ? TaskResult::Done : TaskResult::Failed;
+                m_code = outcome ? outcome->data.result : CURLE_FAILED_INIT;
+                return m_code == CURLE_OK ? TaskResult::Done : TaskResult::Failed;
             }
             curl_multi_poll(multi, nullptr, 0, kCancelCheckMs, nullptr);
         }
         return TaskResult::Cancelled;
     }
 
+    std::string DescribeFailure(int status, bool tooLong) const
+    {
+        if (tooLong || m_code == CURLE_FILESIZE_EXCEEDED)
+            return FormatString("it is larger than the %s allowed", DescribeByteCount(m_maxBytes));
+        switch (m_code) {
+        case CURLE_OK:
+        case CURLE_HTTP_RETURNED_ERROR:
+            return FormatString("the server answered with status %d", status);
+        case CURLE_TOO_MANY_REDIRECTS:
+            return FormatString("it was redirected more than %d times", kMaxRedirects);
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return "it was sent to an address that is neither http nor https";
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+            return "the server could not be reached";
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+            return "the server's certificate was not accepted";
+        case CURLE_OPERATION_TIMEDOUT:
+            // The one code stands for the deadline and for a stall.
+            if (Info<curl_off_t>(CURLINFO_TOTAL_TIME_T) / 1000 >= m_deadlineMs * 9 / 10)
+                return FormatString("it did not end within %s", DescribeDuration(m_deadlineMs));
+            return FormatString("nothing came for %s", DescribeDuration(m_stallMs));
+        case CURLE_WRITE_ERROR:
+            return std::string(kNotWritten);
+        default:
+            return curl_easy_strerror(m_code);
+        }
+    }
+
+    static std::string DescribeDuration(int ms)
+    {
+        return ms < 120'000 ? FormatString("%d s", ms / 1000) : FormatString("%d min", ms / 60'000);
+    }
+
     CHandle<CURL, curl_easy_cleanup> m_curl{curl_easy_init()};
     uint64_t m_maxBytes;
+    int m_stallMs;
+    int m_deadlineMs;
+    CURLcode m_code = CURLE_OK;
 };
 
 } // namespace
 
-TaskResult HttpGetToFile(LTaskContext& task, const std::string& url, const std::string& path, HttpLimits limits)
+HttpResponse HttpGetToFile(LTaskContext& task, const std::string& url, const std::string& path, HttpLimits limits)
 {
     FileWriter file(path, FileWriter::Mode::Replace);
     if (!file.Ok())
-        return TaskResult::Failed;
+        return {.failure = std::string(kNotWritten)};
     const auto write = [&](std::string_view data) { return file.Write(data); };
-    if (const TaskResult result = Transfer(url, kHttpTimeoutMs, limits).Run(task, write).result;
-        result != TaskResult::Done)
-        return result;
-    return file.Close() ? TaskResult::Done : TaskResult::Failed;
+    HttpResponse response = Transfer(url, kHttpTimeoutMs, limits).Run(task, write);
+    if (response.result == TaskResult::Done && !file.Close())
+        return {.status = response.status, .failure = std::string(kNotWritten)};
+    return response;
 }
 
 HttpResponse HttpGetToBuffer(LTaskContext& task, const std::string& url, size_t maxBytes, int timeoutMs)

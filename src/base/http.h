@@ -21,10 +21,13 @@ struct HttpResponse {
     TaskResult result = TaskResult::Failed;
     int status = 0;   // 0 when no answer came
     std::string body; // empty unless the result is Done
+    // Why it failed, as words that can follow "failed: ": "the server answered with status 404". Empty unless the
+    // result is Failed, and then too where the caller's own step failed.
+    std::string failure;
 };
 
-// Reports progress. The file appears only when it is complete.
-TaskResult HttpGetToFile(LTaskContext& task, const std::string& url, const std::string& path, HttpLimits limits);
+// Reports progress. The file appears only when it is complete. The response has no body.
+HttpResponse HttpGetToFile(LTaskContext& task, const std::string& url, const std::string& path, HttpLimits limits);
 
 // For these, the time-out is for the whole transfer.
 

@@ -285,4 +285,15 @@ std::string FormatDouble(double value, int precision, char conversion, bool trim
     return text;
 }
 
+std::string DescribeByteCount(uint64_t bytes)
+{
+    constexpr uint64_t kMebibyte = uint64_t{1} << 20;
+    constexpr uint64_t kGibibyte = uint64_t{1} << 30;
+    if (bytes >= kGibibyte && bytes % kGibibyte == 0)
+        return fmt::format("{} GiB", bytes / kGibibyte);
+    if (bytes >= kMebibyte && bytes % kMebibyte == 0)
+        return fmt::format("{} MiB", bytes / kMebibyte);
+    return fmt::format("{} bytes", bytes);
+}
+
 } // namespace tolvane

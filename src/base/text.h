@@ -87,4 +87,7 @@ std::string IntToString(int64_t value, int radix = 10);
 // `conversion` is printf's 'e', 'f' or 'g'. Trimming drops the zeros that end a fraction.
 std::string FormatDouble(double value, int precision, char conversion = 'f', bool trim = false);
 
+// A limit as people say it: "4 GiB", "64 MiB", or "1000 bytes" when it is no whole number of either.
+std::string DescribeByteCount(uint64_t bytes);
+
 } // namespace tolvane

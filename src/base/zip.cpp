@@ -4,6 +4,7 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/path.h"
+#include "base/text.h"
 
 #include <span>
 #include <sys/stat.h>
@@ -47,29 +48,40 @@ void MakeExecutable(int descriptor)
         fchmod(descriptor, status.st_mode | (status.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2);
 }
 
-TaskResult Extract(LTaskContext& task, zip_t* archive, const Entry& entry, const std::string& folder)
+enum class Outcome { Done, Cancelled, Failed, TooLarge };
+
+// The sizes in the headers add up to no more than the archive may take, so holding each entry to its own keeps the
+// whole within that too. The reader does not check them: a deflated stream goes on for as long as it will.
+Outcome Extract(LTaskContext& task, zip_t* archive, const Entry& entry, const std::string& folder)
 {
     const std::string path = PathCombine(folder, entry.name);
     if (!CreateFolderRecursive(GetFolderPath(path)))
-        return TaskResult::Failed;
+        return Outcome::Failed;
     if (entry.name.ends_with('/'))
-        return TaskResult::Done;
+        return Outcome::Done;
 
     const CHandle<zip_file_t, zip_fclose> in(zip_fopen_index(archive, entry.index, 0));
     if (!in || entry.size > GetFreeSpace(folder).value_or(UINT64_MAX))
-        return TaskResult::Failed;
+        return Outcome::Failed;
 
     FileWriter out(path, FileWriter::Mode::Replace);
     LByteBuffer block(kBlockBytes);
     while (const int64_t count = zip_fread(in.get(), block.data(), block.size())) {
-        if (count < 0 || !out.Write(ByteSpan(block).first(size_t(count))) || out.Tell() > entry.size)
-            return TaskResult::Failed;
+        if (count < 0 || !out.Write(ByteSpan(block).first(size_t(count))))
+            return Outcome::Failed;
+        if (out.Tell() > entry.size)
+            return Outcome::TooLarge;
         if (task.IsCancelled())
-            return TaskResult::Cancelled;
+            return Outcome::Cancelled;
     }
     if (entry.mode & S_IXUSR)
         MakeExecutable(out.GetDescriptor());
-    return out.Close() ? TaskResult::Done : TaskResult::Failed;
+    return out.Close() ? Outcome::Done : Outcome::Failed;
+}
+
+uint64_t SaturatingAdd(uint64_t a, uint64_t b)
+{
+    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
 }
 
 // What the archive adds to the folder, less what the files it replaces hold now.
@@ -79,9 +91,17 @@ uint64_t NeededBytes(std::span<const Entry> entries, const std::string& folder)
     for (const Entry& entry : entries) {
         const uint64_t replaced = GetFileSize(PathCombine(folder, entry.name)).value_or(0);
         const uint64_t added = entry.size > replaced ? entry.size - replaced : 0;
-        needed = added > UINT64_MAX - needed ? UINT64_MAX : needed + added;
+        needed = SaturatingAdd(needed, added);
     }
     return needed;
+}
+
+uint64_t TotalBytes(std::span<const Entry> entries)
+{
+    uint64_t total = 0;
+    for (const Entry& entry : entries)
+        total = SaturatingAdd(total, entry.size);
+    return total;
 }
 
 TaskResult ReportFailure(LTaskContext& task, std::string_view name)
@@ -91,7 +111,8 @@ TaskResult ReportFailure(LTaskContext& task, std::string_view name)
 
 } // namespace
 
-TaskResult ExtractZipTask(LTaskContext& task, const std::string& archivePath, const std::string& folder)
+TaskResult ExtractZipTask(LTaskContext& task, const std::string& archivePath, const std::string& folder,
+                          uint64_t maxBytes)
 {
     const CHandle<zip_t, zip_discard> archive(zip_open(archivePath.c_str(), ZIP_RDONLY, nullptr));
     if (!archive)
@@ -104,14 +125,25 @@ TaskResult ExtractZipTask(LTaskContext& task, const std::string& archivePath, co
             return ReportFailure(task, entries.back().name);
     }
     // An archive that could only fill the disk is refused whole, rather than left half unpacked.
+    if (TotalBytes(entries) > maxBytes)
+        return task.ErrorF("\"%s\" unpacks to more than the %s that it may take", GetFileName(archivePath),
+                           DescribeByteCount(maxBytes));
     if (NeededBytes(entries, folder) > GetFreeSpace(folder).value_or(UINT64_MAX))
         return task.ErrorF("There is not enough free space to extract \"%s\"", GetFileName(archivePath));
 
     for (const Entry& entry : entries) {
         task.SetStatusText(entry.name, 1);
-        const TaskResult result = Extract(task, archive.get(), entry, folder);
-        if (result != TaskResult::Done)
-            return result == TaskResult::Failed ? ReportFailure(task, entry.name) : result;
+        switch (Extract(task, archive.get(), entry, folder)) {
+        case Outcome::Done:
+            break;
+        case Outcome::Cancelled:
+            return TaskResult::Cancelled;
+        case Outcome::Failed:
+            return ReportFailure(task, entry.name);
+        case Outcome::TooLarge:
+            return task.ErrorF("\"%s\" in \"%s\" holds more than its header says", entry.name,
+                               GetFileName(archivePath));
+        }
         task.SetProgress(double(entry.index + 1) / double(entries.size()));
     }
     return TaskResult::Done;

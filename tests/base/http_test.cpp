@@ -40,12 +40,12 @@ TEST(Http, RefusesABodyOverItsLimitAsSoonAsItShows)
         SCOPED_TRACE(path);
         RecordingTask task;
         task.cancelWhen = [&] { return task.progress > 0; };
-        EXPECT_EQ(HttpGetToFile(task, server.Host() + path, TestPath("got"), {kLimit, kHttpTimeoutMs}),
+        EXPECT_EQ(HttpGetToFile(task, server.Host() + path, TestPath("got"), {kLimit, kHttpTimeoutMs}).result,
                   TaskResult::Failed);
         EXPECT_FALSE(FileExists(TestPath("got")));
     }
     RecordingTask task;
-    EXPECT_EQ(HttpGetToFile(task, server.Host() + "/fits", TestPath("got"), {kLimit, kHttpTimeoutMs}),
+    EXPECT_EQ(HttpGetToFile(task, server.Host() + "/fits", TestPath("got"), {kLimit, kHttpTimeoutMs}).result,
               TaskResult::Done);
     EXPECT_EQ(ReadText(TestPath("got")), tooLong.substr(1));
 }
@@ -60,11 +60,47 @@ TEST(Http, GivesUpOnATrickleAndOnARedirectLoop)
     for (const std::string path : {"/trickle", "/there"}) {
         SCOPED_TRACE(path);
         RecordingTask task;
-        EXPECT_EQ(HttpGetToFile(task, server.Host() + path, TestPath("got"), {1 << 20, 500}), TaskResult::Failed);
+        EXPECT_EQ(HttpGetToFile(task, server.Host() + path, TestPath("got"), {1 << 20, 500}).result,
+                  TaskResult::Failed);
         EXPECT_EQ(HttpGetToBuffer(task, server.Host() + path, 1 << 20, 500).result, TaskResult::Failed);
         EXPECT_FALSE(FileExists(TestPath("got")));
     }
     EXPECT_LT(server.Requests().size(), 30U);
+}
+
+TEST(Http, SaysWhyADownloadFailed)
+{
+    WebServer server;
+    server.Serve("/long", {.body = std::string(2000, 'x')});
+    server.Serve("/there", {.status = 302, .location = "/back"});
+    server.Serve("/back", {.status = 302, .location = "/there"});
+    server.Serve("/trickle", {.body = std::string(1000, 'x'), .byteIntervalMs = 20});
+    const std::string closed = [] {
+        WebServer gone;
+        return gone.Host();
+    }();
+
+    const struct {
+        std::string url;
+        std::string why;
+    } cases[] = {
+        {server.Host() + "/missing", "the server answered with status 404"},
+        {server.Host() + "/long", "larger than the 1000 bytes allowed"},
+        {server.Host() + "/there", "redirected more than 10 times"},
+        {server.Host() + "/trickle", "did not end within 2 s"},
+        {closed + "/any", "the server could not be reached"},
+    };
+    for (const auto& [url, why] : cases) {
+        SCOPED_TRACE(url);
+        RecordingTask task;
+        const HttpResponse file = HttpGetToFile(task, url, TestPath("got"), {.maxBytes = 1000, .deadlineMs = 2000});
+        EXPECT_EQ(file.result, TaskResult::Failed);
+        EXPECT_THAT(file.failure, HasSubstr(why));
+        EXPECT_FALSE(FileExists(TestPath("got")));
+    }
+    RecordingTask task;
+    EXPECT_THAT(HttpGetToBuffer(task, server.Host() + "/long", 1000).failure, HasSubstr("1000 bytes"));
+    EXPECT_EQ(HttpGetToBuffer(task, server.Host() + "/long", 2000).failure, "");
 }
 
 TEST(Http, PostsFormsAndFiles)

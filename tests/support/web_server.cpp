@@ -146,4 +146,21 @@ sys.stdout.buffer.write(data.getvalue())
     return RunTool(command);
 }
 
+std::string WithFalseSizes(const std::string& archive, uint32_t size)
+{
+    return RunTool({"python3", "-c", R"(
+import struct, sys, zipfile
+path, size = sys.argv[1], int(sys.argv[2])
+data = bytearray(open(path, "rb").read())
+archive = zipfile.ZipFile(path)
+central = archive.start_dir
+for entry in archive.infolist():
+    struct.pack_into("<I", data, entry.header_offset + 22, size)
+    struct.pack_into("<I", data, central + 24, size)
+    central += 46 + sum(struct.unpack_from("<HHH", data, central + 28))
+sys.stdout.buffer.write(data)
+)",
+                    WriteTestFile("true-sizes.zip", archive), IntToString(size)});
+}
+
 } // namespace tolvane::test

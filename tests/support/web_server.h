@@ -62,4 +62,8 @@ struct ZipEntry {
 // The bytes of an archive made by Python's zipfile, which takes any name.
 std::string MakeZip(const std::vector<ZipEntry>& entries);
 
+// The archive with the size of every entry in both of its headers set to `size`, as a zip bomb that hides its size, or
+// one that claims to fill the disk, would have it.
+std::string WithFalseSizes(const std::string& archive, uint32_t size);
+
 } // namespace tolvane::test

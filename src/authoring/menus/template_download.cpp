@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view kManifestName = "templates.xml";
 constexpr HttpLimits kManifestLimits{.maxBytes = uint64_t{1} << 20, .deadlineMs = 2 * 60'000};
 constexpr HttpLimits kTemplateLimits{.maxBytes = uint64_t{64} << 20, .deadlineMs = 15 * 60'000}; // pictures, packed
+constexpr uint64_t kMaxTemplateBytes = uint64_t{256} << 20;                                      // and unpacked
 
 std::string GetManifestPath()
 {
@@ -55,10 +56,9 @@ std::optional<TemplateManifestEntry> ReadOffer(const LXmlNode& offer, const LXml
 TaskResult FetchAndUnpack(LTaskContext& task, const std::string& url, const std::string& folder)
 {
     const std::string archive = folder + ".zip";
-    const auto download = HasSigningKey() ? DownloadSignedPackage : HttpGetToFile;
-    TaskResult result = download(task, url, archive, kTemplateLimits);
+    TaskResult result = DownloadSignedPackage(task, url, archive, kTemplateLimits).result;
     if (result == TaskResult::Done)
-        result = ExtractZipTask(task, archive, folder);
+        result = ExtractZipTask(task, archive, folder, kMaxTemplateBytes);
     return result == TaskResult::Done && !MenuTemplate(folder).IsLoaded() ? TaskResult::Failed : result;
 }
 
@@ -73,11 +73,11 @@ bool Install(LTaskContext& task, const TemplateManifestEntry& entry)
 
 } // namespace
 
-TaskResult DownloadTemplateManifest(LTaskContext& task)
+HttpResponse DownloadTemplateManifest(LTaskContext& task)
 {
     const std::optional<std::string> url = GetUrl(kManifestName);
     if (!url || !CreateFolderRecursive(GetTemplatesFolder()) || !DeleteFile(GetManifestPath()))
-        return TaskResult::Failed;
+        return {};
     LQuietTaskContext quiet(task);
     return HttpGetToFile(quiet, *url, GetManifestPath(), kManifestLimits);
 }

@@ -2,7 +2,7 @@
 // beyond the name of a folder among the templates.
 #pragma once
 
-#include "base/task_context.h"
+#include "base/http.h"
 
 #include <optional>
 #include <string>
@@ -18,14 +18,14 @@ struct TemplateManifestEntry {
 };
 using TemplateManifestEntries = std::vector<TemplateManifestEntry>;
 
-// Replaces the local manifest. Fails when no server is set.
-TaskResult DownloadTemplateManifest(LTaskContext& task);
+// Replaces the local manifest. Fails when no server is set; a failure of the download says why.
+HttpResponse DownloadTemplateManifest(LTaskContext& task);
 
 // The English templates of the local manifest that are missing or newer. Nothing when it is no manifest.
 std::optional<TemplateManifestEntries> ListOfferedTemplates();
 
-// Installs each entry, and drops from the list those that fail; an older version of such a one stays as it is. Where a
-// signing key is set (services/components), the archives must be signed.
+// Installs each entry, and drops from the list those that fail; an older version of such a one stays as it is. An
+// archive must be signed with the key of services/components, and so without a key nothing is installed.
 TaskResult DownloadTemplateArchive(LTaskContext& task, TemplateManifestEntries& entries);
 
 } // namespace tolvane

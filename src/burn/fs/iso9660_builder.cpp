@@ -20,6 +20,18 @@ constexpr uint64_t kLargestDataLength = 0xFFFFFFFF;
 constexpr uint64_t kFullExtentSize = kLargestDataLength / kSectorSize * kSectorSize;
 constexpr uint32_t kLargestParentNumber = 0xFFFF;
 
+// 6.8.2.1: the root is the first level of eight. A deeper folder moves to the third, into a folder at the top.
+constexpr uint8_t kDeepestLevel = 8;
+constexpr uint8_t kMovedLevel = 3;
+constexpr std::string_view kMovedFoldersName = "DEEP_FOLDERS";
+constexpr uint32_t kMovedFoldersEntry = UINT32_MAX; // stands in for it where others have their place in the tree
+
+// What names are made from, for folders that are not listed together in the tree.
+ImageEntry NameOf(std::string_view name, bool isDirectory)
+{
+    return {.name = std::string(name), .isDirectory = isDirectory};
+}
+
 // A record's year is one byte that counts from 1900.
 constexpr int kFirstYear = 1900;
 constexpr LDateTime kEarliestTime = -2'208'988'800;
@@ -90,37 +102,90 @@ void WriteDirectoryRecord(ByteWriter& out, std::string_view identifier, const Ex
 Iso9660Builder::Iso9660Builder(const ImageTree& tree, NameRules rules, uint32_t descriptorSector)
     : m_tree(tree), m_rules(rules), m_descriptorSector(descriptorSector)
 {
+    if (m_rules == NameRules::Iso9660)
+        FindFoldersToMove();
     m_directories.push_back({.identifier = std::string(kSelf)});
     for (uint32_t i = 0; i < m_directories.size(); ++i)
         ListDirectory(i);
 }
 
-// Sorts the records (9.3) and appends the subdirectories in that order, which is the order of the path table (6.9.1).
+// A moved folder's own subfolders count their levels from its new place, and may have to move in their turn. The
+// tree lists parents before their children.
+void Iso9660Builder::FindFoldersToMove()
+{
+    std::vector<uint8_t> levels(m_tree.size(), 1);
+    m_isMoved.assign(m_tree.size(), false);
+    for (uint32_t entry = 1; entry < m_tree.size(); ++entry) {
+        if (!m_tree[entry].isDirectory)
+            continue;
+        levels[entry] = uint8_t(levels[m_tree[entry].parent] + 1);
+        if (levels[entry] > kDeepestLevel) {
+            levels[entry] = kMovedLevel;
+            m_isMoved[entry] = true;
+            m_movedFolders.push_back(entry);
+        }
+    }
+}
+
 void Iso9660Builder::ListDirectory(uint32_t index)
 {
-    const uint32_t self = m_directories[index].entry;
-    const ImageEntry& folder = m_tree[self];
-    std::vector<std::u16string> names = MakeDiscNames(ChildrenOf(m_tree, folder), m_rules);
+    const Directory& directory = m_directories[index];
+    const ImageEntry& folder = m_tree[directory.entry];
+    std::vector<Record> records = {{std::string(kSelf), directory.entry, index},
+                                   {std::string(kParent), m_directories[directory.parent].entry, directory.parent}};
+
+    std::vector<uint32_t> entries;
+    if (directory.holdsMovedFolders) {
+        entries = m_movedFolders;
+    } else if (index == 0 && !m_movedFolders.empty()) {
+        entries.resize(folder.childCount);
+        std::iota(entries.begin(), entries.end(), folder.firstChild);
+        entries.push_back(kMovedFoldersEntry); // last, so that the user's folders keep their names
+    }
+    if (entries.empty()) {
+        AddRecords(index, ChildrenOf(m_tree, folder), {}, records);
+    } else {
+        std::vector<ImageEntry> names;
+        names.reserve(entries.size());
+        for (const uint32_t entry : entries)
+            names.push_back(entry == kMovedFoldersEntry ? NameOf(kMovedFoldersName, true)
+                                                        : NameOf(m_tree[entry].name, m_tree[entry].isDirectory));
+        AddRecords(index, names, entries, records);
+    }
+    m_directories[index].records = std::move(records);
+}
+
+// Sorts the records (9.3) and appends the subdirectories in that order, which is the order of the path table (6.9.1).
+// Without `entries`, the children are those of the directory's folder in the tree.
+void Iso9660Builder::AddRecords(uint32_t index, std::span<const ImageEntry> children, std::span<const uint32_t> entries,
+                                std::vector<Record>& records)
+{
+    const bool listsMoved = m_directories[index].holdsMovedFolders;
+    const uint32_t firstChild = m_tree[m_directories[index].entry].firstChild;
+    std::vector<std::u16string> names = MakeDiscNames(children, m_rules);
     std::vector<uint32_t> order(names.size());
     std::iota(order.begin(), order.end(), 0);
     std::ranges::sort(order, [&](uint32_t a, uint32_t b) { return names[a] < names[b]; });
 
-    std::vector<Record> records = {{std::string(kSelf), self, index},
-                                   {std::string(kParent), folder.parent, m_directories[index].parent}};
     records.reserve(records.size() + names.size());
     for (const uint32_t child : order) {
-        const uint32_t entry = folder.firstChild + child;
+        const uint32_t entry = entries.empty() ? firstChild + child : entries[child];
+        const bool isMovedFolders = entry == kMovedFoldersEntry;
+        if (!isMovedFolders && !listsMoved && !m_isMoved.empty() && m_isMoved[entry])
+            continue;
         std::u16string& name = names[child];
-        if (m_rules == NameRules::Iso9660 && !m_tree[entry].isDirectory) // 7.5.1: both separators and a version
+        if (m_rules == NameRules::Iso9660 && !children[child].isDirectory) // 7.5.1: both separators and a version
             name += name.find(u'.') == std::u16string::npos ? u".;1" : u";1";
-        Record record{Encode(name), entry};
-        if (m_tree[entry].isDirectory) {
+        Record record{Encode(name), isMovedFolders ? 0 : entry};
+        if (children[child].isDirectory) {
             record.directory = uint32_t(m_directories.size());
-            m_directories.push_back({.identifier = record.identifier, .entry = record.entry, .parent = index});
+            m_directories.push_back({.identifier = record.identifier,
+                                     .entry = record.entry,
+                                     .parent = index,
+                                     .holdsMovedFolders = isMovedFolders});
         }
         records.push_back(std::move(record));
     }
-    m_directories[index].records = std::move(records);
 }
 
 std::string Iso9660Builder::Encode(std::u16string_view text) const

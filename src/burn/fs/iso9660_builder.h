@@ -1,5 +1,6 @@
 // One directory hierarchy of an ISO 9660 volume (ECMA-119), the primary or the Joliet one, with its path tables and
-// its volume descriptor.
+// its volume descriptor. Folders that the primary hierarchy cannot hold as deep as they are move up into one folder at
+// its top; the Joliet and UDF hierarchies keep them where they are.
 #pragma once
 
 #include "burn/fs/disc_names.h"
@@ -28,14 +29,18 @@ private:
 
     struct Directory {
         std::string identifier;
-        uint32_t entry = 0;
+        uint32_t entry = 0; // the root's for the folder of moved folders, which is not in the tree
         uint32_t parent = 0;
+        bool holdsMovedFolders = false;
         std::vector<Record> records; // with "." and ".."
         uint32_t firstSector = 0;
         uint32_t size = 0;
     };
 
+    void FindFoldersToMove();
     void ListDirectory(uint32_t index);
+    void AddRecords(uint32_t index, std::span<const ImageEntry> children, std::span<const uint32_t> entries,
+                    std::vector<Record>& records);
     std::string Encode(std::u16string_view text) const;
     uint64_t MeasureDirectory(const Directory& directory) const;
 
@@ -48,6 +53,8 @@ private:
     NameRules m_rules;
     uint32_t m_descriptorSector;
     std::vector<Directory> m_directories; // in the order of the path table
+    std::vector<uint32_t> m_movedFolders; // entries of the tree, which their parents do not list
+    std::vector<bool> m_isMoved;          // by entry
     uint32_t m_pathTableSize = 0;
     uint32_t m_littleEndianTableSector = 0;
     uint32_t m_bigEndianTableSector = 0;

@@ -99,6 +99,9 @@ void MakePrivateAndExecutable(const fs::path& path)
         MakePrivateAndExecutable(entry.path());
 }
 
+// The largest set of codec libraries, unpacked, with room to grow; a package that would take more is refused.
+constexpr uint64_t kMaxComponentBytes = uint64_t{1} << 30;
+
 // Components are put together here and then moved into place, so that nobody finds half of one.
 class Staging {
 public:
@@ -117,7 +120,8 @@ public:
 
     TaskResult Unpack(LTaskContext& task, const std::string& zipPath) const
     {
-        if (const TaskResult result = ExtractZipTask(task, zipPath, Contents()); result != TaskResult::Done)
+        if (const TaskResult result = ExtractZipTask(task, zipPath, Contents(), kMaxComponentBytes);
+            result != TaskResult::Done)
             return result;
         if (!FileExists(Entry()) && !MovePath(PathCombine(Contents(), GetFileTitle(zipPath)), Entry()))
             return TaskResult::Failed;
@@ -148,7 +152,8 @@ private:
     TemporaryFolder m_folder;
 };
 
-TaskResult DownloadComponentZip(LTaskContext& task, Server server, std::string_view name)
+// Unpacking and publishing report their own failures.
+HttpResponse DownloadComponentZip(LTaskContext& task, Server server, std::string_view name)
 {
     // Codec libraries and programs, packed; the time lets a slow line fetch the largest.
     constexpr HttpLimits kPackageLimits{.maxBytes = uint64_t{128} << 20, .deadlineMs = 30 * 60'000};
@@ -157,17 +162,17 @@ TaskResult DownloadComponentZip(LTaskContext& task, Server server, std::string_v
     const std::optional<std::string> url = BuildServerUrl(server, FormatString("/components/mac/%U", package));
     const Staging staging(name);
     if (!url || !staging)
-        return TaskResult::Failed;
+        return {};
 
-    TaskResult result = DownloadSignedPackage(task, *url, staging.Scratch(package), kPackageLimits);
-    if (result == TaskResult::Done)
-        result = staging.Unpack(task, staging.Scratch(package));
-    if (result != TaskResult::Done)
-        return result;
+    HttpResponse download = DownloadSignedPackage(task, *url, staging.Scratch(package), kPackageLimits);
+    if (download.result == TaskResult::Done)
+        download.result = staging.Unpack(task, staging.Scratch(package));
+    if (download.result != TaskResult::Done)
+        return download;
     if (staging.Publish() && FindComponent(name))
-        return TaskResult::Done;
+        return download;
     DeleteFolderTree(PathCombine(ComponentsFolderPath(), EntryName(name)));
-    return TaskResult::Failed;
+    return {};
 }
 
 std::optional<double> FetchComponentVersion(LTaskContext& task, std::string_view name)
@@ -188,12 +193,14 @@ void StoreComponentVersion(LTaskContext& task, std::string_view name)
 
 TaskResult DownloadComponent(LTaskContext& task, std::string_view name)
 {
-    TaskResult result = DownloadComponentZip(task, Server::Components, name);
-    if (result == TaskResult::Failed)
-        result = DownloadComponentZip(task, Server::FallbackDownload, name);
-    if (result == TaskResult::Done)
+    HttpResponse download = DownloadComponentZip(task, Server::Components, name);
+    if (download.result == TaskResult::Failed && HasServer(Server::FallbackDownload))
+        download = AfterRetry(download, DownloadComponentZip(task, Server::FallbackDownload, name));
+    if (download.result == TaskResult::Done)
         StoreComponentVersion(task, name);
-    return result == TaskResult::Failed ? task.ErrorF("Error downloading component %s", name) : result;
+    if (download.result != TaskResult::Failed)
+        return download.result;
+    return task.ErrorF("%s", DescribeDownloadFailure(FormatString("Error downloading component %s", name), download));
 }
 
 void InstallBundledComponent(const std::string& path)

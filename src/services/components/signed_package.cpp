@@ -68,18 +68,35 @@ bool HasSigningKey()
     return kSigningKey.Exists();
 }
 
-TaskResult DownloadSignedPackage(LTaskContext& task, const std::string& url, const std::string& path, HttpLimits limits)
+HttpResponse DownloadSignedPackage(LTaskContext& task, const std::string& url, const std::string& path,
+                                   HttpLimits limits)
 {
     if (!HasSigningKey())
-        return TaskResult::Failed;
-    if (const TaskResult result = HttpGetToFile(task, url, path, limits); result != TaskResult::Done)
-        return result;
+        return {.failure = "no signing key has been set up to check it with"};
+    if (HttpResponse package = HttpGetToFile(task, url, path, limits); package.result != TaskResult::Done)
+        return package;
 
-    const HttpResponse signature = HttpGetToBuffer(task, url + ".sig", kSignatureBytes);
+    HttpResponse signature = HttpGetToBuffer(task, url + ".sig", kSignatureBytes);
     if (VerifyPackage(UrlDecode(GetFileName(url)), path, AsBytes(signature.body)))
-        return TaskResult::Done;
+        return {.result = TaskResult::Done, .status = signature.status};
     DeleteFile(path);
-    return signature.result == TaskResult::Cancelled ? TaskResult::Cancelled : TaskResult::Failed;
+    if (signature.result == TaskResult::Done)
+        return {.status = signature.status, .failure = "its signature does not match it"};
+    if (signature.result == TaskResult::Failed)
+        signature.failure = "its signature could not be fetched: " + signature.failure;
+    return signature;
+}
+
+HttpResponse AfterRetry(const HttpResponse& first, HttpResponse second)
+{
+    if (second.result == TaskResult::Failed && !first.failure.empty() && first.failure != second.failure)
+        second.failure = second.failure.empty() ? first.failure : first.failure + "; " + second.failure;
+    return second;
+}
+
+std::string DescribeDownloadFailure(std::string_view text, const HttpResponse& response)
+{
+    return response.failure.empty() ? std::string(text) : FormatString("%s: %s", text, response.failure);
 }
 
 bool VerifyPackage(std::string_view packageName, const std::string& path, ByteSpan signature)

@@ -57,9 +57,10 @@ TaskResult InstallLocalizedBuild(LTaskContext& task, const LocalizedBuildRow& bu
     }
 
     const std::string folder = FormatString("%s-%s", GetProgramFolder(kProductName), build.language);
-    const TaskResult result = InstallPackage(task, urls, kProductName, folder);
+    const HttpResponse install = InstallPackage(task, urls, kProductName, folder);
+    const TaskResult result = install.result;
     if (result == TaskResult::Failed)
-        return task.ErrorF("The installer could not be downloaded.");
+        return task.ErrorF("%s.", DescribeDownloadFailure("The installer could not be downloaded", install));
     if (result == TaskResult::Done && !LaunchProgramNoWait({FindProgramInPackage(folder, kProductName)}))
         return task.ErrorF("%s could not be started.", kProductName);
     return result;

@@ -11,19 +11,24 @@
 namespace tolvane {
 namespace {
 
-// A whole program, packed.
+// A whole program, packed, and unpacked.
 constexpr HttpLimits kPackageLimits{.maxBytes = uint64_t{512} << 20, .deadlineMs = 60 * 60'000};
+constexpr uint64_t kMaxProgramBytes = uint64_t{4} << 30;
 
-TaskResult FetchAndUnpack(LTaskContext& task, const std::string& url, std::string_view application,
-                          const std::string& folder)
+// The download's response, with the result of the whole; unpacking reports its own failures.
+HttpResponse FetchAndUnpack(LTaskContext& task, const std::string& url, std::string_view application,
+                            const std::string& folder)
 {
     const std::string archive = folder + ".zip";
-    if (const TaskResult result = DownloadSignedPackage(task, url, archive, kPackageLimits); result != TaskResult::Done)
-        return result;
-    if (const TaskResult result = ExtractZipTask(task, archive, folder); result != TaskResult::Done)
-        return result;
+    HttpResponse download = DownloadSignedPackage(task, url, archive, kPackageLimits);
+    if (download.result == TaskResult::Done)
+        download.result = ExtractZipTask(task, archive, folder, kMaxProgramBytes);
+    if (download.result != TaskResult::Done)
+        return download;
     const std::string program = FindProgramInPackage(folder, application);
-    return !program.empty() && chmod(program.c_str(), S_IRWXU) == 0 ? TaskResult::Done : TaskResult::Failed;
+    if (program.empty())
+        return {.failure = FormatString("the package holds no bin/%s", application)};
+    return chmod(program.c_str(), S_IRWXU) == 0 ? download : HttpResponse{};
 }
 
 } // namespace
@@ -37,16 +42,21 @@ std::string FindProgramInPackage(const std::string& folder, std::string_view app
     return {};
 }
 
-TaskResult InstallPackage(LTaskContext& task, const LStringList& urls, std::string_view application,
-                          const std::string& folder)
+HttpResponse InstallPackage(LTaskContext& task, const LStringList& urls, std::string_view application,
+                            const std::string& folder)
 {
+    HttpResponse outcome;
     for (const std::string& url : urls) {
-        const TaskResult result = ReplaceFolder(
-            folder, [&](const std::string& fresh) { return FetchAndUnpack(task, url, application, fresh); });
-        if (result != TaskResult::Failed)
-            return result;
+        HttpResponse attempt;
+        attempt.result = ReplaceFolder(folder, [&](const std::string& fresh) {
+            attempt = FetchAndUnpack(task, url, application, fresh);
+            return attempt.result;
+        });
+        outcome = AfterRetry(outcome, std::move(attempt));
+        if (outcome.result != TaskResult::Failed)
+            break;
     }
-    return TaskResult::Failed;
+    return outcome;
 }
 
 } // namespace tolvane

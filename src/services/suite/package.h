@@ -1,7 +1,7 @@
 // Program packages: signed zips that hold bin/<application name>, and whatever else the program needs beside bin/.
 #pragma once
 
-#include "base/task_context.h"
+#include "base/http.h"
 #include "base/text.h"
 
 namespace tolvane {
@@ -10,8 +10,9 @@ namespace tolvane {
 std::string FindProgramInPackage(const std::string& folder, std::string_view application);
 
 // Unpacks the package from the first address that gives a good one, and puts it in the place of `folder`. Nothing is
-// unpacked before its signature has been checked, and nothing is left of an attempt that fails.
-TaskResult InstallPackage(LTaskContext& task, const LStringList& urls, std::string_view application,
-                          const std::string& folder);
+// unpacked before its signature has been checked, and nothing is left of an attempt that fails. A failure says why each
+// address failed, where words can say it.
+HttpResponse InstallPackage(LTaskContext& task, const LStringList& urls, std::string_view application,
+                            const std::string& folder);
 
 } // namespace tolvane

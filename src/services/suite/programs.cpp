@@ -109,10 +109,14 @@ TaskResult DownloadInstallOnDemand(LTaskContext& task, const ProductLinkInfo& li
         return task.ErrorF("%s is not installed.", link.name);
 
     const std::string application = GetProductAppName(link.name);
-    const TaskResult result =
+    const HttpResponse install =
         InstallPackage(task, GetPackageUrls(application), application, GetProgramFolder(link.name));
+    const TaskResult result = install.result;
+    // Advice about the connection would mislead when the connection was not the trouble.
     if (result == TaskResult::Failed)
-        task.ReportError("Download failed, please check your internet connection and try again");
+        task.ReportError(install.failure.empty()
+                             ? "Download failed, please check your internet connection and try again"
+                             : DescribeDownloadFailure("Download failed", install));
     if (result == TaskResult::Done)
         RecordReferral(link);
     return result;

@@ -66,10 +66,22 @@ TEST_F(Programs, NothingIsInstalledFromABadPackageOrUnderABadName)
     m_server.Serve("/components/ambritemaci.zip", {.body = MakeZip({{"bin/Ambrite", "#!/bin/sh\n"}})});
     m_server.ServeSigned("/components/quavernmaci.zip", Package("Other"));
     m_server.ServeSigned("/components/ribbanemaci.zip", MakeZip({{"bin/Ribbane", ""}, {"../../escaped", ""}}));
+    // Claims 6 GiB unpacked, more than any program of ours takes.
+    m_server.ServeSigned(
+        "/components/tumbrelmaci.zip",
+        WithFalseSizes(MakeZip({{"bin/Tumbrel", "#!/bin/sh\n"}, {"bin/data", ""}}), uint32_t{3} << 30));
 
-    for (const char* name : {"Ambrite", "Quavern", "Ribbane", "../Ambrite", "/bin/true", "true"}) {
+    // The message says what was wrong with each address, rather than blaming the connection.
+    const std::map<std::string, std::string> errors = {
+        {"Ambrite", "Download failed: its signature does not match it; the server answered with status 404"},
+        {"Quavern", "Download failed: the package holds no bin/Quavern; the server answered with status 404"},
+    };
+    for (const char* name : {"Ambrite", "Quavern", "Ribbane", "Tumbrel", "../Ambrite", "/bin/true", "true"}) {
         RecordingTask task;
         EXPECT_EQ(LaunchProgram(task, {name}), TaskResult::Failed) << name;
+        if (errors.contains(name)) {
+            EXPECT_THAT(task.errors, testing::Contains(errors.at(name)));
+        }
     }
     EXPECT_THAT(InstalledFiles(), IsEmpty());
 }

@@ -136,7 +136,11 @@ TEST_F(MenuCreator, ATemplateFromTheServerJoinsTheGallery)
         };
         check("No template server");
         SetSetting("Servers", "Templates", server.Host());
-        check("Could not connect to server");
+        check("No signing key");
+        server.ServeSigned("/components/tvtemplates/s_en.zip",
+                           MakeZip({{"template.xml", "<template><name>Stars</name></template>"}}));
+        check("Could not connect to server. Make sure this computer has an active internet connection or try again at "
+              "a later time.\n\nThe download failed: the server answered with status 404.");
 
         // A server that stops half way is left with Cancel, and nothing is said.
         server.Serve("/components/tvtemplates/templates.xml", {.body = "<templates></templates>", .stalls = true});
@@ -145,8 +149,6 @@ TEST_F(MenuCreator, ATemplateFromTheServerJoinsTheGallery)
 
         server.Serve("/components/tvtemplates/templates.xml",
                      {.body = "<templates><template folder='s' file='s'><lang name='Stars'/></template></templates>"});
-        server.Serve("/components/tvtemplates/s_en.zip",
-                     {.body = MakeZip({{"template.xml", "<template><name>Stars</name></template>"}})});
         script.InDialog("Select Templates", [](Driver& dialog) {
             EXPECT_FALSE(dialog.Window().IsControlEnabled(kCommandOk));
             dialog.Click(TemplateDownloadDialog::kSelectAll);

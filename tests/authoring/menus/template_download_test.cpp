@@ -35,10 +35,15 @@ protected:
         server.Serve("/components/tvtemplates/" + name, {.body = body});
     }
 
+    void ServeSigned(const std::string& name, const std::string& body)
+    {
+        server.ServeSigned("/components/tvtemplates/" + name, body);
+    }
+
     TemplateManifestEntries List(const std::string& offers)
     {
         Serve("templates.xml", "<templates>" + offers + "</templates>");
-        EXPECT_EQ(DownloadTemplateManifest(task), TaskResult::Done);
+        EXPECT_EQ(DownloadTemplateManifest(task).result, TaskResult::Done);
         return ListOfferedTemplates().value();
     }
 
@@ -63,15 +68,15 @@ TEST_F(TemplateDownload, OffersEnglishTemplatesThatAreMissingOrNewer)
     EXPECT_TRUE(List(offers).empty());
 
     Serve("templates.xml", "<html/>");
-    EXPECT_EQ(DownloadTemplateManifest(task), TaskResult::Done);
+    EXPECT_EQ(DownloadTemplateManifest(task).result, TaskResult::Done);
     EXPECT_FALSE(ListOfferedTemplates());
 }
 
 TEST_F(TemplateDownload, InstallsWhatItCanAndDropsTheRest)
 {
-    Serve("broken_en.zip", "no archive");
-    Serve("empty_en.zip", MakeZip({{"readme.txt", "no template"}}));
-    Serve("sky_en.zip", MakeZip({{"template.xml", TemplateFile(3)}, {"art/sky.png", "pixels"}}));
+    ServeSigned("broken_en.zip", "no archive");
+    ServeSigned("empty_en.zip", MakeZip({{"readme.txt", "no template"}}));
+    ServeSigned("sky_en.zip", MakeZip({{"template.xml", TemplateFile(3)}, {"art/sky.png", "pixels"}}));
     InstallStars(2);
     TemplateManifestEntries entries =
         List(Offer("gone", "gone") + Offer("stars", "broken") + Offer("empty", "empty") + Offer("sky", "sky"));
@@ -90,10 +95,13 @@ TEST_F(TemplateDownload, AHostileServerWritesNothing)
         List(Offer("../out", "a") + Offer("a", "../out") + Offer(TestPath("out"), "a") + Offer("", "a")).empty());
 
     const ZipEntry valid{"template.xml", TemplateFile(3)};
-    Serve("up_en.zip", MakeZip({valid, {"../../../escaped", "x"}}));
-    Serve("root_en.zip", MakeZip({valid, {TestPath("escaped"), "x"}}));
-    Serve("link_en.zip", MakeZip({valid, {"door", TestPath(), 0120777}, {"door/escaped", "x"}}));
-    TemplateManifestEntries entries = List(Offer("up", "up") + Offer("root", "root") + Offer("link", "link"));
+    ServeSigned("up_en.zip", MakeZip({valid, {"../../../escaped", "x"}}));
+    ServeSigned("root_en.zip", MakeZip({valid, {TestPath("escaped"), "x"}}));
+    ServeSigned("link_en.zip", MakeZip({valid, {"door", TestPath(), 0120777}, {"door/escaped", "x"}}));
+    // It claims more room than the pictures of a template ever take.
+    ServeSigned("huge_en.zip", WithFalseSizes(MakeZip({valid}), uint32_t{257} << 20));
+    TemplateManifestEntries entries =
+        List(Offer("up", "up") + Offer("root", "root") + Offer("link", "link") + Offer("huge", "huge"));
     const LStringList before = ListTree(TestPath());
 
     EXPECT_EQ(DownloadTemplateArchive(task, entries), TaskResult::Done);
@@ -101,12 +109,18 @@ TEST_F(TemplateDownload, AHostileServerWritesNothing)
     EXPECT_EQ(ListTree(TestPath()), before);
 }
 
-TEST_F(TemplateDownload, WithASigningKeyOnlySignedArchivesAreInstalled)
+TEST_F(TemplateDownload, OnlySignedArchivesAreInstalled)
 {
     const std::string archive = MakeZip({{"template.xml", TemplateFile(3)}});
     Serve("plain_en.zip", archive);
-    server.ServeSigned("/components/tvtemplates/signed_en.zip", archive);
-    TemplateManifestEntries entries = List(Offer("plain", "plain") + Offer("signed", "signed"));
+    const std::string offers = Offer("plain", "plain") + Offer("signed", "signed");
+    TemplateManifestEntries entries = List(offers);
+    // Without a key, nothing can be checked.
+    DownloadTemplateArchive(task, entries);
+    EXPECT_TRUE(entries.empty());
+
+    ServeSigned("signed_en.zip", archive);
+    entries = List(offers);
     DownloadTemplateArchive(task, entries);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "signed");

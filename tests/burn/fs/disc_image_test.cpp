@@ -45,6 +45,14 @@ std::vector<std::string> SortedValues(const Snapshot& snapshot)
     return values;
 }
 
+// The primary hierarchy holds the folders that are too deep for it in one more folder at its top, whose name the kernel
+// shows in lower case.
+Snapshot WithoutMovedFolders(Snapshot snapshot)
+{
+    std::erase_if(snapshot, [](const auto& item) { return StrToLower(item.first) == "deep_folders/"; });
+    return snapshot;
+}
+
 struct Format {
     CompilationType type;
     bool joliet;
@@ -65,8 +73,8 @@ TEST_P(DiscFormats, OtherReadersReturnEveryFileNameAndTime)
         EXPECT_EQ(ListWithIsoinfo(image, Hierarchy::Joliet), IsoinfoNames(TakeSnapshot(TestPath("tree"), Times::Days)));
     }
     if (format.joliet || format.type == VideoDvd) {
-        EXPECT_EQ(SortedValues(Extract(image, Reader::XorrisoPrimary)), SortedValues(expected));
-        EXPECT_EQ(SortedValues(ListWithIsoinfo(image, Hierarchy::Primary)),
+        EXPECT_EQ(SortedValues(WithoutMovedFolders(Extract(image, Reader::XorrisoPrimary))), SortedValues(expected));
+        EXPECT_EQ(SortedValues(WithoutMovedFolders(ListWithIsoinfo(image, Hierarchy::Primary))),
                   SortedValues(TakeSnapshot(TestPath("tree"), Times::Days)));
         EXPECT_THAT(RunTool({"isovfy", image}), HasSubstr("No errors found"));
     }
@@ -120,10 +128,51 @@ TEST(DiscImage, TheKernelReadsEachFileSystemOfEachKindOfDisc)
     for (const Mount& mount : mounts) {
         const Snapshot copy = TakeSnapshot(TestPath(FormatString("%d-%s", int(mount.type), mount.fileSystem)));
         if (mount.type == VideoDvd && mount.fileSystem == "iso9660") // without Joliet the names are another's
-            EXPECT_EQ(SortedValues(copy), SortedValues(expected));
+            EXPECT_EQ(SortedValues(WithoutMovedFolders(copy)), SortedValues(expected));
         else
             EXPECT_EQ(copy, expected) << int(mount.type) << ' ' << mount.fileSystem;
     }
+}
+
+TEST(DiscImage, FoldersBelowTheEighthLevelMoveUpInThePrimaryHierarchyOnly)
+{
+    // The root is the first level. Two folders of one name move to the same place, and one folder moves twice: from
+    // the ninth level to the third, and then one of its own from below the eighth again. A folder of the user's has
+    // the name that the moved ones would be given.
+    for (const char* name : {"a/b/c/d/e/f/g/top.txt", "a/b/c/d/e/f/g/same/1.txt", "a/b/c/d/e/f/h/same/2.txt",
+                             "a/b/c/d/e/f/g/2/3/4/5/6/7/8/9/10/11/12/13/14/deep.txt", "DEEP_FOLDERS/mine.txt"})
+        WriteTestFile(std::string("tree/") + name, name);
+    const std::string image = MakeImage(ScanFolder("tree"), {DataCdIso});
+    const Snapshot expected = TakeSnapshot(TestPath("tree"));
+
+    const auto expectShallowAndWhole = [&](const Snapshot& primary) {
+        for (const auto& item : primary)
+            EXPECT_LE(std::ranges::count(item.first, '/'), 7) << item.first;
+        std::vector<std::string> files;
+        for (const auto& [path, description] : primary) {
+            if (!path.ends_with('/'))
+                files.push_back(description.substr(description.find(' ')));
+        }
+        std::vector<std::string> expectedFiles;
+        for (const auto& [path, description] : expected) {
+            if (!path.ends_with('/'))
+                expectedFiles.push_back(description.substr(description.find(' ')));
+        }
+        std::ranges::sort(files);
+        std::ranges::sort(expectedFiles);
+        EXPECT_EQ(files, expectedFiles);
+    };
+    expectShallowAndWhole(ListWithIsoinfo(image, Hierarchy::Primary));
+    expectShallowAndWhole(Extract(image, Reader::XorrisoPrimary));
+    EXPECT_THAT(RunTool({"isovfy", image}), HasSubstr("No errors found"));
+    EXPECT_EQ(Extract(image, Reader::XorrisoJoliet), expected);
+
+    TOLVANE_NEEDS_ROOT("tools/with-recorder");
+    RunTool({SourcePath("tools/with-recorder"), "disc.iso", "sh", "-ec",
+             "mount -o ro,nojoliet,norock -t iso9660 /dev/sr0 /mnt; cp -r /mnt $TMPDIR/primary; umount /mnt; "
+             "tar -C $TMPDIR -cf primary.tar primary"});
+    RunTool({"tar", "-xf", "primary.tar"});
+    expectShallowAndWhole(TakeSnapshot(TestPath("primary"), Times::None));
 }
 
 TEST(DiscImage, NamesThatDoNotFitBecomeUniqueAndKeepTheirExtension)

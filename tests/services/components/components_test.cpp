@@ -71,38 +71,62 @@ TEST_F(Components, TwoProcessesDownloadOnce)
     EXPECT_EQ(std::ranges::count(m_server.Requests(), kPackagePath, &WebServer::Request::target), 1);
 }
 
-TEST_F(Components, ABadPackageLeavesNothing)
+TEST_F(Components, ABadPackageLeavesNothingAndSaysWhatWasWrong)
 {
     std::string flipped = m_package;
     flipped[flipped.size() / 2] ^= 1;
-    const std::pair<std::string, std::function<void()>> cases[] = {
-        {"flipped byte", [&] { m_server.Serve(kPackagePath, {.body = flipped}); }},
-        {"other name", [&] { m_server.Serve(kPackagePath + ".sig", {.body = SignPackage("other.zip", m_package)}); }},
+    const std::string failed = "Error downloading component devoc";
+    const std::string mismatched = failed + ": its signature does not match it";
+    const struct {
+        std::string name;
+        std::function<void()> spoil;
+        std::string error; // the last; unpacking says first what it found
+    } cases[] = {
+        {"flipped byte", [&] { m_server.Serve(kPackagePath, {.body = flipped}); }, mismatched},
+        {"other name", [&] { m_server.Serve(kPackagePath + ".sig", {.body = SignPackage("other.zip", m_package)}); },
+         mismatched},
+        {"missing", [&] { m_server.Serve(kPackagePath, {.status = 404}); },
+         failed + ": the server answered with status 404"},
+        {"no signature", [&] { m_server.Serve(kPackagePath + ".sig", {.status = 404}); },
+         failed + ": its signature could not be fetched: the server answered with status 404"},
         {"parent",
          [&] {
              m_server.ServeSigned(kPackagePath, MakeZip({{"devoc", ""}, {"../../escaped", ""}}));
-         }},
+         },
+         failed},
         {"absolute",
          [&] {
              m_server.ServeSigned(kPackagePath, MakeZip({{"devoc", ""}, {TestPath("escaped"), ""}}));
-         }},
+         },
+         failed},
         {"link",
          [&] {
              m_server.ServeSigned(kPackagePath, MakeZip({{"devoc", "/bin/sh", 0120777}}));
-         }},
+         },
+         failed},
+        {"more than a component takes",
+         [&] { m_server.ServeSigned(kPackagePath, WithFalseSizes(m_package, uint32_t{3} << 30)); }, failed},
+        {"more than its header says",
+         [&] {
+             m_server.ServeSigned(kPackagePath, WithFalseSizes(MakeZip({{"devoc", std::string(1 << 20, '\0')}}), 10));
+         },
+         failed},
         {"wrong content",
          [&] {
              m_server.ServeSigned(kPackagePath, MakeZip({{"other", ""}}));
-         }},
-        {"no key", [&] { DeleteSetting("Servers", "SigningKey"); }},
+         },
+         failed},
+        {"no key", [&] { DeleteSetting("Servers", "SigningKey"); },
+         failed + ": no signing key has been set up to check it with"},
     };
-    for (const auto& [name, spoil] : cases) {
+    for (const auto& [name, spoil, error] : cases) {
         SCOPED_TRACE(name);
         m_server.ServeSigned(kPackagePath, m_package);
         spoil();
         RecordingTask task;
         EXPECT_EQ(InstallComponentLocked(task, "devoc"), TaskResult::Failed);
-        EXPECT_THAT(task.errors, Contains("Error downloading component devoc"));
+        ASSERT_FALSE(task.errors.empty());
+        EXPECT_EQ(task.errors.back(), error);
         EXPECT_THAT(Installed(), IsEmpty());
     }
 }
@@ -158,13 +182,14 @@ TEST(SignedPackages, AreCheckedWithoutACopyInMemory)
         server.Serve("/big.zip.sig", {.body = SignPackage("big.zip", content)});
     }
     RecordingTask task;
-    EXPECT_EQ(DownloadSignedPackage(task, server.Host() + "/big.zip", TestPath("over"), {kSize - 1, kHttpTimeoutMs}),
-              TaskResult::Failed);
+    EXPECT_EQ(
+        DownloadSignedPackage(task, server.Host() + "/big.zip", TestPath("over"), {kSize - 1, kHttpTimeoutMs}).result,
+        TaskResult::Failed);
 
     const Descriptor peak(open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC));
     ASSERT_TRUE(peak && WriteAll(peak.Get(), AsBytes("5"))); // the peak starts again from here
     const uint64_t before = ReadMemoryFigure("VmRSS");
-    EXPECT_EQ(DownloadSignedPackage(task, server.Host() + "/big.zip", TestPath("got"), {kSize, kHttpTimeoutMs}),
+    EXPECT_EQ(DownloadSignedPackage(task, server.Host() + "/big.zip", TestPath("got"), {kSize, kHttpTimeoutMs}).result,
               TaskResult::Done);
     // The file, mapped, counts once; a copy of it would make that twice.
     EXPECT_LT((ReadMemoryFigure("VmHWM") - before) << 10, kSize * 3 / 2);

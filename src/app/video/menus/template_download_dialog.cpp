@@ -1,6 +1,7 @@
 #include "app/video/menus/template_download_dialog.h"
 
 #include "gui/core/progress_window.h"
+#include "services/components/signed_package.h"
 #include "services/servers.h"
 
 namespace tolvane {
@@ -24,11 +25,23 @@ TemplateManifestEntries FetchOffers(LWindow& parent)
                        "Templates");
         return {};
     }
-    const TaskResult result = LProgressWindow("Downloading manifest").RunModal(&parent, DownloadTemplateManifest);
-    if (result == TaskResult::Failed)
-        parent.ErrorBox("Could not connect to server. Make sure this computer has an active internet connection or "
-                        "try again at a later time.",
-                        "Network Error");
+    if (!HasSigningKey()) {
+        parent.InfoBox("No signing key has been set up to check templates with, so none can be downloaded.",
+                       "Templates");
+        return {};
+    }
+    HttpResponse manifest;
+    const TaskResult result = LProgressWindow("Downloading manifest").RunModal(&parent, [&](LTaskContext& task) {
+        manifest = DownloadTemplateManifest(task);
+        return manifest.result;
+    });
+    if (result == TaskResult::Failed) {
+        const std::string text = "Could not connect to server. Make sure this computer has an active internet "
+                                 "connection or try again at a later time.";
+        parent.ErrorBox(
+            manifest.failure.empty() ? text : FormatString("%s\n\nThe download failed: %s.", text, manifest.failure),
+            "Network Error");
+    }
     if (result != TaskResult::Done)
         return {};
 
