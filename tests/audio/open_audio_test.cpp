@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every sample back, as whole numbers of the file's depth.
 std::vector<int32_t> ToIntegers(const Samples& samples, int bits)
 {
-    const double scale = bits == 8 ? 127.0 : bits == 16 ? 32767.0 : 2147483647.0 / 256;
+    const double scale = std::ldexp(1.0, bits - 1);
     std::vector<int32_t> integers(samples.size());
     std::ranges::transform(samples, integers.begin(), [&](float sample) { return std::lround(sample * scale); });
     return integers;
@@ -132,6 +132,35 @@ TEST(OpenAudio, GivesBackEverySampleOfWhatOtherProgramsMake)
         EXPECT_TRUE(ToIntegers(ReadFrames(source, 99'999, 5000), bits) ==
                     std::vector(expected.begin() + 2 * 99'999, expected.begin() + 2 * 104'999))
             << name;
+    }
+}
+
+// A sample of 16 bits comes out as it went in, whatever depth carries it; other depths round as other programs do.
+TEST(OpenAudio, GivesCdSamplesAsOtherProgramsConvertThem)
+{
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "in16.wav", "synth", "1", "whitenoise", "vol",
+             "0.9"});
+    const std::vector<int16_t> original = DecodeToInt16(TestPath("in16.wav"));
+    const struct {
+        std::string name;
+        LStringList command;
+        bool holdsTheOriginal;
+    } kFiles[] = {
+        {"s24.wav", {"sox", "in16.wav", "-b", "24", "s24.wav"}, true},
+        {"s32.wav", {"sox", "in16.wav", "-b", "32", "s32.wav"}, true},
+        {"f32.wav", {"sox", "in16.wav", "-e", "floating-point", "-b", "32", "f32.wav"}, true},
+        {"s24.flac", {"flac", "-s", "s24.wav", "-o", "s24.flac"}, true},
+        {"u8.wav", {"sox", "-D", "in16.wav", "-b", "8", "u8.wav"}, false},
+        {"f32noise.wav",
+         {"sox", "-R", "-n", "-r", "44100", "-c", "2", "-e", "floating-point", "-b", "32", "f32noise.wav", "synth", "1",
+          "pinknoise", "vol", "0.8"},
+         false},
+    };
+    for (const auto& [name, command, holdsTheOriginal] : kFiles) {
+        RunTool(command);
+        const std::vector<int16_t> ours = ToInt16(ReadAllFrames(Open(TestPath(name))));
+        EXPECT_TRUE(ours == DecodeToInt16(TestPath(name))) << name;
+        EXPECT_TRUE(!holdsTheOriginal || ours == original) << name;
     }
 }
 

@@ -3,22 +3,6 @@
 #include "audio/sources/sample_conversion.h"
 
 namespace tolvane {
-namespace {
-
-// FFmpeg's full scale is the most negative integer, ours the most positive.
-float GetScaleCorrection(AVSampleFormat format)
-{
-    switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8:
-        return 128.0f / 127;
-    case AV_SAMPLE_FMT_S16:
-        return 32768.0f / 32767;
-    default:
-        return 1;
-    }
-}
-
-} // namespace
 
 std::vector<float> SampleConverter::Convert(const AVFrame& frame)
 {
@@ -32,8 +16,6 @@ std::vector<float> SampleConverter::Convert(const AVFrame& frame)
 
     std::vector<float> samples(size_t(std::max(frames, 0)) * m_channels);
     PcmToFloatSamples(PcmFormat::Float32Le, samples.data(), m_converted.data(), samples.size());
-    if (const float correction = GetScaleCorrection(AVSampleFormat(frame.format)); correction != 1)
-        ScaleSamples(samples.data(), samples.size(), correction);
     return samples;
 }
 
