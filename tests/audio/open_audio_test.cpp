@@ -207,6 +207,29 @@ TEST(OpenAudio, RefusesAWaveFormatWhoseSampleSizeAndBlocksDisagree)
     }
 }
 
+// As a recorder leaves a file when it knew the length only after it had written the header of the samples.
+TEST(OpenAudio, EndsSamplesOfAnOpenSizeWhereTheChunksAfterThemBegin)
+{
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "0.5", "sine", "440"});
+    const LByteBuffer good = ReadBytes(TestPath("good.wav"));
+    const size_t data = AsText(good).find("data");
+    ByteWriter open(good);
+    open.SeekToEnd();
+    open.Text("LIST");
+    open.U32Le(4 + 8 + 6);
+    open.Text("INFOINAM");
+    open.U32Le(6);
+    open.Text(std::string_view("Title\0", 6));
+    open.Seek(4);
+    open.U32Le(static_cast<uint32_t>(open.Data().size() - 8));
+    open.Seek(data + 4);
+    open.U32Le(0xFFFFFFFF);
+
+    const LSoundSource source = Open(WriteTestFile("open.wav", open.Data()));
+    EXPECT_EQ(source->GetLength(), 22'050);
+    EXPECT_TRUE(ReadAllFrames(source) == ReadAllFrames(Open(TestPath("good.wav"))));
+}
+
 TEST(OpenAudio, ReadsHeaderlessFilesAsTheSettingsSay)
 {
     RunTool({"sox", "-D", MakeSoundFile("in.wav", 1, {"-ar", "8000", "-ac", "1"}), "a.vox"});
