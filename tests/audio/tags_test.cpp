@@ -259,10 +259,23 @@ TEST(Id3, CuePointsBecomeMarkers)
 
 TEST(SoundFileTags, ReadsWhatFFmpegWrites)
 {
-    const LStringList tags = {"-metadata", "title=Süß", "-metadata", "artist=Someone", "-metadata", "author=Someone"};
-    for (const char* name : {"a.mp3", "a.wav", "a.aiff"})
-        EXPECT_THAT(ReadTags(MakeSoundFile(name, 0.1, tags)).Tags(), Holds({{"TITLE", "Süß"}, {"ARTIST", "Someone"}}))
-            << name;
+    const LStringList tags = {"-metadata", "title=Süß",      "-metadata", "artist=Someone",
+                              "-metadata", "author=Someone", "-metadata", "album=Songs"};
+    for (const char* name : {"a.mp3", "a.wav", "a.aiff", "a.flac", "a.ogg", "a.opus", "a.m4a", "a.wv", "a.mka"}) {
+        const LSoundMetadata metadata = ReadTags(MakeSoundFile(name, 0.1, tags));
+        EXPECT_THAT(metadata.Tags(), Holds({{"TITLE", "Süß"}, {"ARTIST", "Someone"}})) << name;
+        EXPECT_EQ(metadata.Get(kTagAlbum), std::string_view(name) == "a.aiff" ? "" : "Songs") << name; // no chunk
+    }
+}
+
+TEST(SoundFileTags, AnApeTagFillsWhatTheId3TagsOfAnMp3LeaveOut)
+{
+    const std::string path = MakeSoundFile("a.mp3", 0.1, {"-metadata", "title=From Id3"});
+    RunTool({"/usr/bin/python3", "-c",
+             "import sys\nfrom mutagen.apev2 import APEv2\nt = APEv2()\nt['Title'] = 'From Ape'\n"
+             "t['ARTIST'] = 'Ape Artist'\nt['Cover Art (Front)'] = b'x'\nt.save(sys.argv[1])",
+             path});
+    EXPECT_THAT(ReadTags(path).Tags(), Holds({{"TITLE", "From Id3"}, {"ARTIST", "Ape Artist"}}));
 }
 
 TEST(WaveTags, PreferId3ToInfoAndInfoToBroadcastFields)
