@@ -1,3 +1,4 @@
+#include "audio/effects/sound_effects.h"
 #include "audio/open_audio.h"
 #include "audio/readers/dart_file.h"
 #include "audio/readers/raw_reader.h"
@@ -161,6 +162,49 @@ TEST(OpenAudio, GivesCdSamplesAsOtherProgramsConvertThem)
         const std::vector<int16_t> ours = ToInt16(ReadAllFrames(Open(TestPath(name))));
         EXPECT_TRUE(ours == DecodeToInt16(TestPath(name))) << name;
         EXPECT_TRUE(!holdsTheOriginal || ours == original) << name;
+    }
+}
+
+// As files joined end to end are: each part is read whole, in the format of the first and in stereo.
+TEST(OpenAudio, ReadsEveryPartOfAStreamWhoseFormatChanges)
+{
+    const struct {
+        std::string name;
+        std::vector<std::pair<int, std::string>> parts; // channels and rate
+    } kStreams[] = {
+        {"channels.flac", {{1, "44100"}, {2, "44100"}, {6, "44100"}}},
+        {"rate.flac", {{2, "44100"}, {2, "48000"}}},
+    };
+    constexpr double kPartSeconds = 1.5;
+    for (const auto& [name, parts] : kStreams) {
+        LByteBuffer joined;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const auto& [channels, rate] = parts[i];
+            const std::string part = FormatString("part%zu.flac", i);
+            RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                     FormatString("sine=f=%zu:r=%s:d=%g", 300 + 100 * i, rate, kPartSeconds), "-ac",
+                     IntToString(channels), "-c:a", "flac", part});
+            const LByteBuffer bytes = ReadBytes(TestPath(part));
+            joined.insert(joined.end(), bytes.begin(), bytes.end());
+        }
+        LSoundSource source = Open(WriteTestFile(name, joined));
+        ASSERT_TRUE(source.IsUsable()) << name;
+        ConvertSoundFormat(44100, 2, source);
+        const auto expectedFrames = static_cast<int64_t>(parts.size() * kPartSeconds * 44100);
+        EXPECT_NEAR(source->GetLength(), expectedFrames, 64) << name;
+
+        // The last part sounds as it does alone.
+        RunTool({"ffmpeg", "-v", "error", "-y", "-i", FormatString("part%zu.flac", parts.size() - 1), "-ac", "2", "-ar",
+                 "44100", "last.wav"});
+        const Samples last = DecodeToFloat(TestPath("last.wav"));
+        constexpr int64_t kCompared = 22050;
+        const int64_t lastStart = std::ssize(last) / 2 - kCompared - 4410;
+        const int64_t joinedStart = source->GetLength() - (std::ssize(last) / 2 - lastStart);
+        double best = -100; // the resampler may have held a few frames back
+        for (int64_t shift = -64; shift <= 64; ++shift)
+            best = std::max(best, SignalToNoise(Part(last, 2, lastStart, kCompared),
+                                                ReadFrames(source, joinedStart + shift, kCompared)));
+        EXPECT_GT(best, 30) << name;
     }
 }
 

@@ -1,5 +1,6 @@
-#include "video/input/reader/sample_converter.h"
+#include "audio/readers/sample_converter.h"
 
+#include "audio/effects/sound_effects.h"
 #include "audio/sources/sample_conversion.h"
 
 namespace tolvane {
@@ -34,6 +35,14 @@ bool SampleConverter::PrepareResampler(const AVFrame& frame)
     swr_alloc_set_opts2(&resampler, &to, AV_SAMPLE_FMT_FLT, m_sampleRate, &from, AVSampleFormat(frame.format),
                         frame.sample_rate, 0, nullptr);
     m_resampler.reset(resampler);
+    const int inputChannels = frame.ch_layout.nb_channels;
+    if (m_resampler && m_mixing == Mixing::Folding && inputChannels != m_channels) {
+        std::vector<double> weights;
+        for (const std::vector<float>& row : MakeMixMatrix(inputChannels, m_channels))
+            weights.insert(weights.end(), row.begin(), row.end());
+        if (swr_set_matrix(resampler, weights.data(), inputChannels) < 0)
+            m_resampler.reset();
+    }
     if (m_resampler && swr_init(resampler) < 0)
         m_resampler.reset();
     return m_resampler != nullptr;
