@@ -26,7 +26,7 @@ TEST(SampleConversion, KeepsEveryIntegerAndSaturates)
 
     int32_t wide[4];
     FloatToInt32Samples(wide, Samples{1, -1, 1.5f, -1.5f}.data(), 4);
-    EXPECT_THAT(wide, ElementsAre(INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MIN));
+    EXPECT_THAT(wide, ElementsAre(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN));
 
     ByteWriter packed;
     for (int32_t sample = -(1 << 23); sample < 1 << 23; sample += 7)
@@ -93,8 +93,8 @@ TEST(Normalisation, BringsTheLargerMagnitudeToTheLevel)
         EXPECT_EQ(source->GetPosition(), 0);
         return ToInt16(ReadAllFrames(source));
     };
-    EXPECT_THAT(normalised({0.25f, -0.5f}, 100), ElementsAre(16383, -32766));
-    EXPECT_THAT(normalised({0.5f}, 90), ElementsAre(29489));
+    EXPECT_THAT(normalised({0.25f, -0.5f}, 100), ElementsAre(16384, -32767));
+    EXPECT_THAT(normalised({0.5f}, 90), ElementsAre(29490));
     EXPECT_THAT(normalised({1e-8f}, 100), ElementsAre(0));
 
     task.cancelled = true;

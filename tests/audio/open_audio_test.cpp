@@ -1,3 +1,4 @@
+#include "audio/effects/sound_effects.h"
 #include "audio/open_audio.h"
 #include "audio/readers/dart_file.h"
 #include "audio/readers/raw_reader.h"
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every sample back, as whole numbers of the file's depth.
 std::vector<int32_t> ToIntegers(const Samples& samples, int bits)
 {
-    const double scale = bits == 8 ? 127.0 : bits == 16 ? 32767.0 : 2147483647.0 / 256;
+    const double scale = std::ldexp(1.0, bits - 1);
     std::vector<int32_t> integers(samples.size());
     std::ranges::transform(samples, integers.begin(), [&](float sample) { return std::lround(sample * scale); });
     return integers;
@@ -135,6 +136,78 @@ TEST(OpenAudio, GivesBackEverySampleOfWhatOtherProgramsMake)
     }
 }
 
+// A sample of 16 bits comes out as it went in, whatever depth carries it; other depths round as other programs do.
+TEST(OpenAudio, GivesCdSamplesAsOtherProgramsConvertThem)
+{
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "in16.wav", "synth", "1", "whitenoise", "vol",
+             "0.9"});
+    const std::vector<int16_t> original = DecodeToInt16(TestPath("in16.wav"));
+    const struct {
+        std::string name;
+        LStringList command;
+        bool holdsTheOriginal;
+    } kFiles[] = {
+        {"s24.wav", {"sox", "in16.wav", "-b", "24", "s24.wav"}, true},
+        {"s32.wav", {"sox", "in16.wav", "-b", "32", "s32.wav"}, true},
+        {"f32.wav", {"sox", "in16.wav", "-e", "floating-point", "-b", "32", "f32.wav"}, true},
+        {"s24.flac", {"flac", "-s", "s24.wav", "-o", "s24.flac"}, true},
+        {"u8.wav", {"sox", "-D", "in16.wav", "-b", "8", "u8.wav"}, false},
+        {"f32noise.wav",
+         {"sox", "-R", "-n", "-r", "44100", "-c", "2", "-e", "floating-point", "-b", "32", "f32noise.wav", "synth", "1",
+          "pinknoise", "vol", "0.8"},
+         false},
+    };
+    for (const auto& [name, command, holdsTheOriginal] : kFiles) {
+        RunTool(command);
+        const std::vector<int16_t> ours = ToInt16(ReadAllFrames(Open(TestPath(name))));
+        EXPECT_TRUE(ours == DecodeToInt16(TestPath(name))) << name;
+        EXPECT_TRUE(!holdsTheOriginal || ours == original) << name;
+    }
+}
+
+// As files joined end to end are: each part is read whole, in the format of the first and in stereo.
+TEST(OpenAudio, ReadsEveryPartOfAStreamWhoseFormatChanges)
+{
+    const struct {
+        std::string name;
+        std::vector<std::pair<int, std::string>> parts; // channels and rate
+    } kStreams[] = {
+        {"channels.flac", {{1, "44100"}, {2, "44100"}, {6, "44100"}}},
+        {"rate.flac", {{2, "44100"}, {2, "48000"}}},
+    };
+    constexpr double kPartSeconds = 1.5;
+    for (const auto& [name, parts] : kStreams) {
+        LByteBuffer joined;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const auto& [channels, rate] = parts[i];
+            const std::string part = FormatString("part%zu.flac", i);
+            RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                     FormatString("sine=f=%zu:r=%s:d=%g", 300 + 100 * i, rate, kPartSeconds), "-ac",
+                     IntToString(channels), "-c:a", "flac", part});
+            const LByteBuffer bytes = ReadBytes(TestPath(part));
+            joined.insert(joined.end(), bytes.begin(), bytes.end());
+        }
+        LSoundSource source = Open(WriteTestFile(name, joined));
+        ASSERT_TRUE(source.IsUsable()) << name;
+        ConvertSoundFormat(44100, 2, source);
+        const auto expectedFrames = static_cast<int64_t>(parts.size() * kPartSeconds * 44100);
+        EXPECT_NEAR(source->GetLength(), expectedFrames, 64) << name;
+
+        // The last part sounds as it does alone.
+        RunTool({"ffmpeg", "-v", "error", "-y", "-i", FormatString("part%zu.flac", parts.size() - 1), "-ac", "2", "-ar",
+                 "44100", "last.wav"});
+        const Samples last = DecodeToFloat(TestPath("last.wav"));
+        constexpr int64_t kCompared = 22050;
+        const int64_t lastStart = std::ssize(last) / 2 - kCompared - 4410;
+        const int64_t joinedStart = source->GetLength() - (std::ssize(last) / 2 - lastStart);
+        double best = -100; // the resampler may have held a few frames back
+        for (int64_t shift = -64; shift <= 64; ++shift)
+            best = std::max(best, SignalToNoise(Part(last, 2, lastStart, kCompared),
+                                                ReadFrames(source, joinedStart + shift, kCompared)));
+        EXPECT_GT(best, 30) << name;
+    }
+}
+
 TEST(OpenAudio, RefusesWhatIsNoSoundAndLeavesNothingBehind)
 {
     CreateFolderRecursive(TestPath("temp"));
@@ -176,6 +249,29 @@ TEST(OpenAudio, RefusesAWaveFormatWhoseSampleSizeAndBlocksDisagree)
         EXPECT_TRUE(ReadAllFrames(Open(WriteTestFile("unaligned.wav", unaligned.Data()))) ==
                     ReadAllFrames(Open(TestPath("good.wav"))));
     }
+}
+
+// As a recorder leaves a file when it knew the length only after it had written the header of the samples.
+TEST(OpenAudio, EndsSamplesOfAnOpenSizeWhereTheChunksAfterThemBegin)
+{
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "0.5", "sine", "440"});
+    const LByteBuffer good = ReadBytes(TestPath("good.wav"));
+    const size_t data = AsText(good).find("data");
+    ByteWriter open(good);
+    open.SeekToEnd();
+    open.Text("LIST");
+    open.U32Le(4 + 8 + 6);
+    open.Text("INFOINAM");
+    open.U32Le(6);
+    open.Text(std::string_view("Title\0", 6));
+    open.Seek(4);
+    open.U32Le(static_cast<uint32_t>(open.Data().size() - 8));
+    open.Seek(data + 4);
+    open.U32Le(0xFFFFFFFF);
+
+    const LSoundSource source = Open(WriteTestFile("open.wav", open.Data()));
+    EXPECT_EQ(source->GetLength(), 22'050);
+    EXPECT_TRUE(ReadAllFrames(source) == ReadAllFrames(Open(TestPath("good.wav"))));
 }
 
 TEST(OpenAudio, ReadsHeaderlessFilesAsTheSettingsSay)

@@ -1,10 +1,15 @@
 #include "audio/tags/sound_metadata.h"
 #include "audio/tags/tag_text.h"
+#include "base/descriptor.h"
 #include "tests/audio/sounds.h"
 #include "tests/support/files.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -60,6 +65,50 @@ tags.save('a.mp3', v2_version=version))",
                                             {"URL", "http://x/"},
                                             {"RATING", "200"}}));
     }
+}
+
+long PeakMemoryKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(Id3, StepsOverAPictureWithoutReadingItAndReadsTheFramesAfterIt)
+{
+    constexpr uint32_t kPictureBytes = 200 << 20;
+    const auto frame = [](std::string_view id, std::string_view text) {
+        ByteWriter out;
+        out.Text(id);
+        out.U32Be(static_cast<uint32_t>(text.size() + 1));
+        out.U16Be(0);
+        out.U8(0); // ISO-8859-1
+        out.Text(text);
+        return LByteBuffer(out.Data().begin(), out.Data().end());
+    };
+    const LByteBuffer title = frame("TIT2", "Cover");
+    const LByteBuffer artist = frame("TPE1", "Painter");
+    const uint32_t tagBytes = static_cast<uint32_t>(title.size() + 10 + kPictureBytes + artist.size());
+    ByteWriter head;
+    head.Text("ID3");
+    head.U8(3);
+    head.U8(0);
+    head.U8(0);
+    for (int shift = 21; shift >= 0; shift -= 7)
+        head.U8(static_cast<uint8_t>(tagBytes >> shift & 0x7F));
+    head.Bytes(title);
+    head.Text("APIC");
+    head.U32Be(kPictureBytes);
+    head.U16Be(0);
+
+    const std::string path = WriteTestFile("a.mp3", head.Data());
+    const Descriptor file(open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_EQ(pwrite(file.Get(), artist.data(), artist.size(), static_cast<off_t>(head.Data().size() + kPictureBytes)),
+              ssize_t(artist.size())); // the picture is a hole in the file
+
+    const long before = PeakMemoryKiB();
+    EXPECT_THAT(ReadTags(path).Tags(), Holds({{"TITLE", "Cover"}, {"ARTIST", "Painter"}}));
+    EXPECT_LT(PeakMemoryKiB() - before, 32 * 1024);
 }
 
 TEST(Id3, Version1FillsTheGapsOfVersion2)
@@ -210,10 +259,23 @@ TEST(Id3, CuePointsBecomeMarkers)
 
 TEST(SoundFileTags, ReadsWhatFFmpegWrites)
 {
-    const LStringList tags = {"-metadata", "title=Süß", "-metadata", "artist=Someone", "-metadata", "author=Someone"};
-    for (const char* name : {"a.mp3", "a.wav", "a.aiff"})
-        EXPECT_THAT(ReadTags(MakeSoundFile(name, 0.1, tags)).Tags(), Holds({{"TITLE", "Süß"}, {"ARTIST", "Someone"}}))
-            << name;
+    const LStringList tags = {"-metadata", "title=Süß",      "-metadata", "artist=Someone",
+                              "-metadata", "author=Someone", "-metadata", "album=Songs"};
+    for (const char* name : {"a.mp3", "a.wav", "a.aiff", "a.flac", "a.ogg", "a.opus", "a.m4a", "a.wv", "a.mka"}) {
+        const LSoundMetadata metadata = ReadTags(MakeSoundFile(name, 0.1, tags));
+        EXPECT_THAT(metadata.Tags(), Holds({{"TITLE", "Süß"}, {"ARTIST", "Someone"}})) << name;
+        EXPECT_EQ(metadata.Get(kTagAlbum), std::string_view(name) == "a.aiff" ? "" : "Songs") << name; // no chunk
+    }
+}
+
+TEST(SoundFileTags, AnApeTagFillsWhatTheId3TagsOfAnMp3LeaveOut)
+{
+    const std::string path = MakeSoundFile("a.mp3", 0.1, {"-metadata", "title=From Id3"});
+    RunTool({"/usr/bin/python3", "-c",
+             "import sys\nfrom mutagen.apev2 import APEv2\nt = APEv2()\nt['Title'] = 'From Ape'\n"
+             "t['ARTIST'] = 'Ape Artist'\nt['Cover Art (Front)'] = b'x'\nt.save(sys.argv[1])",
+             path});
+    EXPECT_THAT(ReadTags(path).Tags(), Holds({{"TITLE", "From Id3"}, {"ARTIST", "Ape Artist"}}));
 }
 
 TEST(WaveTags, PreferId3ToInfoAndInfoToBroadcastFields)

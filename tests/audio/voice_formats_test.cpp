@@ -49,8 +49,8 @@ TEST(Voc, PlaysRepeatsAndSilenceAndSeeksInsideThem)
     const LSoundSource source =
         OpenVoc({{1, {131, 0, 1, 2}}, {6, {2, 0}}, {2, {3, 4}}, {7, {}}, {5, {'a', 0}}, {3, {1, 0, 0}}, {2, {5}}});
     EXPECT_EQ(source->GetSampleRate(), 8000);
-    EXPECT_THAT(Levels(ReadAllFrames(source), 127), ElementsAre(1, 2, 3, 4, 3, 4, 3, 4, 128, 128, 5));
-    EXPECT_THAT(Levels(ReadFrames(source, 5, 8), 127), ElementsAre(4, 3, 4, 128, 128, 5, 128, 128));
+    EXPECT_THAT(Levels(ReadAllFrames(source), 128), ElementsAre(1, 2, 3, 4, 3, 4, 3, 4, 128, 128, 5));
+    EXPECT_THAT(Levels(ReadFrames(source, 5, 8), 128), ElementsAre(4, 3, 4, 128, 128, 5, 128, 128));
 }
 
 TEST(Voc, DecodesAdpcmTheSameFromAnyPlace)

@@ -61,7 +61,7 @@ TEST(WavWriter, GivesBackEverySampleOfAFileOfItsDepth)
 TEST(WavWriter, IsFollowedWhileItWritesAndCanTakeFramesBack)
 {
     const LSoundWriter writer = CreateWavFileWriter(TestPath("a.wav"), 8000, 1);
-    writer->Write(Samples{1, 1, 1}.data(), 3);
+    writer->Write(Samples{0.5f, 0.5f, 0.5f}.data(), 3);
     const LSoundSource source = OpenWavFile(TestPath("a.wav"));
     EXPECT_TRUE(source->IsGrowing());
     EXPECT_EQ(source->GetLength(), 3);
@@ -70,7 +70,7 @@ TEST(WavWriter, IsFollowedWhileItWritesAndCanTakeFramesBack)
     writer->Write(Samples{-1}.data(), 1);
     ASSERT_TRUE(writer->Close());
     EXPECT_FALSE(source->IsGrowing());
-    EXPECT_THAT(ReadFrames(source, -1, 4), ElementsAre(0, 1, -1, 0));
+    EXPECT_THAT(ReadFrames(source, -1, 4), ElementsAre(0, 0.5f, -1, 0));
 }
 
 TEST(WavWriter, GoesOnPastFourGigabytesInAFurtherChunk)
@@ -78,7 +78,7 @@ TEST(WavWriter, GoesOnPastFourGigabytesInAFurtherChunk)
     constexpr int64_t kKept = 0xFFFFFFD8 / 10; // the chunk ends inside the frame after these
     const std::string path = TestPath("a.wav");
     ASSERT_TRUE(FileWriter(path).Truncate(46 + kKept * 10)); // sparse
-    const Samples sound = {1, -1, 1, -1, 0, 1, -1, 1, -1, 0, 0, 1, 0, -1, 1};
+    const Samples sound = {0.5f, -1, 0.5f, -1, 0, 0.5f, -1, 0.5f, -1, 0, 0, 0.5f, 0, -1, 0.5f};
     const LSoundWriter writer = CreateWavFileWriter(path, 8000, 5, 16, kKept);
     ASSERT_TRUE(writer->Write(sound.data(), 3));
     EXPECT_EQ(ReadFrames(OpenWavFile(path), kKept, 3), sound);
@@ -98,7 +98,7 @@ TEST(WriteSoundToSink, WritesTheWholeSoundAtTheWritersRate)
               TaskResult::Done);
     const std::vector<int16_t> written = DecodeToInt16(path);
     EXPECT_EQ(written.size(), 2U * 44100);
-    EXPECT_THAT(written, Each(AllOf(Ge(-32766), Le(32766))));
+    EXPECT_THAT(written, Each(AllOf(Ge(-32767), Le(32767))));
 }
 
 TEST(WriteSoundToSink, FailsWhenTheDiskFillsOrTheSourceBreaks)

@@ -165,6 +165,49 @@ TEST(CommandLineRun, EveryTrackGetsATitleInTheCdText)
                                "The Band.*Track  5:.*TITLE: Tagged"));
 }
 
+// Each of the usual ways of tagging a file, as the programs that make such files write it.
+TEST(CommandLineRun, TakesTheCdTextOfATrackFromTheTagsOfEveryFormat)
+{
+    SimulatedDrive drive("one", "CD-R");
+    SetSetting("CDRecorder", "SAO", "1");
+    SetSetting("Settings", "AlbumTitle", "Formats");
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "tone.wav", "synth", "4", "sine", "440"});
+    RunTool({"lame", "--silent", "tone.wav", "ape.mp3"});
+    const struct {
+        std::string name;
+        LStringList command;
+    } kFiles[] = {
+        {"a.flac", {"flac", "-s", "-T", "TITLE=Flac Title", "-T", "ARTIST=Flac Artist", "tone.wav", "-o", "a.flac"}},
+        {"a.ogg", {"oggenc", "-Q", "-t", "Vorbis Title", "-a", "Vorbis Artist", "tone.wav", "-o", "a.ogg"}},
+        {"a.opus", {"opusenc", "--quiet", "--title", "Opus Title", "--artist", "Opus Artist", "tone.wav", "a.opus"}},
+        {"a.m4a",
+         {"ffmpeg", "-v", "error", "-i", "tone.wav", "-c:a", "alac", "-metadata", "title=Alac Title", "-metadata",
+          "artist=Alac Artist", "a.m4a"}},
+        {"a.wv",
+         {"wavpack", "-q", "-w", "Title=WavPack Title", "-w", "Artist=WavPack Artist", "tone.wav", "-o", "a.wv"}},
+        {"ape.mp3",
+         {"/usr/bin/python3", "-c",
+          "from mutagen.apev2 import APEv2\nt = APEv2()\nt['Title'] = 'Ape Title'\nt['Artist'] = 'Ape Artist'\n"
+          "t.save('ape.mp3')"}},
+    };
+    LStringList arguments = {"-type", "audio", "-drive", drive.Name()};
+    for (const auto& [name, command] : kFiles) {
+        RunTool(command);
+        arguments.insert(arguments.end(), {"-file", TestPath(name)});
+    }
+    arguments.push_back("-burn");
+    RunTolvane(arguments);
+
+    EXPECT_THAT(
+        RunTool({"env", "-C", drive.PathOf(""), "cd-info", "--no-device-info", "--no-cddb", "--cue-file", "disc.cue"}),
+        testing::ContainsRegex("Track  1:.*TITLE: Flac Title.*PERFORMER: Flac Artist"
+                               ".*Track  2:.*TITLE: Vorbis Title.*PERFORMER: Vorbis Artist"
+                               ".*Track  3:.*TITLE: Opus Title.*PERFORMER: Opus Artist"
+                               ".*Track  4:.*TITLE: Alac Title.*PERFORMER: Alac Artist"
+                               ".*Track  5:.*TITLE: WavPack Title.*PERFORMER: WavPack Artist"
+                               ".*Track  6:.*TITLE: Ape Title.*PERFORMER: Ape Artist"));
+}
+
 TEST(CommandLineRun, TakesADataDiscThroughEveryJob)
 {
     SimulatedDrive one("one", "DVD-RW");

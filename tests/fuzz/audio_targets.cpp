@@ -73,6 +73,7 @@ Targets AudioTargets()
 {
     return {
         {"aiff-tags", FileTarget(".aiff", ReadTags)},
+        {"ape-tags", FileTarget(".wv", ReadTags)},
         {"aud-info", FileTarget(".audinfo",
                                 [](const std::string& path) {
                                     ReadAudInfoFormat(path);

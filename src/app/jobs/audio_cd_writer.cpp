@@ -24,11 +24,11 @@ public:
     {
         int number = 0;
         for (const TrackItem& item : m_compilation.Tracks()) {
-            ++number;
-            if (item.fileChannels <= kCdChannels)
-                AddAudioCDTrack(m_tracks, number, item.track);
-            else if (BurnErrorCode error = AskAboutChannels(item); error.Failed())
-                return error;
+            AddAudioCDTrack(m_tracks, ++number, item.track);
+            // Its source folds the channels into two (ITU-R BS.775), which the user should know of.
+            if (item.fileChannels > kCdChannels)
+                m_messages.Log(FormatString("%s has %d channels, which are mixed down to stereo.",
+                                            m_messages.Name(item.name), item.fileChannels));
         }
         return {};
     }
@@ -43,24 +43,6 @@ public:
     }
 
 private:
-    // No error when the track is to be left out.
-    BurnErrorCode AskAboutChannels(const TrackItem& item)
-    {
-        const Answer answer = m_messages.Ask({
-            .text = FormatString("File %s has more than two audio channels.  Do you want to use Ambrite to convert the "
-                                 "file to stereo (two channels)?",
-                                 item.name),
-            .title = "Too Many Channels",
-            .buttons = {"Launch Ambrite", "Cancel", "Skip file"},
-            .escape = Answer::Second,
-            .unattended = Answer::Second,
-        });
-        if (answer != Answer::First)
-            return answer == Answer::Third ? BurnError::None : BurnError::Cancelled;
-        m_host.RunSoundEditor(item.path);
-        return Refuse("Audio stream has too many channels");
-    }
-
     LAbstractFileSystem m_tracks;
 };
 

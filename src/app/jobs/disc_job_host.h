@@ -26,9 +26,6 @@ public:
 
     // Converts the compilation. Unless quiet, it asks first.
     virtual void SwitchToVideoDisc(CompilationType type) = 0;
-
-    // Hands the file to the sound editor, without waiting for it.
-    virtual void RunSoundEditor(const std::string& path) = 0;
 };
 
 } // namespace tolvane

@@ -33,7 +33,6 @@ public:
     void ReadTargetDisc() override;
     DiscFigures GetDiscFigures() override;
     void SwitchToVideoDisc(CompilationType type) override { SwitchTo(type, SwitchOrigin::Program); }
-    void RunSoundEditor(const std::string& path) override;
     bool IsRunningDiscJob() const override { return m_jobRunning; }
 
 private:

@@ -297,9 +297,4 @@ bool MainDialog::HandleSiblingCommand(int command)
     return !program.empty();
 }
 
-void MainDialog::RunSoundEditor(const std::string& path)
-{
-    tolvane::RunSoundEditor(m_messages, path, false);
-}
-
 } // namespace tolvane

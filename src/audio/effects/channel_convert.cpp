@@ -8,9 +8,6 @@
 namespace tolvane {
 namespace {
 
-// One row for each output channel, holding the weight of each input channel.
-using MixMatrix = std::vector<std::vector<float>>;
-
 constexpr float kMinus3dB = 0.70710678f;
 
 // The usual speakers of 3 to 8 channels: front Left and Right, Centre, surround left and right, and '.' for the
@@ -23,26 +20,6 @@ MixMatrix FoldToStereo(std::string_view speakers)
     for (const char speaker : speakers) {
         matrix[0].push_back(speaker == 'L' ? 1.0f : speaker == 'l' || speaker == 'C' ? kMinus3dB : 0.0f);
         matrix[1].push_back(speaker == 'R' ? 1.0f : speaker == 'r' || speaker == 'C' ? kMinus3dB : 0.0f);
-    }
-    return matrix;
-}
-
-MixMatrix MakeMixMatrix(int from, int to)
-{
-    MixMatrix matrix(to, std::vector<float>(from));
-    if (to == 2 && from > 2 && from - 3 < std::ssize(kSpeakers)) {
-        matrix = FoldToStereo(kSpeakers[from - 3]);
-    } else if (from == 1) {
-        matrix[0][0] = matrix[1][0] = 1.0f;
-    } else {
-        for (int channel = 0; channel < from; ++channel)
-            matrix[channel % to][channel] = 1.0f;
-    }
-
-    for (std::vector<float>& row : matrix) {
-        const float sum = std::max(1.0f, std::accumulate(row.begin(), row.end(), 0.0f));
-        for (float& weight : row)
-            weight /= sum;
     }
     return matrix;
 }
@@ -71,6 +48,26 @@ private:
 };
 
 } // namespace
+
+MixMatrix MakeMixMatrix(int from, int to)
+{
+    MixMatrix matrix(to, std::vector<float>(from));
+    if (to == 2 && from > 2 && from - 3 < std::ssize(kSpeakers)) {
+        matrix = FoldToStereo(kSpeakers[from - 3]);
+    } else if (from == 1) {
+        matrix[0][0] = matrix[1][0] = 1.0f;
+    } else {
+        for (int channel = 0; channel < from; ++channel)
+            matrix[channel % to][channel] = 1.0f;
+    }
+
+    for (std::vector<float>& row : matrix) {
+        const float sum = std::max(1.0f, std::accumulate(row.begin(), row.end(), 0.0f));
+        for (float& weight : row)
+            weight /= sum;
+    }
+    return matrix;
+}
 
 LSoundSource LChannelConvertEffect::Apply(const LSoundSource& source, int channels)
 {

@@ -4,6 +4,8 @@
 
 #include "audio/sources/sound_source.h"
 
+#include <vector>
+
 namespace tolvane {
 
 struct LAmplifyEffect {
@@ -15,6 +17,10 @@ struct LChannelConvertEffect {
     // mono spreads to left and right; further added channels are silent.
     static LSoundSource Apply(const LSoundSource& source, int channels);
 };
+
+// The weights of that conversion: one row for each output channel, holding the weight of each input channel.
+using MixMatrix = std::vector<std::vector<float>>;
+MixMatrix MakeMixMatrix(int from, int to);
 
 struct LResampleEffect {
     // The length becomes length x rate / inner rate, rounded. A rate of 0 or less counts as 44100.

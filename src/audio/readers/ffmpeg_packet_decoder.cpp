@@ -63,12 +63,19 @@ FFmpegPacketDecoder::FFmpegPacketDecoder(InputFormatPtr input, const AVStream& s
 bool FFmpegPacketDecoder::DeliversFloats() const
 {
     const std::optional<PcmFormat> format = ToPcmFormat(m_codec->sample_fmt);
-    return !format || format == PcmFormat::Float32Le || format == PcmFormat::Float64Le;
+    return m_converter || !format || format == PcmFormat::Float32Le || format == PcmFormat::Float64Le;
 }
 
 bool FFmpegPacketDecoder::HasChangedFormat() const
 {
-    return m_packetsInOtherFormat >= kPacketsOfFormatChange;
+    return !m_converter && m_packetsInOtherFormat >= kPacketsOfFormatChange;
+}
+
+void FFmpegPacketDecoder::ConvertTo(int sampleRate, int channels)
+{
+    m_sampleRate = sampleRate;
+    m_channels = channels;
+    m_converter.emplace(sampleRate, channels, SampleConverter::Mixing::Folding);
 }
 
 bool FFmpegPacketDecoder::CanDeliver(int sampleRate, int channels) const
@@ -91,6 +98,7 @@ bool FFmpegPacketDecoder::NextPacket()
     const bool fits = CanDeliver(parsed.sample_rate, parsed.ch_layout.nb_channels) &&
                       CanDeliver(m_codec->sample_rate, m_codec->ch_layout.nb_channels);
     m_packetsInOtherFormat = fits ? 0 : m_packetsInOtherFormat + 1;
+    m_changedChannels = m_changedChannels || parsed.ch_layout.nb_channels != m_channels;
 
     m_predictedFrames = 0;
     if (!m_ended && CanPredictFrames())
@@ -101,6 +109,8 @@ bool FFmpegPacketDecoder::NextPacket()
 
 bool FFmpegPacketDecoder::CanPredictFrames() const
 {
+    if (m_converter) // resampling makes the counts differ
+        return false;
     const AVCodecID codec = m_stream->codecpar->codec_id;
     return codec == AV_CODEC_ID_MP3 || codec == AV_CODEC_ID_MP2 || codec == AV_CODEC_ID_AAC ||
            codec == AV_CODEC_ID_AC3 || codec == AV_CODEC_ID_GSM || av_get_exact_bits_per_sample(codec) > 0;
@@ -143,6 +153,11 @@ void FFmpegPacketDecoder::DecodePacket(std::vector<float>& samples)
 
 void FFmpegPacketDecoder::AppendFrame(std::vector<float>& samples)
 {
+    if (m_converter) {
+        const std::vector<float> converted = m_converter->Convert(*m_frame);
+        samples.insert(samples.end(), converted.begin(), converted.end());
+        return;
+    }
     const std::optional<PcmFormat> format = ToPcmFormat(m_frame->format);
     const size_t channels = m_frame->ch_layout.nb_channels;
     const size_t frames = m_frame->nb_samples;

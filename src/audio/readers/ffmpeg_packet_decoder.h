@@ -1,6 +1,7 @@
 // Steps through the packets of one sound stream of a file, and decodes those that are asked for.
 #pragma once
 
+#include "audio/readers/sample_converter.h"
 #include "codec/ffmpeg.h"
 
 #include <optional>
@@ -23,6 +24,10 @@ public:
     bool HadReadError() const { return m_readError; }
     // True once the stream has gone on in a format that DecodePacket would garble, as joined files may.
     bool HasChangedFormat() const;
+    bool HasChangedChannels() const { return m_changedChannels; }
+    // From the start, before the first packet: every packet is then decoded into this format, whatever its own.
+    void ConvertTo(int sampleRate, int channels);
+    bool IsConverting() const { return m_converter.has_value(); }
 
     // The frames that the packet should decode to, for the codecs whose packets tell.
     bool CanPredictFrames() const;
@@ -51,11 +56,13 @@ private:
     PacketPtr m_packet = MakePacket();
     FramePtr m_frame = MakeFrame();
     std::vector<float> m_plane;
+    std::optional<SampleConverter> m_converter;
     int64_t m_packetsRead = 0;
     int64_t m_packetsInOtherFormat = 0; // in a row
     int64_t m_predictedFrames = 0;
     int64_t m_framesToSkip = 0;
     int64_t m_trailingPadding = 0;
+    bool m_changedChannels = false;
     bool m_ended = false;
     bool m_readError = false;
 };

@@ -40,7 +40,8 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
             index.predicted = index.predicted && frames == decoder.PredictedFrames();
         }
         index.length += frames;
-        if (index.length - index.checkpoints.back().frame >= decoder.SampleRate())
+        // A resampler's history would be lost at a checkpoint, and with it the count of frames.
+        if (!decoder.IsConverting() && index.length - index.checkpoints.back().frame >= decoder.SampleRate())
             index.checkpoints.push_back({decoder.PacketsRead(), index.length});
     }
     if (index.predicted)
@@ -55,7 +56,8 @@ public:
     LExtAudioFileSource(std::string path, int streamIndex, const FFmpegPacketDecoder& scanned, StreamIndex index)
         : LDecodingSource(scanned.SampleRate(), scanned.Channels(),
                           scanned.DeliversFloats() ? kFloatAmplitude : kIntegerAmplitude),
-          m_path(std::move(path)), m_streamIndex(streamIndex), m_index(std::move(index))
+          m_path(std::move(path)), m_streamIndex(streamIndex), m_index(std::move(index)),
+          m_isConverted(scanned.IsConverting())
     {}
 
     int64_t GetLength() const override { return m_index.length; }
@@ -92,6 +94,8 @@ private:
         m_held.clear();
         m_heldFirst = 0;
         m_decoder = FFmpegPacketDecoder::Open(m_path, m_streamIndex);
+        if (m_decoder && m_isConverted)
+            m_decoder->ConvertTo(GetSampleRate(), GetChannels());
         return m_decoder && m_decoder->Channels() == GetChannels();
     }
 
@@ -131,6 +135,7 @@ private:
     std::string m_path;
     int m_streamIndex;
     StreamIndex m_index;
+    bool m_isConverted;
     // Opened by the first read, so that a long list of waiting tracks holds no descriptors and no decoders.
     std::optional<FFmpegPacketDecoder> m_decoder;
     std::vector<float> m_held; // the latest packet's samples
@@ -145,6 +150,17 @@ LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& pat
     if (!decoder)
         return LSoundSource::MakeNull(SoundState::NothingOpened);
     std::optional<StreamIndex> index = BuildIndex(task, *decoder);
+    if (!index && decoder->HasChangedFormat() && !task.IsCancelled()) {
+        // Joined files, most likely. Each part is converted to the rate that the stream began with, and to stereo
+        // where the parts differ in their channels.
+        const int sampleRate = decoder->SampleRate();
+        const int channels = decoder->HasChangedChannels() ? 2 : decoder->Channels();
+        decoder = FFmpegPacketDecoder::Open(path, streamIndex);
+        if (!decoder)
+            return LSoundSource::MakeNull(SoundState::NothingOpened);
+        decoder->ConvertTo(sampleRate, channels);
+        index = BuildIndex(task, *decoder);
+    }
     if (!index)
         return LSoundSource::MakeNull(SoundState::UnknownFormat);
     return LSoundSource::Make<LExtAudioFileSource>(path, streamIndex, *decoder, std::move(*index));

@@ -10,7 +10,8 @@ namespace tolvane {
 
 // The length and the seeks are exact to the frame, because opening goes through the whole file once; a cancel ends
 // that with an unusable source. A `streamIndex` that names no sound stream leaves the choice to FFmpeg.
-// A stream that changes its sample rate or gains channels is refused: it needs a reader that converts as it goes.
+// A stream that changes its sample rate or its channels is converted as it goes: to its first rate, and to stereo
+// where the channels change.
 LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& path, int streamIndex = -1);
 
 } // namespace tolvane

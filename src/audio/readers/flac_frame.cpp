@@ -329,20 +329,13 @@ FrameDecoder::Result FrameDecoder::Decode(ByteSpan bytes)
     return in.Ok() && Crc16(bytes.first(m_frameBytes)) == 0 ? Result::Decoded : failure();
 }
 
-// The same scales as for a WAVE file, in which a sample fills its bytes from the top.
+// The same scale as for a WAVE file: 2 to the power of the bits less one.
 void FrameDecoder::ToFloat(int first, int count, float* out) const
 {
     const int32_t* in = m_samples.data() + first;
-    const int bits = m_header.bitsPerSample;
-    if (bits <= 16) {
-        const int shift = (bits <= 8 ? 8 : 16) - bits;
-        const float scale = bits <= 8 ? 127.0f : 32767.0f;
-        Interleave(in, m_header.blockSize, m_info.channels, count, out,
-                   [=](int32_t sample) { return static_cast<float>(sample << shift) / scale; });
-    } else {
-        Interleave(in, m_header.blockSize, m_info.channels, count, out,
-                   [=](int32_t sample) { return static_cast<float>((sample << (32 - bits)) / 2147483647.0); });
-    }
+    const double scale = 1.0 / static_cast<double>(int64_t{1} << (m_header.bitsPerSample - 1));
+    Interleave(in, m_header.blockSize, m_info.channels, count, out,
+               [=](int32_t sample) { return static_cast<float>(sample * scale); });
 }
 
 } // namespace tolvane::flac

@@ -84,6 +84,8 @@ public:
         // A total that the file is too small for has been damaged.
         if (first && (m_length == 0 || m_length > MostSamplesIn(m_end - m_start)))
             m_length = FindLength();
+        else if (first && m_isNumbered && !IsOneStream())
+            SetState(SoundState::UnsupportedCodec);
         m_frame = {.next = m_start};
     }
 
@@ -103,6 +105,22 @@ private:
     {
         const std::optional<Frame> next = FindFrame(frame.next);
         return !next || next->offset != frame.next || next->first == frame.end;
+    }
+
+    // Files joined into one go on past the total of the first, perhaps in a format that frames of ours cannot
+    // change to; FFmpeg reads them and converts each part. Their last frame, unlike that of a file that was cut
+    // short, ends the file, or is of another format.
+    bool IsOneStream()
+    {
+        const uint64_t tail = m_end - std::min<uint64_t>(m_end - m_start, 2 * m_frameGuess);
+        std::optional<Frame> last = FindFrame(tail);
+        while (last) {
+            const std::optional<Frame> next = FindFrame(last->next);
+            if (!next)
+                break;
+            last = next;
+        }
+        return last && (last->end == m_length || (last->end < m_length && last->next < m_end));
     }
 
     static int64_t MostSamplesIn(uint64_t bytes) { return int64_t(bytes / kLeastFrameBytes + 1) * kMostFrameSamples; }

@@ -9,9 +9,43 @@ constexpr size_t kExtensibleFormatBytes = 40;
 constexpr size_t kSubFormatOffset = 24;
 constexpr uint16_t kExtensibleTag = 0xFFFE;
 
+// Streamed files state this for a chunk whose length was not known when its header was written.
+constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
+// The chunks that follow such a chunk are looked for this far before the end of the form.
+constexpr uint64_t kTrailingChunksWindow = 1 << 20;
+
 bool IsChunkId(std::string_view id)
 {
     return std::all_of(id.begin(), id.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// Whether chunks from here on end exactly at the end of the window.
+bool ChunksFill(ByteSpan window)
+{
+    ByteReader in(window);
+    while (in.Remaining() >= kChunkHeaderBytes) {
+        if (!IsChunkId(in.Text(4)))
+            return false;
+        const uint32_t size = in.U32Le();
+        if (uint64_t{size} + size % 2 > in.Remaining())
+            return false;
+        in.Skip(size + size % 2);
+    }
+    return in.AtEnd();
+}
+
+// Where a chunk of unknown size from `start` ends: at the first chunk after it that begins a chain of chunks which
+// ends with the form, or else at the form's end.
+uint64_t FindEndOfOpenChunk(LBufferedFileReader& file, uint64_t start, uint64_t formEnd)
+{
+    const uint64_t windowStart = formEnd - std::min(formEnd - start, kTrailingChunksWindow);
+    const LByteBuffer window = file.ReadBytesAt(windowStart, formEnd - windowStart);
+    for (uint64_t offset = windowStart + (windowStart - start) % 2; offset + kChunkHeaderBytes <= formEnd;
+         offset += 2) {
+        if (ChunksFill(ByteSpan(window).subspan(offset - windowStart)))
+            return offset;
+    }
+    return formEnd;
 }
 
 } // namespace
@@ -21,6 +55,7 @@ std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file)
     std::vector<RiffChunk> chunks;
     const uint64_t fileSize = file.Size();
     bool insideForm = false;
+    std::optional<uint64_t> formEnd; // where the form's size, when it is not left open, says that it ends
     for (uint64_t offset = 0; offset + kChunkHeaderBytes <= fileSize;) {
         const LByteBuffer header = file.ReadBytesAt(offset, kFormHeaderBytes);
         ByteReader in(header);
@@ -30,13 +65,20 @@ std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file)
             break;
         if (id == "RIFF" && in.Text(4) == "WAVE") {
             insideForm = true;
+            formEnd = offset + kChunkHeaderBytes + size;
+            if (size == kUnknownSize || *formEnd > fileSize)
+                formEnd.reset();
             offset += kFormHeaderBytes;
             continue;
         }
         offset += kChunkHeaderBytes;
+        uint32_t statedSize = size;
+        if (size == kUnknownSize && formEnd && *formEnd > offset)
+            statedSize = static_cast<uint32_t>(
+                std::min<uint64_t>(FindEndOfOpenChunk(file, offset, *formEnd) - offset, kUnknownSize - 1));
         if (insideForm)
-            chunks.push_back({std::string(id), offset, std::min<uint64_t>(size, fileSize - offset), size});
-        offset += uint64_t{size} + size % 2;
+            chunks.push_back({std::string(id), offset, std::min<uint64_t>(statedSize, fileSize - offset), statedSize});
+        offset += uint64_t{statedSize} + statedSize % 2;
     }
     return chunks;
 }

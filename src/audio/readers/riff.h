@@ -11,7 +11,7 @@ struct RiffChunk {
     std::string id;
     uint64_t offset = 0;     // of its data
     uint64_t size = 0;       // cut to what the file holds
-    uint32_t statedSize = 0; // as in its header
+    uint32_t statedSize = 0; // as in its header; for a size left open, up to the chunks that follow it in the form
 };
 
 // The chunks of every WAVE form in the file, in order; none when it is no such file. The size of a form is not

@@ -202,7 +202,7 @@ private:
         } else {
             const uint8_t* levels = Levels(index).data() + first * GetChannels();
             std::transform(levels, levels + count, out,
-                           [](int level) { return static_cast<float>((level - 128) * 4096) / 524287.0f; });
+                           [](int level) { return static_cast<float>(level - 128) / 128.0f; });
         }
         return frames;
     }

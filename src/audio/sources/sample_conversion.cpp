@@ -10,9 +10,11 @@
 namespace tolvane {
 namespace {
 
-constexpr float kScale8 = 127.0f;
-constexpr float kScale16 = 32767.0f;
-constexpr double kScale32 = 2147483647.0;
+// 2 to the power of the bits less one, as in AES17 and in the other programs that convert samples.
+constexpr float kScale8 = 128.0f;
+constexpr float kScale16 = 32768.0f;
+constexpr double kScale24 = 8388608.0;
+constexpr double kScale32 = 2147483648.0;
 
 static_assert(std::endian::native == std::endian::little);
 
@@ -77,10 +79,11 @@ Real Saturate(Real value, Real low, Real high)
     return value < high ? value : high;
 }
 
-int32_t ToInt32(float sample)
+// To the nearest integer, halves to the even one as the processor rounds, within [-scale, scale - 1].
+template <class Real>
+Real RoundToScale(float sample, Real scale)
 {
-    const double scaled = sample * kScale32;
-    return static_cast<int32_t>(Saturate(scaled + std::copysign(0.5, scaled), -kScale32 - 1, kScale32));
+    return Saturate(std::nearbyint(sample * scale), -scale, scale - 1);
 }
 
 } // namespace
@@ -156,25 +159,19 @@ void PcmToFloatSamples(PcmFormat format, float* out, const uint8_t* bytes, size_
 void FloatToUnsigned8Samples(uint8_t* out, const float* in, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        out[i] = static_cast<uint8_t>(Saturate(in[i] * kScale8 + 128.0f, 0.0f, 255.0f));
+        out[i] = static_cast<uint8_t>(static_cast<int>(RoundToScale(in[i], kScale8)) + 128);
 }
 
 void FloatToInt16Samples(int16_t* out, const float* in, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
-        const float scaled = in[i] * kScale16;
-        out[i] = static_cast<int16_t>(Saturate(scaled + std::copysign(0.5f, scaled), -kScale16 - 1, kScale16));
-    }
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<int16_t>(RoundToScale(in[i], kScale16));
 }
 
-// The 32-bit value rounded to its top three bytes. Cutting the low byte off instead would take one from many a
-// positive sample that a 24-bit file gave, since the float lies just below it.
 void FloatToInt24Samples(uint8_t* out, const float* in, size_t count)
 {
-    constexpr int64_t kHalfLowByte = 0x80;
-    constexpr int64_t kLargest = 0x7FFFFF;
     for (size_t i = 0; i < count; ++i) {
-        const auto word = static_cast<uint32_t>(std::min((int64_t{ToInt32(in[i])} + kHalfLowByte) >> 8, kLargest));
+        const auto word = static_cast<uint32_t>(static_cast<int32_t>(RoundToScale(in[i], kScale24)));
         *out++ = static_cast<uint8_t>(word);
         *out++ = static_cast<uint8_t>(word >> 8);
         *out++ = static_cast<uint8_t>(word >> 16);
@@ -183,7 +180,8 @@ void FloatToInt24Samples(uint8_t* out, const float* in, size_t count)
 
 void FloatToInt32Samples(int32_t* out, const float* in, size_t count)
 {
-    std::transform(in, in + count, out, ToInt32);
+    std::transform(in, in + count, out,
+                   [](float sample) { return static_cast<int32_t>(RoundToScale(sample, kScale32)); });
 }
 
 void ScaleSamples(float* samples, size_t count, float factor)

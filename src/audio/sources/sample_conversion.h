@@ -1,5 +1,6 @@
-// Between stored samples and floats. Full scale is the largest positive integer (127, 32767 and so on), so a sample
-// survives the trip to float and back. `count` is in samples, not frames.
+// Between stored samples and floats. Full scale is 2 to the power of the bits less one (128, 32768 and so on), so a
+// sample survives the trip to float and back, also to fewer bits when those it loses are zero. `count` is in samples,
+// not frames.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +33,7 @@ float MaxAmplitudeOf(PcmFormat format);
 // `bytes` needs no alignment. A float sample that is not a finite number becomes 0.
 void PcmToFloatSamples(PcmFormat format, float* out, const uint8_t* bytes, size_t count);
 
-// These round half away from zero and saturate; the 8-bit one truncates.
+// These round to the nearest integer, halves to the even one, and saturate.
 void FloatToUnsigned8Samples(uint8_t* out, const float* in, size_t count);
 void FloatToInt16Samples(int16_t* out, const float* in, size_t count);
 void FloatToInt24Samples(uint8_t* out, const float* in, size_t count); // three bytes each, little-endian, rounded

@@ -271,28 +271,67 @@ std::optional<LByteBuffer> Inflate(ByteSpan bytes)
 struct Id3v2FrameHeader {
     std::string id;
     uint8_t flags = 0; // the second byte, of the frame's format
-    ByteSpan content;  // as stored
+    uint32_t size = 0;
 };
 
-std::optional<Id3v2FrameHeader> ReadFrameHeader(ByteReader& in, int version)
+size_t FrameHeaderBytes(int version)
 {
+    return version == 2 ? 6 : 10;
+}
+
+// Empty at the padding, or where the frames are damaged.
+std::optional<Id3v2FrameHeader> ReadFrameHeader(ByteSpan bytes, int version, uint64_t room)
+{
+    ByteReader in(bytes);
     std::string_view id = in.Text(version == 2 ? 3 : 4);
     const uint32_t size = version == 2 ? in.U24Be() : version == 3 ? in.U32Be() : ReadSyncSafe(in);
     const uint8_t flags = version == 2 ? 0 : uint8_t(in.U16Be());
     const bool isId = std::all_of(id.begin(), id.end(), [](char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z'); });
-    if (!in.Ok() || !isId || size > in.Remaining())
+    if (!in.Ok() || !isId || size > room - std::min<uint64_t>(room, FrameHeaderBytes(version)))
         return std::nullopt;
     if (const FrameName* name = FindFrameName(id))
         id = name->id;
-    return Id3v2FrameHeader{std::string(id), flags, in.Bytes(size)};
+    return Id3v2FrameHeader{std::string(id), flags, size};
 }
+
+// The frames of a tag, read from the file as they are asked for, so that a picture of any size is stepped over
+// without being read. Only a tag of version 2.2 or 2.3 that is unsynchronised as a whole is read at once.
+class TagFrames {
+public:
+    TagFrames(LBufferedFileReader& file, uint64_t start, uint64_t end, bool resynchronise)
+        : m_file(file), m_start(start), m_size(end - start)
+    {
+        if (resynchronise) {
+            m_body = Resynchronise(file.ReadBytesAt(start, m_size));
+            m_size = m_body->size();
+        }
+    }
+
+    uint64_t Size() const { return m_size; }
+
+    LByteBuffer Read(uint64_t offset, uint64_t count)
+    {
+        count = std::min(count, m_size - std::min(offset, m_size));
+        if (!m_body)
+            return m_file.ReadBytesAt(m_start + offset, count);
+        const auto first = m_body->begin() + static_cast<ptrdiff_t>(offset);
+        return LByteBuffer(first, first + static_cast<ptrdiff_t>(count));
+    }
+
+private:
+    LBufferedFileReader& m_file;
+    uint64_t m_start;
+    uint64_t m_size;
+    std::optional<LByteBuffer> m_body;
+};
 
 // The frame's own bytes, with what its flags add taken off and undone; none for a frame that is encrypted or
 // damaged. Version 2.3 keeps its flags in the order compression, encryption, grouping; 2.4 in the reverse order
 // with unsynchronisation and a data length added.
-std::optional<LByteBuffer> UnpackFrame(const Id3v2FrameHeader& frame, int version, bool tagUnsynchronised)
+std::optional<LByteBuffer> UnpackFrame(const Id3v2FrameHeader& frame, ByteSpan content, int version,
+                                       bool tagUnsynchronised)
 {
-    ByteReader in(frame.content);
+    ByteReader in(content);
     bool compressed = false;
     if (version == 3) {
         compressed = frame.flags & 0x80;
@@ -332,23 +371,30 @@ bool ReadId3v2Tags(LSoundMetadata& metadata, LBufferedFileReader& file, uint64_t
     if (tag->version == 2 && (tag->flags & kExtendedHeader))
         return true;
 
-    LByteBuffer body = file.ReadBytesAt(offset + kTagHeaderBytes, tag->end - offset - kTagHeaderBytes);
     const bool unsynchronised = tag->flags & kUnsynchronised;
-    if (unsynchronised && tag->version < 4) // the whole tag at once; in version 4, frame by frame
-        body = Resynchronise(body);
-    ByteReader in(body);
+    // In version 2.4 frame by frame, before that the whole tag at once.
+    TagFrames frames(file, offset + kTagHeaderBytes, tag->end, unsynchronised && tag->version < 4);
+    uint64_t position = 0;
     if (tag->flags & kExtendedHeader && tag->version > 2) {
+        const LByteBuffer sizeBytes = frames.Read(0, 4);
+        ByteReader in(sizeBytes);
         const uint32_t size = tag->version == 3 ? in.U32Be() : ReadSyncSafe(in);
-        in.Skip(tag->version == 3 ? size : size - std::min<uint32_t>(size, 4)); // version 4 counts its size too
+        position =
+            tag->version == 3 ? 4 + uint64_t{size} : std::max<uint32_t>(size, 4); // version 4 counts its size too
     }
-    while (in.Ok() && !in.AtEnd()) {
-        const std::optional<Id3v2FrameHeader> frame = ReadFrameHeader(in, tag->version);
+    const size_t headerBytes = FrameHeaderBytes(tag->version);
+    while (position < frames.Size()) {
+        const std::optional<Id3v2FrameHeader> frame =
+            ReadFrameHeader(frames.Read(position, headerBytes), tag->version, frames.Size() - position);
         if (!frame)
             break;
+        const uint64_t contentStart = position + headerBytes;
+        position = contentStart + frame->size;
         if (frame->id == "APIC" || frame->id == "PIC") // pictures are large, and of no use here
             continue;
-        if (const std::optional<LByteBuffer> content = UnpackFrame(*frame, tag->version, unsynchronised))
-            ReadFrame(metadata, frame->id, *content);
+        const LByteBuffer content = frames.Read(contentStart, frame->size);
+        if (const std::optional<LByteBuffer> unpacked = UnpackFrame(*frame, content, tag->version, unsynchronised))
+            ReadFrame(metadata, frame->id, *unpacked);
     }
     return true;
 }

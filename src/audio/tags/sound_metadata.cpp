@@ -2,7 +2,9 @@
 
 #include "audio/sources/sound_time.h"
 #include "audio/tags/aiff_tags.h"
+#include "audio/tags/ape_tags.h"
 #include "audio/tags/id3_reader.h"
+#include "audio/tags/media_tags.h"
 #include "audio/tags/wave_tags.h"
 #include "base/format.h"
 #include "base/path.h"
@@ -112,11 +114,19 @@ bool ReadSoundFileTags(LSoundMetadata& metadata, const std::string& path)
 {
     if (HasAnyExtension(path, {".wav", ".wff"}))
         return ReadWaveTags(metadata, path);
-    if (HasAnyExtension(path, {".mp1", ".mp2", ".mp3"}))
-        return ReadMp3FileTags(metadata, path);
+    if (HasAnyExtension(path, {".mp1", ".mp2", ".mp3"})) {
+        const bool hasId3 = ReadMp3FileTags(metadata, path);
+        LBufferedFileReader file(path);
+        return ReadApeTags(metadata, file) || hasId3;
+    }
     if (HasAnyExtension(path, {".aif", ".aiff", ".aifc"}))
         return ReadAiffTags(metadata, path);
-    return false;
+    // Their tags are those that MP3 files may have after the sound, which FFmpeg reads only with the pictures.
+    if (HasAnyExtension(path, {".wv", ".ape", ".mpc"})) {
+        LBufferedFileReader file(path);
+        return ReadApeTags(metadata, file);
+    }
+    return ReadMediaFileTags(metadata, path);
 }
 
 } // namespace tolvane

@@ -57,7 +57,8 @@ private:
     std::set<uint32_t> m_markerIds;
 };
 
-// By the extension: WAVE, MPEG audio and AIFF files. False for any other, and when no tags could be read.
+// By the extension: our own readers for WAVE, MPEG audio, AIFF and the files with APEv2 tags, FFmpeg for the others.
+// False when no tags could be read.
 bool ReadSoundFileTags(LSoundMetadata& metadata, const std::string& path);
 
 } // namespace tolvane

@@ -106,7 +106,6 @@ protected:
         return ComputeDiscFigures(compilation, {disc, settings, {}, rate});
     }
     void SwitchToVideoDisc(CompilationType) override { ADD_FAILURE(); }
-    void RunSoundEditor(const std::string&) override { ADD_FAILURE(); }
     void ReadTargetDisc() override
     {
         LSilentTaskContext task;
@@ -462,28 +461,41 @@ TEST_F(DiscJobsTest, AnAudioCopyKeepsItsCdText)
     EXPECT_THAT(messages.TakeTranscript(), HasSubstr("would not be exact: the CD-TEXT is left out."));
 }
 
-// Tracks are played as stereo, so the question goes by the file.
-TEST_F(DiscJobsTest, ATrackOfMoreThanTwoChannelsIsAskedAbout)
+// A CD is stereo: the other channels are folded into two as ffmpeg folds them (ITU-R BS.775), and the user is told
+// once, without a question.
+TEST_F(DiscJobsTest, ATrackOfMoreThanTwoChannelsIsMixedDownToStereo)
 {
     compilation.SetType(AudioCd);
-    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=4", "-ac", "6", "surround.wav"});
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+             "aevalsrc=0.3*sin(2*PI*220*t)|0.2*sin(2*PI*330*t)|0.4*sin(2*PI*440*t)|0.5*sin(2*PI*50*t)|"
+             "0.2*sin(2*PI*550*t)|0.3*sin(2*PI*660*t):c=5.1:d=4",
+             "surround.wav"});
     RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=4", "-ac", "2", "stereo.wav"});
     Adder adder(compilation, messages);
     adder.AddFiles({TestPath("surround.wav"), TestPath("stereo.wav")});
     ASSERT_EQ(compilation.RowCount(), 2U);
     drive.InsertBlank("CD-R");
+    kNormalizeLevelSetting.Set(0);
+    messages.SetHidden(true);
+    messages.StartTranscript();
+    ASSERT_FALSE(jobs.Burn().Failed());
 
-    script.AnswerMessageBox("File surround has more than two audio channels", "Cancel");
-    EXPECT_TRUE(jobs.Burn().Is(BurnError::Cancelled));
-    EXPECT_FALSE(drive.WasAskedToRecord());
-
-    script.AnswerMessageBox("File surround has more than two audio channels", "Skip file");
-    script.InDialog("Burn Audio CD", Confirm);
-    script.AnswerMessageBox("Burn has completed successfully", "OK");
-    EXPECT_FALSE(jobs.Burn().Failed());
+    const std::string transcript = messages.TakeTranscript();
+    constexpr std::string_view kTold = "surround has 6 channels, which are mixed down to stereo.";
+    EXPECT_THAT(transcript, HasSubstr(kTold));
+    EXPECT_EQ(transcript.find(kTold), transcript.rfind(kTold));
+    EXPECT_THAT(transcript, Not(HasSubstr("?")));
     EXPECT_THAT(
         RunTool({"env", "-C", drive.PathOf(""), "cd-info", "--no-device-info", "--no-cddb", "--cue-file", "disc.cue"}),
-        HasSubstr("CD-ROM Track List (1 - 1)"));
+        HasSubstr("CD-ROM Track List (1 - 2)"));
+    const std::string folded = RunTool({"ffmpeg", "-v", "error", "-i", "surround.wav", "-ac", "2", "-f", "s16le", "-"});
+    const std::string burned = ReadText(drive.PathOf("disc.bin")).substr(0, folded.size());
+    ByteReader expected(AsBytes(folded)), actual(AsBytes(burned));
+    int largestDifference = 0;
+    while (expected.Remaining() >= 2 && actual.Remaining() >= 2)
+        largestDifference = std::max(largestDifference, std::abs(int16_t(expected.U16Le()) - int16_t(actual.U16Le())));
+    EXPECT_EQ(burned.size(), folded.size());
+    EXPECT_LE(largestDifference, 1);
 }
 
 // Each pause holds sound of its own, as a hidden track does. The copy adds no pause that the settings ask for, and

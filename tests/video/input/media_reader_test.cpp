@@ -273,17 +273,19 @@ TEST(MediaReader, FollowsJoinedFilesThroughAChangeOfRateOrChannels)
     };
     RecordingTask task;
     LSoundSource sound;
-    for (const char* change : {"-ar 32000", "-af pan=stereo|c1=c0"}) {
+    // Mono that turns into stereo becomes stereo throughout.
+    for (const auto& [change, channels] : {std::pair("-ar 32000", 1), {"-af pan=stereo|c1=c0", 2}}) {
         SCOPED_TRACE(change);
         ASSERT_EQ(OpenAudioForBurn(sound, WriteTestFile("a.mp3", encode("") + encode(change)), task), TaskResult::Done);
-        ASSERT_EQ(sound->GetChannels(), 1);
+        ASSERT_EQ(sound->GetChannels(), channels);
         EXPECT_NEAR(sound->GetLengthMs(), 6000, 150);
-        std::vector<float> second(sound->GetSampleRate());
-        sound->Seek(4 * std::ssize(second));
-        sound->Read(second.data(), std::ssize(second));
-        int periods = 0;
-        for (size_t i = 1; i < second.size(); ++i)
-            periods += second[i - 1] < 0 && second[i] >= 0;
+        const int64_t frames = sound->GetSampleRate();
+        std::vector<float> second(frames * channels);
+        sound->Seek(4 * frames);
+        sound->Read(second.data(), frames);
+        int periods = 0; // in the last channel, which the pan fills
+        for (size_t i = 2 * channels - 1; i < second.size(); i += channels)
+            periods += second[i - channels] < 0 && second[i] >= 0;
         EXPECT_NEAR(periods, 500, 2);
     }
     EXPECT_EQ(OpenAudioForBurn(sound, WriteTestFile("text.mp3", "A letter, and no song.\n"), task), TaskResult::Failed);

@@ -190,7 +190,7 @@ TEST(LpcmPacker, PacksFullScaleAndPadsTheLastFrame)
 
     LBluRayLpcmPacker shallow(48000, 2, LBluRayLpcmPacker::Depth::Bits16);
     ASSERT_TRUE(shallow.WriteSamples(samples, 1) && shallow.EndOfInput() && shallow.ReceivePacket(packet));
-    expected = {0x0B, 0x40, 0x31, 0x60, 0x7F, 0xFF, 0x80, 0x01};
+    expected = {0x0B, 0x40, 0x31, 0x60, 0x7F, 0xFF, 0x80, 0x00};
     expected.resize(2884);
     EXPECT_EQ(packet.data, expected);
 }

@@ -1,8 +1,8 @@
 #include "video/input/reader/reader_sound_source.h"
 
+#include "audio/readers/sample_converter.h"
 #include "audio/sources/sound_time.h"
 #include "base/rational.h"
-#include "video/input/reader/sample_converter.h"
 #include "video/input/reader/stream_info.h"
 
 #include <algorithm>

@@ -11,7 +11,12 @@ namespace tolvane {
 
 class SampleConverter {
 public:
-    SampleConverter(int sampleRate, int channels) : m_sampleRate(sampleRate), m_channels(channels) {}
+    // FFmpeg's mixing keeps the level of every channel, which may clip; ours folds channels as a sound source's
+    // conversion does.
+    enum class Mixing { FFmpeg, Folding };
+    SampleConverter(int sampleRate, int channels, Mixing mixing = Mixing::FFmpeg)
+        : m_sampleRate(sampleRate), m_channels(channels), m_mixing(mixing)
+    {}
 
     // Empty on failure.
     std::vector<float> Convert(const AVFrame& frame);
@@ -24,6 +29,7 @@ private:
 
     int m_sampleRate;
     int m_channels;
+    Mixing m_mixing;
     SwrContextPtr m_resampler;
     std::tuple<int, int, int> m_resamplerInput;
     std::vector<uint8_t> m_converted;

@@ -1,24 +1,9 @@
-#include "video/input/reader/sample_converter.h"
+#include "audio/readers/sample_converter.h"
 
+#include "audio/effects/sound_effects.h"
 #include "audio/sources/sample_conversion.h"
 
 namespace tolvane {
-namespace {
-
-// FFmpeg's full scale is the most negative integer, ours the most positive.
-float GetScaleCorrection(AVSampleFormat format)
-{
-    switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8:
-        return 128.0f / 127;
-    case AV_SAMPLE_FMT_S16:
-        return 32768.0f / 32767;
-    default:
-        return 1;
-    }
-}
-
-} // namespace
 
 std::vector<float> SampleConverter::Convert(const AVFrame& frame)
 {
@@ -32,8 +17,6 @@ std::vector<float> SampleConverter::Convert(const AVFrame& frame)
 
     std::vector<float> samples(size_t(std::max(frames, 0)) * m_channels);
     PcmToFloatSamples(PcmFormat::Float32Le, samples.data(), m_converted.data(), samples.size());
-    if (const float correction = GetScaleCorrection(AVSampleFormat(frame.format)); correction != 1)
-        ScaleSamples(samples.data(), samples.size(), correction);
     return samples;
 }
 
@@ -52,6 +35,14 @@ bool SampleConverter::PrepareResampler(const AVFrame& frame)
     swr_alloc_set_opts2(&resampler, &to, AV_SAMPLE_FMT_FLT, m_sampleRate, &from, AVSampleFormat(frame.format),
                         frame.sample_rate, 0, nullptr);
     m_resampler.reset(resampler);
+    const int inputChannels = frame.ch_layout.nb_channels;
+    if (m_resampler && m_mixing == Mixing::Folding && inputChannels != m_channels) {
+        std::vector<double> weights;
+        for (const std::vector<float>& row : MakeMixMatrix(inputChannels, m_channels))
+            weights.insert(weights.end(), row.begin(), row.end());
+        if (swr_set_matrix(resampler, weights.data(), inputChannels) < 0)
+            m_resampler.reset();
+    }
     if (m_resampler && swr_init(resampler) < 0)
         m_resampler.reset();
     return m_resampler != nullptr;

@@ -1,0 +1,12 @@
+// APEv2 tags, at the end of WavPack, Monkey's Audio and Musepack files, and of many MP3 files beside their ID3 tags.
+#pragma once
+
+#include "audio/tags/sound_metadata.h"
+#include "base/file.h"
+
+namespace tolvane {
+
+// Only fills gaps. False when the file ends in no such tag, also when an ID3v1 tag follows it.
+bool ReadApeTags(LSoundMetadata& metadata, LBufferedFileReader& file);
+
+} // namespace tolvane
