@@ -24,14 +24,16 @@ PictureRules StandardDefinitionRules(bool pal, bool wideScreen)
     const LRational aspect = ScreenAspect(wideScreen);
     const int height = pal ? kPalPictureHeight : kNtscPictureHeight;
     const int shownWidth = RoundUp(height * aspect.num / aspect.den, 2);
-    return {{shownWidth, height}, {kDvdPictureWidth, height}, aspect, pal ? kPalFrameRate : kNtscFrameRate};
+    return {{shownWidth, height}, {kDvdPictureWidth, height}, {}, aspect, pal ? kPalFrameRate : kNtscFrameRate};
 }
 
+// Blu-ray has 1920 x 1080 only as 16:9, so a standard TV picture is pillarboxed in it.
 PictureRules BluRayRules(const LVideoOutputSettings& settings, double sourceRate)
 {
-    const LSize size{settings.m2ts.wideScreen ? 1920 : 1440, 1080};
+    const LSize canvas{1920, 1080};
+    const LSize picture{settings.m2ts.wideScreen ? canvas.width : canvas.height * 4 / 3, canvas.height};
     const double wantedRate = settings.edit.changeFrameRate ? settings.edit.frameRate : sourceRate;
-    return {size, size, ScreenAspect(settings.m2ts.wideScreen), GetFramesPerSecond(FitBluRayFrameRate(wantedRate))};
+    return {picture, picture, canvas, ScreenAspect(true), GetFramesPerSecond(FitBluRayFrameRate(wantedRate))};
 }
 
 // Makes each frame due a little sooner, and the stream at least so long.
@@ -88,11 +90,14 @@ LVideoSource FitPictures(const LVideoSource& source, const PictureRules& rules)
     LVideoSource fitted = CreateFitFilter(AddSquarePixelScaling(source), rules.shown.width, rules.shown.height);
     fitted = CorrectColorMatrix(AddScaleFilter(fitted, rules.stored.width, rules.stored.height), codedBy);
     fitted = CreateFormatFilter(fitted, ImagePixelFormat::Yuv420p);
+    const LSize canvas = rules.canvas.IsEmpty() ? rules.stored : rules.canvas;
+    if (canvas != rules.stored)
+        fitted = AddCenterPadFilter(fitted, canvas.width, canvas.height);
 
     LVideoStreamFormat format = fitted.GetFormat();
-    format.image.SetPixelAspect(MakeRational(int64_t(rules.displayAspect.num) * rules.stored.height,
-                                             int64_t(rules.displayAspect.den) * rules.stored.width));
-    format.colorMatrix = GetUsualColorMatrix(rules.stored);
+    format.image.SetPixelAspect(MakeRational(int64_t(rules.displayAspect.num) * canvas.height,
+                                             int64_t(rules.displayAspect.den) * canvas.width));
+    format.colorMatrix = GetUsualColorMatrix(canvas);
     fitted.SetFormat(format);
     return fitted;
 }

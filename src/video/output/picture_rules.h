@@ -9,6 +9,7 @@ namespace tolvane {
 struct PictureRules {
     LSize shown; // in square pixels
     LSize stored;
+    LSize canvas; // where the stored picture stands centred between bars; empty when it is the stored size
     LRational displayAspect;
     double frameRate = 0;
     int64_t shortestLengthMs = 0;
