@@ -258,6 +258,24 @@ TEST(DvdTitle, KeepsVideoThatOutrunsTheQuantiserWithinItsRates)
     }
 }
 
+// The second of two passes spends what the first measured, and keeps to the buffer all the same.
+TEST(DvdTitle, KeepsVideoWithinItsRatesOverTwoPasses)
+{
+    RunFFmpeg("-f lavfi -i nullsrc=s=720x480:r=30000/1001:d=2.5,geq=lum='random(1)*255':cb=128:cr=128 -c:v ffv1 "
+              "noise.mkv");
+    LVideoOutputSettings settings = DvdSettings(false);
+    settings.vob.averageBitRate = 8000;
+    settings.vob.maxBitRate = kDvdMaxVideoBitRate;
+    settings.vob.passLog = std::make_shared<TwoPassLog>();
+    EncodeTitle(OpenClip(TestPath("noise.mkv")), "first.vob", settings);
+    settings.vob.passLog->secondPass = true;
+    const std::string title = EncodeTitle(OpenClip(TestPath("noise.mkv")), "title.vob", settings);
+    EXPECT_LE(MeasurePeakVideoRate(title), kDvdMaxVideoBitRate * 1000 + kDvdVideoBufferBits);
+    ExpectVideoBufferKeptFilled(title);
+    ProgramStream stream = ReadProgramStream(ReadBytes(title));
+    EXPECT_NEAR(double(stream.payloads[0xE0].size()) * 8 / 1000 / 2.5, 8000, 8000 * 0.15);
+}
+
 // DVD-Video knows no progressive sequence: progressive pictures say so each, in a sequence that could hold fields.
 TEST(DvdTitle, CodesFieldsOnlyWhenAskedAndThenInTheSourcesOrder)
 {

@@ -1,6 +1,9 @@
 #include "video/output/encoders/mpeg2_video_encoder.h"
 
+#include "base/text.h"
 #include "codec/ffmpeg.h"
+
+#include <cmath>
 
 namespace tolvane {
 namespace {
@@ -43,6 +46,80 @@ void MarkSequenceInterlaced(std::vector<uint8_t>& data)
 
 } // namespace
 
+// A record of libavcodec's first-pass log tells of one picture in fields such as "in:3 out:1 type:2 q:3714 itex:283837
+// ptex:37306 mv:924 misc:8831": its number in the order shown, its lambda and the bits of its parts.
+std::optional<LMpeg2VideoEncoder::PictureCost> LMpeg2VideoEncoder::ReadLogRecord(std::string_view record)
+{
+    std::optional<int64_t> shown;
+    PictureCost cost;
+    for (const std::string_view field : Split(Trim(record), ' ')) {
+        const size_t colon = field.find(':');
+        const std::string_view name = field.substr(0, colon);
+        const auto value = double(colon == std::string_view::npos ? 0 : ParseNumber(field.substr(colon + 1)));
+        if (name == "in")
+            shown = int64_t(value);
+        else if (name == "q")
+            cost.lambda = value;
+        else if (name == "itex" || name == "ptex")
+            cost.textureBits += value;
+        else if (name == "mv" || name == "misc")
+            cost.otherBits += value;
+    }
+    if (!shown || *shown < 0 || cost.lambda <= 0)
+        return std::nullopt;
+    cost.shownIndex = *shown;
+    cost.textureBits = std::max(cost.textureBits, 1.0);
+    return cost;
+}
+
+bool LMpeg2VideoEncoder::PlanSecondPass(double bitsPerSecond, double bitsPerPicture)
+{
+    for (const std::string_view record : Split(m_passLog->statistics, ';')) {
+        if (const std::optional<PictureCost> cost = ReadLogRecord(record))
+            m_costs.push_back(*cost);
+    }
+    if (m_costs.empty())
+        return false;
+    // As libavcodec's own second pass does by default: the coefficient bits of a picture grow with the root of its
+    // complexity, so the hard ones get more, but not all that they would take.
+    double roots = 0, others = 0;
+    int64_t pictures = 0;
+    for (const PictureCost& cost : m_costs) {
+        roots += std::sqrt(cost.textureBits * cost.lambda);
+        others += cost.otherBits;
+        pictures = std::max(pictures, cost.shownIndex + 1);
+    }
+    const double perRoot = std::max(bitsPerPicture * double(m_costs.size()) - others, 0.0) / roots;
+    m_costByShown.assign(size_t(pictures), m_costs.size());
+    m_plannedBits.assign(size_t(pictures), bitsPerPicture);
+    for (size_t i = 0; i < m_costs.size(); ++i) {
+        const PictureCost& cost = m_costs[i];
+        m_costByShown[size_t(cost.shownIndex)] = i;
+        m_plannedBits[size_t(cost.shownIndex)] = cost.otherBits + perRoot * std::sqrt(cost.textureBits * cost.lambda);
+    }
+    m_bitsPerSecond = bitsPerSecond;
+    return true;
+}
+
+int LMpeg2VideoEncoder::ChoosePictureQuality(int64_t index)
+{
+    const AVCodecContext& context = *GetContext();
+    const double lowest = context.qmin * FF_QP2LAMBDA;
+    if (m_plannedBits.empty())
+        return context.global_quality;
+    // A picture that the first pass did not see is planned as the last one that it did.
+    const size_t at =
+        index >= 0 && size_t(index) < m_costByShown.size() ? m_costByShown[size_t(index)] : m_costs.size();
+    const PictureCost& cost = m_costs[std::min(at, m_costs.size() - 1)];
+    const double planned = m_plannedBits[size_t(cost.shownIndex)];
+    const double texture = planned - cost.otherBits;
+    double lambda = texture > 0 ? cost.lambda * cost.textureBits / texture : FF_LAMBDA_MAX;
+    // Each second's worth of bits spent beyond the plan makes the pictures coarser by a factor of e, and the other way
+    // round, so that the title ends near its average.
+    lambda *= std::exp(std::clamp(m_overspentBits / m_bitsPerSecond, -1.5, 1.5));
+    return int(std::clamp(lambda, lowest, double(FF_LAMBDA_MAX)));
+}
+
 bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2EncoderOptions& options)
 {
     if (options.averageBitRate <= 0 || options.maxBitRate <= 0 || options.maxBitRate > kDvdMaxVideoBitRate)
@@ -81,19 +158,19 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
     }
     context->rc_initial_buffer_occupancy = context->rc_buffer_size * 3 / 4;
 
-    // The first pass learns how hard each picture is; the second shares out the bits by that.
-    if (options.passLog && !(options.passLog->secondPass && options.passLog->statistics.empty())) {
+    // The first pass learns how hard each picture is; the second shares out the bits by that. libavcodec's own second
+    // pass keeps to the buffer only by its forecast, which the pictures overrun: so each picture gets its quantiser
+    // here, and the encoder codes it again more coarsely where it would not fit, as in a single pass.
+    if (options.passLog) {
         m_passLog = options.passLog;
         m_logsFirstPass = !m_passLog->secondPass;
-        context->flags |= m_logsFirstPass ? AV_CODEC_FLAG_PASS1 : AV_CODEC_FLAG_PASS2;
-        if (!m_logsFirstPass)
-            context->stats_in = m_passLog->statistics.data();
+        if (m_logsFirstPass)
+            context->flags |= AV_CODEC_FLAG_PASS1;
+        else if (PlanSecondPass(double(context->bit_rate), double(context->bit_rate) * av_q2d(context->time_base)))
+            context->flags |= AV_CODEC_FLAG_QSCALE;
     }
-    if (context->gop_size <= 0 || context->rc_buffer_size < kSmallestBufferBits ||
-        !OpenContext(std::move(context), &codecOptions))
-        return false;
-    GetContext()->stats_in = nullptr; // read while it opens, and ours
-    return true;
+    return context->gop_size > 0 && context->rc_buffer_size >= kSmallestBufferBits &&
+           OpenContext(std::move(context), &codecOptions);
 }
 
 bool LMpeg2VideoEncoder::ReceivePacket(LMediaPacket& packet)
@@ -105,6 +182,9 @@ bool LMpeg2VideoEncoder::ReceivePacket(LMediaPacket& packet)
         m_passLog->statistics += statistics;
         statistics[0] = '\0';
     }
+    // The pictures come out in the order in which the first pass coded them.
+    if (!m_plannedBits.empty() && m_received < m_costs.size())
+        m_overspentBits += double(packet.data.size()) * 8 - m_plannedBits[size_t(m_costs[m_received++].shownIndex)];
     if (m_progressiveInInterlacedSequence && packet.IsKeyFrame())
         MarkSequenceInterlaced(packet.data);
     return true;
