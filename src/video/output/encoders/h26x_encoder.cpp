@@ -28,7 +28,7 @@ constexpr double kQualityFactors[kBestQuality + 1] = {0.25, 0.5, 0.75, 1, 1.5};
 
 // The multiplexer sends a picture half a second before it is decoded, so the buffer holds no more than that.
 constexpr int64_t kBluRayPeakBitRate = 30'000'000;
-constexpr int64_t kBluRayHighestBitRate = 40'000'000;
+constexpr int64_t kBluRayHighestBitRate = kBluRayMaxVideoBitRate * int64_t(1000);
 constexpr int kBluRayBufferBits = 15'000'000;
 
 int DeriveKilobitsPerSecond(LSize size, double frameRate, int quality)
@@ -69,8 +69,8 @@ bool SetProfile(FFmpegOptions& options, H264ProfileLevel wanted)
 void ConstrainForBluRay(const CodecContext& context, FFmpegOptions& options, double frameRate)
 {
     context->gop_size = std::min(context->gop_size, int(frameRate));
-    context->bit_rate = std::min(context->bit_rate, kBluRayHighestBitRate * 19 / 20);
-    context->rc_max_rate = std::max(kBluRayPeakBitRate, context->bit_rate * 20 / 19);
+    context->bit_rate = std::min(context->bit_rate, kBluRayHighestBitRate);
+    context->rc_max_rate = std::clamp(context->bit_rate * 20 / 19, kBluRayPeakBitRate, kBluRayHighestBitRate);
     context->rc_buffer_size = kBluRayBufferBits;
     context->color_primaries = AVCOL_PRI_BT709;
     context->color_trc = AVCOL_TRC_BT709;

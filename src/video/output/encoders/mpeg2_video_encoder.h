@@ -11,7 +11,6 @@ inline constexpr int kDvdPictureWidth = 720;
 inline constexpr int kPalPictureHeight = 576;
 inline constexpr int kNtscPictureHeight = 480;
 inline constexpr int kDvdVideoBufferBits = 1'835'008;
-inline constexpr int kDvdMaxVideoBitRate = 9800; // in kbit/s
 
 struct Mpeg2EncoderOptions {
     int averageBitRate = 4000; // in kbit/s
