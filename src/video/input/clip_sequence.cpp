@@ -149,6 +149,15 @@ public:
 
     bool Seek(int64_t) override { return false; }
 
+    // Clips that meet are fitted to one another, which their fields would not survive.
+    bool KeepFields() override
+    {
+        if (m_items.size() != 1 || !m_video->KeepFields())
+            return false;
+        m_format.wovenFields = true;
+        return true;
+    }
+
     int64_t GetLength() const override
     {
         if (!m_sound->IsGrowing())

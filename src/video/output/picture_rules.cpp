@@ -8,6 +8,8 @@
 #include "video/output/color_matrix.h"
 #include "video/output/encoders/mpeg2_video_encoder.h"
 
+#include <cmath>
+
 namespace tolvane {
 namespace {
 
@@ -33,7 +35,13 @@ PictureRules BluRayRules(const LVideoOutputSettings& settings, double sourceRate
     const LSize canvas{1920, 1080};
     const LSize picture{settings.m2ts.wideScreen ? canvas.width : canvas.height * 4 / 3, canvas.height};
     const double wantedRate = settings.edit.changeFrameRate ? settings.edit.frameRate : sourceRate;
-    return {picture, picture, canvas, ScreenAspect(true), GetFramesPerSecond(FitBluRayFrameRate(wantedRate))};
+    const BluRayFrameRate rate = FitBluRayFrameRate(wantedRate);
+    return {.shown = picture,
+            .stored = picture,
+            .canvas = canvas,
+            .displayAspect = ScreenAspect(true),
+            .frameRate = GetFramesPerSecond(rate),
+            .interlaced = !IsProgressive(rate)};
 }
 
 // Makes each frame due a little sooner, and the stream at least so long.
@@ -66,6 +74,7 @@ PictureRules GetDvdPictureRules(const VobOutputSettings& settings)
 {
     PictureRules rules = StandardDefinitionRules(settings.pal, settings.wideScreen);
     rules.shortestLengthMs = kShortestDvdTitleMs;
+    rules.interlaced = settings.interlaced;
     return rules;
 }
 
@@ -100,6 +109,13 @@ LVideoSource FitPictures(const LVideoSource& source, const PictureRules& rules)
     format.colorMatrix = GetUsualColorMatrix(canvas);
     fitted.SetFormat(format);
     return fitted;
+}
+
+bool KeepsFields(const LVideoSource& source, const PictureRules& rules)
+{
+    constexpr double kRateTolerance = 0.01;
+    return rules.interlaced && source.GetFormat().fieldOrder != FieldOrder::Progressive &&
+           std::abs(source.GetFrameRate() - rules.frameRate) <= kRateTolerance * rules.frameRate;
 }
 
 // Each slot takes the frame that is showing three quarters into it. The one at its start would be up to a whole frame
