@@ -81,8 +81,14 @@ PictureRules GetDvdPictureRules(const VobOutputSettings& settings)
 std::optional<PictureRules> FindPictureRules(const LVideoOutputSettings& settings, double sourceRate)
 {
     switch (settings.type) {
-    case ContainerType::Vob:
-        return GetDvdPictureRules(settings.vob);
+    case ContainerType::Vob: {
+        // NTSC shows film as it is, by pulldown, and not as frames of its own rate made from its pictures.
+        PictureRules rules = GetDvdPictureRules(settings.vob);
+        constexpr double kRateTolerance = 0.001;
+        if (!settings.vob.pal && std::abs(sourceRate - kFilmFrameRate) <= kRateTolerance * kFilmFrameRate)
+            rules.frameRate = kFilmFrameRate;
+        return rules;
+    }
     case ContainerType::Dv:
         return StandardDefinitionRules(settings.dv.pal, settings.dv.wideScreen);
     case ContainerType::M2ts:

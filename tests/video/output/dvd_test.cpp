@@ -147,7 +147,8 @@ TEST(DvdTitle, ShowsAFlashWithItsBeepWhereverItFallsBetweenTwoFrames)
     }
 }
 
-// The flash lies on a frame of the disc's own rate, so that nothing but the stamps can part it from its beep.
+// The flash lies on a frame of the disc's own rate, so that nothing but the stamps can part it from its beep. Film
+// flashes on the first picture of a round of the pulldown, which starts on time: the others start up to half a field off.
 TEST(DvdTitle, PlaysTheBeepWithTheFlashAsFFmpegSeesThem)
 {
     struct Case {
@@ -155,7 +156,8 @@ TEST(DvdTitle, PlaysTheBeepWithTheFlashAsFFmpegSeesThem)
         const char* rate;
         double flashSecond;
     };
-    for (const auto [pal, rate, flashSecond] : {Case{true, "25", 1.2}, Case{false, "30000/1001", 36 * 1.001 / 30}}) {
+    for (const auto [pal, rate, flashSecond] : {Case{true, "25", 1.2}, Case{false, "30000/1001", 36 * 1.001 / 30},
+                                                Case{false, "24000/1001", 28 * 1.001 / 24}}) {
         SCOPED_TRACE(rate);
         const std::string clip = MakeFlashAndBeepClip(
             "clip.mkv", flashSecond,
@@ -165,6 +167,20 @@ TEST(DvdTitle, PlaysTheBeepWithTheFlashAsFFmpegSeesThem)
         ASSERT_TRUE(source && title);
         EXPECT_NEAR(title->first - title->second, source->first - source->second, 5);
     }
+}
+
+// Film stays film on NTSC: its pictures are each shown for three fields or two, by their flags, and none is repeated.
+TEST(DvdTitle, ShowsFilmOnNtscBySoftPulldown)
+{
+    const std::string clip = MakeClip("clip.mp4", {.seconds = 2, .rate = "24000/1001"});
+    const std::string title = EncodeTitle(OpenClip(clip), "title.vob", DvdSettings(false));
+    const LStringList repeats = Probe(title, "v", "frame=repeat_pict");
+    ASSERT_EQ(repeats.size(), 48U);
+    for (size_t i = 0; i < repeats.size(); ++i)
+        EXPECT_EQ(repeats[i], i % 2 == 0 ? "1" : "0") << i;
+    EXPECT_THAT(Probe(title, "v", "stream=avg_frame_rate"), ElementsAre("30000/1001")); // of the sequence
+    ExpectCleanDecoding(title);
+    ReadProgramStream(ReadBytes(title));
 }
 
 TEST(DvdTitle, HoldsASingleFrameForAWholeVobu)

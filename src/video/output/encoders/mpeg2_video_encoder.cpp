@@ -14,7 +14,10 @@ constexpr int kSmallestBufferBits = 16384;
 // rate control goes on raising its lambda, and trellis quantisation drops the coefficients that are not worth it.
 constexpr int kMostNonLinearQuantiser = 28;
 
-// The pictures of a group, which make 0.6 s; 0 for a format that DVD-Video does not have.
+constexpr LRational kFilmTimeBase{1001, 24000};
+
+// The pictures of a group, which make 0.6 s, or 0.5 s of film; 0 for a format that DVD-Video does not have. A group of
+// film holds whole rounds of the pulldown.
 int DvdGroupSize(const LVideoStreamFormat& format)
 {
     const LRational timeBase = FrameRateToTimeBase(format.frameRate);
@@ -22,7 +25,36 @@ int DvdGroupSize(const LVideoStreamFormat& format)
         return 15;
     if (format.image.GetSize() == LSize{kDvdPictureWidth, kNtscPictureHeight} && timeBase == LRational{1001, 30000})
         return 18;
+    if (format.image.GetSize() == LSize{kDvdPictureWidth, kNtscPictureHeight} && timeBase == kFilmTimeBase)
+        return 12;
     return 0;
+}
+
+// NTSC DVD-Video shows film by soft pulldown (ISO/IEC 13818-2, 6.3.10): the sequence says 29.97 frames a second, and
+// of every four pictures the first and the third repeat their first field, so that four make ten fields. The pattern
+// follows each picture's place in its group, whose length is a multiple of four.
+void MarkSoftPulldown(std::vector<uint8_t>& data)
+{
+    constexpr uint8_t kPictureStart = 0x00, kSequenceHeader = 0xB3, kExtensionStart = 0xB5;
+    constexpr uint8_t kPictureCodingExtension = 8, kNtscFrameRateCode = 4;
+    constexpr uint8_t kTopFieldFirst = 0x80, kRepeatFirstField = 0x02;
+    int place = -1; // of the picture whose extension comes next
+    for (size_t i = 0; i + 7 < data.size(); ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+            continue;
+        const uint8_t code = data[i + 3];
+        if (code == kSequenceHeader) {
+            data[i + 7] = uint8_t((data[i + 7] & 0xF0) | kNtscFrameRateCode);
+        } else if (code == kPictureStart) {
+            place = (data[i + 4] << 2 | data[i + 5] >> 6) % 4; // of the temporal reference
+        } else if (code == kExtensionStart && data[i + 4] >> 4 == kPictureCodingExtension && place >= 0) {
+            uint8_t& flags = data[i + 7];
+            flags &= uint8_t(~(kTopFieldFirst | kRepeatFirstField));
+            flags |= uint8_t((place == 0 || place == 3 ? kTopFieldFirst : 0) |
+                             (place == 0 || place == 2 ? kRepeatFirstField : 0));
+            place = -1;
+        }
+    }
 }
 
 // DVD-Video has no progressive sequence, only progressive pictures in a sequence that could hold fields. Clearing the
@@ -146,12 +178,15 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
         context->flags |= AV_CODEC_FLAG_CLOSED_GOP;
         codecOptions.Set("sc_threshold", 1'000'000'000);
         codecOptions.Set("mpv_flags", "+strict_gop");
-        if (options.interlaced) {
+        // Film is whole pictures, which the pulldown shows as fields.
+        m_softPulldown = FrameRateToTimeBase(format.frameRate) == kFilmTimeBase;
+        const bool interlaced = options.interlaced && !m_softPulldown;
+        if (interlaced) {
             context->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
             SetFieldOrder(format.fieldOrder == FieldOrder::BottomFirst ? FieldOrder::BottomFirst
                                                                        : FieldOrder::TopFirst);
         }
-        m_progressiveInInterlacedSequence = !options.interlaced;
+        m_progressiveInInterlacedSequence = !interlaced;
     } else {
         context->rc_buffer_size = std::max(int(context->bit_rate * 7 / 10), bitsPerFrame);
         context->gop_size = 12;
@@ -187,6 +222,8 @@ bool LMpeg2VideoEncoder::ReceivePacket(LMediaPacket& packet)
         m_overspentBits += double(packet.data.size()) * 8 - m_plannedBits[size_t(m_costs[m_received++].shownIndex)];
     if (m_progressiveInInterlacedSequence && packet.IsKeyFrame())
         MarkSequenceInterlaced(packet.data);
+    if (m_softPulldown)
+        MarkSoftPulldown(packet.data);
     return true;
 }
 

@@ -15,7 +15,8 @@ inline constexpr int kDvdVideoBufferBits = 1'835'008;
 struct Mpeg2EncoderOptions {
     int averageBitRate = 4000; // in kbit/s
     int maxBitRate = 9000;
-    bool dvd = true; // takes only 720 x 576 at 25 and 720 x 480 at 30000/1001, in groups of 15 or 18 pictures
+    // Takes only 720 x 576 at 25, and 720 x 480 at 30000/1001 or as film at 24000/1001, in groups of 15, 18 or 12.
+    bool dvd = true;
     int bFrames = 2;
     bool interlaced = false; // as two fields in the source's order, or a top field first; otherwise progressive
     std::shared_ptr<TwoPassLog> passLog; // null for a single pass
@@ -47,6 +48,7 @@ private:
     std::shared_ptr<TwoPassLog> m_passLog;
     bool m_logsFirstPass = false;
     bool m_progressiveInInterlacedSequence = false;
+    bool m_softPulldown = false;
 
     // The second pass: the bits planned for each picture, and what it spent against the plan so far.
     std::vector<PictureCost> m_costs;  // in coding order
