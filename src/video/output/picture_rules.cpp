@@ -84,7 +84,8 @@ std::optional<PictureRules> FindPictureRules(const LVideoOutputSettings& setting
     case ContainerType::Vob: {
         // NTSC shows film as it is, by pulldown, and not as frames of its own rate made from its pictures.
         PictureRules rules = GetDvdPictureRules(settings.vob);
-        constexpr double kRateTolerance = 0.001;
+        // Of a rate stored as a decimal. 24 itself is 0.1 % faster: played as film, it would drift from its sound.
+        constexpr double kRateTolerance = 0.0005;
         if (!settings.vob.pal && std::abs(sourceRate - kFilmFrameRate) <= kRateTolerance * kFilmFrameRate)
             rules.frameRate = kFilmFrameRate;
         return rules;

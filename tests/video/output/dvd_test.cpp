@@ -1,6 +1,7 @@
 #include "base/bits.h"
 #include "base/settings.h"
 #include "tests/video/output/disc_titles.h"
+#include "video/input/clip_sequence.h"
 #include "video/output/dvd/subpicture.h"
 #include "video/output/dvd/vob_muxer.h"
 #include "video/output/encoders/mpeg2_video_encoder.h"
@@ -148,7 +149,7 @@ TEST(DvdTitle, ShowsAFlashWithItsBeepWhereverItFallsBetweenTwoFrames)
 }
 
 // The flash lies on a frame of the disc's own rate, so that nothing but the stamps can part it from its beep. Film
-// flashes on the first picture of a round of the pulldown, which starts on time: the others start up to half a field off.
+// flashes on the first picture of a round of the pulldown, which starts on time: others start up to half a field off.
 TEST(DvdTitle, PlaysTheBeepWithTheFlashAsFFmpegSeesThem)
 {
     struct Case {
@@ -181,6 +182,20 @@ TEST(DvdTitle, ShowsFilmOnNtscBySoftPulldown)
     EXPECT_THAT(Probe(title, "v", "stream=avg_frame_rate"), ElementsAre("30000/1001")); // of the sequence
     ExpectCleanDecoding(title);
     ReadProgramStream(ReadBytes(title));
+}
+
+// A title joined from film and from video keeps every frame of the video, so it cannot be shown by pulldown.
+TEST(DvdTitle, RepeatsFilmPicturesWhereVideoJoinsIt)
+{
+    std::vector<LClipSequenceItem> clips;
+    clips.emplace_back(MakeClip("film.mp4", {.size = "320x240", .rate = "24000/1001"}));
+    clips.emplace_back(MakeClip("video.mp4", {.rate = "30000/1001"}));
+    LSilentTaskContext task;
+    const MediaSources title = CreateClipSequence(task, std::move(clips), 48000, 2);
+    const std::string path = EncodeTitle(title, "title.vob", DvdSettings(false));
+    const LStringList repeats = Probe(path, "v", "frame=repeat_pict");
+    EXPECT_EQ(repeats.size(), 60U);
+    EXPECT_THAT(repeats, testing::Each("0"));
 }
 
 TEST(DvdTitle, HoldsASingleFrameForAWholeVobu)
