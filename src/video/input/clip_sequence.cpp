@@ -107,11 +107,13 @@ public:
           m_fit(fit ? std::move(fit) : InSquarePixels)
     {}
 
-    // Finds the common format and the length, and starts the first clip.
+    // Finds the common format and the length, and starts the first clip. The rate is the fastest clip's, so that a
+    // consumer that fits the frames to a rate drops none of its frames.
     bool OpenClips(LTaskContext& task)
     {
         if (m_items.empty())
             return SetError(VideoError::NoSource);
+        double fastest = 0;
         for (LClipSequenceItem& item : m_items) {
             if (task.IsCancelled())
                 return SetError(VideoError::NoSource);
@@ -122,10 +124,12 @@ public:
             const LImageFormat& picture = video.GetImageFormat();
             if (picture.width > m_format.image.width || picture.height > m_format.image.height)
                 m_format = video.GetFormat();
+            fastest = std::max(fastest, video.GetFrameRate());
             m_waitingLengths.push_back(video.GetLength());
             if (&item == &m_items.front())
                 item.sources = clip;
         }
+        m_format.frameRate = fastest;
         return StartClip(task, 0);
     }
 
@@ -148,6 +152,15 @@ public:
     }
 
     bool Seek(int64_t) override { return false; }
+
+    // Clips that meet are fitted to one another, which their fields would not survive.
+    bool KeepFields() override
+    {
+        if (m_items.size() != 1 || !m_video->KeepFields())
+            return false;
+        m_format.wovenFields = true;
+        return true;
+    }
 
     int64_t GetLength() const override
     {

@@ -27,6 +27,10 @@ public:
     // The time of the next frame, which is not consumed, or the length when there is none.
     virtual std::optional<int64_t> PeekFrameTime(LTaskContext& /*task*/, int /*timeoutMs*/) { return std::nullopt; }
 
+    // Asks an interlaced source for frames that keep both fields, as wovenFields then says. False where it cannot;
+    // its frames then stay deinterlaced or progressive. Filters pass it on, and take fields apart where they scale.
+    virtual bool KeepFields() { return false; }
+
 protected:
     using LVideoStreamBase::LVideoStreamBase;
 };

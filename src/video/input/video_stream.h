@@ -33,7 +33,8 @@ inline ColorMatrix GetUsualColorMatrix(LSize size)
     return FollowsBt709(size) ? ColorMatrix::Bt709 : ColorMatrix::Bt601;
 }
 
-// Which field of an interlaced source is shown first. Its frames come deinterlaced all the same.
+// Which field of an interlaced source is shown first. Its frames come deinterlaced, unless the source was asked to
+// keep its fields.
 enum class FieldOrder : uint8_t { Progressive, TopFirst, BottomFirst };
 
 struct LVideoStreamFormat {
@@ -42,6 +43,7 @@ struct LVideoStreamFormat {
     double realFrameRate = kDefaultFrameRate; // the lowest rate on whose ticks all frames lie
     std::optional<ColorMatrix> colorMatrix{}; // which scaling does not change; empty when it is not known
     FieldOrder fieldOrder = FieldOrder::Progressive;
+    bool wovenFields = false; // each frame holds both of its fields as they were taken, not deinterlaced
 };
 
 class LVideoStreamBase {

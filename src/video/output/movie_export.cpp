@@ -78,6 +78,8 @@ bool ExportMovie(LTaskContext& task, TranscodeParams& job, int sampleRate, int c
                  const LVideoOutputSettings& settings, const ExportOptions& options)
 {
     const std::optional<PictureRules> rules = FindPictureRules(settings, job.source.GetFrameRate());
+    if (rules && KeepsFields(job.source, *rules))
+        job.source->KeepFields();
     LVideoSource source =
         rules ? ApplyPictureRules(job.source, *rules, settings) : ApplyVideoEditSettings(job.source, settings.edit);
     if (!rules && options.allowVariableFrameRate)

@@ -8,6 +8,8 @@
 #include "video/output/color_matrix.h"
 #include "video/output/encoders/mpeg2_video_encoder.h"
 
+#include <cmath>
+
 namespace tolvane {
 namespace {
 
@@ -24,14 +26,22 @@ PictureRules StandardDefinitionRules(bool pal, bool wideScreen)
     const LRational aspect = ScreenAspect(wideScreen);
     const int height = pal ? kPalPictureHeight : kNtscPictureHeight;
     const int shownWidth = RoundUp(height * aspect.num / aspect.den, 2);
-    return {{shownWidth, height}, {kDvdPictureWidth, height}, aspect, pal ? kPalFrameRate : kNtscFrameRate};
+    return {{shownWidth, height}, {kDvdPictureWidth, height}, {}, aspect, pal ? kPalFrameRate : kNtscFrameRate};
 }
 
+// Blu-ray has 1920 x 1080 only as 16:9, so a standard TV picture is pillarboxed in it.
 PictureRules BluRayRules(const LVideoOutputSettings& settings, double sourceRate)
 {
-    const LSize size{settings.m2ts.wideScreen ? 1920 : 1440, 1080};
+    const LSize canvas{1920, 1080};
+    const LSize picture{settings.m2ts.wideScreen ? canvas.width : canvas.height * 4 / 3, canvas.height};
     const double wantedRate = settings.edit.changeFrameRate ? settings.edit.frameRate : sourceRate;
-    return {size, size, ScreenAspect(settings.m2ts.wideScreen), GetFramesPerSecond(FitBluRayFrameRate(wantedRate))};
+    const BluRayFrameRate rate = FitBluRayFrameRate(wantedRate);
+    return {.shown = picture,
+            .stored = picture,
+            .canvas = canvas,
+            .displayAspect = ScreenAspect(true),
+            .frameRate = GetFramesPerSecond(rate),
+            .interlaced = !IsProgressive(rate)};
 }
 
 // Makes each frame due a little sooner, and the stream at least so long.
@@ -64,14 +74,22 @@ PictureRules GetDvdPictureRules(const VobOutputSettings& settings)
 {
     PictureRules rules = StandardDefinitionRules(settings.pal, settings.wideScreen);
     rules.shortestLengthMs = kShortestDvdTitleMs;
+    rules.interlaced = settings.interlaced;
     return rules;
 }
 
 std::optional<PictureRules> FindPictureRules(const LVideoOutputSettings& settings, double sourceRate)
 {
     switch (settings.type) {
-    case ContainerType::Vob:
-        return GetDvdPictureRules(settings.vob);
+    case ContainerType::Vob: {
+        // NTSC shows film as it is, by pulldown, and not as frames of its own rate made from its pictures.
+        PictureRules rules = GetDvdPictureRules(settings.vob);
+        // Of a rate stored as a decimal. 24 itself is 0.1 % faster: played as film, it would drift from its sound.
+        constexpr double kRateTolerance = 0.0005;
+        if (!settings.vob.pal && std::abs(sourceRate - kFilmFrameRate) <= kRateTolerance * kFilmFrameRate)
+            rules.frameRate = kFilmFrameRate;
+        return rules;
+    }
     case ContainerType::Dv:
         return StandardDefinitionRules(settings.dv.pal, settings.dv.wideScreen);
     case ContainerType::M2ts:
@@ -88,13 +106,23 @@ LVideoSource FitPictures(const LVideoSource& source, const PictureRules& rules)
     LVideoSource fitted = CreateFitFilter(AddSquarePixelScaling(source), rules.shown.width, rules.shown.height);
     fitted = CorrectColorMatrix(AddScaleFilter(fitted, rules.stored.width, rules.stored.height), codedBy);
     fitted = CreateFormatFilter(fitted, ImagePixelFormat::Yuv420p);
+    const LSize canvas = rules.canvas.IsEmpty() ? rules.stored : rules.canvas;
+    if (canvas != rules.stored)
+        fitted = AddCenterPadFilter(fitted, canvas.width, canvas.height);
 
     LVideoStreamFormat format = fitted.GetFormat();
-    format.image.SetPixelAspect(MakeRational(int64_t(rules.displayAspect.num) * rules.stored.height,
-                                             int64_t(rules.displayAspect.den) * rules.stored.width));
-    format.colorMatrix = GetUsualColorMatrix(rules.stored);
+    format.image.SetPixelAspect(MakeRational(int64_t(rules.displayAspect.num) * canvas.height,
+                                             int64_t(rules.displayAspect.den) * canvas.width));
+    format.colorMatrix = GetUsualColorMatrix(canvas);
     fitted.SetFormat(format);
     return fitted;
+}
+
+bool KeepsFields(const LVideoSource& source, const PictureRules& rules)
+{
+    constexpr double kRateTolerance = 0.01;
+    return rules.interlaced && source.GetFormat().fieldOrder != FieldOrder::Progressive &&
+           std::abs(source.GetFrameRate() - rules.frameRate) <= kRateTolerance * rules.frameRate;
 }
 
 // Each slot takes the frame that is showing three quarters into it. The one at its start would be up to a whole frame

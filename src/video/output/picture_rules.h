@@ -9,9 +9,11 @@ namespace tolvane {
 struct PictureRules {
     LSize shown; // in square pixels
     LSize stored;
+    LSize canvas; // where the stored picture stands centred between bars; empty when it is the stored size
     LRational displayAspect;
     double frameRate = 0;
     int64_t shortestLengthMs = 0;
+    bool interlaced = false; // the settings ask for fields, which a source of that rate keeps
 };
 
 PictureRules GetDvdPictureRules(const VobOutputSettings& settings);
@@ -21,6 +23,10 @@ std::optional<PictureRules> FindPictureRules(const LVideoOutputSettings& setting
 
 // Fits the pictures between bars, in one scaling, as planar YUV 4:2:0. Pictures that fit already are not touched.
 LVideoSource FitPictures(const LVideoSource& source, const PictureRules& rules);
+
+// Whether the frames are to keep both of their fields, as they were taken: the settings ask for fields and the source
+// has them at the disc's own rate, which needs no frame made of two.
+bool KeepsFields(const LVideoSource& source, const PictureRules& rules);
 
 // Brings the frames to the rate, and holds the last one where the source is too short.
 LVideoSource FitFrameRate(const LVideoSource& source, const PictureRules& rules);

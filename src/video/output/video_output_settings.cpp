@@ -278,7 +278,8 @@ LStringMap DefaultTexts(ContainerType type)
 }
 
 // A value edited by hand beyond what a DVD can carry gives way to the default, so that neither the encoder nor the
-// figures worked out from it go astray.
+// figures worked out from it go astray. A video rate that the stream would carry but a player would not read is lowered
+// to the most that it reads.
 void KeepDvdValuesInRange(VobOutputSettings& vob)
 {
     constexpr int kHighestBitRate = 10'080; // kbit/s, of the whole stream
@@ -291,6 +292,8 @@ void KeepDvdValuesInRange(VobOutputSettings& vob)
     keep(vob.maxBitRate, kHighestBitRate, defaults.maxBitRate);
     keep(vob.audioBitRate, kHighestBitRate, defaults.audioBitRate);
     keep(vob.quality, kHighestQuality, defaults.quality);
+    vob.averageBitRate = std::min(vob.averageBitRate, kDvdMaxVideoBitRate);
+    vob.maxBitRate = std::min(vob.maxBitRate, kDvdMaxVideoBitRate);
 }
 
 } // namespace
@@ -316,6 +319,8 @@ void LVideoOutputSettings::Load()
         key.set(GetSetting(section, key.name, defaults[key.name]));
     if (type == Vob)
         KeepDvdValuesInRange(vob);
+    if (type == M2ts)
+        m2ts.rateControl.bitRate = std::min(m2ts.rateControl.bitRate, kBluRayMaxVideoBitRate);
     if (IsFFmpegMuxedContainer(type))
         video.secondKeyFrameInterval = GetSettingInt(section, kKeyFrameIntervalKey);
 }

@@ -132,6 +132,10 @@ struct TwoPassLog {
     std::string statistics;
 };
 
+// The most video that a player reads, in kbit/s: a setting beyond it is lowered to it when it is loaded.
+inline constexpr int kDvdMaxVideoBitRate = 9800;
+inline constexpr int kBluRayMaxVideoBitRate = 40000;
+
 struct VobOutputSettings {
     CodecId videoCodec = CodecId::Mpeg2Video;
     int averageBitRate = 4000;

@@ -96,8 +96,8 @@ TEST(BluRayPage, TakesALevelOrABitRate)
     LVideoOutputSettings settings(ContainerType::M2ts);
     RunPage(settings, "Blu-ray Video Encoding Settings", [](Driver& page) {
         EXPECT_EQ(page.Window().GetComboBoxText(Quality::kQuality), "Default Quality / Filesize");
-        page.Type(Quality::kQuality, "60000");
-        ExpectRefusal(page, Quality::kQuality, "Wrong video bitrate specified, must be from 1 to 50000");
+        page.Type(Quality::kQuality, "40001"); // more than a player reads
+        ExpectRefusal(page, Quality::kQuality, "Wrong video bitrate specified, must be from 1 to 40000");
         page.Type(Quality::kQuality, "7500");
         page.Click(105);
         page.Click(kCommandOk);

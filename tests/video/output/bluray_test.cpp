@@ -98,6 +98,28 @@ TEST(BluRayClip, HasBarsAFixedRateAndAnEntryPointForEachKeyPicture)
                 ElementsAre(4, 3, 3, 0x80));
 }
 
+// 1920 x 1080 is 16:9 only: a standard TV picture keeps its 4:3 between bars, whatever the source's shape.
+TEST(BluRayClip, PillarboxesAStandardTvPictureIn16To9)
+{
+    RunFFmpeg("-f lavfi -i color=white:s=640x360:r=25:d=0.4 -an -preset ultrafast wide.mp4");
+    LVideoOutputSettings settings(ContainerType::M2ts);
+    settings.m2ts.wideScreen = false;
+    const std::string clip = EncodeTitle(OpenClip(TestPath("wide.mp4")), "00001.m2ts", settings);
+
+    EXPECT_THAT(Probe(clip, "v", "stream=width,height,sample_aspect_ratio,display_aspect_ratio"),
+                Each("1920,1080,1:1,16:9"));
+    LSilentTaskContext task;
+    LVideoFrame frame;
+    ASSERT_TRUE(OpenClip(clip).video.GetFrame(task, frame));
+    for (const int x : {230, 250, 1670, 1690})
+        EXPECT_EQ(GreenOf(ColorAt(frame, x, 540)) > 128, x >= 240 && x < 1680) << x;
+    for (const int y : {125, 145, 935, 955})
+        EXPECT_EQ(GreenOf(ColorAt(frame, 960, y)) > 128, y >= 135 && y < 945) << y;
+    const ClipInfoFile info = ReadClipInfo("00001.clpi");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->program.progs[0].streams[0].aspect, 3);
+}
+
 TEST(BluRayClip, HasSilenceWhereTheSourceHasNoSound)
 {
     RunFFmpeg("-f lavfi -i color=s=64x48:d=0.8 -f lavfi -i sine=d=0.2 -c:a pcm_s16le clip.mkv");
@@ -108,7 +130,7 @@ TEST(BluRayClip, HasSilenceWhereTheSourceHasNoSound)
         if (!withSound)
             sources.audio.Reset();
         const std::string clip = EncodeTitle(sources, "00001.m2ts", settings);
-        EXPECT_THAT(Probe(clip, "v", "stream=width,height"), Each("1440,1080"));
+        EXPECT_THAT(Probe(clip, "v", "stream=width,height"), Each("1920,1080"));
         EXPECT_THAT(Probe(clip, "a", "stream=nb_read_frames"), Each("160"));
     }
 }

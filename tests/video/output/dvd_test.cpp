@@ -1,6 +1,7 @@
 #include "base/bits.h"
 #include "base/settings.h"
 #include "tests/video/output/disc_titles.h"
+#include "video/input/clip_sequence.h"
 #include "video/output/dvd/subpicture.h"
 #include "video/output/dvd/vob_muxer.h"
 #include "video/output/encoders/mpeg2_video_encoder.h"
@@ -147,7 +148,8 @@ TEST(DvdTitle, ShowsAFlashWithItsBeepWhereverItFallsBetweenTwoFrames)
     }
 }
 
-// The flash lies on a frame of the disc's own rate, so that nothing but the stamps can part it from its beep.
+// The flash lies on a frame of the disc's own rate, so that nothing but the stamps can part it from its beep. Film
+// flashes on the first picture of a round of the pulldown, which starts on time: others start up to half a field off.
 TEST(DvdTitle, PlaysTheBeepWithTheFlashAsFFmpegSeesThem)
 {
     struct Case {
@@ -155,7 +157,8 @@ TEST(DvdTitle, PlaysTheBeepWithTheFlashAsFFmpegSeesThem)
         const char* rate;
         double flashSecond;
     };
-    for (const auto [pal, rate, flashSecond] : {Case{true, "25", 1.2}, Case{false, "30000/1001", 36 * 1.001 / 30}}) {
+    for (const auto [pal, rate, flashSecond] : {Case{true, "25", 1.2}, Case{false, "30000/1001", 36 * 1.001 / 30},
+                                                Case{false, "24000/1001", 28 * 1.001 / 24}}) {
         SCOPED_TRACE(rate);
         const std::string clip = MakeFlashAndBeepClip(
             "clip.mkv", flashSecond,
@@ -165,6 +168,34 @@ TEST(DvdTitle, PlaysTheBeepWithTheFlashAsFFmpegSeesThem)
         ASSERT_TRUE(source && title);
         EXPECT_NEAR(title->first - title->second, source->first - source->second, 5);
     }
+}
+
+// Film stays film on NTSC: its pictures are each shown for three fields or two, by their flags, and none is repeated.
+TEST(DvdTitle, ShowsFilmOnNtscBySoftPulldown)
+{
+    const std::string clip = MakeClip("clip.mp4", {.seconds = 2, .rate = "24000/1001"});
+    const std::string title = EncodeTitle(OpenClip(clip), "title.vob", DvdSettings(false));
+    const LStringList repeats = Probe(title, "v", "frame=repeat_pict");
+    ASSERT_EQ(repeats.size(), 48U);
+    for (size_t i = 0; i < repeats.size(); ++i)
+        EXPECT_EQ(repeats[i], i % 2 == 0 ? "1" : "0") << i;
+    EXPECT_THAT(Probe(title, "v", "stream=avg_frame_rate"), ElementsAre("30000/1001")); // of the sequence
+    ExpectCleanDecoding(title);
+    ReadProgramStream(ReadBytes(title));
+}
+
+// A title joined from film and from video keeps every frame of the video, so it cannot be shown by pulldown.
+TEST(DvdTitle, RepeatsFilmPicturesWhereVideoJoinsIt)
+{
+    std::vector<LClipSequenceItem> clips;
+    clips.emplace_back(MakeClip("film.mp4", {.size = "320x240", .rate = "24000/1001"}));
+    clips.emplace_back(MakeClip("video.mp4", {.rate = "30000/1001"}));
+    LSilentTaskContext task;
+    const MediaSources title = CreateClipSequence(task, std::move(clips), 48000, 2);
+    const std::string path = EncodeTitle(title, "title.vob", DvdSettings(false));
+    const LStringList repeats = Probe(path, "v", "frame=repeat_pict");
+    EXPECT_EQ(repeats.size(), 60U);
+    EXPECT_THAT(repeats, testing::Each("0"));
 }
 
 TEST(DvdTitle, HoldsASingleFrameForAWholeVobu)
@@ -256,6 +287,24 @@ TEST(DvdTitle, KeepsVideoThatOutrunsTheQuantiserWithinItsRates)
         EXPECT_LE(peak, maximum * 1000 + kDvdVideoBufferBits);
         ExpectVideoBufferKeptFilled(title);
     }
+}
+
+// The second of two passes spends what the first measured, and keeps to the buffer all the same.
+TEST(DvdTitle, KeepsVideoWithinItsRatesOverTwoPasses)
+{
+    RunFFmpeg("-f lavfi -i nullsrc=s=720x480:r=30000/1001:d=2.5,geq=lum='random(1)*255':cb=128:cr=128 -c:v ffv1 "
+              "noise.mkv");
+    LVideoOutputSettings settings = DvdSettings(false);
+    settings.vob.averageBitRate = 8000;
+    settings.vob.maxBitRate = kDvdMaxVideoBitRate;
+    settings.vob.passLog = std::make_shared<TwoPassLog>();
+    EncodeTitle(OpenClip(TestPath("noise.mkv")), "first.vob", settings);
+    settings.vob.passLog->secondPass = true;
+    const std::string title = EncodeTitle(OpenClip(TestPath("noise.mkv")), "title.vob", settings);
+    EXPECT_LE(MeasurePeakVideoRate(title), kDvdMaxVideoBitRate * 1000 + kDvdVideoBufferBits);
+    ExpectVideoBufferKeptFilled(title);
+    ProgramStream stream = ReadProgramStream(ReadBytes(title));
+    EXPECT_NEAR(double(stream.payloads[0xE0].size()) * 8 / 1000 / 2.5, 8000, 8000 * 0.15);
 }
 
 // DVD-Video knows no progressive sequence: progressive pictures say so each, in a sequence that could hold fields.

@@ -50,6 +50,18 @@ TEST(VideoOutputSettings, GivesUpValuesEditedBeyondWhatADvdCarries)
     EXPECT_EQ(vob.quality, 0);
 }
 
+// The stream would carry them, but no player reads more.
+TEST(VideoOutputSettings, LowersVideoRatesEditedBeyondWhatAPlayerReads)
+{
+    SetSettings("Edited", {{"VOB_AverageBitrate", "9801"}, {"VOB_MaximumBitrate", "10080"}, {"M2TS_BITRATE", "50000"}});
+    EXPECT_EQ(LVideoOutputSettings(Vob, "Edited").vob.averageBitRate, 9800);
+    EXPECT_EQ(LVideoOutputSettings(Vob, "Edited").vob.maxBitRate, 9800);
+    EXPECT_EQ(LVideoOutputSettings(M2ts, "Edited").m2ts.rateControl.bitRate, 40000);
+    SetSettings("Edited", {{"VOB_MaximumBitrate", "9800"}, {"M2TS_BITRATE", "40000"}});
+    EXPECT_EQ(LVideoOutputSettings(Vob, "Edited").vob.maxBitRate, 9800);
+    EXPECT_EQ(LVideoOutputSettings(M2ts, "Edited").m2ts.rateControl.bitRate, 40000);
+}
+
 TEST(VideoOutputSettings, HasCodecsForEachContainerAndANegatedAviFlag)
 {
     EXPECT_EQ(LVideoOutputSettings(WebM).videoCodec, CodecId::Vp8);

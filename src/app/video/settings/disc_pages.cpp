@@ -105,7 +105,9 @@ EncoderPage DescribeBluRayPage(LVideoOutputSettings& settings, const SourceAudio
             .Tip("Program automatically selects the best output framerate for the video"),
     });
     page.restoreDefaults = [&m2ts](const LVideoOutputSettings& defaults) { m2ts = defaults.m2ts; };
-    page.check = [&m2ts](LWindow& window) { return VideoQualityPanel::Check(window, m2ts.rateControl); };
+    page.check = [&m2ts](LWindow& window) {
+        return VideoQualityPanel::Check(window, m2ts.rateControl, kBluRayMaxVideoBitRate);
+    };
     return page;
 }
 

@@ -14,7 +14,6 @@ constexpr std::string_view kQualityLevels[kBestQuality + 1] = {
 
 constexpr int kQualityListWidth = 256;
 constexpr int kLowestMpegBitRate = 24;
-constexpr int kHighestPanelBitRate = 50000;
 constexpr int kLongestKeyFrameInterval = 30000;
 
 // The entry's index, whether it was there already or not.
@@ -134,11 +133,11 @@ std::vector<PageRow> VideoQualityPanel::Rows(VideoRateControl& rate, bool withKe
     return rows;
 }
 
-PageVerdict VideoQualityPanel::Check(const LWindow& page, const VideoRateControl& rate)
+PageVerdict VideoQualityPanel::Check(const LWindow& page, const VideoRateControl& rate, int highest)
 {
     if (PageVerdict refusal = CheckKeyFrameRows(page, kUseKeyFrames))
         return refusal;
-    return CheckBitRate(rate.useQuality, rate.bitRate);
+    return CheckBitRate(rate.useQuality, rate.bitRate, highest);
 }
 
 PageRow VideoQualityPanel::BitRateRow(bool& useQuality, int& quality, int& bitRate)
@@ -147,9 +146,9 @@ PageRow VideoQualityPanel::BitRateRow(bool& useQuality, int& quality, int& bitRa
                       useQuality, quality, bitRate);
 }
 
-PageVerdict VideoQualityPanel::CheckBitRate(bool useQuality, int bitRate)
+PageVerdict VideoQualityPanel::CheckBitRate(bool useQuality, int bitRate, int highest)
 {
-    return useQuality ? std::nullopt : ValidateVideoBitrateRange(kQuality, bitRate, 1, kHighestPanelBitRate);
+    return useQuality ? std::nullopt : ValidateVideoBitrateRange(kQuality, bitRate, 1, highest);
 }
 
 bool RunAviCodecSettingsDialog(LWindow* parent, LVideoOutputSettings& settings, CodecId codec)

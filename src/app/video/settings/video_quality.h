@@ -43,12 +43,15 @@ PageVerdict CheckAverageNotAboveMaximum(BitRateField average, BitRateField maxim
 struct VideoQualityPanel {
     enum Id { kQuality = 10002, kLossless = 10004, kUseKeyFrames = 10008, kKeyFrames = 10009 };
 
+    static constexpr int kHighestBitRate = 50000;
+
     static std::vector<PageRow> Rows(VideoRateControl& rate, bool withKeyFrames);
-    static PageVerdict Check(const LWindow& page, const VideoRateControl& rate);
+    // `highest` is the most that the format carries, if that is less than the panel's own limit.
+    static PageVerdict Check(const LWindow& page, const VideoRateControl& rate, int highest = kHighestBitRate);
 
     // The first row alone.
     static PageRow BitRateRow(bool& useQuality, int& quality, int& bitRate);
-    static PageVerdict CheckBitRate(bool useQuality, int bitRate);
+    static PageVerdict CheckBitRate(bool useQuality, int bitRate, int highest = kHighestBitRate);
 };
 
 // The panel in a dialog of its own, for the AVI block's values of that codec: H.264 or MPEG-4.

@@ -13,6 +13,14 @@ bool LVideoFilter::GetFrame(LTaskContext& task, LVideoFrame& frame, int timeoutM
     return m_inner.GetFrame(task, frame, timeoutMs);
 }
 
+bool LVideoFilter::KeepFields()
+{
+    if (!m_inner->KeepFields())
+        return false;
+    m_format.wovenFields = true;
+    return true;
+}
+
 std::optional<int64_t> LVideoFilter::PeekFrameTime(LTaskContext& task, int timeoutMs)
 {
     return m_inner->PeekFrameTime(task, timeoutMs);

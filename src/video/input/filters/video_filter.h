@@ -16,6 +16,7 @@ public:
     int64_t GetLength() const override { return m_inner.GetLength(); }
     bool HasLookahead() const override { return m_inner->HasLookahead(); }
     std::optional<int64_t> PeekFrameTime(LTaskContext& task, int timeoutMs) override;
+    bool KeepFields() override;
 
     const LVideoSource& GetInner() const { return m_inner; }
 

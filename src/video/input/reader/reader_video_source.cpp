@@ -184,10 +184,18 @@ private:
         m_length = std::max(std::min(std::max(m_length, shortestEnd), end), m_newestTime + 1);
     }
 
+    bool KeepFields() override
+    {
+        if (m_format.fieldOrder == FieldOrder::Progressive)
+            return false;
+        m_format.wovenFields = true;
+        return true;
+    }
+
     bool Deliver(LVideoFrame& frame, int64_t time)
     {
         std::shared_ptr<const AVFrame> pixels = m_showing->pixels;
-        m_deinterlace = m_deinterlace || pixels->interlaced_frame;
+        m_deinterlace = !m_format.wovenFields && (m_deinterlace || pixels->interlaced_frame);
         if (FramePtr progressive = m_deinterlace ? Deinterlace(*pixels) : nullptr)
             pixels = std::move(progressive);
         if (!m_converter->Convert(pixels, frame.GetImage()))

@@ -58,7 +58,7 @@ size_t BeginStream(ByteWriter& out, ts::Pid pid, ts::StreamType type, size_t len
 void WriteProgramInfo(ByteWriter& out, const ClipInfo& clip)
 {
     constexpr int kInterlaced1080 = 4, kProgressive1080 = 6;
-    constexpr int kAspect4To3 = 2, kAspect16To9 = 3;
+    constexpr int kAspect16To9 = 3; // the only aspect of 1920 x 1080: a standard TV picture is pillarboxed
     constexpr size_t kAttributeBytes = 21, kGraphicsAttributeBytes = 45;
 
     out.U16Be(1); // one program
@@ -76,7 +76,7 @@ void WriteProgramInfo(ByteWriter& out, const ClipInfo& clip)
     size_t end = BeginStream(out, ts::kVideoPid, ts::kH264Video, kAttributeBytes);
     const int format = IsProgressive(clip.frameRate) ? kProgressive1080 : kInterlaced1080;
     out.U8(uint64_t(format << 4 | int(clip.frameRate)));
-    out.U8((clip.wideScreen ? kAspect16To9 : kAspect4To3) << 4);
+    out.U8(kAspect16To9 << 4);
     out.PadTo(end);
 
     end = BeginStream(out, ts::kAudioPid, ts::kLpcmAudio, kAttributeBytes);

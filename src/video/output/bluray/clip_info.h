@@ -18,7 +18,6 @@ struct ClipInfo {
     int64_t startTime = 0;
     int64_t lastTime = 0; // the latest presentation time
     BluRayFrameRate frameRate = BluRayFrameRate::Film;
-    bool wideScreen = true;
     bool isGraphics = false; // interactive graphics, in place of video and sound
     std::vector<LM2tsEpEntry> entryPoints;
 };

@@ -36,7 +36,6 @@ LM2tsMuxer::LM2tsMuxer(LMovieOutputFile& file, const LVideoOutputSettings& setti
 {
     m_clip.startTime = m_clip.lastTime = GetTransportStreamStartTime(m_settings);
     m_clip.frameRate = FitBluRayFrameRate(settings.edit.frameRate);
-    m_clip.wideScreen = m_settings.wideScreen;
 }
 
 LM2tsMuxer::~LM2tsMuxer()

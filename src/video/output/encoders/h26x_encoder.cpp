@@ -28,7 +28,7 @@ constexpr double kQualityFactors[kBestQuality + 1] = {0.25, 0.5, 0.75, 1, 1.5};
 
 // The multiplexer sends a picture half a second before it is decoded, so the buffer holds no more than that.
 constexpr int64_t kBluRayPeakBitRate = 30'000'000;
-constexpr int64_t kBluRayHighestBitRate = 40'000'000;
+constexpr int64_t kBluRayHighestBitRate = kBluRayMaxVideoBitRate * int64_t(1000);
 constexpr int kBluRayBufferBits = 15'000'000;
 
 int DeriveKilobitsPerSecond(LSize size, double frameRate, int quality)
@@ -66,11 +66,13 @@ bool SetProfile(FFmpegOptions& options, H264ProfileLevel wanted)
     return true;
 }
 
-void ConstrainForBluRay(const CodecContext& context, FFmpegOptions& options, double frameRate)
+// Whether the pictures are coded as fields, and not as frames that say they are two.
+bool ConstrainForBluRay(const CodecContext& context, FFmpegOptions& options, const LVideoStreamFormat& format)
 {
+    const double frameRate = format.frameRate;
     context->gop_size = std::min(context->gop_size, int(frameRate));
-    context->bit_rate = std::min(context->bit_rate, kBluRayHighestBitRate * 19 / 20);
-    context->rc_max_rate = std::max(kBluRayPeakBitRate, context->bit_rate * 20 / 19);
+    context->bit_rate = std::min(context->bit_rate, kBluRayHighestBitRate);
+    context->rc_max_rate = std::clamp(context->bit_rate * 20 / 19, kBluRayPeakBitRate, kBluRayHighestBitRate);
     context->rc_buffer_size = kBluRayBufferBits;
     context->color_primaries = AVCOL_PRI_BT709;
     context->color_trc = AVCOL_TRC_BT709;
@@ -78,11 +80,17 @@ void ConstrainForBluRay(const CodecContext& context, FFmpegOptions& options, dou
     options.Set("profile", "high");
     options.Set("level", "4.1");
 
-    // Blu-ray has 25 and 29.97 pictures a second only as interlaced video.
+    // Blu-ray has 25 and 29.97 pictures a second only as interlaced video. Fields that a source kept are coded as
+    // such; progressive pictures are coded as frames that say they are two fields.
     std::string params = "bluray-compat=1:aud=1:slices=4:nal-hrd=vbr:force-cfr=1";
-    if (frameRate >= kPalFrameRate)
-        params += ":fake-interlaced=1:pic-struct=1";
+    const bool interlaced = frameRate >= kPalFrameRate;
+    const bool codesFields = interlaced && format.wovenFields && format.fieldOrder != FieldOrder::Progressive;
+    if (codesFields)
+        context->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
+    if (interlaced)
+        params += codesFields ? ":pic-struct=1" : ":fake-interlaced=1:pic-struct=1";
     options.Set("x264-params", params);
+    return codesFields;
 }
 
 } // namespace
@@ -125,7 +133,8 @@ bool LH26xEncoder::Open(const LVideoOutputSettings& settings, const LVideoStream
         // set is kept as it stands.
         if (!params->video.useQuality && params->video.bitRate > 0)
             context->bit_rate = params->video.bitRate * int64_t(1000);
-        ConstrainForBluRay(context, options, format.frameRate);
+        if (ConstrainForBluRay(context, options, format))
+            SetFieldOrder(format.fieldOrder);
     } else {
         context->time_base = {1, 1000}; // the rate may vary
     }

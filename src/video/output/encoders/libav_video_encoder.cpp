@@ -144,13 +144,18 @@ bool LLibavVideoEncoder::EncodeFrame(LVideoFrame& frame)
         return false;
     AVFrame& picture = *m_codec->frame;
     picture.pts = time;
-    picture.quality = context->global_quality;
+    picture.quality = ChoosePictureQuality(m_pictureCount++);
     picture.sample_aspect_ratio = context->sample_aspect_ratio;
     picture.interlaced_frame = m_fieldOrder != FieldOrder::Progressive;
     picture.top_field_first = m_fieldOrder == FieldOrder::TopFirst;
     m_failed = avcodec_send_frame(context.Get(), &picture) < 0;
     av_frame_unref(&picture);
     return !m_failed;
+}
+
+int LLibavVideoEncoder::ChoosePictureQuality(int64_t)
+{
+    return m_codec->context->global_quality;
 }
 
 bool LLibavVideoEncoder::Flush()

@@ -40,12 +40,16 @@ protected:
     // Of the pictures that are coded as two fields.
     void SetFieldOrder(FieldOrder order) { m_fieldOrder = order; }
 
+    // The lambda of the picture with that number in the order shown, counted from 0. That of the settings by default.
+    virtual int ChoosePictureQuality(int64_t index);
+
 private:
     struct Codec;
 
     std::unique_ptr<Codec> m_codec;
     FieldOrder m_fieldOrder = FieldOrder::Progressive;
     int64_t m_lastTime = -1;
+    int64_t m_pictureCount = 0;
     bool m_flushing = false;
     bool m_failed = false;
 };

@@ -1,6 +1,9 @@
 #include "video/output/encoders/mpeg2_video_encoder.h"
 
+#include "base/text.h"
 #include "codec/ffmpeg.h"
+
+#include <cmath>
 
 namespace tolvane {
 namespace {
@@ -11,7 +14,10 @@ constexpr int kSmallestBufferBits = 16384;
 // rate control goes on raising its lambda, and trellis quantisation drops the coefficients that are not worth it.
 constexpr int kMostNonLinearQuantiser = 28;
 
-// The pictures of a group, which make 0.6 s; 0 for a format that DVD-Video does not have.
+constexpr LRational kFilmTimeBase{1001, 24000};
+
+// The pictures of a group, which make 0.6 s, or 0.5 s of film; 0 for a format that DVD-Video does not have. A group of
+// film holds whole rounds of the pulldown.
 int DvdGroupSize(const LVideoStreamFormat& format)
 {
     const LRational timeBase = FrameRateToTimeBase(format.frameRate);
@@ -19,7 +25,36 @@ int DvdGroupSize(const LVideoStreamFormat& format)
         return 15;
     if (format.image.GetSize() == LSize{kDvdPictureWidth, kNtscPictureHeight} && timeBase == LRational{1001, 30000})
         return 18;
+    if (format.image.GetSize() == LSize{kDvdPictureWidth, kNtscPictureHeight} && timeBase == kFilmTimeBase)
+        return 12;
     return 0;
+}
+
+// NTSC DVD-Video shows film by soft pulldown (ISO/IEC 13818-2, 6.3.10): the sequence says 29.97 frames a second, and
+// of every four pictures the first and the third repeat their first field, so that four make ten fields. The pattern
+// follows each picture's place in its group, whose length is a multiple of four.
+void MarkSoftPulldown(std::vector<uint8_t>& data)
+{
+    constexpr uint8_t kPictureStart = 0x00, kSequenceHeader = 0xB3, kExtensionStart = 0xB5;
+    constexpr uint8_t kPictureCodingExtension = 8, kNtscFrameRateCode = 4;
+    constexpr uint8_t kTopFieldFirst = 0x80, kRepeatFirstField = 0x02;
+    int place = -1; // of the picture whose extension comes next
+    for (size_t i = 0; i + 7 < data.size(); ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+            continue;
+        const uint8_t code = data[i + 3];
+        if (code == kSequenceHeader) {
+            data[i + 7] = uint8_t((data[i + 7] & 0xF0) | kNtscFrameRateCode);
+        } else if (code == kPictureStart) {
+            place = (data[i + 4] << 2 | data[i + 5] >> 6) % 4; // of the temporal reference
+        } else if (code == kExtensionStart && data[i + 4] >> 4 == kPictureCodingExtension && place >= 0) {
+            uint8_t& flags = data[i + 7];
+            flags &= uint8_t(~(kTopFieldFirst | kRepeatFirstField));
+            flags |= uint8_t((place == 0 || place == 3 ? kTopFieldFirst : 0) |
+                             (place == 0 || place == 2 ? kRepeatFirstField : 0));
+            place = -1;
+        }
+    }
 }
 
 // DVD-Video has no progressive sequence, only progressive pictures in a sequence that could hold fields. Clearing the
@@ -42,6 +77,80 @@ void MarkSequenceInterlaced(std::vector<uint8_t>& data)
 }
 
 } // namespace
+
+// A record of libavcodec's first-pass log tells of one picture in fields such as "in:3 out:1 type:2 q:3714 itex:283837
+// ptex:37306 mv:924 misc:8831": its number in the order shown, its lambda and the bits of its parts.
+std::optional<LMpeg2VideoEncoder::PictureCost> LMpeg2VideoEncoder::ReadLogRecord(std::string_view record)
+{
+    std::optional<int64_t> shown;
+    PictureCost cost;
+    for (const std::string_view field : Split(Trim(record), ' ')) {
+        const size_t colon = field.find(':');
+        const std::string_view name = field.substr(0, colon);
+        const auto value = double(colon == std::string_view::npos ? 0 : ParseNumber(field.substr(colon + 1)));
+        if (name == "in")
+            shown = int64_t(value);
+        else if (name == "q")
+            cost.lambda = value;
+        else if (name == "itex" || name == "ptex")
+            cost.textureBits += value;
+        else if (name == "mv" || name == "misc")
+            cost.otherBits += value;
+    }
+    if (!shown || *shown < 0 || cost.lambda <= 0)
+        return std::nullopt;
+    cost.shownIndex = *shown;
+    cost.textureBits = std::max(cost.textureBits, 1.0);
+    return cost;
+}
+
+bool LMpeg2VideoEncoder::PlanSecondPass(double bitsPerSecond, double bitsPerPicture)
+{
+    for (const std::string_view record : Split(m_passLog->statistics, ';')) {
+        if (const std::optional<PictureCost> cost = ReadLogRecord(record))
+            m_costs.push_back(*cost);
+    }
+    if (m_costs.empty())
+        return false;
+    // As libavcodec's own second pass does by default: the coefficient bits of a picture grow with the root of its
+    // complexity, so the hard ones get more, but not all that they would take.
+    double roots = 0, others = 0;
+    int64_t pictures = 0;
+    for (const PictureCost& cost : m_costs) {
+        roots += std::sqrt(cost.textureBits * cost.lambda);
+        others += cost.otherBits;
+        pictures = std::max(pictures, cost.shownIndex + 1);
+    }
+    const double perRoot = std::max(bitsPerPicture * double(m_costs.size()) - others, 0.0) / roots;
+    m_costByShown.assign(size_t(pictures), m_costs.size());
+    m_plannedBits.assign(size_t(pictures), bitsPerPicture);
+    for (size_t i = 0; i < m_costs.size(); ++i) {
+        const PictureCost& cost = m_costs[i];
+        m_costByShown[size_t(cost.shownIndex)] = i;
+        m_plannedBits[size_t(cost.shownIndex)] = cost.otherBits + perRoot * std::sqrt(cost.textureBits * cost.lambda);
+    }
+    m_bitsPerSecond = bitsPerSecond;
+    return true;
+}
+
+int LMpeg2VideoEncoder::ChoosePictureQuality(int64_t index)
+{
+    const AVCodecContext& context = *GetContext();
+    const double lowest = context.qmin * FF_QP2LAMBDA;
+    if (m_plannedBits.empty())
+        return context.global_quality;
+    // A picture that the first pass did not see is planned as the last one that it did.
+    const size_t at =
+        index >= 0 && size_t(index) < m_costByShown.size() ? m_costByShown[size_t(index)] : m_costs.size();
+    const PictureCost& cost = m_costs[std::min(at, m_costs.size() - 1)];
+    const double planned = m_plannedBits[size_t(cost.shownIndex)];
+    const double texture = planned - cost.otherBits;
+    double lambda = texture > 0 ? cost.lambda * cost.textureBits / texture : FF_LAMBDA_MAX;
+    // Each second's worth of bits spent beyond the plan makes the pictures coarser by a factor of e, and the other way
+    // round, so that the title ends near its average.
+    lambda *= std::exp(std::clamp(m_overspentBits / m_bitsPerSecond, -1.5, 1.5));
+    return int(std::clamp(lambda, lowest, double(FF_LAMBDA_MAX)));
+}
 
 bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2EncoderOptions& options)
 {
@@ -69,31 +178,34 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
         context->flags |= AV_CODEC_FLAG_CLOSED_GOP;
         codecOptions.Set("sc_threshold", 1'000'000'000);
         codecOptions.Set("mpv_flags", "+strict_gop");
-        if (options.interlaced) {
+        // Film is whole pictures, which the pulldown shows as fields.
+        m_softPulldown = FrameRateToTimeBase(format.frameRate) == kFilmTimeBase;
+        const bool interlaced = options.interlaced && !m_softPulldown;
+        if (interlaced) {
             context->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
             SetFieldOrder(format.fieldOrder == FieldOrder::BottomFirst ? FieldOrder::BottomFirst
                                                                        : FieldOrder::TopFirst);
         }
-        m_progressiveInInterlacedSequence = !options.interlaced;
+        m_progressiveInInterlacedSequence = !interlaced;
     } else {
         context->rc_buffer_size = std::max(int(context->bit_rate * 7 / 10), bitsPerFrame);
         context->gop_size = 12;
     }
     context->rc_initial_buffer_occupancy = context->rc_buffer_size * 3 / 4;
 
-    // The first pass learns how hard each picture is; the second shares out the bits by that.
-    if (options.passLog && !(options.passLog->secondPass && options.passLog->statistics.empty())) {
+    // The first pass learns how hard each picture is; the second shares out the bits by that. libavcodec's own second
+    // pass keeps to the buffer only by its forecast, which the pictures overrun: so each picture gets its quantiser
+    // here, and the encoder codes it again more coarsely where it would not fit, as in a single pass.
+    if (options.passLog) {
         m_passLog = options.passLog;
         m_logsFirstPass = !m_passLog->secondPass;
-        context->flags |= m_logsFirstPass ? AV_CODEC_FLAG_PASS1 : AV_CODEC_FLAG_PASS2;
-        if (!m_logsFirstPass)
-            context->stats_in = m_passLog->statistics.data();
+        if (m_logsFirstPass)
+            context->flags |= AV_CODEC_FLAG_PASS1;
+        else if (PlanSecondPass(double(context->bit_rate), double(context->bit_rate) * av_q2d(context->time_base)))
+            context->flags |= AV_CODEC_FLAG_QSCALE;
     }
-    if (context->gop_size <= 0 || context->rc_buffer_size < kSmallestBufferBits ||
-        !OpenContext(std::move(context), &codecOptions))
-        return false;
-    GetContext()->stats_in = nullptr; // read while it opens, and ours
-    return true;
+    return context->gop_size > 0 && context->rc_buffer_size >= kSmallestBufferBits &&
+           OpenContext(std::move(context), &codecOptions);
 }
 
 bool LMpeg2VideoEncoder::ReceivePacket(LMediaPacket& packet)
@@ -105,8 +217,13 @@ bool LMpeg2VideoEncoder::ReceivePacket(LMediaPacket& packet)
         m_passLog->statistics += statistics;
         statistics[0] = '\0';
     }
+    // The pictures come out in the order in which the first pass coded them.
+    if (!m_plannedBits.empty() && m_received < m_costs.size())
+        m_overspentBits += double(packet.data.size()) * 8 - m_plannedBits[size_t(m_costs[m_received++].shownIndex)];
     if (m_progressiveInInterlacedSequence && packet.IsKeyFrame())
         MarkSequenceInterlaced(packet.data);
+    if (m_softPulldown)
+        MarkSoftPulldown(packet.data);
     return true;
 }
 

@@ -11,12 +11,12 @@ inline constexpr int kDvdPictureWidth = 720;
 inline constexpr int kPalPictureHeight = 576;
 inline constexpr int kNtscPictureHeight = 480;
 inline constexpr int kDvdVideoBufferBits = 1'835'008;
-inline constexpr int kDvdMaxVideoBitRate = 9800; // in kbit/s
 
 struct Mpeg2EncoderOptions {
     int averageBitRate = 4000; // in kbit/s
     int maxBitRate = 9000;
-    bool dvd = true; // takes only 720 x 576 at 25 and 720 x 480 at 30000/1001, in groups of 15 or 18 pictures
+    // Takes only 720 x 576 at 25, and 720 x 480 at 30000/1001 or as film at 24000/1001, in groups of 15, 18 or 12.
+    bool dvd = true;
     int bFrames = 2;
     bool interlaced = false; // as two fields in the source's order, or a top field first; otherwise progressive
     std::shared_ptr<TwoPassLog> passLog; // null for a single pass
@@ -24,6 +24,8 @@ struct Mpeg2EncoderOptions {
 
 // The buffer of the rate control is a player's: however hard the pictures, none is larger than the bits that have come
 // in by its decoding time. Where the coarsest quantiser is not enough, coefficients are dropped.
+//
+// A second pass gives each picture a quantiser by how hard the first found it, and the buffer still has the last word.
 class LMpeg2VideoEncoder final : public LLibavVideoEncoder {
 public:
     bool Open(const LVideoStreamFormat& format, const Mpeg2EncoderOptions& options);
@@ -31,9 +33,30 @@ public:
     bool ReceivePacket(LMediaPacket& packet) override;
 
 private:
+    // Of one picture of the first pass: the bits of its coefficients shrink as its lambda grows; the rest stay.
+    struct PictureCost {
+        int64_t shownIndex = 0;
+        double lambda = 0;
+        double textureBits = 0;
+        double otherBits = 0;
+    };
+
+    static std::optional<PictureCost> ReadLogRecord(std::string_view record);
+    bool PlanSecondPass(double bitsPerSecond, double bitsPerPicture);
+    int ChoosePictureQuality(int64_t index) override;
+
     std::shared_ptr<TwoPassLog> m_passLog;
     bool m_logsFirstPass = false;
     bool m_progressiveInInterlacedSequence = false;
+    bool m_softPulldown = false;
+
+    // The second pass: the bits planned for each picture, and what it spent against the plan so far.
+    std::vector<PictureCost> m_costs;  // in coding order
+    std::vector<size_t> m_costByShown; // index into m_costs, by the picture's number shown
+    std::vector<double> m_plannedBits; // the same
+    double m_bitsPerSecond = 0;
+    size_t m_received = 0;
+    double m_overspentBits = 0;
 };
 
 } // namespace tolvane
