@@ -3,6 +3,7 @@
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/local_socket.h"
+#include "base/path.h"
 #include "base/settings.h"
 #include "tests/gui/support/desktop.h"
 #include "tests/support/files.h"
@@ -13,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,14 +27,23 @@ using testing::Not;
 
 const LStringMap kNoDisplay{{"QT_QPA_PLATFORM", ""}};
 
-// One launch of the program, in the test's folder.
+// Where a launch starts: by default in the test's folder, with the open-file limit that the test has.
+struct Place {
+    std::string folder = TestPath();
+    int fileLimit = 0;
+};
+
+// One launch of the program.
 class Launch {
 public:
-    explicit Launch(LStringList arguments, const LStringMap& environment = {})
+    explicit Launch(LStringList arguments, const LStringMap& environment = {}, const Place& place = {})
     {
         arguments.insert(arguments.begin(), BuildPath("bin/tolvane"));
+        if (place.fileLimit)
+            arguments.insert(arguments.begin(),
+                             {"sh", "-c", FormatString(R"(ulimit -n %d && exec "$0" "$@")", place.fileLimit)});
         m_process = ChildProcess::Start(
-            arguments, {.errors = ChildProcess::Stream::Pipe, .folder = TestPath(), .environment = environment});
+            arguments, {.errors = ChildProcess::Stream::Pipe, .folder = place.folder, .environment = environment});
     }
 
     // -1 when it has not ended in time.
@@ -55,16 +66,17 @@ public:
 
     bool IsRunning() { return m_process->IsRunning(); }
     void SendSignal(int signal) { m_process->SendSignal(signal); }
+    int Id() const { return m_process->Id(); }
 
 private:
     std::optional<ChildProcess> m_process;
 };
 
 // A hidden instance that takes the lines of later launches.
-Launch StartInstance(LStringList arguments = {}, const LStringMap& environment = {})
+Launch StartInstance(LStringList arguments = {}, const LStringMap& environment = {}, const Place& place = {})
 {
     arguments.insert(arguments.begin(), "-hide");
-    Launch first(arguments, environment);
+    Launch first(arguments, environment, place);
     EXPECT_TRUE(WaitUntil([] { return bool(ConnectPipe("Tolvane")); }));
     return first;
 }
@@ -320,6 +332,41 @@ TEST_F(CommandLine, NamesReachTheTerminalWithTheirControlCharactersEscaped)
     const std::string labelErrors = label.Errors();
     EXPECT_THAT(labelErrors, HasSubstr("tolvane: -label A\\x0aB: a disc label must not hold control characters"));
     EXPECT_EQ(std::ranges::count(labelErrors, '\n'), 1) << labelErrors;
+}
+
+size_t CountEntries(const std::string& folder)
+{
+    return LDirectoryIterator(folder, "*").Names().size();
+}
+
+TEST_F(CommandLine, IdleConnectionsHoldNeitherTheInstanceNorItsThreads)
+{
+    Launch first = StartInstance();
+    // Those that the instance does not take fill the backlog, and the rest are refused.
+    std::vector<Descriptor> idle;
+    for (int attempt = 0; attempt < 2000 && idle.size() < 400; ++attempt) {
+        if (Descriptor peer = ConnectPipe("Tolvane"))
+            idle.push_back(std::move(peer));
+        else
+            LPollSet().Wait(1);
+    }
+    const std::string process = FormatString("/proc/%d/", first.Id());
+    EXPECT_LT(CountEntries(process + "task"), 100u);
+
+    // Each is dropped after a few seconds, and the instance takes lines again.
+    for (const Descriptor& peer : idle) {
+        EXPECT_TRUE(WaitUntil([&] {
+            char byte = 0;
+            return LPollSet(peer.Get()).Wait(0) && recv(peer.Get(), &byte, 1, 0) <= 0;
+        }));
+    }
+    idle.clear();
+    Launch second({"-hide", "-type", "datacd", "-drive", "out.iso", "-file", WriteTestFile("a.txt", "a"), "-burn"});
+    EXPECT_EQ(second.Status(), 0) << second.Errors();
+    EXPECT_LT(CountEntries(process + "fd"), 100u);
+
+    first.SendSignal(SIGTERM);
+    EXPECT_EQ(first.Status(), 128 + SIGTERM);
 }
 
 } // namespace
