@@ -369,5 +369,15 @@ TEST_F(CommandLine, IdleConnectionsHoldNeitherTheInstanceNorItsThreads)
     EXPECT_EQ(first.Status(), 128 + SIGTERM);
 }
 
+TEST_F(CommandLine, ARunThatMayOpenTooFewFilesFailsAndSaysWhy)
+{
+    Launch run(
+        {"-hide", "-exit", "-type", "datacd", "-drive", "out.iso", "-file", WriteTestFile("a.txt", "a"), "-burn"}, {},
+        {.fileLimit = 20});
+    EXPECT_EQ(run.Status(), 1);
+    EXPECT_THAT(run.Errors(), HasSubstr("may open only 20 files at once"));
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
+}
+
 } // namespace
 } // namespace tolvane::test

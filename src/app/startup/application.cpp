@@ -13,6 +13,7 @@
 #include "base/format.h"
 #include "base/interim_files.h"
 #include "base/interruption.h"
+#include "base/process.h"
 #include "base/product.h"
 #include "gui/core/message_box.h"
 #include "gui/core/toolkit.h"
@@ -40,6 +41,7 @@ namespace tolvane {
 namespace {
 
 constexpr int kFailureStatus = 1;
+constexpr int kLeastOpenFiles = 256;
 
 // Who installed the program is remembered for one version only.
 void UpdateInstalledBy()
@@ -110,6 +112,14 @@ private:
 
 int ApplicationRun::Run()
 {
+    // Each thread and each wait needs descriptors of its own, and a job that cannot have one would hang. No window
+    // is opened for this: it would need more of them.
+    if (const int limit = GetOpenFileLimit(); limit < kLeastOpenFiles) {
+        PrintLines(FormatString("Tolvane may open only %d files at once, and needs %d. Raise the limit (ulimit -n) "
+                                "and start it again.",
+                                limit, kLeastOpenFiles));
+        return kFailureStatus;
+    }
     InstallCrashHandler(m_interactive && !m_switches.reportCrash && CanReportCrashes());
     RemoveStaleInterimFiles();
     UpdateInstalledBy();
