@@ -116,8 +116,10 @@ LPipeListener::~LPipeListener()
 bool LPipeListener::Listen()
 {
     Descriptor claim(open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kOwnerOnly));
-    if (!LockFileWithRetry(claim.Get(), LockKind::Exclusive, 0))
+    if (!LockFileWithRetry(claim.Get(), LockKind::Exclusive, 0)) {
+        m_nameTaken = claim && errno == EWOULDBLOCK;
         return false;
+    }
     DeleteFile(m_path);
 
     Descriptor socket = NewSocket();

@@ -339,6 +339,50 @@ size_t CountEntries(const std::string& folder)
     return LDirectoryIterator(folder, "*").Names().size();
 }
 
+TEST_F(CommandLine, ALaunchWhoseInstanceEndsDuringItsLineFailsAndSaysWhy)
+{
+    const std::string file = WriteTestFile("a.txt", "a");
+    const std::pair<int, std::string_view> cases[] = {
+        {SIGKILL, "Tolvane ended before it carried out this command line."},
+    };
+    for (const auto& [signal, text] : cases) {
+        SimulatedDrive drive("A", "CD-R");
+        drive.Stall(SimulatedDrive::kWrite, 1);
+        Launch first = StartInstance();
+        Launch second({"-hide", "-drive", drive.Name(), "-type", "datacd", "-file", file, "-burn"});
+        ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+        first.SendSignal(signal);
+        EXPECT_EQ(first.Status(), 128 + signal);
+        EXPECT_EQ(second.Status(), 1) << signal;
+        EXPECT_THAT(second.Errors(), HasSubstr(text)) << signal;
+    }
+}
+
+// Many arguments, a long path, and short relative paths that a deep folder makes long.
+TEST_F(CommandLine, AnyLineThatRunsAloneCanBeHandedOver)
+{
+    const std::string folder = std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c');
+    const std::string deep = TestPath(folder);
+    LStringList line = {"-hide", "-type", "datacd", "-drive", TestPath("out.iso"), "-burn", "-exit"};
+    LStringList expected;
+    for (int index = 0; index < 150; ++index) {
+        const std::string name = FormatString("%03d.txt", index);
+        WriteTestFile(PathCombine(folder, name), "x");
+        line.insert(line.end(), {"-file", name});
+        expected.push_back("/" + name);
+    }
+    const std::string longPath = WriteTestFile(PathCombine(folder, std::string(60, 'l')), "x");
+    line.insert(line.end(), {"-file", longPath});
+    expected.push_back("/" + std::string(60, 'l'));
+    ASSERT_GT(longPath.size(), 328u);
+
+    Launch first = StartInstance();
+    Launch second(line, {}, {.folder = deep});
+    EXPECT_EQ(second.Status(), 0) << second.Errors();
+    EXPECT_THAT(ListImage(TestPath("out.iso")), testing::UnorderedElementsAreArray(expected));
+    EXPECT_EQ(first.Status(), 0);
+}
+
 TEST_F(CommandLine, IdleConnectionsHoldNeitherTheInstanceNorItsThreads)
 {
     Launch first = StartInstance();
@@ -365,6 +409,19 @@ TEST_F(CommandLine, IdleConnectionsHoldNeitherTheInstanceNorItsThreads)
     EXPECT_EQ(second.Status(), 0) << second.Errors();
     EXPECT_LT(CountEntries(process + "fd"), 100u);
 
+    first.SendSignal(SIGTERM);
+    EXPECT_EQ(first.Status(), 128 + SIGTERM);
+}
+
+// The instance stops, and a launch does not wait for it for ever.
+TEST_F(CommandLine, ALaunchGivesUpOnAnInstanceThatDoesNotTakeItsLine)
+{
+    Launch first = StartInstance();
+    first.SendSignal(SIGSTOP);
+    Launch second({"-hide", "-file", WriteTestFile("a.txt", "a")});
+    EXPECT_EQ(second.Status(), 1);
+    EXPECT_THAT(second.Errors(), HasSubstr("did not answer this command line within 10 seconds"));
+    first.SendSignal(SIGCONT);
     first.SendSignal(SIGTERM);
     EXPECT_EQ(first.Status(), 128 + SIGTERM);
 }
