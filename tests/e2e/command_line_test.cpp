@@ -358,6 +358,20 @@ TEST_F(CommandLine, ALaunchWhoseInstanceEndsDuringItsLineFailsAndSaysWhy)
     }
 }
 
+// The running instance has a current folder of its own, and the same relative name there is another file.
+TEST_F(CommandLine, RelativePathsInAHandedOverListAreTheLaunchsOwn)
+{
+    ASSERT_TRUE(CreateFolderRecursive(TestPath("other")));
+    WriteTestFile("other/same.txt", "the instance's");
+    WriteTestFile("same.txt", "the launch's");
+    WriteTestFile("list.txt", "same.txt\n");
+    Launch first = StartInstance({}, {}, {.folder = TestPath("other")});
+    Launch second({"-hide", "-type", "datacd", "-drive", "out.iso", "-list", "list.txt", "-burn", "-exit"});
+    EXPECT_EQ(second.Status(), 0) << second.Errors();
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/same.txt", "-i", TestPath("out.iso")}), "the launch's");
+    EXPECT_EQ(first.Status(), 0);
+}
+
 // Many arguments, a long path, and short relative paths that a deep folder makes long.
 TEST_F(CommandLine, AnyLineThatRunsAloneCanBeHandedOver)
 {

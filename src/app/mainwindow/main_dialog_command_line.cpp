@@ -1,6 +1,7 @@
 #include "app/jobs/drive_tasks.h"
 #include "app/mainwindow/main_dialog.h"
 #include "base/file.h"
+#include "base/path.h"
 #include "gui/core/toolkit.h"
 
 namespace tolvane {
@@ -12,7 +13,7 @@ constexpr std::string_view kUserWorkText =
     "Tolvane is open with a compilation in its window, so this hidden command line was refused and nothing was done. "
     "Run it once that window is closed.";
 
-LStringList ReadPathList(Messages& messages, const std::string& listPath)
+LStringList ReadPathList(Messages& messages, const std::string& listPath, const std::string& folder)
 {
     const std::optional<std::string> list = ReadTextFileUtf8(listPath);
     if (!list) {
@@ -22,7 +23,7 @@ LStringList ReadPathList(Messages& messages, const std::string& listPath)
     LStringList paths;
     for (const std::string_view line : SplitLines(*list)) {
         if (!line.empty())
-            paths.emplace_back(line);
+            paths.push_back(folder.empty() ? std::string(line) : ResolveRelativePath(folder, line));
     }
     return paths;
 }
@@ -67,10 +68,10 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     }
     if (held.reply)
         m_messages.StartTranscript();
-    EndCommandLine(held, CarryOut(line));
+    EndCommandLine(held, CarryOut(line, held.reply.GetFolder()));
 }
 
-bool MainDialog::CarryOut(const CommandLine& line)
+bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder)
 {
     // A script that hands over a hidden line must not make a window vanish that holds the user's unsaved work: it
     // would then be closed without asking. Its questions go to the user instead.
@@ -100,7 +101,7 @@ bool MainDialog::CarryOut(const CommandLine& line)
     bool succeeded = true;
     for (const CommandLine::Step& step : line.steps) {
         const QuietScope quiet(m_messages);
-        succeeded = succeeded && RunStep(step);
+        succeeded = succeeded && RunStep(step, listFolder);
     }
     UpdateControls();
     return succeeded && RunJobs(line, imagePath);
@@ -156,7 +157,7 @@ std::string MainDialog::ChooseTarget(const CommandLine& line)
     return {};
 }
 
-bool MainDialog::RunStep(const CommandLine::Step& step)
+bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listFolder)
 {
     const AddPlace place{.folder = &m_views.tree.SelectedFolder()};
     switch (step.action) {
@@ -179,7 +180,7 @@ bool MainDialog::RunStep(const CommandLine::Step& step)
         m_adder.AddPath(step.text, place);
         break;
     case AddList:
-        m_adder.AddFiles(ReadPathList(m_messages, step.text), place);
+        m_adder.AddFiles(ReadPathList(m_messages, step.text, listFolder), place);
         break;
     case SetCopies:
         m_burnSettings.copies = step.number;
