@@ -344,6 +344,7 @@ TEST_F(CommandLine, ALaunchWhoseInstanceEndsDuringItsLineFailsAndSaysWhy)
     const std::string file = WriteTestFile("a.txt", "a");
     const std::pair<int, std::string_view> cases[] = {
         {SIGKILL, "Tolvane ended before it carried out this command line."},
+        {SIGTERM, "Tolvane was asked to end before it finished this command line."},
     };
     for (const auto& [signal, text] : cases) {
         SimulatedDrive drive("A", "CD-R");

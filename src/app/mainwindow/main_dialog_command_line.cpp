@@ -1,6 +1,7 @@
 #include "app/jobs/drive_tasks.h"
 #include "app/mainwindow/main_dialog.h"
 #include "base/file.h"
+#include "base/interruption.h"
 #include "base/path.h"
 #include "gui/core/toolkit.h"
 
@@ -8,6 +9,8 @@ namespace tolvane {
 namespace {
 
 constexpr int kFailureStatus = 1;
+
+constexpr std::string_view kInterruptedText = "Tolvane was asked to end before it finished this command line.";
 
 constexpr std::string_view kUserWorkText =
     "Tolvane is open with a compilation in its window, so this hidden command line was refused and nothing was done. "
@@ -111,8 +114,13 @@ void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)
 {
     // The status of a handed-over line is its sender's; this process ends with that of its own line.
     const int status = succeeded ? 0 : kFailureStatus;
-    if (held.reply)
-        held.reply.Send({.status = status, .text = m_messages.TakeTranscript(), .seen = !m_messages.IsHidden()});
+    if (held.reply) {
+        // A job that a signal cancelled says nothing of its own.
+        std::string text = m_messages.TakeTranscript();
+        if (!succeeded && IsInterrupted())
+            text += FormatString("\n%s", kInterruptedText);
+        held.reply.Send({.status = status, .text = std::move(text), .seen = !m_messages.IsHidden()});
+    }
 
     // A failure keeps a window open for the user to see, unless a script is waiting for the end. The sender of a
     // handed-over line has been told, and off screen nobody would see it.
