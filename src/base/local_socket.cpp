@@ -18,6 +18,7 @@ namespace tolvane {
 namespace {
 
 constexpr int kBacklog = 16;
+constexpr size_t kMostConnections = 32;
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 
 // The background service that all our products share.
@@ -115,8 +116,10 @@ LPipeListener::~LPipeListener()
 bool LPipeListener::Listen()
 {
     Descriptor claim(open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kOwnerOnly));
-    if (!LockFileWithRetry(claim.Get(), LockKind::Exclusive, 0))
+    if (!LockFileWithRetry(claim.Get(), LockKind::Exclusive, 0)) {
+        m_nameTaken = claim && errno == EWOULDBLOCK;
         return false;
+    }
     DeleteFile(m_path);
 
     Descriptor socket = NewSocket();
@@ -128,10 +131,13 @@ bool LPipeListener::Listen()
     return true;
 }
 
+// A peer beyond the limit waits in the backlog, and one beyond that is refused at once: whoever opens many
+// connections and sends nothing holds neither threads nor descriptors of ours without bound.
 void LPipeListener::AcceptConnections(LThread& thread)
 {
     constexpr int kRetryMs = 100;
-    while (thread.WaitForDescriptor(m_socket.Get(), POLLIN) == WaitResult::Ready) {
+    while (m_connections.WaitUntilFewerThan(thread, kMostConnections) &&
+           thread.WaitForDescriptor(m_socket.Get(), POLLIN) == WaitResult::Ready) {
         const auto peer =
             std::make_shared<Descriptor>(accept4(m_socket.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!*peer)

@@ -25,6 +25,8 @@ public:
 
     // False when the socket could not be made, or another process listens under the name.
     bool IsListening() const { return bool(m_socket); }
+    // Another process holds the name: it listens, or is just starting or ending.
+    bool IsNameTaken() const { return m_nameTaken; }
 
 private:
     bool Listen();
@@ -34,6 +36,7 @@ private:
     Handler m_handler;
     Descriptor m_claim;
     Descriptor m_socket;
+    bool m_nameTaken = false;
     LDetachedThreads m_connections;
     LThread m_thread{"PIPE"};
 };

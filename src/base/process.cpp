@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <limits>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -121,6 +122,14 @@ LStringList InitProcess(int argumentCount, const char* const* arguments)
         setrlimit(RLIMIT_NOFILE, &files);
     }
     return {arguments + std::min(argumentCount, 1), arguments + argumentCount};
+}
+
+int GetOpenFileLimit()
+{
+    rlimit files = {};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur > rlim_t(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(files.rlim_cur);
 }
 
 std::string FindProgramOnPath(std::string_view name)

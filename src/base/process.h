@@ -10,6 +10,9 @@ namespace tolvane {
 // the process; raises the limit of open files. Returns the arguments after the program's name.
 LStringList InitProcess(int argumentCount, const char* const* arguments);
 
+// How many descriptors the process may have open at once, once InitProcess has raised it as far as it may.
+int GetOpenFileLimit();
+
 // The path of a program on PATH; empty when there is none.
 std::string FindProgramOnPath(std::string_view name);
 

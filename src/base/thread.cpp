@@ -100,6 +100,24 @@ void LDetachedThreads::Start(std::string name, LThread::Work work, int priority)
     m_threads.emplace_back(std::move(name)).Start(std::move(work), priority);
 }
 
+bool LDetachedThreads::WaitUntilFewerThan(LTaskContext& task, size_t count)
+{
+    for (;;) {
+        LPollSet ends;
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_threads.remove_if([](const LThread& thread) { return !thread.IsRunning(); });
+            if (m_threads.size() < count)
+                return true;
+            // A thread's signal is set after it stops counting as running, so none is missed.
+            for (const LThread& thread : m_threads)
+                ends.Add(thread.FinishedSignal());
+        }
+        if (task.WaitForPollSet(ends, kWaitForever) == WaitResult::Stopped)
+            return false;
+    }
+}
+
 void LDetachedThreads::RequestStop()
 {
     const std::scoped_lock lock(m_mutex);

@@ -73,6 +73,10 @@ public:
     void Start(std::string name, LThread::Work work, int priority = kNormalThreadPriority);
     void RequestStop();
 
+    // Returns once fewer than `count` run, having let go of those that ended; false when the task stopped first.
+    // Only the thread that starts them calls it, and Stop() waits until it has returned.
+    bool WaitUntilFewerThan(LTaskContext& task, size_t count);
+
     // Returns when all have ended.
     void Stop();
 

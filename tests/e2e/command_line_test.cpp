@@ -3,6 +3,7 @@
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/local_socket.h"
+#include "base/path.h"
 #include "base/settings.h"
 #include "tests/gui/support/desktop.h"
 #include "tests/support/files.h"
@@ -13,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,14 +27,23 @@ using testing::Not;
 
 const LStringMap kNoDisplay{{"QT_QPA_PLATFORM", ""}};
 
-// One launch of the program, in the test's folder.
+// Where a launch starts: by default in the test's folder, with the open-file limit that the test has.
+struct Place {
+    std::string folder = TestPath();
+    int fileLimit = 0;
+};
+
+// One launch of the program.
 class Launch {
 public:
-    explicit Launch(LStringList arguments, const LStringMap& environment = {})
+    explicit Launch(LStringList arguments, const LStringMap& environment = {}, const Place& place = {})
     {
         arguments.insert(arguments.begin(), BuildPath("bin/tolvane"));
+        if (place.fileLimit)
+            arguments.insert(arguments.begin(),
+                             {"sh", "-c", FormatString(R"(ulimit -n %d && exec "$0" "$@")", place.fileLimit)});
         m_process = ChildProcess::Start(
-            arguments, {.errors = ChildProcess::Stream::Pipe, .folder = TestPath(), .environment = environment});
+            arguments, {.errors = ChildProcess::Stream::Pipe, .folder = place.folder, .environment = environment});
     }
 
     // -1 when it has not ended in time.
@@ -55,16 +66,17 @@ public:
 
     bool IsRunning() { return m_process->IsRunning(); }
     void SendSignal(int signal) { m_process->SendSignal(signal); }
+    int Id() const { return m_process->Id(); }
 
 private:
     std::optional<ChildProcess> m_process;
 };
 
 // A hidden instance that takes the lines of later launches.
-Launch StartInstance(LStringList arguments = {}, const LStringMap& environment = {})
+Launch StartInstance(LStringList arguments = {}, const LStringMap& environment = {}, const Place& place = {})
 {
     arguments.insert(arguments.begin(), "-hide");
-    Launch first(arguments, environment);
+    Launch first(arguments, environment, place);
     EXPECT_TRUE(WaitUntil([] { return bool(ConnectPipe("Tolvane")); }));
     return first;
 }
@@ -320,6 +332,123 @@ TEST_F(CommandLine, NamesReachTheTerminalWithTheirControlCharactersEscaped)
     const std::string labelErrors = label.Errors();
     EXPECT_THAT(labelErrors, HasSubstr("tolvane: -label A\\x0aB: a disc label must not hold control characters"));
     EXPECT_EQ(std::ranges::count(labelErrors, '\n'), 1) << labelErrors;
+}
+
+size_t CountEntries(const std::string& folder)
+{
+    return LDirectoryIterator(folder, "*").Names().size();
+}
+
+TEST_F(CommandLine, ALaunchWhoseInstanceEndsDuringItsLineFailsAndSaysWhy)
+{
+    const std::string file = WriteTestFile("a.txt", "a");
+    const std::pair<int, std::string_view> cases[] = {
+        {SIGKILL, "Tolvane ended before it carried out this command line."},
+        {SIGTERM, "Tolvane was asked to end before it finished this command line."},
+    };
+    for (const auto& [signal, text] : cases) {
+        SimulatedDrive drive("A", "CD-R");
+        drive.Stall(SimulatedDrive::kWrite, 1);
+        Launch first = StartInstance();
+        Launch second({"-hide", "-drive", drive.Name(), "-type", "datacd", "-file", file, "-burn"});
+        ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+        first.SendSignal(signal);
+        EXPECT_EQ(first.Status(), 128 + signal);
+        EXPECT_EQ(second.Status(), 1) << signal;
+        EXPECT_THAT(second.Errors(), HasSubstr(text)) << signal;
+    }
+}
+
+// The running instance has a current folder of its own, and the same relative name there is another file.
+TEST_F(CommandLine, RelativePathsInAHandedOverListAreTheLaunchsOwn)
+{
+    ASSERT_TRUE(CreateFolderRecursive(TestPath("other")));
+    WriteTestFile("other/same.txt", "the instance's");
+    WriteTestFile("same.txt", "the launch's");
+    WriteTestFile("list.txt", "same.txt\n");
+    Launch first = StartInstance({}, {}, {.folder = TestPath("other")});
+    Launch second({"-hide", "-type", "datacd", "-drive", "out.iso", "-list", "list.txt", "-burn", "-exit"});
+    EXPECT_EQ(second.Status(), 0) << second.Errors();
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/same.txt", "-i", TestPath("out.iso")}), "the launch's");
+    EXPECT_EQ(first.Status(), 0);
+}
+
+// Many arguments, a long path, and short relative paths that a deep folder makes long.
+TEST_F(CommandLine, AnyLineThatRunsAloneCanBeHandedOver)
+{
+    const std::string folder = std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c');
+    const std::string deep = TestPath(folder);
+    LStringList line = {"-hide", "-type", "datacd", "-drive", TestPath("out.iso"), "-burn", "-exit"};
+    LStringList expected;
+    for (int index = 0; index < 150; ++index) {
+        const std::string name = FormatString("%03d.txt", index);
+        WriteTestFile(PathCombine(folder, name), "x");
+        line.insert(line.end(), {"-file", name});
+        expected.push_back("/" + name);
+    }
+    const std::string longPath = WriteTestFile(PathCombine(folder, std::string(60, 'l')), "x");
+    line.insert(line.end(), {"-file", longPath});
+    expected.push_back("/" + std::string(60, 'l'));
+    ASSERT_GT(longPath.size(), 328u);
+
+    Launch first = StartInstance();
+    Launch second(line, {}, {.folder = deep});
+    EXPECT_EQ(second.Status(), 0) << second.Errors();
+    EXPECT_THAT(ListImage(TestPath("out.iso")), testing::UnorderedElementsAreArray(expected));
+    EXPECT_EQ(first.Status(), 0);
+}
+
+TEST_F(CommandLine, IdleConnectionsHoldNeitherTheInstanceNorItsThreads)
+{
+    Launch first = StartInstance();
+    // Those that the instance does not take fill the backlog, and the rest are refused.
+    std::vector<Descriptor> idle;
+    for (int attempt = 0; attempt < 2000 && idle.size() < 400; ++attempt) {
+        if (Descriptor peer = ConnectPipe("Tolvane"))
+            idle.push_back(std::move(peer));
+        else
+            LPollSet().Wait(1);
+    }
+    const std::string process = FormatString("/proc/%d/", first.Id());
+    EXPECT_LT(CountEntries(process + "task"), 100u);
+
+    // Each is dropped after a few seconds, and the instance takes lines again.
+    for (const Descriptor& peer : idle) {
+        EXPECT_TRUE(WaitUntil([&] {
+            char byte = 0;
+            return LPollSet(peer.Get()).Wait(0) && recv(peer.Get(), &byte, 1, 0) <= 0;
+        }));
+    }
+    idle.clear();
+    Launch second({"-hide", "-type", "datacd", "-drive", "out.iso", "-file", WriteTestFile("a.txt", "a"), "-burn"});
+    EXPECT_EQ(second.Status(), 0) << second.Errors();
+    EXPECT_LT(CountEntries(process + "fd"), 100u);
+
+    first.SendSignal(SIGTERM);
+    EXPECT_EQ(first.Status(), 128 + SIGTERM);
+}
+
+// The instance stops, and a launch does not wait for it for ever.
+TEST_F(CommandLine, ALaunchGivesUpOnAnInstanceThatDoesNotTakeItsLine)
+{
+    Launch first = StartInstance();
+    first.SendSignal(SIGSTOP);
+    Launch second({"-hide", "-file", WriteTestFile("a.txt", "a")});
+    EXPECT_EQ(second.Status(), 1);
+    EXPECT_THAT(second.Errors(), HasSubstr("did not answer this command line within 10 seconds"));
+    first.SendSignal(SIGCONT);
+    first.SendSignal(SIGTERM);
+    EXPECT_EQ(first.Status(), 128 + SIGTERM);
+}
+
+TEST_F(CommandLine, ARunThatMayOpenTooFewFilesFailsAndSaysWhy)
+{
+    Launch run(
+        {"-hide", "-exit", "-type", "datacd", "-drive", "out.iso", "-file", WriteTestFile("a.txt", "a"), "-burn"}, {},
+        {.fileLimit = 20});
+    EXPECT_EQ(run.Status(), 1);
+    EXPECT_THAT(run.Errors(), HasSubstr("may open only 20 files at once"));
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 
 } // namespace

@@ -109,12 +109,13 @@ private:
     void HandleCommandLine(const LStringList& arguments, LaunchReply reply) override;
     void RunHeldCommandLines();
     void RunCommandLine(const HeldLine& held);
-    bool CarryOut(const CommandLine& line);
+    // The relative lines of a list are read against the folder, where one is given.
+    bool CarryOut(const CommandLine& line, const std::string& listFolder);
     void EndCommandLine(const HeldLine& held, bool succeeded);
     void DropHeldLines();
     void QuitWhenIdle();
     std::string ChooseTarget(const CommandLine& line);
-    bool RunStep(const CommandLine::Step& step);
+    bool RunStep(const CommandLine::Step& step, const std::string& listFolder);
     bool RunJobs(const CommandLine& line, const std::string& imagePath);
     void SetHidden(bool hidden);
 

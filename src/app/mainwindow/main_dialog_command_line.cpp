@@ -1,6 +1,8 @@
 #include "app/jobs/drive_tasks.h"
 #include "app/mainwindow/main_dialog.h"
 #include "base/file.h"
+#include "base/interruption.h"
+#include "base/path.h"
 #include "gui/core/toolkit.h"
 
 namespace tolvane {
@@ -8,11 +10,13 @@ namespace {
 
 constexpr int kFailureStatus = 1;
 
+constexpr std::string_view kInterruptedText = "Tolvane was asked to end before it finished this command line.";
+
 constexpr std::string_view kUserWorkText =
     "Tolvane is open with a compilation in its window, so this hidden command line was refused and nothing was done. "
     "Run it once that window is closed.";
 
-LStringList ReadPathList(Messages& messages, const std::string& listPath)
+LStringList ReadPathList(Messages& messages, const std::string& listPath, const std::string& folder)
 {
     const std::optional<std::string> list = ReadTextFileUtf8(listPath);
     if (!list) {
@@ -22,7 +26,7 @@ LStringList ReadPathList(Messages& messages, const std::string& listPath)
     LStringList paths;
     for (const std::string_view line : SplitLines(*list)) {
         if (!line.empty())
-            paths.emplace_back(line);
+            paths.push_back(folder.empty() ? std::string(line) : ResolveRelativePath(folder, line));
     }
     return paths;
 }
@@ -67,10 +71,10 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     }
     if (held.reply)
         m_messages.StartTranscript();
-    EndCommandLine(held, CarryOut(line));
+    EndCommandLine(held, CarryOut(line, held.reply.GetFolder()));
 }
 
-bool MainDialog::CarryOut(const CommandLine& line)
+bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder)
 {
     // A script that hands over a hidden line must not make a window vanish that holds the user's unsaved work: it
     // would then be closed without asking. Its questions go to the user instead.
@@ -100,7 +104,7 @@ bool MainDialog::CarryOut(const CommandLine& line)
     bool succeeded = true;
     for (const CommandLine::Step& step : line.steps) {
         const QuietScope quiet(m_messages);
-        succeeded = succeeded && RunStep(step);
+        succeeded = succeeded && RunStep(step, listFolder);
     }
     UpdateControls();
     return succeeded && RunJobs(line, imagePath);
@@ -110,8 +114,13 @@ void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)
 {
     // The status of a handed-over line is its sender's; this process ends with that of its own line.
     const int status = succeeded ? 0 : kFailureStatus;
-    if (held.reply)
-        held.reply.Send({.status = status, .text = m_messages.TakeTranscript(), .seen = !m_messages.IsHidden()});
+    if (held.reply) {
+        // A job that a signal cancelled says nothing of its own.
+        std::string text = m_messages.TakeTranscript();
+        if (!succeeded && IsInterrupted())
+            text += FormatString("\n%s", kInterruptedText);
+        held.reply.Send({.status = status, .text = std::move(text), .seen = !m_messages.IsHidden()});
+    }
 
     // A failure keeps a window open for the user to see, unless a script is waiting for the end. The sender of a
     // handed-over line has been told, and off screen nobody would see it.
@@ -156,7 +165,7 @@ std::string MainDialog::ChooseTarget(const CommandLine& line)
     return {};
 }
 
-bool MainDialog::RunStep(const CommandLine::Step& step)
+bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listFolder)
 {
     const AddPlace place{.folder = &m_views.tree.SelectedFolder()};
     switch (step.action) {
@@ -179,7 +188,7 @@ bool MainDialog::RunStep(const CommandLine::Step& step)
         m_adder.AddPath(step.text, place);
         break;
     case AddList:
-        m_adder.AddFiles(ReadPathList(m_messages, step.text), place);
+        m_adder.AddFiles(ReadPathList(m_messages, step.text, listFolder), place);
         break;
     case SetCopies:
         m_burnSettings.copies = step.number;

@@ -13,6 +13,7 @@
 #include "base/format.h"
 #include "base/interim_files.h"
 #include "base/interruption.h"
+#include "base/process.h"
 #include "base/product.h"
 #include "gui/core/message_box.h"
 #include "gui/core/toolkit.h"
@@ -40,6 +41,7 @@ namespace tolvane {
 namespace {
 
 constexpr int kFailureStatus = 1;
+constexpr int kLeastOpenFiles = 256;
 
 // Who installed the program is remembered for one version only.
 void UpdateInstalledBy()
@@ -110,6 +112,14 @@ private:
 
 int ApplicationRun::Run()
 {
+    // Each thread and each wait needs descriptors of its own, and a job that cannot have one would hang. No window
+    // is opened for this: it would need more of them.
+    if (const int limit = GetOpenFileLimit(); limit < kLeastOpenFiles) {
+        PrintLines(FormatString("Tolvane may open only %d files at once, and needs %d. Raise the limit (ulimit -n) "
+                                "and start it again.",
+                                limit, kLeastOpenFiles));
+        return kFailureStatus;
+    }
     InstallCrashHandler(m_interactive && !m_switches.reportCrash && CanReportCrashes());
     RemoveStaleInterimFiles();
     UpdateInstalledBy();
@@ -159,29 +169,32 @@ std::optional<int> ApplicationRun::Install()
 std::optional<int> ApplicationRun::HandOverToRunningInstance()
 {
     switch (m_instance.Claim(m_launch.absoluteArguments)) {
-    case SingleInstance::Outcome::First:
+        using enum SingleInstance::Outcome;
+    case First:
         return std::nullopt;
-    case SingleInstance::Outcome::HandedOver:
+    case HandedOver:
         return TakeReply();
-    case SingleInstance::Outcome::DoesNotFit:
-        return Refuse(FormatString("Tolvane is already running, and can be handed at most %d arguments of up to %d "
+    case TakenByOlder:
+        if (m_launch.hidden)
+            PrintLines("Tolvane is already running, and has been handed this command line.");
+        return 0;
+    case DoesNotFit:
+        return Refuse(FormatString("An older Tolvane is running, and can be handed at most %d arguments of up to %d "
                                    "bytes each. Close it and try again.",
-                                   kCommandBlockFields - 1, kCommandBlockFieldSize - 1));
-    case SingleInstance::Outcome::NotTaken:
+                                   kCommandBlockFields - 2, kCommandBlockFieldSize - 1));
+    case EndedMeanwhile:
+        return Refuse("Tolvane ended before it carried out this command line.");
+    case NotTaken:
         break;
     }
-    return Refuse("Tolvane is already running, but does not respond.");
+    return Refuse(FormatString("Tolvane is already running, but did not answer this command line within %d seconds.",
+                               SingleInstance::kTakeTimeoutSeconds));
 }
 
 // The running instance has printed what the line brought about on its own standard error; a script looks here.
 int ApplicationRun::TakeReply() const
 {
     const std::optional<HandOverReply>& reply = m_instance.GetReply();
-    if (!reply) {
-        if (m_launch.hidden)
-            PrintLines("Tolvane is already running, and has been handed this command line.");
-        return 0;
-    }
     PrintLines(reply->text);
     if (m_interactive && !reply->seen && reply->status != 0)
         LMessageBox(nullptr, reply->text, kProductTitle).Run();

@@ -2,6 +2,7 @@
 // line and ends with it.
 #pragma once
 
+#include "base/clock.h"
 #include "base/local_socket.h"
 #include "base/notify.h"
 #include "base/text.h"
@@ -14,6 +15,11 @@ namespace tolvane {
 // What the running instance answers once it has carried out a handed-over line, or refused it. After the command
 // block it sends a 32-bit status, 32 bits of flags and the text's length, in the host's byte order, then the text.
 // Older senders close the connection without reading it.
+//
+// The block holds the line only where it fits; the whole line follows it, with the folder that the launch started in,
+// and a mark in the block's last field says so. Such a sender is told that its line was taken before it waits for the
+// answer, so that it can tell a running instance that ended from an older one, which takes the block alone and
+// hangs up without a word.
 struct HandOverReply {
     int status = 0;
     std::string text;  // lines for the sender's standard error
@@ -31,30 +37,40 @@ public:
     // The first call counts.
     void Send(HandOverReply reply) const;
 
+    // Where the launch started, which the relative paths in its lists are read against. Empty for the process's own
+    // line, and for a launch of an older version.
+    const std::string& GetFolder() const { return m_folder; }
+
 private:
     friend class SingleInstance;
     struct State;
     struct Channel;
-    explicit LaunchReply(std::shared_ptr<State> state);
+    LaunchReply(std::shared_ptr<State> state, std::string folder);
 
     std::shared_ptr<Channel> m_channel;
+    std::string m_folder;
 };
 
 class SingleInstance {
 public:
     enum class Outcome {
-        First,      // this process goes on, and listens for later ones
-        HandedOver, // the running instance has the arguments
-        DoesNotFit, // an argument is too long for the running instance, or there are too many
-        NotTaken,   // the running instance does not read
+        First,         // this process goes on, and listens for later ones
+        HandedOver,    // the running instance has carried out the line, or refused it: see GetReply()
+        TakenByOlder,  // a running instance of an older version has the arguments, and does not answer
+        DoesNotFit,    // an argument is too long for the older instance that runs, or there are too many
+        NotTaken,      // the running instance did not answer in time
+        EndedMeanwhile // the running instance took the line, but ended before it answered
     };
+
+    // How long a launch waits for the running instance to say that it has taken the line.
+    static constexpr int kTakeTimeoutSeconds = 10;
 
     using Receiver = std::function<void(const LStringList& arguments, LaunchReply reply)>;
     // Called on the listener's thread as soon as a line is in: an answer refuses the line at once.
     using Screen = std::function<std::optional<HandOverReply>()>;
 
-    // Paths among the arguments must be absolute: the running instance has a current folder of its own. After a
-    // hand-over, waits for the running instance to answer.
+    // Paths among the arguments must be absolute: the running instance has a current folder of its own, and an older
+    // one reads the lines of a list against it. After a hand-over, waits for the running instance to answer.
     Outcome Claim(const LStringList& arguments);
 
     // What the running instance answered; nothing from one that does not answer.
@@ -71,6 +87,7 @@ private:
         LaunchReply reply;
     };
 
+    Outcome HandOver(int socket, const LStringList& line, const Deadline& deadline);
     void Receive(LTaskContext& task, int socket);
     std::optional<HandOverReply> ScreenLine();
     void DeliverWaiting();

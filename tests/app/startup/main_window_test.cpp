@@ -181,20 +181,27 @@ TEST(MainFrame, SuggestsAProgramThatCanBeStartedAtEverLongerIntervals)
     EXPECT_THAT(shownAt, ElementsAre(5, 10, 20));
 }
 
-TEST(SingleInstances, TheFirstReceivesWhatFitsAndNothingThatIsDamaged)
+std::future<std::pair<SingleInstance::Outcome, std::optional<HandOverReply>>> HandOver(LStringList line)
+{
+    return std::async(std::launch::async, [line = std::move(line)] {
+        SingleInstance second;
+        const SingleInstance::Outcome outcome = second.Claim(line);
+        return std::pair(outcome, second.GetReply());
+    });
+}
+
+TEST(SingleInstances, TheFirstReceivesWholeLinesAndNothingThatIsDamaged)
 {
     using enum SingleInstance::Outcome;
     SingleInstance first;
     ASSERT_EQ(first.Claim({}), First);
 
-    const std::string longest(259, 'x');
-    EXPECT_EQ(SingleInstance().Claim({longest + "x"}), DoesNotFit);
-    EXPECT_EQ(SingleInstance().Claim(LStringList(128, "x")), DoesNotFit);
-    // The sender waits for the outcome of its line.
-    auto handOver = std::async(std::launch::async, [&] {
-        SingleInstance second;
-        return std::pair(second.Claim({"-file", longest}), second.GetReply());
-    });
+    // Past what the block holds. The sender waits for the outcome of its line.
+    const LStringList longArgument = {"-file", std::string(5000, 'x')};
+    const LStringList manyArguments(300, "-clear");
+    std::vector<decltype(HandOver({}))> handOvers;
+    handOvers.push_back(HandOver(longArgument));
+    handOvers.push_back(HandOver(manyArguments));
 
     const auto send = [](const LByteBuffer& bytes) {
         LSilentTaskContext task;
@@ -209,13 +216,63 @@ TEST(SingleInstances, TheFirstReceivesWhatFitsAndNothingThatIsDamaged)
         lines.push_back(line);
         reply.Send({.status = 3, .text = "carried out"});
     });
-    ASSERT_TRUE(Eventually([&] { return lines.size() >= 2; }));
-    EXPECT_THAT(lines, testing::UnorderedElementsAre(LStringList{"-file", longest}, LStringList(127, longest)));
-    const auto [outcome, reply] = handOver.get();
-    EXPECT_EQ(outcome, HandedOver);
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 3);
-    EXPECT_EQ(reply->text, "carried out");
+    ASSERT_TRUE(Eventually([&] { return lines.size() >= 3; }));
+    EXPECT_THAT(lines,
+                testing::UnorderedElementsAre(longArgument, manyArguments, LStringList(127, std::string(259, 'x'))));
+    for (auto& handOver : handOvers) {
+        const auto [outcome, reply] = handOver.get();
+        EXPECT_EQ(outcome, HandedOver);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 3);
+        EXPECT_EQ(reply->text, "carried out");
+    }
+}
+
+// An older instance takes the block alone and hangs up; ours says that it has the line before it carries it out.
+TEST(SingleInstances, ASenderTellsAnOlderInstanceFromOneThatEndsBeforeItAnswers)
+{
+    using enum SingleInstance::Outcome;
+    const LStringList fits = {"-file", "a"};
+    const LStringList tooLong = {"-file", std::string(260, 'x')};
+    std::vector<LStringList> blocks;
+    {
+        LPipeListener older(kProductName, [&](LTaskContext& task, int socket) {
+            LByteBuffer block(kCommandBlockSize);
+            if (ReceiveAll(task, socket, block, kWaitForever) == TaskResult::Done)
+                blocks.push_back(DecodeCommandBlock(block));
+        });
+        ASSERT_TRUE(older.IsListening());
+        EXPECT_EQ(HandOver(fits).get().first, TakenByOlder);
+        EXPECT_EQ(HandOver(tooLong).get().first, DoesNotFit);
+    }
+    // What does not fit leaves the block empty, which an older instance takes for a plain launch.
+    EXPECT_THAT(blocks, ElementsAre(LStringList{std::string(kProductId), "-file", "a"}, LStringList{}));
+
+    {
+        // The version before answers once the line has run, without saying first that it has it.
+        LPipeListener answering(kProductName, [&](LTaskContext& task, int socket) {
+            LByteBuffer block(kCommandBlockSize);
+            const int32_t header[] = {1, 0, 4}; // the status, the flags and the length of the text
+            if (ReceiveAll(task, socket, block, kWaitForever) == TaskResult::Done) {
+                SendAll(task, socket, BytesOf(std::span<const int32_t>(header)), kWaitForever);
+                SendAll(task, socket, AsBytes("done"), kWaitForever);
+            }
+        });
+        const auto [outcome, reply] = HandOver(fits).get();
+        EXPECT_EQ(outcome, HandedOver);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 1);
+        EXPECT_EQ(reply->text, "done");
+    }
+
+    SingleInstance first;
+    ASSERT_EQ(first.Claim({}), First);
+    first.SetReceiver([](const LStringList&, LaunchReply) {}); // it goes without an answer
+    auto ended = HandOver(fits);
+    ASSERT_TRUE(Eventually([&] { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    const auto [outcome, reply] = ended.get();
+    EXPECT_EQ(outcome, EndedMeanwhile);
+    EXPECT_FALSE(reply);
 }
 
 } // namespace

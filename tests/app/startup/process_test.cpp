@@ -126,7 +126,10 @@ TEST_F(Process, ASecondLaunchHandsOverItsCommandLine)
 {
     auto first = ChildProcess::Start({Program(), "-hide"}, {});
     ASSERT_TRUE(WaitUntil([] { return bool(ConnectPipe("Tolvane")); }));
-    EXPECT_EQ(TryTool({Program(), "-hide", "-file", std::string(300, 'x')}).exitCode, 1);
+    // Longer than an argument of the block: the instance has the whole of it.
+    const ProgramResult handedOver = TryTool({Program(), "-hide", "-file", std::string(300, 'x')});
+    EXPECT_EQ(handedOver.exitCode, 0);
+    EXPECT_THAT(handedOver.errors, HasSubstr("Skipped " + TestPath(std::string(300, 'x'))));
     RunTool({Program(), "-hide", "-exit"});
     ASSERT_TRUE(WaitUntil([&] { return !first->IsRunning(); }));
     EXPECT_EQ(first->ExitCode(), 0);
