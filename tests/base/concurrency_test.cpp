@@ -1,3 +1,4 @@
+#include "base/descriptor.h"
 #include "base/file_system.h"
 #include "base/local_socket.h"
 #include "base/notify.h"
@@ -9,7 +10,9 @@
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <numeric>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 namespace tolvane::test {
@@ -30,6 +33,55 @@ TEST(Thread, AStopEndsItsWaitAndItCanRunAgain)
     EXPECT_TRUE(thread.FinishedSignal().Wait());
     thread.Join();
     EXPECT_EQ(result, WaitResult::TimedOut);
+}
+
+// Holds every descriptor that the process may still open, under a limit lowered for the purpose.
+class AllDescriptorsTaken {
+public:
+    AllDescriptorsTaken()
+    {
+        constexpr rlim_t kFewMore = 16;
+        getrlimit(RLIMIT_NOFILE, &m_limit);
+        while (Take()) {
+            if (m_taken.size() == 1) {
+                const rlimit lowered{std::min(m_limit.rlim_cur, rlim_t(m_taken[0].Get()) + kFewMore), m_limit.rlim_max};
+                setrlimit(RLIMIT_NOFILE, &lowered);
+            }
+        }
+    }
+    ~AllDescriptorsTaken() { setrlimit(RLIMIT_NOFILE, &m_limit); }
+
+private:
+    bool Take()
+    {
+        Descriptor descriptor(open("/dev/null", O_RDONLY | O_CLOEXEC));
+        if (!descriptor)
+            return false;
+        m_taken.push_back(std::move(descriptor));
+        return true;
+    }
+
+    rlimit m_limit{};
+    std::vector<Descriptor> m_taken;
+};
+
+TEST(Thread, WithoutDescriptorsForItsSignalsStartsNothingAndSaysWhy)
+{
+    std::optional<LThread> thread;
+    bool ran = false;
+    {
+        const AllDescriptorsTaken taken;
+        thread.emplace("TEST");
+        EXPECT_FALSE(thread->Start([&](LThread&) { ran = true; }));
+        EXPECT_EQ(thread->GetStartFailure(), "cannot start a thread: Too many open files");
+        thread->Join();
+    }
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(thread->Start([&](LThread&) { ran = true; }));
+    EXPECT_TRUE(thread->FinishedSignal().Wait());
+    thread->Join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(thread->GetStartFailure(), "");
 }
 
 TEST(MainLoop, PostsKeepTheirOrderThroughANestedLoopAndEndWithTheirChannel)

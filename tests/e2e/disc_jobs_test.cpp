@@ -19,9 +19,13 @@ using testing::HasSubstr;
 
 class HiddenRun {
 public:
-    HiddenRun(const SimulatedDrive& drive, LStringList arguments)
+    // With a limit, the program can have only so many descriptors open, and cannot raise that.
+    HiddenRun(const SimulatedDrive& drive, LStringList arguments, std::optional<int> descriptorLimit = std::nullopt)
     {
         arguments.insert(arguments.begin(), {BuildPath("bin/tolvane"), "-hide", "-exit", "-drive", drive.Name()});
+        if (descriptorLimit)
+            arguments.insert(arguments.begin(),
+                             {"bash", "-c", FormatString(R"(ulimit -n %d; exec "$0" "$@")", *descriptorLimit)});
         m_program = ChildProcess::Start(arguments, {.errors = ChildProcess::Stream::Pipe, .folder = TestPath()});
     }
 
@@ -34,10 +38,23 @@ public:
         return line;
     }
 
+    // -1 when it has not ended in time; it is then killed.
     int WaitForStatus()
     {
-        EXPECT_TRUE(WaitUntil([this] { return !m_program->IsRunning(); }));
-        return m_program->ExitCode().value_or(-1);
+        if (WaitUntil([this] { return !m_program->IsRunning(); }))
+            return m_program->ExitCode().value_or(-1);
+        m_program->Kill();
+        return -1;
+    }
+
+    // All that is left, once the program has ended.
+    std::string ReadErrors()
+    {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t count; (count = read(m_program->Errors().Get(), buffer, sizeof buffer)) > 0;)
+            text.append(buffer, size_t(count));
+        return text;
     }
 
     bool HasFileOpenIn(const std::string& folder) const
@@ -120,6 +137,24 @@ TEST(HiddenJobs, WhatTheDriveOrTheDiscRefusesFailsTheRun)
     drive.MarkCopyProtected();
     expectFailure({"-copy", drive.Name()}, "copyrighted");
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
+}
+
+TEST(HiddenJobs, FailWithAClearErrorWhenNoDescriptorIsLeft)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checks of a sanitizer need descriptors of their own";
+#endif
+    SimulatedDrive drive("A", "CD-R");
+    const std::string file = WriteTestFile("a.txt", "content");
+    for (const std::string_view target : {"drive", "image file"}) {
+        LStringList arguments = {"-type", "datacd", "-file", file, "-burn"};
+        if (target == "image file")
+            arguments.insert(arguments.end(), {"-drive", "out.iso"});
+        HiddenRun run(drive, arguments, 20);
+        EXPECT_EQ(run.WaitForStatus(), 1) << target;
+        EXPECT_THAT(run.ReadErrors(), HasSubstr("Too many open files")) << target;
+    }
+    EXPECT_FALSE(drive.WasAskedToRecord());
 }
 
 TEST(KilledRun, LeavesTheEarlierImage)
