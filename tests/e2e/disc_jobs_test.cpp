@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <filesystem>
 #include <unistd.h>
 
@@ -64,6 +65,7 @@ public:
     }
 
     void Kill() { m_program->Kill(); }
+    void SendSignal(int signal) { m_program->SendSignal(signal); }
 
 private:
     std::optional<ChildProcess> m_program;
@@ -155,6 +157,35 @@ TEST(HiddenJobs, FailWithAClearErrorWhenNoDescriptorIsLeft)
         EXPECT_THAT(run.ReadErrors(), HasSubstr("Too many open files")) << target;
     }
     EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
+// A drive that says it is still busy for ever holds the job in each of the waits that end a recording.
+TEST(InterruptedRun, EndsAJobWhateverTheDriveWaitsFor)
+{
+    constexpr uint8_t kSynchronizeCache = 0x35;
+    constexpr uint8_t kCloseTrack = 0x5B;
+    constexpr uint8_t kReadDiscInformation = 0x51;
+    struct Case {
+        std::string_view media;
+        std::string_view type;
+        uint8_t opcode;
+        int nth;
+    };
+    const std::string tone = MakeTone("a.wav", 1);
+    const std::string file = WriteTestFile("a.txt", "content");
+    for (const auto& [media, type, opcode, nth] : {
+             Case{"CD-R", "audio", kSynchronizeCache, 1},
+             Case{"DVD+R", "datadvd", kCloseTrack, 1},
+             Case{"DVD+R", "datadvd", kReadDiscInformation, 3},
+         }) {
+        SimulatedDrive drive("A", media);
+        drive.Stall(opcode, nth);
+        HiddenRun run(drive, {"-type", std::string(type), "-file", type == "audio" ? tone : file, "-burn"});
+        ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); })) << int(opcode);
+        run.SendSignal(SIGTERM);
+        EXPECT_EQ(run.WaitForStatus(), 128 + SIGTERM) << int(opcode);
+        EXPECT_THAT(run.ReadErrors(), HasSubstr("the disc may be unusable")) << int(opcode);
+    }
 }
 
 TEST(KilledRun, LeavesTheEarlierImage)
