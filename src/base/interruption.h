@@ -7,6 +7,9 @@
 namespace tolvane {
 
 // From now on such a signal is only noted, except for a second Ctrl+C. One that is being ignored stays so.
+//
+// A process that has not ended 30 seconds after the first of them ends by it all the same: its main thread may be held
+// where it cannot see the signal, such as in a drive command that the system does not let go of.
 void CatchInterruptions();
 
 // Any thread.

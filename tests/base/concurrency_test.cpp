@@ -1,5 +1,6 @@
 #include "base/descriptor.h"
 #include "base/file_system.h"
+#include "base/interruption.h"
 #include "base/local_socket.h"
 #include "base/notify.h"
 #include "base/thread.h"
@@ -10,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <numeric>
 #include <sys/resource.h>
@@ -82,6 +84,37 @@ TEST(Thread, WithoutDescriptorsForItsSignalsStartsNothingAndSaysWhy)
     thread->Join();
     EXPECT_TRUE(ran);
     EXPECT_EQ(thread->GetStartFailure(), "");
+}
+
+// Whatever the program is doing, such a signal ends it at last, and by that signal.
+TEST(Interruption, EndsAProcessThatDoesNotLookForIt)
+{
+    int ready[2] = {};
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        CatchInterruptions();
+        if (write(ready[1], "!", 1) != 1)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    ASSERT_GT(child, 0);
+    close(ready[1]);
+    char signal = 0;
+    EXPECT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+
+    kill(child, SIGTERM);
+    int status = 0;
+    const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    // Under a sanitizer that holds back the signal, the status is the one that a shell would show for it.
+    const bool bySignal = WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+    EXPECT_TRUE(ended && (bySignal || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM))) << status;
 }
 
 TEST(MainLoop, PostsKeepTheirOrderThroughANestedLoopAndEndWithTheirChannel)
