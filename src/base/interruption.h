@@ -2,7 +2,7 @@
 // them lets a job stop the recorder and delete its temporary files first.
 #pragma once
 
-#include "base/signal_object.h"
+#include "base/task_context.h"
 
 namespace tolvane {
 
@@ -18,5 +18,11 @@ const LSignalObject& GetInterruptionSignal();
 
 // Ends the process by the signal that was noted, if any, so that whoever started it learns how it ended.
 void PassOnInterruption();
+
+// For work that nobody can cancel but such a signal.
+class LInterruptibleTaskContext final : public LTaskContext {
+public:
+    bool IsCancelled() override { return IsInterrupted(); }
+};
 
 } // namespace tolvane
