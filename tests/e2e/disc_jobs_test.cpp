@@ -49,14 +49,7 @@ public:
     }
 
     // All that is left, once the program has ended.
-    std::string ReadErrors()
-    {
-        std::string text;
-        char buffer[4096];
-        for (ssize_t count; (count = read(m_program->Errors().Get(), buffer, sizeof buffer)) > 0;)
-            text.append(buffer, size_t(count));
-        return text;
-    }
+    std::string ReadErrors() { return ReadUntilEnd(m_program->Errors().Get()); }
 
     bool HasFileOpenIn(const std::string& folder) const
     {
