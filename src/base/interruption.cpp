@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <csignal>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
+
+constexpr unsigned kLastChanceSeconds = 30;
 
 std::atomic<int> g_signalNumber = 0;
 
@@ -16,8 +19,18 @@ LSignalObject& InterruptionSignal()
 
 void OnInterruption(int number)
 {
-    g_signalNumber = number;
+    if (g_signalNumber.exchange(number) == 0)
+        alarm(kLastChanceSeconds);
     InterruptionSignal().Set();
+}
+
+// Everything here is safe in a signal handler.
+void OnLastChancePassed(int /*alarm*/)
+{
+    const int number = g_signalNumber;
+    signal(number, SIG_DFL);
+    raise(number);
+    _exit(128 + number); // should the signal be held back
 }
 
 } // namespace
@@ -25,6 +38,10 @@ void OnInterruption(int number)
 void CatchInterruptions()
 {
     InterruptionSignal(); // a handler may not construct it
+
+    struct sigaction lastChance = {};
+    lastChance.sa_handler = OnLastChancePassed;
+    sigaction(SIGALRM, &lastChance, nullptr);
 
     struct sigaction action = {};
     action.sa_handler = OnInterruption;

@@ -7,7 +7,11 @@
 
 namespace tolvane {
 
-LSignalObject::LSignalObject() : m_event(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+LSignalObject::LSignalObject() : m_event(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    if (!m_event)
+        m_error = errno;
+}
 
 void LSignalObject::Set()
 {

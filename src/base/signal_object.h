@@ -11,9 +11,16 @@ namespace tolvane {
 constexpr int kWaitForever = -1;
 
 // Stays set until it is reset. Set() is safe in a signal handler.
+//
+// The system may have no descriptor to give it (a process has only so many). Such a signal is never set, so whatever
+// would wait on it must ask IsValid() first, or it waits for ever.
 class LSignalObject {
 public:
     LSignalObject();
+
+    bool IsValid() const { return bool(m_event); }
+    // Why it is not valid: an errno value such as EMFILE.
+    int GetError() const { return m_error; }
 
     void Set();
     void Reset();
@@ -29,6 +36,7 @@ public:
 
 private:
     Descriptor m_event;
+    int m_error = 0;
 };
 
 class LPollSet {

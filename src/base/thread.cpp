@@ -1,5 +1,6 @@
 #include "base/thread.h"
 
+#include "base/descriptor.h"
 #include "base/signal_stack.h"
 
 #include <pthread.h>
@@ -23,22 +24,43 @@ void ApplyPriority(int systemId, int priority)
 
 } // namespace
 
-void LThread::Start(Work work, int priority)
+bool LThread::Start(Work work, int priority)
 {
     if (m_running)
-        return;
+        return true;
     const std::scoped_lock lock(m_mutex);
     if (m_running)
-        return;
-    if (m_thread.joinable())
-        m_thread.join();
+        return true;
+    if (std::exchange(m_joinable, false))
+        pthread_join(m_thread, nullptr);
+
+    // A signal that found no descriptor when the thread was made may find one now.
+    for (LSignalObject* signal : {&m_stop, &m_finished}) {
+        if (!signal->IsValid())
+            *signal = LSignalObject();
+    }
+    m_startError = !m_stop.IsValid() ? m_stop.GetError() : m_finished.GetError();
+    if (m_startError != 0)
+        return false;
 
     m_stop.Reset();
     m_finished.Reset();
     m_stopRequested = false;
     m_priority = priority;
+    m_work = std::move(work);
     m_running = true;
-    m_thread = std::thread([this, work = std::move(work)] { Run(work); });
+    m_startError = pthread_create(&m_thread, nullptr, &LThread::Entry, this);
+    m_joinable = m_startError == 0;
+    if (!m_joinable) {
+        m_running = false;
+        m_work = nullptr;
+    }
+    return m_joinable;
+}
+
+std::string LThread::GetStartFailure() const
+{
+    return m_startError == 0 ? std::string() : "cannot start a thread: " + SystemErrorText(m_startError);
 }
 
 void LThread::SetPriority(int priority)
@@ -60,8 +82,8 @@ void LThread::Join()
     if (currentThread == this)
         return;
     const std::scoped_lock lock(m_mutex);
-    if (m_thread.joinable())
-        m_thread.join();
+    if (std::exchange(m_joinable, false))
+        pthread_join(m_thread, nullptr);
 }
 
 void LThread::Stop()
@@ -78,7 +100,13 @@ WaitResult LThread::WaitForPollSet(LPollSet& set, int timeoutMs)
     return IsCancelled() ? WaitResult::Stopped : ready ? WaitResult::Ready : WaitResult::TimedOut;
 }
 
-void LThread::Run(const Work& work)
+void* LThread::Entry(void* thread)
+{
+    static_cast<LThread*>(thread)->Run();
+    return nullptr;
+}
+
+void LThread::Run()
 {
     const SignalStack signalStack;
     currentThread = this;
@@ -86,18 +114,22 @@ void LThread::Run(const Work& work)
     m_systemId = gettid();
     ApplyPriority(m_systemId, m_priority);
 
-    work(*this);
+    m_work(*this);
+    m_work = nullptr; // what it holds goes with the thread, as the caller expects
 
     m_systemId = 0;
     m_running = false;
     m_finished.Set();
 }
 
-void LDetachedThreads::Start(std::string name, LThread::Work work, int priority)
+bool LDetachedThreads::Start(std::string name, LThread::Work work, int priority)
 {
     const std::scoped_lock lock(m_mutex);
     m_threads.remove_if([](const LThread& thread) { return !thread.IsRunning(); });
-    m_threads.emplace_back(std::move(name)).Start(std::move(work), priority);
+    if (m_threads.emplace_back(std::move(name)).Start(std::move(work), priority))
+        return true;
+    m_threads.pop_back();
+    return false;
 }
 
 bool LDetachedThreads::WaitUntilFewerThan(LTaskContext& task, size_t count)

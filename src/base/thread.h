@@ -7,8 +7,8 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <pthread.h>
 #include <string>
-#include <thread>
 
 namespace tolvane {
 
@@ -30,8 +30,12 @@ public:
     explicit LThread(std::string name) : m_name(std::move(name)) {}
     ~LThread() override { Stop(); }
 
-    // Does nothing while an earlier run is still going.
-    void Start(Work work, int priority = kNormalThreadPriority);
+    // Does nothing while an earlier run is still going. False when the system has no thread to give, or no
+    // descriptor for the thread's signals: nothing then runs, and GetStartFailure() tells why.
+    bool Start(Work work, int priority = kNormalThreadPriority);
+
+    // "cannot start a thread: Too many open files"; empty when the last Start() succeeded.
+    std::string GetStartFailure() const;
 
     // The system grants a higher priority than normal only to some users; a refusal is not an error.
     void SetPriority(int priority);
@@ -52,7 +56,8 @@ public:
     WaitResult WaitForPollSet(LPollSet& set, int timeoutMs) override;
 
 private:
-    void Run(const Work& work);
+    static void* Entry(void* thread);
+    void Run();
 
     std::string m_name;
     LSignalObject m_stop;
@@ -61,8 +66,11 @@ private:
     std::atomic<bool> m_running = false;
     std::atomic<int> m_priority = kNormalThreadPriority;
     std::atomic<int> m_systemId = 0;
-    std::mutex m_mutex; // over starting and joining
-    std::thread m_thread;
+    int m_startError = 0; // an errno value
+    std::mutex m_mutex;   // over starting and joining
+    Work m_work;
+    pthread_t m_thread{};
+    bool m_joinable = false;
 };
 
 // Owns threads that nobody waits for one by one, such as one for each connection.
@@ -70,7 +78,8 @@ class LDetachedThreads {
 public:
     ~LDetachedThreads() { Stop(); }
 
-    void Start(std::string name, LThread::Work work, int priority = kNormalThreadPriority);
+    // False, with nothing started, as for LThread::Start().
+    bool Start(std::string name, LThread::Work work, int priority = kNormalThreadPriority);
     void RequestStop();
 
     // Returns once fewer than `count` run, having let go of those that ended; false when the task stopped first.

@@ -56,6 +56,7 @@ constexpr auto kErrorTexts = std::to_array<ErrorText>({
     {BurnError::CannotAuthor, "There is not enough space to author the disc"},
     {BurnError::DvdAuthoringFailed, "DVD Authoring failed, please check the video files and available free space"},
     {BurnError::DiscUnreadable, "The disc cannot be read"},
+    {BurnError::OutOfResources, "The system cannot give the job what it needs"},
     {BurnError::NoDriveSelected, "No drive is selected"},
     {BurnError::BluRayAuthoringFailed, "Blu-ray authoring failed, please check the video files and free space"},
     {BurnError::Unknown, "Unknown error"},

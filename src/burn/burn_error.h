@@ -50,6 +50,7 @@ enum class BurnError {
     CannotAuthor = 37,
     DvdAuthoringFailed = 40,
     DiscUnreadable = 42,
+    OutOfResources = 43, // no thread or descriptor to be had
     NoDriveSelected = 46,
     BluRayAuthoringFailed = 48,
     Unknown = 49,

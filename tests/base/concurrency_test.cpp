@@ -1,4 +1,6 @@
+#include "base/descriptor.h"
 #include "base/file_system.h"
+#include "base/interruption.h"
 #include "base/local_socket.h"
 #include "base/notify.h"
 #include "base/thread.h"
@@ -9,7 +11,10 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <numeric>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 namespace tolvane::test {
@@ -30,6 +35,86 @@ TEST(Thread, AStopEndsItsWaitAndItCanRunAgain)
     EXPECT_TRUE(thread.FinishedSignal().Wait());
     thread.Join();
     EXPECT_EQ(result, WaitResult::TimedOut);
+}
+
+// Holds every descriptor that the process may still open, under a limit lowered for the purpose.
+class AllDescriptorsTaken {
+public:
+    AllDescriptorsTaken()
+    {
+        constexpr rlim_t kFewMore = 16;
+        getrlimit(RLIMIT_NOFILE, &m_limit);
+        while (Take()) {
+            if (m_taken.size() == 1) {
+                const rlimit lowered{std::min(m_limit.rlim_cur, rlim_t(m_taken[0].Get()) + kFewMore), m_limit.rlim_max};
+                setrlimit(RLIMIT_NOFILE, &lowered);
+            }
+        }
+    }
+    ~AllDescriptorsTaken() { setrlimit(RLIMIT_NOFILE, &m_limit); }
+
+private:
+    bool Take()
+    {
+        Descriptor descriptor(open("/dev/null", O_RDONLY | O_CLOEXEC));
+        if (!descriptor)
+            return false;
+        m_taken.push_back(std::move(descriptor));
+        return true;
+    }
+
+    rlimit m_limit{};
+    std::vector<Descriptor> m_taken;
+};
+
+TEST(Thread, WithoutDescriptorsForItsSignalsStartsNothingAndSaysWhy)
+{
+    std::optional<LThread> thread;
+    bool ran = false;
+    {
+        const AllDescriptorsTaken taken;
+        thread.emplace("TEST");
+        EXPECT_FALSE(thread->Start([&](LThread&) { ran = true; }));
+        EXPECT_EQ(thread->GetStartFailure(), "cannot start a thread: Too many open files");
+        thread->Join();
+    }
+    EXPECT_FALSE(ran);
+    ASSERT_TRUE(thread->Start([&](LThread&) { ran = true; }));
+    EXPECT_TRUE(thread->FinishedSignal().Wait());
+    thread->Join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(thread->GetStartFailure(), "");
+}
+
+// Whatever the program is doing, such a signal ends it at last, and by that signal.
+TEST(Interruption, EndsAProcessThatDoesNotLookForIt)
+{
+    int ready[2] = {};
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        CatchInterruptions();
+        if (write(ready[1], "!", 1) != 1)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    ASSERT_GT(child, 0);
+    close(ready[1]);
+    char signal = 0;
+    EXPECT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+
+    kill(child, SIGTERM);
+    int status = 0;
+    const bool ended = WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    // Under a sanitizer that holds back the signal, the status is the one that a shell would show for it.
+    const bool bySignal = WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+    EXPECT_TRUE(ended && (bySignal || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM))) << status;
 }
 
 TEST(MainLoop, PostsKeepTheirOrderThroughANestedLoopAndEndWithTheirChannel)

@@ -55,14 +55,7 @@ public:
     }
 
     // Once it has ended.
-    std::string Errors()
-    {
-        std::string text;
-        char buffer[4096];
-        for (ssize_t count; (count = read(m_process->Errors().Get(), buffer, sizeof buffer)) > 0;)
-            text.append(buffer, size_t(count));
-        return text;
-    }
+    std::string Errors() { return ReadUntilEnd(m_process->Errors().Get()); }
 
     bool IsRunning() { return m_process->IsRunning(); }
     void SendSignal(int signal) { m_process->SendSignal(signal); }

@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <filesystem>
 #include <unistd.h>
 
@@ -19,9 +20,19 @@ using testing::HasSubstr;
 
 class HiddenRun {
 public:
-    HiddenRun(const SimulatedDrive& drive, LStringList arguments)
+    // With a number of descriptors left, the program starts with enough of them allowed, but all others already
+    // open, and cannot raise the limit.
+    HiddenRun(const SimulatedDrive& drive, LStringList arguments, std::optional<int> descriptorsLeft = std::nullopt)
     {
+        constexpr int kAllowed = 256;
         arguments.insert(arguments.begin(), {BuildPath("bin/tolvane"), "-hide", "-exit", "-drive", drive.Name()});
+        if (descriptorsLeft)
+            arguments.insert(
+                arguments.begin(),
+                {"bash", "-c",
+                 FormatString(R"(ulimit -n %d; for ((fd = 3; fd < %d; fd++)); do eval "exec $fd</dev/null"; )"
+                              R"(done; exec "$0" "$@")",
+                              kAllowed, kAllowed - *descriptorsLeft)});
         m_program = ChildProcess::Start(arguments, {.errors = ChildProcess::Stream::Pipe, .folder = TestPath()});
     }
 
@@ -34,11 +45,17 @@ public:
         return line;
     }
 
+    // -1 when it has not ended in time; it is then killed.
     int WaitForStatus()
     {
-        EXPECT_TRUE(WaitUntil([this] { return !m_program->IsRunning(); }));
-        return m_program->ExitCode().value_or(-1);
+        if (WaitUntil([this] { return !m_program->IsRunning(); }))
+            return m_program->ExitCode().value_or(-1);
+        m_program->Kill();
+        return -1;
     }
+
+    // All that is left, once the program has ended.
+    std::string ReadErrors() { return ReadUntilEnd(m_program->Errors().Get()); }
 
     bool HasFileOpenIn(const std::string& folder) const
     {
@@ -47,6 +64,7 @@ public:
     }
 
     void Kill() { m_program->Kill(); }
+    void SendSignal(int signal) { m_program->SendSignal(signal); }
 
 private:
     std::optional<ChildProcess> m_program;
@@ -137,6 +155,50 @@ TEST(HiddenJobs, AnAudioCopyThatCannotBeExactFailsUnlessASettingAllowsIt)
     HiddenRun allowed(source, {"-copy", old.Name()});
     EXPECT_EQ(allowed.WaitForStatus(), 0);
     EXPECT_THAT(ReadText(old.PathOf("disc.cue")), HasSubstr("TRACK 02 AUDIO"));
+}
+
+TEST(HiddenJobs, FailWithAClearErrorWhenNoDescriptorIsLeft)
+{
+    SimulatedDrive drive("A", "CD-R");
+    const std::string file = WriteTestFile("a.txt", "content");
+    for (const std::string_view target : {"drive", "image file"}) {
+        LStringList arguments = {"-type", "datacd", "-file", file, "-burn"};
+        if (target == "image file")
+            arguments.insert(arguments.end(), {"-drive", "out.iso"});
+        HiddenRun run(drive, arguments, 17);
+        EXPECT_EQ(run.WaitForStatus(), 1) << target;
+        EXPECT_THAT(run.ReadErrors(), HasSubstr("Too many open files")) << target;
+    }
+    EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
+// A drive that says it is still busy for ever holds the job in each of the waits that end a recording.
+TEST(InterruptedRun, EndsAJobWhateverTheDriveWaitsFor)
+{
+    constexpr uint8_t kSynchronizeCache = 0x35;
+    constexpr uint8_t kCloseTrack = 0x5B;
+    constexpr uint8_t kReadDiscInformation = 0x51;
+    struct Case {
+        std::string_view media;
+        std::string_view type;
+        uint8_t opcode;
+        int nth;
+    };
+    const std::string tone = MakeTone("a.wav", 1);
+    const std::string file = WriteTestFile("a.txt", "content");
+    for (const auto& [media, type, opcode, nth] : {
+             Case{"CD-R", "audio", kSynchronizeCache, 1},
+             Case{"DVD+R", "datadvd", kCloseTrack, 1},
+             Case{"DVD+R", "datadvd", kReadDiscInformation, 3},
+         }) {
+        SimulatedDrive drive("A", media);
+        drive.Stall(opcode, nth);
+        HiddenRun run(drive, {"-type", std::string(type), "-file", type == "audio" ? tone : file, "-burn"});
+        ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); })) << int(opcode);
+        run.SendSignal(SIGTERM);
+        EXPECT_EQ(run.WaitForStatus(), 128 + SIGTERM) << int(opcode);
+        EXPECT_THAT(run.ReadErrors(), HasSubstr("the disc may be unusable")) << int(opcode);
+    }
 }
 
 TEST(KilledRun, LeavesTheEarlierImage)

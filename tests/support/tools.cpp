@@ -75,6 +75,15 @@ std::optional<ChildProcess> StartSoundServer()
     return server;
 }
 
+std::string ReadUntilEnd(int descriptor)
+{
+    std::string text;
+    std::array<char, 4096> buffer{};
+    for (ssize_t count; (count = read(descriptor, buffer.data(), buffer.size())) > 0;)
+        text.append(buffer.data(), size_t(count));
+    return text;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     return RunMainLoopUntil(condition, timeoutMs);

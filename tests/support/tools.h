@@ -26,6 +26,9 @@ ProgramResult TryTool(const LStringList& arguments, const LStringMap& environmen
 // A PulseAudio server of this test's own, whose one output is the null sink "sink". It runs while the result lives.
 [[nodiscard]] std::optional<ChildProcess> StartSoundServer();
 
+// What a program that has ended left in a pipe of its output.
+std::string ReadUntilEnd(int descriptor);
+
 // Polls, and dispatches base/main_loop.h meanwhile. The time-out only ends a test that has gone wrong.
 [[nodiscard]] bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 60'000);
 

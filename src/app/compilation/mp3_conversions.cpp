@@ -59,8 +59,12 @@ void Mp3Conversions::Queue(const LStringList& paths)
         }
     }
     m_queued.notify_all();
-    while (m_threads.size() < std::min(GetMp3EncoderThreadCount(), m_jobs.size()))
-        m_threads.emplace_back("mp3 encoder").Start([this](LThread& thread) { Work(thread); });
+    while (m_threads.size() < std::min(GetMp3EncoderThreadCount(), m_jobs.size())) {
+        if (!m_threads.emplace_back("mp3 encoder").Start([this](LThread& thread) { Work(thread); })) {
+            m_threads.pop_back(); // a file that no thread converts is converted when it is taken
+            break;
+        }
+    }
 }
 
 // The name that the file would get if those before it had been converted one after the other.
@@ -118,7 +122,8 @@ std::optional<ConversionResult> Mp3Conversions::Take(Messages& messages, LTaskCo
         const std::scoped_lock lock(m_mutex);
         const auto found =
             std::find_if(m_jobs.begin(), m_jobs.end(), [&](const Job& job) { return !job.taken && job.input == path; });
-        if (found == m_jobs.end())
+        // One that cannot tell when it is done is left to the caller.
+        if (found == m_jobs.end() || m_threads.empty() || !found->finished.IsValid())
             return std::nullopt;
         job = &*found;
         job->taken = true;

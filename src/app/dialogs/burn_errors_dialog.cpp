@@ -118,8 +118,12 @@ private:
 void ShowBurnErrors(Messages& messages, std::string_view successText, const BurnErrorCode& outcome,
                     CompilationType type)
 {
-    if (outcome.Is(BurnError::Cancelled))
+    if (outcome.Is(BurnError::Cancelled)) {
+        // Nobody was asked whether to spoil the disc, so a script learns of it here.
+        if (messages.IsHidden() && !outcome.first.message.empty())
+            messages.Log(FormatBurnErrorLine(outcome.first));
         return;
+    }
     if (const std::string_view advice = FindAdvice(outcome.first); !advice.empty()) {
         messages.ShowError(advice);
     } else if (!outcome.Failed() && outcome.further.empty()) {

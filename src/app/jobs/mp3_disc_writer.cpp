@@ -45,13 +45,21 @@ TaskResult EncodeAll(LTaskContext& task, int level, std::vector<Encoding>& encod
     std::atomic<size_t> next = 0;
     std::list<LThread> threads;
     while (threads.size() < std::min(GetMp3EncoderThreadCount(), encodings.size())) {
-        threads.emplace_back("mp3 encoder").Start([&](LThread& thread) {
+        const bool started = threads.emplace_back("mp3 encoder").Start([&](LThread& thread) {
             for (size_t index; (index = next++) < encodings.size();) {
                 encodings[index].result = NormalizeAndEncode(thread, level, encodings[index]);
                 if (encodings[index].result != TaskResult::Done)
                     next = encodings.size();
             }
         });
+        // Those that did start share the work.
+        if (!started) {
+            const std::string failure = threads.back().GetStartFailure();
+            threads.pop_back();
+            if (threads.empty())
+                return task.ErrorF("%s", failure);
+            break;
+        }
     }
 
     constexpr int kProgressIntervalMs = 100;

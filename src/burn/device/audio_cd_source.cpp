@@ -1,6 +1,7 @@
 #include "burn/device/audio_cd_source.h"
 
 #include "audio/sources/sample_conversion.h"
+#include "base/interruption.h"
 #include "burn/device/cd_format.h"
 #include "burn/device/cdb.h"
 #include "burn/device/drive_state.h"
@@ -87,7 +88,7 @@ private:
 
     int64_t BufferEnd() const { return m_bufferStart + int64_t(m_buffer.size()) / kFrameSize; }
 
-    LSilentTaskContext m_task;
+    LInterruptibleTaskContext m_task;
     DriveConnection m_drive{m_task};
     mmc::TrackInformation m_track; // what is read: the pause and the track
     int64_t m_pauseFrames = 0;

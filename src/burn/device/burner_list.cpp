@@ -1,5 +1,6 @@
 #include "burn/device/burner_list.h"
 
+#include "base/interruption.h"
 #include "burn/device/burn_settings.h"
 #include "burn/device/drive_state.h"
 #include "burn/device/drive_thread.h"
@@ -118,7 +119,7 @@ int FindBurnerIndexByName(std::string_view name)
 bool EjectOrCloseTray(int driveIndex, TrayAction action)
 {
     const bool close = action == TrayAction::Close;
-    LSilentTaskContext task;
+    LInterruptibleTaskContext task;
     DriveConnection drive(task);
     if (drive.Open(driveIndex, close ? DriveAccess::Shared : DriveAccess::Exclusive).Failed())
         return false;

@@ -15,6 +15,9 @@ constexpr int kMinuteMs = 60'000;
 constexpr int kOpenPatienceMs = 3000;
 constexpr int kOpenPollMs = 100;
 
+// How long a drive may go on finishing what it must not leave half done, once the job has been cancelled.
+constexpr int kLastChanceMs = 5000;
+
 constexpr int kMostUnitAttentions = 16;
 constexpr int kMostUnitStarts = 64;
 constexpr int kLongestPollMs = 250;
@@ -65,6 +68,11 @@ BurnError CodeOf(DriveOpenError error)
 }
 
 } // namespace
+
+BurnErrorCode CancelledMidway()
+{
+    return {BurnError::Cancelled, "the disc may be unusable"};
+}
 
 BurnErrorCode DriveConnection::Open(int driveIndex, DriveAccess access)
 {
@@ -150,8 +158,16 @@ int DriveConnection::PatienceMs(const DriveRequest& request) const
 
 bool DriveConnection::Pause(int milliseconds)
 {
-    LSilentTaskContext unstoppable;
-    return !(m_commitments > 0 ? unstoppable : m_task).WaitForStop(milliseconds);
+    if (!m_lastChance && !m_task.WaitForStop(milliseconds))
+        return true;
+    if (m_commitments == 0)
+        return false;
+    if (!m_lastChance)
+        m_lastChance.emplace(kLastChanceMs);
+    if (m_lastChance->HasPassed())
+        return false;
+    LSilentTaskContext().WaitForStop(m_lastChance->RemainingMs(milliseconds));
+    return true;
 }
 
 std::optional<double> DriveConnection::AskProgress()
@@ -166,7 +182,7 @@ std::optional<double> DriveConnection::AskProgress()
 BurnErrorCode DriveConnection::Failure(BurnError code, std::string_view detail) const
 {
     if (m_interrupted)
-        return BurnError::Cancelled;
+        return m_recording || m_lastChance ? CancelledMidway() : BurnError::Cancelled;
     if (m_result.status == ScsiStatus::DeviceGone)
         return BurnError::DriveGone;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/bytes.h"
+#include "base/clock.h"
 #include "base/task_context.h"
 #include "burn/burn_error.h"
 #include "platform/optical_drives.h"
@@ -24,9 +25,12 @@ struct DriveRequest {
     Pace pace = Pace::Quick;
 };
 
+// The outcome of a cancel that came while the drive held part of a recording.
+BurnErrorCode CancelledMidway();
+
 class DriveConnection {
 public:
-    // A cancel of the task ends every wait for the drive, except under a Commitment.
+    // A cancel of the task ends every wait for the drive; under a Commitment only after a few seconds more.
     explicit DriveConnection(LTaskContext& task, std::unique_ptr<ScsiTransport> transport = nullptr)
         : m_task(task), m_transport(std::move(transport))
     {}
@@ -79,7 +83,7 @@ public:
         std::string_view m_commandName;
     };
 
-    // For what must not be left half done.
+    // For what must not be left half done: a cancel lets the drive finish it, if it can in a few seconds.
     class Commitment {
     public:
         explicit Commitment(DriveConnection& drive) : m_drive(drive) { ++m_drive.m_commitments; }
@@ -103,6 +107,7 @@ private:
     ScsiResult m_result;
     std::string_view m_commandName;
     int m_commitments = 0;
+    std::optional<Deadline> m_lastChance; // from the first cancel under a Commitment
     bool m_interrupted = false;
     bool m_sawDiscChange = false;
     bool m_recording = false;

@@ -69,7 +69,8 @@ BurnErrorCode RunOnDriveThread(LTaskContext& task, const std::function<BurnError
     BurnErrorCode outcome;
     LThread thread("DRIVE");
     RelayContext relay(thread);
-    thread.Start([&](LThread&) { outcome = work(relay); });
+    if (!thread.Start([&](LThread&) { outcome = work(relay); }))
+        return {BurnError::OutOfResources, thread.GetStartFailure()};
     while (task.WaitForSignal(thread.FinishedSignal(), kRelayIntervalMs) == WaitResult::TimedOut)
         relay.Deliver(task);
     // After a cancel the drive may take a while to stop, and the task's own waits return at once.

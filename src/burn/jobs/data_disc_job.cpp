@@ -20,7 +20,8 @@ OpenedSectorSource GenerateImage(LTaskContext& task, const DataDiscBurnJob& job,
     task.SetStatusText("Generating file system");
     OpenedSectorSource image;
     LThread generator("image generator");
-    generator.Start([&](LThread& thread) { image = LayOutDiscImage(thread, job.fileSystem, options); });
+    if (!generator.Start([&](LThread& thread) { image = LayOutDiscImage(thread, job.fileSystem, options); }))
+        return {.error = {BurnError::OutOfResources, generator.GetStartFailure()}};
     if (task.WaitForSignal(generator.FinishedSignal()) != WaitResult::Ready)
         return {.error = BurnError::Cancelled};
     generator.Join();

@@ -14,13 +14,17 @@ constexpr std::chrono::milliseconds kCancelPoll{50};
 
 ReadAhead::ReadAhead(std::vector<SectorRun> runs)
 {
-    m_thread.Start([this, runs = std::move(runs)](LThread&) {
+    const bool started = m_thread.Start([this, runs = std::move(runs)](LThread&) {
         BurnErrorCode error = Produce(runs);
         const std::scoped_lock lock(m_mutex);
         m_error = std::move(error);
         m_ended = true;
         m_changed.notify_all();
     });
+    if (!started) {
+        m_error = {BurnError::OutOfResources, m_thread.GetStartFailure()};
+        m_ended = true;
+    }
 }
 
 ReadAhead::~ReadAhead()

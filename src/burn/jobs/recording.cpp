@@ -139,7 +139,7 @@ BurnErrorCode Recording::WriteRun()
     ReadAhead::Chunk chunk;
     while (!chunk.endsRun) {
         if (BurnErrorCode error = m_readAhead.Next(m_claim.Task(), chunk); error.Failed())
-            return error;
+            return error.Is(BurnError::Cancelled) && m_underWay ? CancelledMidway() : error;
         m_underWay = true;
         if (const mmc::WriteOutcome write = mmc::Write(m_drive, m_address, chunk.bytes, chunk.sectorSize); !write)
             return m_drive.Failure(BurnError::WriteFailed, FormatString("near sector %d", write.failedSector));

@@ -40,12 +40,14 @@ TaskResult DecodeRawThreaded(LTaskContext& task, ImageDecodeRecord& record)
     TaskResult result = TaskResult::Failed;
     MainThreadChannel channel;
     LThread worker("RawDecodeThread");
-    worker.Start(
+    const bool started = worker.Start(
         [&](LThread& thread) {
             ImageDecodeProgress progress(thread, channel, task);
             result = DecodeImageIO(progress, record, true);
         },
         GetThreadPriority());
+    if (!started)
+        return task.ErrorF("%s", worker.GetStartFailure());
 
     if (task.WaitForSignal(worker.FinishedSignal()) == WaitResult::Ready) {
         worker.Join();

@@ -36,7 +36,7 @@ public:
     ReadAhead(const LVideoSource& source, int timeoutMs, bool endsOnEmptyPull)
         : m_source(source), m_timeoutMs(timeoutMs), m_endsOnEmptyPull(endsOnEmptyPull)
     {
-        m_thread.Start([this](LThread& thread) { Work(thread); });
+        m_started = m_ready.IsValid() && m_thread.Start([this](LThread& thread) { Work(thread); });
     }
 
     ~ReadAhead()
@@ -52,6 +52,10 @@ public:
     // False when the task was cancelled first.
     bool Take(LTaskContext& task, Pull& pull)
     {
+        if (!m_started) {
+            pull.sourceFailed = true; // nothing could read it
+            return true;
+        }
         // Waited for here, not through the task, whose waits also see to its window and come back later.
         while (!m_ready.Wait(kCancelCheckMs)) {
             if (task.IsCancelled())
@@ -95,6 +99,7 @@ private:
     std::condition_variable m_room;
     std::deque<Pull> m_pulls;
     bool m_stopping = false;
+    bool m_started = false;
     LSignalObject m_ready; // while a pull waits to be taken
     LThread m_thread{"video frames"};
 };

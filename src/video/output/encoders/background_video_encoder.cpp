@@ -11,7 +11,7 @@ constexpr size_t kFramesInFlight = 8;
 BackgroundVideoEncoder::BackgroundVideoEncoder(std::unique_ptr<LVideoEncoder> encoder)
     : m_encoder(std::move(encoder)), m_config(m_encoder->GetConfig().begin(), m_encoder->GetConfig().end())
 {
-    m_thread.Start([this](LThread&) { Work(); });
+    m_failed = !m_thread.Start([this](LThread&) { Work(); });
 }
 
 BackgroundVideoEncoder::~BackgroundVideoEncoder()
