@@ -71,6 +71,9 @@ TEST(Thread, WithoutDescriptorsForItsSignalsStartsNothingAndSaysWhy)
 {
     std::optional<LThread> thread;
     bool ran = false;
+    // UBSan checks an object's type through a pipe the first time it meets the type, so let it meet this one while
+    // there are descriptors.
+    LThread("WARM").Join();
     {
         const AllDescriptorsTaken taken;
         thread.emplace("TEST");

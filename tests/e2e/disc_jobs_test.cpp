@@ -159,6 +159,9 @@ TEST(HiddenJobs, AnAudioCopyThatCannotBeExactFailsUnlessASettingAllowsIt)
 
 TEST(HiddenJobs, FailWithAClearErrorWhenNoDescriptorIsLeft)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the checks of a sanitizer need descriptors of their own";
+#endif
     SimulatedDrive drive("A", "CD-R");
     const std::string file = WriteTestFile("a.txt", "content");
     for (const std::string_view target : {"drive", "image file"}) {
