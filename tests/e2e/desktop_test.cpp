@@ -259,7 +259,7 @@ TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
     ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
     ASSERT_TRUE(desktop.WaitForActiveWindow("Burn Data CD (ISO)"));
     KeysFor({"Escape"}, "Tolvane");
-    Keys({"Return"});
+    Keys({"Tab", "Return"}); // from going on to aborting
     drive.ClearFaults();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     EXPECT_TRUE(WaitUntil([&] { return !drive.IsLocked(); }));
@@ -272,6 +272,27 @@ TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
     desktop.SaveScreenshot(TestPath("error.png"));
     KeysFor({"Return"}, window);
     EXPECT_FALSE(FileExists(drive.PathOf("disc.iso")));
+}
+
+// Escape asks whether to abort; a Return that follows it at once must not spoil the disc.
+TEST_F(DesktopJourney, EscapeAndReturnDuringABurnKeepItGoing)
+{
+    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
+    SimulatedDrive drive("A", "CD-R");
+    const GalleryRun program =
+        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("big", NoiseBytes(2'000'000))});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+
+    drive.Stall(SimulatedDrive::kWrite, 3);
+    KeysFor({"ctrl+x"}, "Burn CD (ISO)");
+    Keys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn Data CD (ISO)"));
+    KeysFor({"Escape"}, "Tolvane");
+    KeysFor({"Return"}, "Burn Data CD (ISO)");
+    drive.ClearFaults();
+    EXPECT_TRUE(WaitUntil([&] { return !drive.IsLocked(); }));
+    EXPECT_THAT(RunTool({"isoinfo", "-J", "-f", "-i", drive.PathOf("disc.iso")}), HasSubstr("/big"));
 }
 
 } // namespace

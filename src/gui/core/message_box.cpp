@@ -160,7 +160,8 @@ int LMessageBox::Run()
         if (number == escape)
             alert.setEscapeButton(added[number - 1]);
     }
-    alert.setDefaultButton(added[0]);
+    QPushButton* preferred = added[size_t(std::clamp(defaultButton, 1, 3) - 1)];
+    alert.setDefaultButton(preferred ? preferred : added[0]);
 
     if (!suppressionTitle.empty()) {
         alert.setCheckBox(new QCheckBox(ToQtCaption(suppressionTitle), &alert));
