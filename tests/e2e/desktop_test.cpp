@@ -274,6 +274,27 @@ TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
     EXPECT_FALSE(FileExists(drive.PathOf("disc.iso")));
 }
 
+// At scale 1, the smallest screen that is still common. The Disc Menu Creator is the largest dialog.
+TEST(SmallScreen, HoldsTheMainWindowAndTheDiscMenuCreatorWhole)
+{
+    constexpr PixelSize kScreen{1024, 768};
+    const Desktop desktop(kScreen);
+    const auto fits = [&](const PixelRect& client) {
+        return client.x > 0 && client.y > 0 && client.Right() < kScreen.width && client.Bottom() < kScreen.height;
+    };
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "videodvd", MakeClip("a.mp4")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    const PixelRect window = desktop.ActiveWindowRect();
+    EXPECT_TRUE(fits(window)) << window.x << "," << window.y << " " << window.width << "x" << window.height;
+
+    constexpr PixelPoint kCreateMenuButton{80, 130};
+    desktop.Click({window.x + kCreateMenuButton.x, window.y + kCreateMenuButton.y});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Disc Menu Creator"));
+    const PixelRect dialog = desktop.ActiveWindowRect();
+    EXPECT_TRUE(fits(dialog)) << dialog.x << "," << dialog.y << " " << dialog.width << "x" << dialog.height;
+    desktop.SaveScreenshot(TestPath("menu_creator.png"));
+}
+
 // Escape asks whether to abort; a Return that follows it at once must not spoil the disc.
 TEST_F(DesktopJourney, EscapeAndReturnDuringABurnKeepItGoing)
 {
