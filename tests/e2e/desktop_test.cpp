@@ -82,6 +82,20 @@ protected:
         ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     }
 
+    // Burns the file as a data CD on the drive, which holds the first write until its faults are cleared. Returns once
+    // the progress window has the keyboard.
+    GalleryRun StartHeldBurn(SimulatedDrive& drive, const std::string& file) const
+    {
+        GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", file});
+        EXPECT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+        drive.Stall(SimulatedDrive::kWrite, 3);
+        KeysFor({"ctrl+x"}, "Burn CD (ISO)");
+        Keys({"Return"});
+        EXPECT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+        EXPECT_TRUE(desktop.WaitForActiveWindow("Burn Data CD (ISO)"));
+        return program;
+    }
+
     // Saves a project that has no file yet under the name given.
     void SaveProjectAs(const std::string& name) const
     {
@@ -250,14 +264,7 @@ TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
     const std::string window = "Tolvane by Qor Software - Untitled.tvp";
     SimulatedDrive drive("A", "CD-R");
     const std::string file = WriteTestFile("big", NoiseBytes(2'000'000));
-    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", file});
-    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
-
-    drive.Stall(SimulatedDrive::kWrite, 3);
-    KeysFor({"ctrl+x"}, "Burn CD (ISO)");
-    Keys({"Return"});
-    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn Data CD (ISO)"));
+    const GalleryRun program = StartHeldBurn(drive, file);
     KeysFor({"Escape"}, "Tolvane");
     Keys({"Tab", "Return"}); // from going on to aborting
     drive.ClearFaults();
@@ -298,17 +305,8 @@ TEST(SmallScreen, HoldsTheMainWindowAndTheDiscMenuCreatorWhole)
 // Escape asks whether to abort; a Return that follows it at once must not spoil the disc.
 TEST_F(DesktopJourney, EscapeAndReturnDuringABurnKeepItGoing)
 {
-    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
     SimulatedDrive drive("A", "CD-R");
-    const GalleryRun program =
-        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("big", NoiseBytes(2'000'000))});
-    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
-
-    drive.Stall(SimulatedDrive::kWrite, 3);
-    KeysFor({"ctrl+x"}, "Burn CD (ISO)");
-    Keys({"Return"});
-    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn Data CD (ISO)"));
+    const GalleryRun program = StartHeldBurn(drive, WriteTestFile("big", NoiseBytes(2'000'000)));
     KeysFor({"Escape"}, "Tolvane");
     KeysFor({"Return"}, "Burn Data CD (ISO)");
     drive.ClearFaults();
