@@ -182,6 +182,14 @@ TEST_F(DesktopJourney, TheNewDiscDialogIsWorkedFromTheKeyboard)
                 testing::AllOf(HasSubstr("type=\"3\""), HasSubstr("<DiskLabel>KEYS</DiskLabel>")));
 }
 
+// As on the desktop's own dialogs, each button answers Alt and a letter of its caption, which is underlined.
+TEST_F(DesktopJourney, ADialogsButtonsAnswerAltAndTheirLetter)
+{
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Select a New Disc to Burn"));
+    KeysFor({"alt+c"}, "Tolvane by Qor Software - Untitled.tvp"); // Cancel
+}
+
 TEST_F(DesktopJourney, ReturnPressesTheButtonThatHasTheKeyboardElseTheDefaultOne)
 {
     const std::string window = "Tolvane by Qor Software - Untitled.tvp";
@@ -266,7 +274,7 @@ TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
     const std::string file = WriteTestFile("big", NoiseBytes(2'000'000));
     const GalleryRun program = StartHeldBurn(drive, file);
     KeysFor({"Escape"}, "Tolvane");
-    Keys({"Tab", "Return"}); // from going on to aborting
+    KeysFor({"alt+a"}, "Burn Data CD (ISO)"); // Abort Anyway, which Return is not
     drive.ClearFaults();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     EXPECT_TRUE(WaitUntil([&] { return !drive.IsLocked(); }));

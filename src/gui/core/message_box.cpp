@@ -3,6 +3,7 @@
 #include "base/product.h"
 #include "gui/core/main_menu.h"
 #include "gui/core/toolkit.h"
+#include "gui/widgets/mnemonics.h"
 #include "gui/widgets/native_window.h"
 #include "gui/widgets/qt_conversions.h"
 
@@ -168,6 +169,7 @@ int LMessageBox::Run()
         alert.checkBox()->setChecked(suppressed);
     }
 
+    AssignMnemonics(alert);
     ShowBodyWrappedAnywhere(alert);
     if (auto* grid = qobject_cast<QGridLayout*>(alert.layout()); grid && coversOwner && owner && owner->GetView()) {
         const int least =
