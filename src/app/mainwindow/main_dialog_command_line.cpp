@@ -1,7 +1,6 @@
 #include "app/jobs/drive_tasks.h"
 #include "app/mainwindow/main_dialog.h"
 #include "base/file.h"
-#include "gui/core/toolkit.h"
 
 namespace tolvane {
 namespace {
