@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         std::cerr << "Usage: rows list|tree COUNT\n";
         return 2;
     }
-    tolvane::StartToolkit(true);
+    tolvane::StartToolkit(tolvane::ToolkitStart::Headless);
     std::cout << tolvane::TimeFilling(std::string_view(argv[1]) == "tree", tolvane::ParseInt(argv[2])) << '\n';
     tolvane::StopToolkit();
 }

@@ -93,12 +93,12 @@ void Messages::Log(std::string_view text)
 
 void Messages::LogSkipped(std::string_view name, std::string_view reason)
 {
-    Log(FormatString("Skipped %s%s%s", EscapeControlCharacters(name), reason.empty() ? "" : ": ", reason));
+    Log(FormatString("Skipped %s%s%s", EscapeName(name), reason.empty() ? "" : ": ", reason));
 }
 
 std::string Messages::Name(std::string_view name) const
 {
-    return m_hidden ? EscapeControlCharacters(name) : std::string(name);
+    return m_hidden ? EscapeName(name) : std::string(name);
 }
 
 void Messages::StartTranscript()

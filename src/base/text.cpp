@@ -157,7 +157,16 @@ bool MatchesWildcard(std::string_view text, std::string_view pattern)
     return pattern.find_first_not_of('*', inPattern) == std::string_view::npos;
 }
 
-std::string EscapeControlCharacters(std::string_view text)
+namespace {
+
+// The controls that change the direction of the text that follows: they can make a name read as another one.
+bool IsBidirectionalControl(char32_t character)
+{
+    return (character >= 0x202A && character <= 0x202E) || (character >= 0x2066 && character <= 0x2069) ||
+           character == 0x200E || character == 0x200F || character == 0x061C;
+}
+
+std::string Escape(std::string_view text, bool backslash)
 {
     std::string escaped;
     escaped.reserve(text.size());
@@ -167,15 +176,27 @@ std::string EscapeControlCharacters(std::string_view text)
         if (!character) {
             escaped += fmt::format("\\x{:02x}", static_cast<unsigned char>(rest.front()));
             rest.remove_prefix(1);
-        } else if ((*character < 0x20 && *character != '\t') || *character == 0x7F) {
+        } else if (*character < 0x20 || *character == 0x7F || (backslash && *character == '\\')) {
             escaped += fmt::format("\\x{:02x}", uint32_t(*character));
-        } else if (*character >= 0x80 && *character < 0xA0) {
+        } else if ((*character >= 0x80 && *character < 0xA0) || IsBidirectionalControl(*character)) {
             escaped += fmt::format("\\u{:04x}", uint32_t(*character));
         } else {
             escaped += before.substr(0, before.size() - rest.size());
         }
     }
     return escaped;
+}
+
+} // namespace
+
+std::string EscapeControlCharacters(std::string_view text)
+{
+    return Escape(text, false);
+}
+
+std::string EscapeName(std::string_view text)
+{
+    return Escape(text, true);
 }
 
 size_t Utf8Length(std::string_view text)

@@ -66,9 +66,14 @@ std::string CopyWithoutMnemonics(std::string_view caption);
 // Also drops the shortcut that follows a tab.
 std::string GetMenuTextWithoutAccelerator(std::string_view caption);
 
-// For a terminal: control characters (but tabs), C1 controls and bytes that are no UTF-8 become escapes such as \x1b,
-// so that a file name cannot move the cursor, change colours or ring the bell.
+// For a terminal: control characters, tabs included, C1 controls, the controls of text direction and bytes that are no
+// UTF-8 become escapes such as \x1b and \u202e, so that a file name cannot move the cursor, change colours, ring the
+// bell or make itself read backwards. Text that has been escaped stays as it is.
 std::string EscapeControlCharacters(std::string_view text);
+
+// The same, and a backslash becomes \x5c: a name that holds "\x1b" as text then reads apart from one that holds the
+// character. For a name within a message, which is escaped again as a whole.
+std::string EscapeName(std::string_view text);
 
 // The decimal number at the start, after blanks and a sign: 0 when there is none, saturated when it is too large.
 int64_t ParseNumber(std::string_view text);

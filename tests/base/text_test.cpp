@@ -41,7 +41,13 @@ TEST(Text, IsCutBetweenCharacters)
 
 TEST(Text, ControlCharactersAreEscapedForATerminal)
 {
-    EXPECT_EQ(EscapeControlCharacters("a\x1b[31mb\a\tc\x7f"), "a\\x1b[31mb\\x07\tc\\x7f");
+    EXPECT_EQ(EscapeControlCharacters("a\x1b[31mb\a\tc\x7f"), "a\\x1b[31mb\\x07\\x09c\\x7f");
+    // The controls of text direction, which make "txt.exe" of "\u202eexe.txt".
+    EXPECT_EQ(EscapeControlCharacters("\u202a\u202e\u2066\u2069\u200f|\u2065\u202f"),
+              "\\u202a\\u202e\\u2066\\u2069\\u200f|\u2065\u202f");
+    // A name is escaped within its message, and the message again as a whole; a backslash of the name stays apart.
+    EXPECT_EQ(EscapeName("a\\x1b\x1b"), "a\\x5cx1b\\x1b");
+    EXPECT_EQ(EscapeControlCharacters(EscapeName("a\\x1b\x1b\t\u202e")), EscapeName("a\\x1b\x1b\t\u202e"));
     // A C1 control, a byte that is no UTF-8 and a sequence that was cut; other characters stay.
     EXPECT_EQ(EscapeControlCharacters("\xc2\x9b"
                                       "2J \x9b\xe2\x82 ä€"),

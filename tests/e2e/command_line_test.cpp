@@ -13,7 +13,9 @@
 
 #include <gmock/gmock.h>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,8 +44,10 @@ public:
         if (place.fileLimit)
             arguments.insert(arguments.begin(),
                              {"sh", "-c", FormatString(R"(ulimit -n %d && exec "$0" "$@")", place.fileLimit)});
-        m_process = ChildProcess::Start(
-            arguments, {.errors = ChildProcess::Stream::Pipe, .folder = place.folder, .environment = environment});
+        m_process = ChildProcess::Start(arguments, {.output = ChildProcess::Stream::Pipe,
+                                                    .errors = ChildProcess::Stream::Pipe,
+                                                    .folder = place.folder,
+                                                    .environment = environment});
     }
 
     // -1 when it has not ended in time.
@@ -56,6 +60,7 @@ public:
 
     // Once it has ended.
     std::string Errors() { return ReadUntilEnd(m_process->Errors().Get()); }
+    std::string Output() { return ReadUntilEnd(m_process->Output().Get()); }
 
     bool IsRunning() { return m_process->IsRunning(); }
     void SendSignal(int signal) { m_process->SendSignal(signal); }
@@ -79,6 +84,34 @@ LStringList ListImage(const std::string& image)
     const std::string listing = RunTool({"isoinfo", "-J", "-f", "-i", image});
     const std::vector<std::string_view> lines = SplitLines(listing);
     return {lines.begin(), lines.end()};
+}
+
+sockaddr_in LoopbackAddress(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+// A port that nothing listens on now, as the system hands one out.
+int FindFreePort()
+{
+    const Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address = LoopbackAddress(0);
+    socklen_t size = sizeof address;
+    if (!socket || bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+bool AcceptsConnections(int port)
+{
+    const Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const sockaddr_in address = LoopbackAddress(port);
+    return socket && connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
 class CommandLine : public testing::Test {
@@ -162,23 +195,60 @@ TEST_F(CommandLine, AnInstanceWithoutDisplayRefusesWhatWantsAWindow)
     EXPECT_EQ(first.Status(), 0);
 }
 
-TEST_F(CommandLine, AHiddenLineWithAJobLeavesTheUsersWindowAlone)
+TEST_F(CommandLine, AHiddenLineLeavesTheUsersWindowAlone)
 {
     // A window on the screen, offscreen being the display of these tests.
     Launch user({"-type", "datadvd", "-label", "USER", "-file", WriteTestFile("b.txt", "b")});
     ASSERT_TRUE(WaitUntil([] { return GetSetting("Settings", "DataDVD") == "USER"; }));
 
-    Launch script({"-hide", "-type", "datadvd", "-label", "SCRIPT", "-drive", "script.iso", "-file",
-                   WriteTestFile("a.txt", "a"), "-burn", "-exit"});
-    EXPECT_EQ(script.Status(), 1);
-    EXPECT_THAT(script.Errors(), HasSubstr("open with a compilation in its window"));
+    const std::string file = WriteTestFile("a.txt", "a");
+    const std::string project = WriteTestFile(
+        "p.tvp", FormatString(R"(<TolvaneProject type="7"><File name="a.txt">%s</File></TolvaneProject>)", file));
+    // The line with a job comes last: had an earlier line hidden the window or emptied it, that one would burn.
+    const LStringList lines[] = {
+        {"-label", "SCRIPT"},
+        {"-file", file},
+        {file},
+        {"-clear"},
+        {"-type", "audio"},
+        {"-load", project},
+        {"-normalize", "90"},
+        {"-type", "datadvd", "-label", "SCRIPT", "-drive", "script.iso", "-file", file, "-burn", "-exit"},
+    };
+    for (LStringList line : lines) {
+        line.insert(line.begin(), "-hide");
+        Launch script(line);
+        EXPECT_EQ(script.Status(), 1) << line[1];
+        EXPECT_THAT(script.Errors(), HasSubstr("open with a compilation in its window")) << line[1];
+    }
     EXPECT_EQ(GetSetting("Settings", "DataDVD"), "USER");
+    EXPECT_EQ(GetSettingInt("Settings", "NormalizeLevel"), 0);
     EXPECT_FALSE(FileExists(TestPath("script.iso")));
 
     // Nothing is saved, and nobody is asked.
     user.SendSignal(SIGTERM);
     EXPECT_EQ(user.Status(), 128 + SIGTERM);
-    EXPECT_THAT(LDirectoryIterator(TestPath(), "*.tvp").Names(), testing::IsEmpty());
+    EXPECT_THAT(LDirectoryIterator(TestPath(), "*.tvp").Names(), testing::ElementsAre("p.tvp"));
+}
+
+// Its standard error has said what went wrong; a window that came up unasked would ask questions.
+TEST_F(CommandLine, AHiddenRunStaysHiddenWhenItsLineFails)
+{
+    Launch first({"-hide", "-type", "datacd", "-file", WriteTestFile("a.txt", "a"), "-erase"}); // there is no recorder
+    ASSERT_TRUE(WaitUntil([] { return bool(ConnectPipe("Tolvane")); }));
+
+    // A shown window with the file in it would refuse this line. It may come while the erase is still under way.
+    int status = -1;
+    std::string errors;
+    ASSERT_TRUE(WaitUntil([&] {
+        Launch second({"-hide", "-drive", "out.iso", "-burn", "-exit"});
+        status = second.Status();
+        errors = second.Errors();
+        return errors.find("busy") == std::string::npos;
+    }));
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_THAT(ListImage(TestPath("out.iso")), testing::ElementsAre("/a.txt"));
+    EXPECT_NE(first.Status(), -1);
 }
 
 TEST_F(CommandLine, AHiddenInstanceWithoutDisplayAsksNothingAndEndsWhenTold)
@@ -295,14 +365,54 @@ TEST_F(CommandLine, AHiddenRunNeedsNoDisplayWhateverTheVariablesSay)
     }
 }
 
-// What follows -version is not looked at, -hide included: such a launch is a plain one.
-TEST_F(CommandLine, NothingAfterVersionIsLookedAt)
+// What follows -version is not looked at, -hide included, and it needs no display. A running instance is not asked:
+// the version is that of the program that was launched.
+TEST_F(CommandLine, VersionIsPrintedAndNothingElseIsDone)
 {
-    Launch run({"-version", "-hide", "-exit", WriteTestFile("a.txt", "a")}, kNoDisplay);
-    ASSERT_EQ(run.Status(), 1);
-    const std::string errors = run.Errors();
-    EXPECT_THAT(errors, HasSubstr("There is no display"));
-    EXPECT_THAT(errors, Not(HasSubstr("a.txt")));
+    Launch first = StartInstance();
+    for (const std::string_view version : {"-version", "-VERSION"}) {
+        Launch run({std::string(version), "-hide", "-exit", "-file", WriteTestFile("a.txt", "a")}, kNoDisplay);
+        EXPECT_EQ(run.Status(), 0) << version;
+        EXPECT_EQ(run.Output(), "Tolvane 15.00\n") << version;
+        EXPECT_EQ(run.Errors(), "") << version;
+    }
+    EXPECT_TRUE(first.IsRunning());
+    EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+    EXPECT_EQ(first.Status(), 0);
+}
+
+// A misspelt switch would otherwise be a path that cannot be added, and the line would do nothing with status 0.
+TEST_F(CommandLine, AMisspeltSwitchFailsTheLineButAFileNamedLikeASwitchIsAdded)
+{
+    const std::string file = WriteTestFile("a.txt", "a");
+    for (const std::string_view misspelt : {"-brun", "--burn", "-"}) {
+        Launch run({"-hide", "-exit", "-type", "datacd", "-drive", "out.iso", "-file", file, std::string(misspelt)});
+        EXPECT_EQ(run.Status(), 1) << misspelt;
+        EXPECT_THAT(run.Errors(),
+                    HasSubstr(FormatString("tolvane: %s: unknown switch, so nothing was done.\n", misspelt)));
+        EXPECT_FALSE(FileExists(TestPath("out.iso"))) << misspelt;
+    }
+
+    WriteTestFile("-b.txt", "b"); // in the folder of the launch
+    Launch named({"-hide", "-exit", "-type", "datacd", "-drive", "out.iso", "-b.txt", "-burn"});
+    EXPECT_EQ(named.Status(), 0) << named.Errors();
+    EXPECT_THAT(ListImage(TestPath("out.iso")), testing::ElementsAre("/-b.txt"));
+}
+
+// VNC would serve the windows of a hidden run to anyone who can reach this machine, and asks for no password.
+TEST_F(CommandLine, AHiddenRunOpensNoVncServer)
+{
+    const int port = FindFreePort();
+    Launch first = StartInstance({}, {{"QT_QPA_PLATFORM", FormatString("vnc:port=%d", port)}});
+    EXPECT_EQ(Launch({"-hide"}).Status(), 0); // the instance has set up its windows
+    EXPECT_FALSE(AcceptsConnections(port));
+
+    // It draws off screen, so it has no window to show.
+    Launch shown({"-file", WriteTestFile("a.txt", "a")}, kNoDisplay);
+    EXPECT_EQ(shown.Status(), 1);
+    EXPECT_THAT(shown.Errors(), HasSubstr("running without a display"));
+    EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+    EXPECT_EQ(first.Status(), 0);
 }
 
 TEST_F(CommandLine, NamesReachTheTerminalWithTheirControlCharactersEscaped)
@@ -318,6 +428,17 @@ TEST_F(CommandLine, NamesReachTheTerminalWithTheirControlCharactersEscaped)
     EXPECT_THAT(errors, HasSubstr("tolvane: Skipped " + TestPath("list\\x0aof names") + ": the list cannot be read\n"));
     EXPECT_THAT(errors, AllOf(Not(HasSubstr("\x1b")), Not(HasSubstr("\a"))));
     EXPECT_EQ(std::ranges::count(errors, '\n'), 2) << errors;
+
+    // A tab, the controls that turn the text round, and a backslash, so that "\x1b" as text reads apart from the
+    // character.
+    const std::string disguised = TestPath("tab\there\\x1b \u202eexe.txt\u2066");
+    ASSERT_EQ(mkfifo(disguised.c_str(), 0600), 0);
+    Launch second({"-hide", "-exit", "-file", disguised});
+    EXPECT_EQ(second.Status(), 0);
+    const std::string secondErrors = second.Errors();
+    EXPECT_THAT(secondErrors, HasSubstr("tolvane: Skipped " + TestPath("tab\\x09here\\x5cx1b \\u202eexe.txt\\u2066") +
+                                        ": not a file or a folder\n"));
+    EXPECT_THAT(secondErrors, AllOf(Not(HasSubstr("\t")), Not(HasSubstr("\u202e")), Not(HasSubstr("\u2066"))));
 
     // So is a value of the line.
     Launch label({"-hide", "-exit", "-label", "A\nB"});

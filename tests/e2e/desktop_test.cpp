@@ -82,6 +82,20 @@ protected:
         ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     }
 
+    // Burns the file as a data CD on the drive, which holds the first write until its faults are cleared. Returns once
+    // the progress window has the keyboard.
+    GalleryRun StartHeldBurn(SimulatedDrive& drive, const std::string& file) const
+    {
+        GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", file});
+        EXPECT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+        drive.Stall(SimulatedDrive::kWrite, 3);
+        KeysFor({"ctrl+x"}, "Burn CD (ISO)");
+        Keys({"Return"});
+        EXPECT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+        EXPECT_TRUE(desktop.WaitForActiveWindow("Burn Data CD (ISO)"));
+        return program;
+    }
+
     // Saves a project that has no file yet under the name given.
     void SaveProjectAs(const std::string& name) const
     {
@@ -168,6 +182,14 @@ TEST_F(DesktopJourney, TheNewDiscDialogIsWorkedFromTheKeyboard)
                 testing::AllOf(HasSubstr("type=\"3\""), HasSubstr("<DiskLabel>KEYS</DiskLabel>")));
 }
 
+// As on the desktop's own dialogs, each button answers Alt and a letter of its caption, which is underlined.
+TEST_F(DesktopJourney, ADialogsButtonsAnswerAltAndTheirLetter)
+{
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Select a New Disc to Burn"));
+    KeysFor({"alt+c"}, "Tolvane by Qor Software - Untitled.tvp"); // Cancel
+}
+
 TEST_F(DesktopJourney, ReturnPressesTheButtonThatHasTheKeyboardElseTheDefaultOne)
 {
     const std::string window = "Tolvane by Qor Software - Untitled.tvp";
@@ -250,16 +272,9 @@ TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
     const std::string window = "Tolvane by Qor Software - Untitled.tvp";
     SimulatedDrive drive("A", "CD-R");
     const std::string file = WriteTestFile("big", NoiseBytes(2'000'000));
-    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", file});
-    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
-
-    drive.Stall(SimulatedDrive::kWrite, 3);
-    KeysFor({"ctrl+x"}, "Burn CD (ISO)");
-    Keys({"Return"});
-    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn Data CD (ISO)"));
+    const GalleryRun program = StartHeldBurn(drive, file);
     KeysFor({"Escape"}, "Tolvane");
-    Keys({"Return"});
+    KeysFor({"alt+a"}, "Burn Data CD (ISO)"); // Abort Anyway, which Return is not
     drive.ClearFaults();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     EXPECT_TRUE(WaitUntil([&] { return !drive.IsLocked(); }));
@@ -272,6 +287,39 @@ TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
     desktop.SaveScreenshot(TestPath("error.png"));
     KeysFor({"Return"}, window);
     EXPECT_FALSE(FileExists(drive.PathOf("disc.iso")));
+}
+
+// At scale 1, the smallest screen that is still common. The Disc Menu Creator is the largest dialog.
+TEST(SmallScreen, HoldsTheMainWindowAndTheDiscMenuCreatorWhole)
+{
+    constexpr PixelSize kScreen{1024, 768};
+    const Desktop desktop(kScreen);
+    const auto fits = [&](const PixelRect& client) {
+        return client.x > 0 && client.y > 0 && client.Right() < kScreen.width && client.Bottom() < kScreen.height;
+    };
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "videodvd", MakeClip("a.mp4")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    const PixelRect window = desktop.ActiveWindowRect();
+    EXPECT_TRUE(fits(window)) << window.x << "," << window.y << " " << window.width << "x" << window.height;
+
+    constexpr PixelPoint kCreateMenuButton{80, 130};
+    desktop.Click({window.x + kCreateMenuButton.x, window.y + kCreateMenuButton.y});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Disc Menu Creator"));
+    const PixelRect dialog = desktop.ActiveWindowRect();
+    EXPECT_TRUE(fits(dialog)) << dialog.x << "," << dialog.y << " " << dialog.width << "x" << dialog.height;
+    desktop.SaveScreenshot(TestPath("menu_creator.png"));
+}
+
+// Escape asks whether to abort; a Return that follows it at once must not spoil the disc.
+TEST_F(DesktopJourney, EscapeAndReturnDuringABurnKeepItGoing)
+{
+    SimulatedDrive drive("A", "CD-R");
+    const GalleryRun program = StartHeldBurn(drive, WriteTestFile("big", NoiseBytes(2'000'000)));
+    KeysFor({"Escape"}, "Tolvane");
+    KeysFor({"Return"}, "Burn Data CD (ISO)");
+    drive.ClearFaults();
+    EXPECT_TRUE(WaitUntil([&] { return !drive.IsLocked(); }));
+    EXPECT_THAT(RunTool({"isoinfo", "-J", "-f", "-i", drive.PathOf("disc.iso")}), HasSubstr("/big"));
 }
 
 } // namespace

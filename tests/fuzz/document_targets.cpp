@@ -39,7 +39,7 @@ void DrawMenus(ByteSpan input)
         return;
     const MenuTemplate menu(std::move(*root), GetInstalledDataPath("templates/gradient_list"));
 
-    StartToolkit(true);
+    StartToolkit(ToolkitStart::Headless);
     LMovieAuthor author;
     author.Create(input.size() % 2 ? VideoDiscKind::Dvd : VideoDiscKind::BluRay, GetCachesFolder(), "FUZZ",
                   "VideoOutput");

@@ -4,6 +4,7 @@
 #include "app/dialogs/volume_label.h"
 #include "app/mainwindow/window_tables.h"
 #include "app/startup/startup_switches.h"
+#include "base/file_system.h"
 #include "base/format.h"
 #include "base/path.h"
 #include "burn/device/burn_settings.h"
@@ -160,6 +161,7 @@ constexpr Switch kSwitches[] = {
     {"-crashhandler", Value::None, Ignore},
     {"-scheduled_launch", Value::None, Ignore},
     {"-surveysched", Value::None, Ignore},
+    {"-version", Value::None, Ignore}, // only the first argument asks for the version
 };
 
 } // namespace
@@ -177,6 +179,9 @@ CommandLine ParseCommandLine(const LStringList& arguments)
                 found->read(line, arguments[++index]);
             else if (!line.switchWithoutValue)
                 line.switchWithoutValue = argument;
+        } else if (argument.starts_with('-') && !FileExists(argument)) {
+            if (!line.unknownSwitch)
+                line.unknownSwitch = argument;
         } else if (!argument.empty()) {
             line.steps.push_back(
                 {HasExtension(argument, kProjectExtension) ? Action::LoadProject : Action::AddPath, argument});
@@ -201,7 +206,8 @@ LStringList MakePathsAbsolute(LStringList arguments)
         std::string& argument = arguments[index];
         const bool isDrive =
             found && found->value == Value::DriveOrPath && FindBurnerIndexByName(argument) != kImageFileDrive;
-        if (!isDrive && !argument.empty() && !argument.starts_with('-'))
+        const bool isPath = !argument.starts_with('-') || (FileExists(argument) && !FindByName(kSwitches, argument));
+        if (!isDrive && !argument.empty() && isPath)
             argument = GetAbsolutePath(argument);
     }
     return arguments;

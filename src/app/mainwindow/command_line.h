@@ -39,6 +39,10 @@ struct CommandLine {
     // and an empty "-drive" would burn on the recorder that was chosen last.
     std::optional<std::string> switchWithoutValue;
 
+    // An argument that begins with '-' and is neither a switch nor a file: most likely a misspelt switch, so the line
+    // would not do what its author meant ("-brun" would burn nothing and end with 0). It refuses the line.
+    std::optional<std::string> unknownSwitch;
+
     // The first value that cannot be right: the switch, the value and the rule that it breaks. It refuses the line
     // too: a copy count that was cut or a label that the disc changes is not what the script asked for.
     struct WrongValue {
@@ -52,9 +56,12 @@ struct CommandLine {
 
     bool HasJobAfterErase() const { return burn || imageToWrite || imageToCreate || copyTarget; }
     bool HasJob() const { return erase || HasJobAfterErase(); }
+    // What the line does to the compilation in the window, or to its drive.
+    bool HasWork() const { return drive || type || typeFollowsDisc || !steps.empty() || HasJob(); }
 };
 
-// The arguments are those after the program's name. Whatever is no switch is a path; a project ends the line.
+// The arguments are those after the program's name. Whatever is no switch is a path; a project ends the line. A path
+// that begins with '-' is taken as one only when it names a file or folder (else "./-name" or "-file -name").
 CommandLine ParseCommandLine(const LStringList& arguments);
 
 bool IsHiddenRun(const LStringList& arguments);

@@ -3,7 +3,6 @@
 #include "base/file.h"
 #include "base/interruption.h"
 #include "base/path.h"
-#include "gui/core/toolkit.h"
 
 namespace tolvane {
 namespace {
@@ -62,9 +61,10 @@ void MainDialog::RunHeldCommandLines()
 
 void MainDialog::RunCommandLine(const HeldLine& held)
 {
-    // A script does not burn what the user has put together in the window, nor add to it or rename it.
+    // A script does not burn what the user has put together in the window, nor add to it, empty it, rename it or
+    // turn it into another kind of disc.
     const CommandLine& line = held.line;
-    if (held.reply && line.hide.value_or(false) && line.HasJob() && !m_messages.IsHidden() &&
+    if (held.reply && line.hide.value_or(false) && line.HasWork() && !m_messages.IsHidden() &&
         !m_compilation.IsEmpty()) {
         PrintLines(kUserWorkText);
         return held.reply.Send({.status = kFailureStatus, .text = std::string(kUserWorkText)});
@@ -83,6 +83,11 @@ bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder
         SetHidden(*line.hide);
     if (line.switchWithoutValue) {
         m_messages.ShowError(FormatString("%s needs a value, so nothing was done.", *line.switchWithoutValue));
+        return false;
+    }
+    if (line.unknownSwitch) {
+        m_messages.ShowError(
+            FormatString("%s: unknown switch, so nothing was done.", m_messages.Name(*line.unknownSwitch)));
         return false;
     }
     if (line.wrongValue) {
@@ -122,14 +127,12 @@ void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)
         held.reply.Send({.status = status, .text = std::move(text), .seen = !m_messages.IsHidden()});
     }
 
-    // A failure keeps a window open for the user to see, unless a script is waiting for the end. The sender of a
-    // handed-over line has been told, and off screen nobody would see it.
+    // A failure keeps a window open for the user to see, unless a script is waiting for the end. A hidden run stays
+    // hidden: its standard error has said what went wrong, and a window that appears unasked would ask questions.
     if (held.line.exit && (succeeded || m_messages.IsHidden())) {
         if (!held.reply)
             SetExitStatus(status);
         QuitWhenIdle();
-    } else if (!succeeded && !held.reply && !IsWithoutDisplay()) {
-        SetHidden(false);
     }
 }
 

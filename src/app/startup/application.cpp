@@ -216,7 +216,7 @@ std::optional<int> ApplicationRun::RunStartupChecks() const
 
 int ApplicationRun::RunMainWindow()
 {
-    StartToolkit();
+    StartToolkit(m_launch.hidden ? ToolkitStart::Hidden : ToolkitStart::Shown);
     CatchInterruptions(); // a job cancels, and its interim files go
     if (m_launch.hidden)
         StopRecordingUsage();
@@ -271,6 +271,11 @@ int ApplicationRun::Refuse(std::string_view reason, std::string_view title) cons
 
 int RunApplication(const Launch& launch)
 {
+    // Asks for no display, no settings and no running instance.
+    if (ReadStartupSwitches(launch.arguments).version) {
+        const bool written = std::fputs(FormatString("%s %s\n", kProductName, kProductVersion).c_str(), stdout) >= 0;
+        return std::fflush(stdout) == 0 && written ? 0 : kFailureStatus;
+    }
     const int status = ApplicationRun(launch).Run();
     StopToolkit();
     PassOnInterruption();

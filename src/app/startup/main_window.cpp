@@ -16,7 +16,7 @@ namespace tolvane {
 namespace {
 
 constexpr PixelSize kDefaultSize{CharsWide(133), CharsHigh(43)};
-constexpr PixelSize kMinimumSize{CharsWide(133), CharsHigh(30)};
+constexpr PixelSize kMinimumSize{CharsWide(125), CharsHigh(30)};
 
 constexpr int kCloseRetryMs = 100;
 constexpr int kSurveyPostponementSeconds = 120;

@@ -6,6 +6,11 @@
 #include "services/suite/related_programs.h"
 
 namespace tolvane {
+namespace {
+
+constexpr std::string_view kVersionSwitch = "-version";
+
+} // namespace
 
 StartupSwitches ReadStartupSwitches(const LStringList& arguments)
 {
@@ -13,6 +18,8 @@ StartupSwitches ReadStartupSwitches(const LStringList& arguments)
     if (arguments.empty())
         return switches;
     LStringList& rest = switches.remaining;
+
+    switches.version = EqualsNoCase(arguments[0], kVersionSwitch);
 
     switches.reportCrash = arguments.size() == 1 && arguments[0] == kCrashHandlerSwitch;
     if (arguments[0].starts_with(kInstallRelatedSwitch))
@@ -28,7 +35,7 @@ StartupSwitches ReadStartupSwitches(const LStringList& arguments)
 
 bool IsCommandApiCall(const LStringList& line)
 {
-    return !line.empty() && (line[0] == "-testapi" || line[0] == "-version");
+    return !line.empty() && (EqualsNoCase(line[0], "-testapi") || EqualsNoCase(line[0], kVersionSwitch));
 }
 
 } // namespace tolvane

@@ -11,6 +11,7 @@ struct StartupSwitches {
     std::optional<uint32_t> relatedPrograms; // -installrelated SELECTION, as the first
     bool scheduled = false;                  // -scheduled_launch, or the next
     bool survey = false;                     // -surveysched
+    bool version = false;                    // -version, as the first: prints the version, and nothing else is done
     LStringList remaining;
 };
 

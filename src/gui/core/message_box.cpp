@@ -3,6 +3,7 @@
 #include "base/product.h"
 #include "gui/core/main_menu.h"
 #include "gui/core/toolkit.h"
+#include "gui/widgets/mnemonics.h"
 #include "gui/widgets/native_window.h"
 #include "gui/widgets/qt_conversions.h"
 
@@ -160,13 +161,15 @@ int LMessageBox::Run()
         if (number == escape)
             alert.setEscapeButton(added[number - 1]);
     }
-    alert.setDefaultButton(added[0]);
+    QPushButton* preferred = added[size_t(std::clamp(defaultButton, 1, 3) - 1)];
+    alert.setDefaultButton(preferred ? preferred : added[0]);
 
     if (!suppressionTitle.empty()) {
         alert.setCheckBox(new QCheckBox(ToQtCaption(suppressionTitle), &alert));
         alert.checkBox()->setChecked(suppressed);
     }
 
+    AssignMnemonics(alert);
     ShowBodyWrappedAnywhere(alert);
     if (auto* grid = qobject_cast<QGridLayout*>(alert.layout()); grid && coversOwner && owner && owner->GetView()) {
         const int least =

@@ -131,6 +131,7 @@ void LCancellableProgressWindow::RequestCancel()
     LMessageBox box(&GetWindow(), m_confirmation, "Confirm Cancel");
     box.buttons = {"Abort Anyway", "Continue"};
     box.escapeButton = 2;
+    box.defaultButton = 2; // Escape and then Return must not spoil the disc
     box.coversOwner = true;
     box.style = AlertStyle::Warning;
     if (m_confirmation.empty() || box.Run() == 1)

@@ -165,9 +165,21 @@ bool CanReach(const QString& entry)
     return true; // offscreen, minimal, VNC, or one we know nothing of: its plugin is there
 }
 
-// The platforms to give the toolkit, in the order of QT_QPA_PLATFORM, without those that cannot be reached. Nothing
-// when none can.
-std::optional<QString> ChoosePlatform()
+// A hidden run draws where nobody else can look: a platform that is a server (VNC listens on every interface, and
+// asks for no password) or one that we know nothing of is not for it.
+bool DrawsOnThisMachine(const QString& entry)
+{
+    static const QStringList kLocal{QStringLiteral("xcb"),          QStringLiteral("eglfs"),
+                                    QStringLiteral("linuxfb"),      QStringLiteral("minimalegl"),
+                                    QStringLiteral("vkkhrdisplay"), QStringLiteral("offscreen"),
+                                    QStringLiteral("minimal")};
+    const QString platform = entry.section(QLatin1Char(':'), 0, 0).toLower();
+    return kLocal.contains(platform) || platform.startsWith(QLatin1String("wayland"));
+}
+
+// The platforms to give the toolkit, in the order of QT_QPA_PLATFORM, without those that cannot be reached or that
+// the start may not use. Nothing when none is left.
+std::optional<QString> ChoosePlatform(ToolkitStart start)
 {
     QStringList platforms = qEnvironmentVariable("QT_QPA_PLATFORM").split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (platforms.isEmpty()) {
@@ -175,14 +187,20 @@ std::optional<QString> ChoosePlatform()
         if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
             platforms.swapItemsAt(0, 1);
     }
-    platforms.removeIf([](const QString& entry) { return !CanReach(entry); });
+    platforms.removeIf([&](const QString& entry) {
+        return (start == ToolkitStart::Hidden && !DrawsOnThisMachine(entry)) || !CanReach(entry);
+    });
     return platforms.isEmpty() ? std::nullopt : std::optional(platforms.join(QLatin1Char(';')));
 }
 
-const std::optional<QString>& GetPlatform()
+const std::optional<QString>& GetPlatform(ToolkitStart start = ToolkitStart::Shown)
 {
-    static const std::optional<QString> platform = ChoosePlatform();
-    return platform;
+    if (start == ToolkitStart::Hidden) {
+        static const std::optional<QString> hidden = ChoosePlatform(start);
+        return hidden;
+    }
+    static const std::optional<QString> shown = ChoosePlatform(ToolkitStart::Shown);
+    return shown;
 }
 
 bool g_withoutDisplay = false;
@@ -199,7 +217,7 @@ bool IsWithoutDisplay()
     return g_withoutDisplay;
 }
 
-void StartToolkit(bool headless)
+void StartToolkit(ToolkitStart start)
 {
     if (QCoreApplication::instance())
         return;
@@ -209,8 +227,9 @@ void StartToolkit(bool headless)
     static QByteArray platform;
     static char* arguments[4];
     static int count = 3;
-    g_withoutDisplay = !headless && !HasDisplay();
-    platform = headless || g_withoutDisplay ? QByteArrayLiteral("offscreen") : GetPlatform()->toUtf8();
+    const bool headless = start == ToolkitStart::Headless;
+    g_withoutDisplay = !headless && !GetPlatform(start);
+    platform = headless || g_withoutDisplay ? QByteArrayLiteral("offscreen") : GetPlatform(start)->toUtf8();
     std::ranges::copy(std::initializer_list<char*>{program, option, platform.data(), nullptr}, arguments);
 
     qInstallMessageHandler(PrintQtMessage);

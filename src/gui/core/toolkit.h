@@ -10,9 +10,15 @@ namespace tolvane {
 // Whether a display that the environment names can be reached. Asked once, the first time.
 bool HasDisplay();
 
+enum class ToolkitStart {
+    Shown,    // on the display that the environment names
+    Hidden,   // the same, but only on a display of this machine's own: nothing that serves windows to a network
+    Headless, // off screen
+};
+
 // Connects to the display and makes the calling thread the main thread. Windows and fonts need it; later calls do
-// nothing. With no display, or when `headless`, everything is drawn off screen.
-void StartToolkit(bool headless = false);
+// nothing. With no display that the start may use, everything is drawn off screen.
+void StartToolkit(ToolkitStart start = ToolkitStart::Shown);
 
 // True when the toolkit draws off screen because no display could be reached: nobody sees a window or answers it.
 bool IsWithoutDisplay();

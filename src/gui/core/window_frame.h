@@ -88,6 +88,7 @@ public:
     PixelSize GetSize() const;
     PixelSize GetUsableClientSize() const; // without the status bar
     int GetTitleBarHeight() const;         // all that lies between the position and the client area
+    int GetFrameSidesWidth() const;        // of the frame left and right of the client area
     int GetToolbarHeight() const;          // a native toolbar covers this much of the client area's top
     PixelRect GetWorkArea() const;         // the window's screen without the desktop's panels
     PixelRect GetScreenArea() const;

@@ -47,11 +47,12 @@ const QScreen* ScreenOf(const PixelRect& rect)
     return best;
 }
 
-// Where a window's position and client size have to lie for all of the window to be in reach.
-PixelRect RoomAround(const PixelRect& rect, int titleBarHeight)
+// Where a window's position and client size have to lie for all of the window to be in reach, its frame included.
+PixelRect RoomAround(const PixelRect& rect, int titleBarHeight, int sidesWidth)
 {
     PixelRect area = FromQt(ScreenOf(rect)->availableGeometry());
     area.height -= titleBarHeight;
+    area.width -= sidesWidth;
     return area;
 }
 
@@ -85,6 +86,15 @@ int LWindowFrame::GetTitleBarHeight() const
     return m_native ? m_native->geometry().y() - m_native->y() + m_native->MenuBarHeight() : 0;
 }
 
+// The desktop tells the width of a frame's sides only once it has shown the window.
+int LWindowFrame::GetFrameSidesWidth() const
+{
+    constexpr int kUsualSidesWidth = 8;
+    if (!m_native)
+        return 0;
+    return IsShowing() ? m_native->frameGeometry().width() - m_native->geometry().width() : kUsualSidesWidth;
+}
+
 int LWindowFrame::GetToolbarHeight() const
 {
     QWidget* toolbar = m_native ? m_native->Toolbar() : nullptr;
@@ -105,7 +115,8 @@ void LWindowFrame::SetRect(const PixelRect& rect, bool keepOnScreen)
 {
     if (!m_native || rect.width <= 0 || rect.height <= 0)
         return;
-    const PixelRect fitted = keepOnScreen ? FitInto(rect, RoomAround(rect, GetTitleBarHeight())) : rect;
+    const PixelRect fitted =
+        keepOnScreen ? FitInto(rect, RoomAround(rect, GetTitleBarHeight(), GetFrameSidesWidth())) : rect;
     m_placed = true;
     m_native->move(fitted.x, fitted.y);
     m_native->SetClientSize({fitted.width, fitted.height});
@@ -133,7 +144,7 @@ void LWindowFrame::CenterIn(const PixelRect& area)
     const QSize size = m_native->frameGeometry().size();
     const PixelRect centred{area.x + (area.width - size.width()) / 2, area.y + (area.height - size.height()) / 2,
                             size.width(), size.height()};
-    const PixelRect fitted = FitInto(centred, RoomAround(area, 0));
+    const PixelRect fitted = FitInto(centred, RoomAround(area, 0, 0)); // the size is that of the frame
     m_placed = true;
     m_native->move(fitted.x, fitted.y);
 }
@@ -163,7 +174,7 @@ void LWindowFrame::KeepWindowOnScreen()
     constexpr int kUsualFrameHeight = 36;
     const int above = GetTitleBarHeight() + (IsShowing() ? 0 : kUsualFrameHeight);
     const PixelRect rect{position.x, position.y, size.width, size.height};
-    SetRect(FitInto(rect, RoomAround(rect, above)));
+    SetRect(FitInto(rect, RoomAround(rect, above, GetFrameSidesWidth())));
 }
 
 void LWindowFrame::SavePlacement(std::string_view section)

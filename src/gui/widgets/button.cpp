@@ -316,8 +316,8 @@ void LNativeButton::PaintWithIndicator(QStylePainter& painter) const
     if (wraps)
         DrawLabelText(painter, textArea, m_title, Qt::AlignLeft);
     else
-        painter.drawText(textArea, Qt::AlignVCenter,
-                         fontMetrics().elidedText(m_title, Qt::ElideRight, textArea.width()));
+        painter.drawText(textArea, Qt::AlignVCenter | Qt::TextShowMnemonic,
+                         WithMnemonic(fontMetrics().elidedText(m_title, Qt::ElideRight, textArea.width())));
 }
 
 void LNativeButton::PaintDropDownArrow(QStylePainter& painter) const
@@ -357,7 +357,14 @@ void LNativeButton::PaintLabel(QStylePainter& painter, const QRect& area) const
     }
     icon().paint(&painter, imageArea, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
     painter.setPen(isChecked() && isEnabled() ? QColor(Qt::blue) : palette().color(QPalette::ButtonText));
-    painter.drawText(textArea, (below ? Qt::AlignCenter : Qt::AlignVCenter) | Qt::TextDontClip, title);
+    painter.drawText(textArea, (below ? Qt::AlignCenter : Qt::AlignVCenter) | Qt::TextDontClip | Qt::TextShowMnemonic,
+                     WithMnemonic(title));
+}
+
+// The caption as it is drawn: with its Alt key's letter underlined, unless it had to be shortened.
+QString LNativeButton::WithMnemonic(const QString& shown) const
+{
+    return shown == m_title ? text() : QString(shown).replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace tolvane

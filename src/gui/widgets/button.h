@@ -65,6 +65,7 @@ private:
     void PaintWithIndicator(QStylePainter& painter) const;
     void PaintDropDownArrow(QStylePainter& painter) const;
     void PaintLabel(QStylePainter& painter, const QRect& area) const;
+    QString WithMnemonic(const QString& shown) const;
 
     Kind m_kind = Kind::Cool;
     QString m_title;

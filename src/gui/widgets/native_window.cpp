@@ -4,6 +4,7 @@
 #include "gui/widgets/content_view.h"
 #include "gui/widgets/key_events.h"
 #include "gui/widgets/key_filter.h"
+#include "gui/widgets/mnemonics.h"
 #include "gui/widgets/native_control.h"
 
 #include <QGuiApplication>
@@ -293,6 +294,8 @@ void NativeWindow::keyPressEvent(QKeyEvent* event)
 void NativeWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (windowType() == Qt::Dialog) // the main window's letters belong to its menus
+        AssignMnemonics(*this);
     if (focusWidget())
         return;
     QWidget* first = nextInFocusChain();

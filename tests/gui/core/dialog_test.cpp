@@ -180,7 +180,9 @@ TEST(Placement, StaysInReachWhateverWasSaved)
     SetSettings("Window", {{"X", "2147483647"}, {"Y", "-5000"}, {"Width", "99999"}, {"Height", "-1"}});
     window.RestorePlacement("Window", {300, 200}, {100, 150});
     EXPECT_EQ(window.GetPosition(), (PixelPoint{area.x, area.y}));
-    EXPECT_EQ(window.GetSize(), (PixelSize{area.width, 150}));
+    // The sides of its frame are in reach too.
+    EXPECT_EQ(window.GetSize(), (PixelSize{area.width - window.GetFrameSidesWidth(), 150}));
+    EXPECT_GT(window.GetFrameSidesWidth(), 0);
 }
 
 TEST(ResizableDialog, FollowsItsSizeStaysAboveItsParentAndReopensAsItWasLeft)

@@ -1,6 +1,7 @@
 #include "tests/gui/support/desktop.h"
 
 #include "base/clock.h"
+#include "base/format.h"
 #include "base/text.h"
 
 #include "tests/support/files.h"
@@ -58,12 +59,12 @@ std::optional<std::string> GalleryRun::WaitFor(std::string_view start)
     return line;
 }
 
-Desktop::Desktop()
+Desktop::Desktop(PixelSize screen)
 {
     // The server picks a free display and prints its number once it takes connections.
-    m_server =
-        ChildProcess::Start({"Xvfb", "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"},
-                            {.output = ChildProcess::Stream::Pipe});
+    m_server = ChildProcess::Start({"Xvfb", "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
+                                    FormatString("%dx%dx24", screen.width, screen.height)},
+                                   {.output = ChildProcess::Stream::Pipe});
     const std::optional<std::string> number = m_server ? ReadLineFrom(m_server->Output()) : std::nullopt;
     EXPECT_TRUE(number) << "Xvfb did not start";
     m_display = ":" + number.value_or("none");

@@ -33,7 +33,7 @@ private:
 
 class Desktop {
 public:
-    Desktop();
+    explicit Desktop(PixelSize screen = {1600, 1000});
     ~Desktop();
 
     GalleryRun Start(const LStringList& arguments, const LStringMap& environment = {}) const;

@@ -1,6 +1,7 @@
 #include "tests/gui/support/driver.h"
 
 #include "base/main_loop.h"
+#include "base/text.h"
 #include "gui/widgets/qt_conversions.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ QString TextOf(const QMessageBox& box)
 void PressButton(const QMessageBox& box, const QString& caption)
 {
     for (QAbstractButton* button : box.buttons()) {
-        if (button->text() == caption)
+        if (CopyWithoutMnemonics(FromQt(button->text())) == CopyWithoutMnemonics(FromQt(caption)))
             return button->click();
     }
     ADD_FAILURE() << "no button " << FromQt(caption) << " in: " << FromQt(TextOf(box));

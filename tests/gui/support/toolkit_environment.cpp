@@ -15,7 +15,7 @@ public:
         // Tests must not reach the desktop's logind. One that wants a bus names its own before the first call.
         setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent", 1);
         setenv("QT_LOGGING_RULES", "default.warning=false", 0);
-        StartToolkit(true);
+        StartToolkit(ToolkitStart::Headless);
     }
 
     void TearDown() override { StopToolkit(); }
