@@ -33,6 +33,15 @@ public:
 
 protected:
     using LVideoStreamBase::LVideoStreamBase;
+
+    // KeepFields of a source whose frames hold both fields as they were decoded, unless it deinterlaces them.
+    bool KeepDecodedFields()
+    {
+        if (m_format.fieldOrder == FieldOrder::Progressive)
+            return false;
+        m_format.wovenFields = true;
+        return true;
+    }
 };
 
 // Never null: an empty handle refers to a source without frames whose error tells what went wrong.
