@@ -76,5 +76,34 @@ TEST(DiscTitle, KeepsTheFieldsOfAnInterlacedSourceWhenAskedToOnEitherDisc)
     }
 }
 
+// The colours of 4:2:0 are shared by two rows of a field, and never by the two fields.
+TEST(DiscTitle, KeepsTheColoursOfEachFieldApart)
+{
+    struct Case {
+        const char* size;
+        bool bluRay;
+        int row; // of the colours, even
+    };
+    const Case cases[] = {{"720x576", false, 144}, {"1920x1080", true, 270}, {"1920x1080", false, 144}};
+    for (const auto& [size, bluRay, row] : cases) {
+        SCOPED_TRACE(testing::Message() << size << (bluRay ? " on Blu-ray" : " on DVD"));
+        // The top field red, the bottom one blue.
+        RunFFmpeg(FormatString("-y -f lavfi -i color=s=%s:r=25:d=0.4,format=gbrp,"
+                               "geq=r='if(mod(Y\\,2)\\,0\\,255)':g=0:b='if(mod(Y\\,2)\\,255\\,0)' "
+                               "-c:v prores_ks -pix_fmt yuv422p10le -flags +ildct -top 1 fields.mov",
+                               size));
+        LVideoOutputSettings settings = bluRay ? LVideoOutputSettings(ContainerType::M2ts) : DvdSettings();
+        settings.vob.interlaced = true;
+        LSilentTaskContext task;
+        const std::string title = EncodeTitle(OpenMediaFile(task, TestPath("fields.mov"), ReaderOrder::OwnFirst),
+                                              bluRay ? "00001.m2ts" : "title.vob", settings);
+        const std::string red = RunFFmpeg(FormatString(
+            "-i %s -frames:v 1 -vf format=yuv420p,extractplanes=v,crop=2:2:180:%d -f rawvideo -", title, row));
+        ASSERT_EQ(red.size(), 4U);
+        EXPECT_GT(int(uint8_t(red[0])), 200); // red, much
+        EXPECT_LT(int(uint8_t(red[2])), 140); // blue, little
+    }
+}
+
 } // namespace
 } // namespace tolvane::test

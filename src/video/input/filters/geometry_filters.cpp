@@ -34,48 +34,6 @@ LRectangle CentredWindow(LSize picture, LSize canvas)
                                 canvas.height);
 }
 
-// Row y of the picture of one field is row 2y + field of the picture that holds both, in each plane.
-void CopyFieldRows(ConstImagePlane from, ImagePlane to, int fromStep, int toStep, int field)
-{
-    const int rows = fromStep == 1 ? std::min(from.rows, to.rows / 2) : std::min(to.rows, from.rows / 2);
-    for (int y = 0; y < rows; ++y) {
-        std::copy_n(from.Row(fromStep * y + (fromStep - 1) * field), std::min(from.rowBytes, to.rowBytes),
-                    to.Row(toStep * y + (toStep - 1) * field));
-    }
-}
-
-void SplitField(const LImageBuffer& both, LImageBuffer& one, int field)
-{
-    for (int plane = 0; plane < one.GetFormat().GetPlaneCount(); ++plane)
-        CopyFieldRows(both.GetPlane(plane), one.GetWritablePlane(plane), 2, 1, field);
-}
-
-void WeaveField(const LImageBuffer& one, LImageBuffer& both, int field)
-{
-    for (int plane = 0; plane < one.GetFormat().GetPlaneCount(); ++plane)
-        CopyFieldRows(one.GetPlane(plane), both.GetWritablePlane(plane), 1, 2, field);
-}
-
-// Scales each field on its own, so that neither bleeds into the other and both keep their place in time. Each field
-// of a picture in 4:2:0 has its own rows of colour too, every other one.
-bool ScaleFields(LImageBuffer& output, const LImageBuffer& input, ScaleQuality quality)
-{
-    constexpr int kFields = 2;
-    const LImageFormat& in = input.GetFormat();
-    const LImageFormat& out = output.GetFormat();
-    LImageBuffer field(LImageFormat(in.pixelFormat, in.width, in.height / kFields));
-    LImageBuffer scaled(LImageFormat(out.pixelFormat, out.width, out.height / kFields));
-    for (int which = 0; which < kFields; ++which) {
-        if (!field.IsValid() || !scaled.IsValid())
-            return false;
-        SplitField(input, field, which);
-        if (!(quality == ScaleQuality::Fast ? ScaleImageFast(scaled, field) : ScaleImageSmooth(scaled, field)))
-            return false;
-        WeaveField(scaled, output, which);
-    }
-    return true;
-}
-
 // The base of the filters here: their pictures have a size of their own.
 class LVideoCanvasFilter : public LVideoPictureFilter {
 public:
@@ -136,9 +94,13 @@ private:
     {
         if (!Prepare(output, input.GetPixelFormat(), m_picture))
             return false;
+        const auto scale = [this](LImageBuffer& to, const LImageBuffer& from) {
+            return m_quality == ScaleQuality::Fast ? ScaleImageFast(to, from) : ScaleImageSmooth(to, from);
+        };
+        // Each field keeps its own rows, and its place in time.
         if (m_format.wovenFields && input.GetHeight() != m_picture.height)
-            return ScaleFields(output, input, m_quality);
-        return m_quality == ScaleQuality::Fast ? ScaleImageFast(output, input) : ScaleImageSmooth(output, input);
+            return ProcessEachField(output, input, scale);
+        return scale(output, input);
     }
 
     LSize m_picture;
