@@ -44,6 +44,7 @@ TEST(DiscTitle, KeepsTheFieldsOfAnInterlacedSourceWhenAskedToOnEitherDisc)
         {"1920x1080", false, 288, mpeg2, "fields.mkv"},
         {"1920x1080", true, 540, mpeg2, "fields.mkv"},
         {"720x576", true, 540, mpeg2, "fields.mkv"},
+        {"1920x796", false, 288, mpeg2, "fields.mkv"}, // bars of an odd number of rows
         // Our own reader, which gives the fields as they are decoded.
         {"720x576", false, 288, proRes, "fields.mov", ReaderOrder::OwnFirst},
         {"1920x1080", true, 540, proRes, "fields.mov", ReaderOrder::OwnFirst},
@@ -84,7 +85,8 @@ TEST(DiscTitle, KeepsTheColoursOfEachFieldApart)
         bool bluRay;
         int row; // of the colours, even
     };
-    const Case cases[] = {{"720x576", false, 144}, {"1920x1080", true, 270}, {"1920x1080", false, 144}};
+    const Case cases[] = {
+        {"720x576", false, 144}, {"1920x1080", true, 270}, {"1920x1080", false, 144}, {"1920x804", false, 144}};
     for (const auto& [size, bluRay, row] : cases) {
         SCOPED_TRACE(testing::Message() << size << (bluRay ? " on Blu-ray" : " on DVD"));
         // The top field red, the bottom one blue.

@@ -27,11 +27,12 @@ LVideoSource InWorkableFormat(const LVideoSource& source)
     return CreateFormatFilter(source, IsYuv(format) ? ImagePixelFormat::Yuv420p : ImagePixelFormat::Bgra);
 }
 
-// The canvas in the coordinates of a picture that is centred on it.
-LRectangle CentredWindow(LSize picture, LSize canvas)
+// The canvas in the coordinates of a picture that is centred on it. The bars above the picture have a multiple of
+// `rowStep` rows.
+LRectangle CentredWindow(LSize picture, LSize canvas, int rowStep)
 {
-    return LRectangle::FromSize((picture.width - canvas.width) / 2, (picture.height - canvas.height) / 2, canvas.width,
-                                canvas.height);
+    const int bars = (canvas.height - picture.height) / 2 / rowStep * rowStep;
+    return LRectangle::FromSize((picture.width - canvas.width) / 2, -bars, canvas.width, canvas.height);
 }
 
 // The base of the filters here: their pictures have a size of their own.
@@ -57,7 +58,9 @@ protected:
 
     VideoError DrawCentred(const LImageBuffer& input, LImageBuffer& output) const
     {
-        return Draw({0, CentredWindow(input.GetSize(), GetCanvas())}, input, output);
+        // Rows of one field stay in it, and so do the colours that two rows of a field share in 4:2:0.
+        const int rowStep = !m_format.wovenFields ? 1 : IsYuv420Format(input.GetPixelFormat()) ? 4 : 2;
+        return Draw({0, CentredWindow(input.GetSize(), GetCanvas(), rowStep)}, input, output);
     }
 };
 
