@@ -28,7 +28,7 @@ public:
     virtual std::optional<int64_t> PeekFrameTime(LTaskContext& /*task*/, int /*timeoutMs*/) { return std::nullopt; }
 
     // Asks an interlaced source for frames that keep both fields, as wovenFields then says. False where it cannot;
-    // its frames then stay deinterlaced or progressive. Filters pass it on, and take fields apart where they scale.
+    // its frames then stay as they were. Filters pass it on, and take fields apart where they scale or convert colours.
     virtual bool KeepFields() { return false; }
 
 protected:
