@@ -4,10 +4,12 @@
 #include "app/jobs/job_steps.h"
 #include "app/video/title_author.h"
 #include "app/work_folders.h"
+#include "base/format.h"
 #include "base/path.h"
 #include "base/settings.h"
 #include "burn/jobs/data_disc_job.h"
 #include "services/components/components.h"
+#include "video/output/video_output_settings.h"
 
 namespace tolvane {
 namespace {
@@ -70,6 +72,7 @@ private:
                                  "Missing Component");
             return Refuse("Component could not be installed");
         }
+        SayWhereTheVideoRateIsLowered();
         m_folder = MakeWorkFolder("video");
         if (IsDvd())
             kVobFolderSetting.Set(PathCombine(m_folder.Path(), "VIDEO_TS"));
@@ -84,6 +87,18 @@ private:
         m_tree.CopyFrom(manager.GetStagedTree());
         m_authored = result == TaskResult::Done;
         return Recorded(GetJobOutcome(result, manager.GetResult()), "Authoring and burning failed");
+    }
+
+    // The settings lower a stored rate as they are loaded; the user hears of it once, as the disc is authored.
+    void SayWhereTheVideoRateIsLowered()
+    {
+        const LVideoOutputSettings settings(IsDvd() ? ContainerType::Vob : ContainerType::M2ts);
+        if (settings.loweredVideoBitRate == 0)
+            return;
+        m_messages.Log(
+            FormatString("The video bit rate of %d kbit/s is more than a %s player reads, so %d kbit/s is used.",
+                         settings.loweredVideoBitRate, IsDvd() ? "DVD" : "Blu-ray",
+                         IsDvd() ? kDvdMaxVideoBitRate : kBluRayMaxVideoBitRate));
     }
 
     bool ConfirmWithoutMenu()

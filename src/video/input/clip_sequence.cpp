@@ -6,7 +6,9 @@
 #include "video/input/filters/geometry_filters.h"
 
 #include <deque>
+#include <limits>
 #include <mutex>
+#include <optional>
 
 namespace tolvane {
 namespace {
@@ -108,12 +110,15 @@ public:
     {}
 
     // Finds the common format and the length, and starts the first clip. The rate is the fastest clip's, so that a
-    // consumer that fits the frames to a rate drops none of its frames.
+    // consumer that fits the frames to a rate drops none of its frames. The title has fields only where every clip has
+    // them, in one order and at that rate.
     bool OpenClips(LTaskContext& task)
     {
         if (m_items.empty())
             return SetError(VideoError::NoSource);
         double fastest = 0;
+        double slowest = std::numeric_limits<double>::max();
+        std::optional<FieldOrder> fields;
         for (LClipSequenceItem& item : m_items) {
             if (task.IsCancelled())
                 return SetError(VideoError::NoSource);
@@ -125,11 +130,16 @@ public:
             if (picture.width > m_format.image.width || picture.height > m_format.image.height)
                 m_format = video.GetFormat();
             fastest = std::max(fastest, video.GetFrameRate());
+            slowest = std::min(slowest, video.GetFrameRate());
+            const FieldOrder order = video.GetFormat().fieldOrder;
+            fields = !fields || *fields == order ? order : FieldOrder::Progressive;
             m_waitingLengths.push_back(video.GetLength());
             if (&item == &m_items.front())
                 item.sources = clip;
         }
+        constexpr double kRateTolerance = 0.01;
         m_format.frameRate = fastest;
+        m_format.fieldOrder = slowest >= fastest * (1 - kRateTolerance) ? *fields : FieldOrder::Progressive;
         return StartClip(task, 0);
     }
 
@@ -153,10 +163,10 @@ public:
 
     bool Seek(int64_t) override { return false; }
 
-    // Clips that meet are fitted to one another, which their fields would not survive.
+    // Each clip is asked as it starts, and its fitting then scales each field on its own.
     bool KeepFields() override
     {
-        if (m_items.size() != 1 || !m_video->KeepFields())
+        if (m_format.fieldOrder == FieldOrder::Progressive || !m_video->KeepFields())
             return false;
         m_format.wovenFields = true;
         return true;
@@ -188,6 +198,8 @@ private:
         m_video = BuildVideoFilterChain(m_fit(clip.video), m_format.image, {.keepPixelAspect = true});
         if (m_video.IsFailed())
             return SetError(m_video.GetError());
+        if (m_format.wovenFields)
+            m_video->KeepFields();
 
         m_start = start;
         m_lastFrameTime = 0;

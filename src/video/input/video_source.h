@@ -28,11 +28,20 @@ public:
     virtual std::optional<int64_t> PeekFrameTime(LTaskContext& /*task*/, int /*timeoutMs*/) { return std::nullopt; }
 
     // Asks an interlaced source for frames that keep both fields, as wovenFields then says. False where it cannot;
-    // its frames then stay deinterlaced or progressive. Filters pass it on, and take fields apart where they scale.
+    // its frames then stay as they were. Filters pass it on, and take fields apart where they scale or convert colours.
     virtual bool KeepFields() { return false; }
 
 protected:
     using LVideoStreamBase::LVideoStreamBase;
+
+    // KeepFields of a source whose frames hold both fields as they were decoded, unless it deinterlaces them.
+    bool KeepDecodedFields()
+    {
+        if (m_format.fieldOrder == FieldOrder::Progressive)
+            return false;
+        m_format.wovenFields = true;
+        return true;
+    }
 };
 
 // Never null: an empty handle refers to a source without frames whose error tells what went wrong.

@@ -279,8 +279,8 @@ LStringMap DefaultTexts(ContainerType type)
 
 // A value edited by hand beyond what a DVD can carry gives way to the default, so that neither the encoder nor the
 // figures worked out from it go astray. A video rate that the stream would carry but a player would not read is lowered
-// to the most that it reads.
-void KeepDvdValuesInRange(VobOutputSettings& vob)
+// to the most that it reads. Returns the highest rate that was lowered, or 0.
+int KeepDvdValuesInRange(VobOutputSettings& vob)
 {
     constexpr int kHighestBitRate = 10'080; // kbit/s, of the whole stream
     constexpr int kHighestQuality = 2;      // the custom settings
@@ -292,8 +292,17 @@ void KeepDvdValuesInRange(VobOutputSettings& vob)
     keep(vob.maxBitRate, kHighestBitRate, defaults.maxBitRate);
     keep(vob.audioBitRate, kHighestBitRate, defaults.audioBitRate);
     keep(vob.quality, kHighestQuality, defaults.quality);
+    const int highest = std::max(vob.averageBitRate, vob.maxBitRate);
     vob.averageBitRate = std::min(vob.averageBitRate, kDvdMaxVideoBitRate);
     vob.maxBitRate = std::min(vob.maxBitRate, kDvdMaxVideoBitRate);
+    return highest > kDvdMaxVideoBitRate ? highest : 0;
+}
+
+// A rate that the encoder does not use, as beside a quality, is lowered without a word.
+int KeepBluRayRateInRange(VideoRateControl& rate)
+{
+    const int stored = std::exchange(rate.bitRate, std::min(rate.bitRate, kBluRayMaxVideoBitRate));
+    return stored > rate.bitRate && !rate.useQuality ? stored : 0;
 }
 
 } // namespace
@@ -317,10 +326,11 @@ void LVideoOutputSettings::Load()
     LStringMap defaults = DefaultTexts(type);
     for (const Key& key : AllKeys(*this, type))
         key.set(GetSetting(section, key.name, defaults[key.name]));
+    loweredVideoBitRate = 0;
     if (type == Vob)
-        KeepDvdValuesInRange(vob);
+        loweredVideoBitRate = KeepDvdValuesInRange(vob);
     if (type == M2ts)
-        m2ts.rateControl.bitRate = std::min(m2ts.rateControl.bitRate, kBluRayMaxVideoBitRate);
+        loweredVideoBitRate = KeepBluRayRateInRange(m2ts.rateControl);
     if (IsFFmpegMuxedContainer(type))
         video.secondKeyFrameInterval = GetSettingInt(section, kKeyFrameIntervalKey);
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tolvane {
 
@@ -224,6 +225,8 @@ struct LVideoOutputSettings {
 
     ContainerType type = ContainerType::None;
     std::string section;
+    // The stored video rate, in kbit/s, that Load lowered to what a disc's player reads; 0 when there was none.
+    int loweredVideoBitRate = 0;
 
     // Of the containers for which IsFFmpegMuxedContainer holds.
     CodecId videoCodec = CodecId::H264;

@@ -2,6 +2,7 @@
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "tests/e2e/video/video_project.h"
 #include "tests/support/dvd_player.h"
 #include "tests/support/files.h"
@@ -109,6 +110,25 @@ TEST(VideoDvdRun, IsRefusedBeforeAuthoringWhenTheTemporaryFolderHasNoRoom)
     EXPECT_THAT(run.errors, testing::Not(HasSubstr("DVD Authoring failed")));
     EXPECT_FALSE(FileExists(TestPath("v.iso")));
     ExpectNoTemporaryFiles();
+}
+
+TEST(VideoDvdRun, SaysOnceThatAStoredVideoRateBeyondAPlayerIsLowered)
+{
+    constexpr std::string_view kLowered =
+        "The video bit rate of 10080 kbit/s is more than a DVD player reads, so 9800 kbit/s is used.";
+    const std::string clip = MakeClip("a.mp4");
+    for (const auto& [stored, said] : {std::pair{"10080", true}, std::pair{"9000", false}}) {
+        SCOPED_TRACE(stored);
+        SetSetting("VideoOutput", "VOB_MaximumBitrate", stored);
+        const ProgramResult run = TryTool(AndExit(BurnClip(clip, "v.iso")));
+        EXPECT_EQ(run.exitCode, 0);
+        const std::vector<std::string_view> lines = SplitLines(run.errors);
+        const auto isLowered = [&](std::string_view line) { return line.ends_with(kLowered); };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), isLowered), said ? 1 : 0) << run.errors;
+        if (!said) {
+            EXPECT_THAT(run.errors, testing::Not(HasSubstr("bit rate")));
+        }
+    }
 }
 
 } // namespace

@@ -66,8 +66,13 @@ public:
         const int64_t stamp = picture->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : picture->best_effort_timestamp;
         frame.SetTime(Rescale(stamp, int64_t(m_timeBase.num) * 1000, m_timeBase.den));
         frame.SetFlags(0);
+        m_fieldOrder = !picture->interlaced_frame ? FieldOrder::Progressive
+                       : picture->top_field_first ? FieldOrder::TopFirst
+                                                  : FieldOrder::BottomFirst;
         return true;
     }
+
+    FieldOrder GetFieldOrder() const override { return m_fieldOrder; }
 
     void Reset() override { avcodec_flush_buffers(m_decoder.Get()); }
 
@@ -76,6 +81,7 @@ private:
     PictureConverter m_converter;
     PacketPtr m_packet = MakePacket();
     AVRational m_timeBase = {1, 1000};
+    FieldOrder m_fieldOrder = FieldOrder::Progressive;
 };
 
 } // namespace

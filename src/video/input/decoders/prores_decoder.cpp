@@ -122,6 +122,9 @@ bool LProResDecoder::SendPacket(const LMediaPacket& packet)
     if (!header || !m_planes.Prepare(*header, in.Remaining()) || !DecodePictures(in.Rest(), *header, m_planes))
         return false;
 
+    m_fieldOrder = header->interlaceMode == InterlaceMode::Progressive        ? FieldOrder::Progressive
+                   : header->interlaceMode == InterlaceMode::BottomFieldFirst ? FieldOrder::BottomFirst
+                                                                              : FieldOrder::TopFirst;
     m_framePending = m_frame.Allocate({ImagePixelFormat::Bgra, header->width, header->height}, GetTimeMs(packet));
     if (m_framePending)
         pixel::RunVectorized([&] { ConvertToBgra(m_planes, *header, m_frame.GetImage()); });

@@ -12,11 +12,13 @@ public:
     bool SendPacket(const LMediaPacket& packet) override;
     bool ReceiveFrame(LVideoFrame& frame) override;
     void Reset() override;
+    FieldOrder GetFieldOrder() const override { return m_fieldOrder; }
 
 private:
     prores::Planes m_planes;
     LVideoFrame m_frame;
     bool m_framePending = false;
+    FieldOrder m_fieldOrder = FieldOrder::Progressive;
 };
 
 } // namespace tolvane

@@ -3,6 +3,7 @@
 
 #include "codec/media_packet.h"
 #include "video/input/video_frame.h"
+#include "video/input/video_stream.h"
 
 namespace tolvane {
 
@@ -20,6 +21,9 @@ public:
     virtual void EndOfStream() {}
 
     virtual bool ReceiveFrame(LVideoFrame& frame) = 0;
+
+    // Of the frame that was received last, as the stream codes it: its fields stay woven in the frame all the same.
+    virtual FieldOrder GetFieldOrder() const { return FieldOrder::Progressive; }
 
     // Before a seek.
     virtual void Reset() = 0;

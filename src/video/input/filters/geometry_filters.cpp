@@ -27,53 +27,12 @@ LVideoSource InWorkableFormat(const LVideoSource& source)
     return CreateFormatFilter(source, IsYuv(format) ? ImagePixelFormat::Yuv420p : ImagePixelFormat::Bgra);
 }
 
-// The canvas in the coordinates of a picture that is centred on it.
-LRectangle CentredWindow(LSize picture, LSize canvas)
+// The canvas in the coordinates of a picture that is centred on it. The bars above the picture have a multiple of
+// `rowStep` rows.
+LRectangle CentredWindow(LSize picture, LSize canvas, int rowStep)
 {
-    return LRectangle::FromSize((picture.width - canvas.width) / 2, (picture.height - canvas.height) / 2, canvas.width,
-                                canvas.height);
-}
-
-// Row y of the picture of one field is row 2y + field of the picture that holds both, in each plane.
-void CopyFieldRows(ConstImagePlane from, ImagePlane to, int fromStep, int toStep, int field)
-{
-    const int rows = fromStep == 1 ? std::min(from.rows, to.rows / 2) : std::min(to.rows, from.rows / 2);
-    for (int y = 0; y < rows; ++y) {
-        std::copy_n(from.Row(fromStep * y + (fromStep - 1) * field), std::min(from.rowBytes, to.rowBytes),
-                    to.Row(toStep * y + (toStep - 1) * field));
-    }
-}
-
-void SplitField(const LImageBuffer& both, LImageBuffer& one, int field)
-{
-    for (int plane = 0; plane < one.GetFormat().GetPlaneCount(); ++plane)
-        CopyFieldRows(both.GetPlane(plane), one.GetWritablePlane(plane), 2, 1, field);
-}
-
-void WeaveField(const LImageBuffer& one, LImageBuffer& both, int field)
-{
-    for (int plane = 0; plane < one.GetFormat().GetPlaneCount(); ++plane)
-        CopyFieldRows(one.GetPlane(plane), both.GetWritablePlane(plane), 1, 2, field);
-}
-
-// Scales each field on its own, so that neither bleeds into the other and both keep their place in time. Each field
-// of a picture in 4:2:0 has its own rows of colour too, every other one.
-bool ScaleFields(LImageBuffer& output, const LImageBuffer& input, ScaleQuality quality)
-{
-    constexpr int kFields = 2;
-    const LImageFormat& in = input.GetFormat();
-    const LImageFormat& out = output.GetFormat();
-    LImageBuffer field(LImageFormat(in.pixelFormat, in.width, in.height / kFields));
-    LImageBuffer scaled(LImageFormat(out.pixelFormat, out.width, out.height / kFields));
-    for (int which = 0; which < kFields; ++which) {
-        if (!field.IsValid() || !scaled.IsValid())
-            return false;
-        SplitField(input, field, which);
-        if (!(quality == ScaleQuality::Fast ? ScaleImageFast(scaled, field) : ScaleImageSmooth(scaled, field)))
-            return false;
-        WeaveField(scaled, output, which);
-    }
-    return true;
+    const int bars = (canvas.height - picture.height) / 2 / rowStep * rowStep;
+    return LRectangle::FromSize((picture.width - canvas.width) / 2, -bars, canvas.width, canvas.height);
 }
 
 // The base of the filters here: their pictures have a size of their own.
@@ -99,7 +58,9 @@ protected:
 
     VideoError DrawCentred(const LImageBuffer& input, LImageBuffer& output) const
     {
-        return Draw({0, CentredWindow(input.GetSize(), GetCanvas())}, input, output);
+        // Rows of one field stay in it, and so do the colours that two rows of a field share in 4:2:0.
+        const int rowStep = !m_format.wovenFields ? 1 : IsYuv420Format(input.GetPixelFormat()) ? 4 : 2;
+        return Draw({0, CentredWindow(input.GetSize(), GetCanvas(), rowStep)}, input, output);
     }
 };
 
@@ -136,9 +97,13 @@ private:
     {
         if (!Prepare(output, input.GetPixelFormat(), m_picture))
             return false;
+        const auto scale = [this](LImageBuffer& to, const LImageBuffer& from) {
+            return m_quality == ScaleQuality::Fast ? ScaleImageFast(to, from) : ScaleImageSmooth(to, from);
+        };
+        // Each field keeps its own rows, and its place in time.
         if (m_format.wovenFields && input.GetHeight() != m_picture.height)
-            return ScaleFields(output, input, m_quality);
-        return m_quality == ScaleQuality::Fast ? ScaleImageFast(output, input) : ScaleImageSmooth(output, input);
+            return ProcessEachField(output, input, scale);
+        return scale(output, input);
     }
 
     LSize m_picture;

@@ -23,7 +23,10 @@ private:
         const bool losesAlpha = HasAlphaChannel(input.GetPixelFormat()) && !HasAlphaChannel(m_target);
         if (losesAlpha && PremultiplyImageAlpha(input) != TaskResult::Done)
             return VideoError::Unusable;
-        const bool converted = Prepare(output, m_target, input.GetSize()) && ConvertImage(output, input);
+        if (!Prepare(output, m_target, input.GetSize()))
+            return VideoError::CannotDecode;
+        const bool converted =
+            m_format.wovenFields ? ProcessEachField(output, input, ConvertImage) : ConvertImage(output, input);
         return converted ? VideoError::None : VideoError::CannotDecode;
     }
 

@@ -1,6 +1,49 @@
 #include "video/input/filters/video_filter.h"
 
 namespace tolvane {
+namespace {
+
+// Row y of the picture of one field is row 2y + field of the picture that holds both, in each plane.
+void CopyFieldRows(ConstImagePlane from, ImagePlane to, int fromStep, int toStep, int field)
+{
+    const int rows = fromStep == 1 ? std::min(from.rows, to.rows / 2) : std::min(to.rows, from.rows / 2);
+    for (int y = 0; y < rows; ++y) {
+        std::copy_n(from.Row(fromStep * y + (fromStep - 1) * field), std::min(from.rowBytes, to.rowBytes),
+                    to.Row(toStep * y + (toStep - 1) * field));
+    }
+}
+
+void SplitField(const LImageBuffer& both, LImageBuffer& one, int field)
+{
+    for (int plane = 0; plane < one.GetFormat().GetPlaneCount(); ++plane)
+        CopyFieldRows(both.GetPlane(plane), one.GetWritablePlane(plane), 2, 1, field);
+}
+
+void WeaveField(const LImageBuffer& one, LImageBuffer& both, int field)
+{
+    for (int plane = 0; plane < one.GetFormat().GetPlaneCount(); ++plane)
+        CopyFieldRows(one.GetPlane(plane), both.GetWritablePlane(plane), 1, 2, field);
+}
+
+} // namespace
+
+bool ProcessEachField(LImageBuffer& output, const LImageBuffer& input, const FieldProcess& process)
+{
+    constexpr int kFields = 2;
+    const LImageFormat& in = input.GetFormat();
+    const LImageFormat& out = output.GetFormat();
+    LImageBuffer field(LImageFormat(in.pixelFormat, in.width, in.height / kFields));
+    LImageBuffer processed(LImageFormat(out.pixelFormat, out.width, out.height / kFields));
+    for (int which = 0; which < kFields; ++which) {
+        if (!field.IsValid() || !processed.IsValid())
+            return false;
+        SplitField(input, field, which);
+        if (!process(processed, field))
+            return false;
+        WeaveField(processed, output, which);
+    }
+    return true;
+}
 
 VideoError LVideoFilter::GetError() const
 {

@@ -3,6 +3,8 @@
 
 #include "video/input/video_source.h"
 
+#include <functional>
+
 namespace tolvane {
 
 // Starts with the inner source's format, and hands on to it whatever is not overridden.
@@ -48,5 +50,10 @@ protected:
 private:
     LVideoFrame m_input;
 };
+
+// Works on each field of a picture that holds two, from `input` into `output`, which has its format already. Neither
+// field then bleeds into the other, as scaling or the shared colours of 4:2:0 would make it.
+using FieldProcess = std::function<bool(LImageBuffer& output, const LImageBuffer& input)>;
+bool ProcessEachField(LImageBuffer& output, const LImageBuffer& input, const FieldProcess& process);
 
 } // namespace tolvane

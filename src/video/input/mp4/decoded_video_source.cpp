@@ -26,8 +26,15 @@ LDecodedVideoSource::LDecodedVideoSource(std::unique_ptr<LVideoDecoder> decoder,
     m_format.fieldOrder = video.fieldOrder;
     if (const double rate = m_reader->GetFrameRate(); rate > 0)
         m_format.frameRate = rate;
-    if (!m_format.image.IsValid())
+    if (!m_format.image.IsValid()) {
         SetError(VideoError::Unusable);
+        return;
+    }
+    // The picture knows best; the container may know where the first picture is progressive. The first frame is
+    // kept for the first pull.
+    LSilentTaskContext task;
+    if (DecodeNext(task, m_ahead) && m_decoder->GetFieldOrder() != FieldOrder::Progressive)
+        m_format.fieldOrder = m_decoder->GetFieldOrder();
 }
 
 bool LDecodedVideoSource::GetFrame(LTaskContext& task, LVideoFrame& frame, int)

@@ -17,6 +17,7 @@ public:
     bool GetFrame(LTaskContext& task, LVideoFrame& frame, int timeoutMs) override;
     bool Seek(int64_t time) override;
     int64_t GetLength() const override;
+    bool KeepFields() override { return KeepDecodedFields(); }
 
 private:
     bool DecodeNext(LTaskContext& task, LVideoFrame& frame);

@@ -184,13 +184,7 @@ private:
         m_length = std::max(std::min(std::max(m_length, shortestEnd), end), m_newestTime + 1);
     }
 
-    bool KeepFields() override
-    {
-        if (m_format.fieldOrder == FieldOrder::Progressive)
-            return false;
-        m_format.wovenFields = true;
-        return true;
-    }
+    bool KeepFields() override { return KeepDecodedFields(); }
 
     bool Deliver(LVideoFrame& frame, int64_t time)
     {
