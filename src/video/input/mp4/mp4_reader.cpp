@@ -206,12 +206,18 @@ bool LMp4Reader::ReadPacket(LMediaPacket& packet)
 {
     const uint64_t sample = m_nextSample;
     const std::optional<SampleExtent> extent = m_samples.Locate(sample, m_track.audio.GetBytesPerFrame());
-    if (!extent || extent->offset > m_fileSize || extent->size > m_fileSize - extent->offset)
+    if (!extent)
         return false;
+    if (extent->offset > m_fileSize || extent->size > m_fileSize - extent->offset) {
+        m_cutShort = true;
+        return false;
+    }
     packet.data.resize(extent->size);
     m_file.Seek(extent->offset);
-    if (!m_file.ReadExactly(packet.data))
+    if (!m_file.ReadExactly(packet.data)) { // the file has shrunk since it was opened
+        m_cutShort = true;
         return false;
+    }
 
     const int64_t presentationTime = m_samples.GetPresentationTime(sample);
     const int64_t shift = GetEditShift(presentationTime);
