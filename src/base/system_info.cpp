@@ -4,7 +4,9 @@
 #include "base/format.h"
 #include "base/text.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <sched.h>
 #include <sys/resource.h>
@@ -12,32 +14,109 @@
 namespace tolvane {
 namespace {
 
-// From a file with lines of the form "Name:   value".
-std::string ProcValue(const std::string& path, std::string_view name)
+// From text with lines of the form "Name:   value".
+std::string_view FindValue(std::string_view text, std::string_view name)
 {
-    const std::string text = ReadTextFileUtf8(path).value_or("");
     for (const std::string_view line : SplitLines(text)) {
         if (Trim(line.substr(0, line.find(':'))) == name)
-            return std::string(Trim(SkipPast(line, ":")));
+            return Trim(SkipPast(line, ":"));
     }
     return {};
 }
 
+std::string ProcValue(const std::string& path, std::string_view name)
+{
+    return std::string(FindValue(ReadTextFileUtf8(path).value_or(""), name));
+}
+
+uint64_t KilobytesIn(std::string_view text, std::string_view name)
+{
+    return uint64_t(ParseNumber(FindValue(text, name))) * 1024;
+}
+
 uint64_t ProcBytes(const std::string& path, std::string_view name)
 {
-    return uint64_t(ParseNumber(ProcValue(path, name))) * 1024;
+    return KilobytesIn(ReadTextFileUtf8(path).value_or(""), name);
+}
+
+// What a limit leaves once `used` is taken from it; all ones for no limit.
+uint64_t RoomUnder(uint64_t limit, uint64_t used)
+{
+    return limit == UINT64_MAX ? UINT64_MAX : limit - std::min(limit, used);
+}
+
+// None when there is no limit.
+std::optional<uint64_t> GetResourceLimit(int resource)
+{
+    rlimit limit = {};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return limit.rlim_cur;
+}
+
+// A group's own figures, from one of its folders; none where the folder sets no limit.
+std::optional<uint64_t> GetGroupRoom(const std::string& folder, bool unified)
+{
+    const std::string limit =
+        ReadTextFileUtf8(folder + (unified ? "/memory.max" : "/memory.limit_in_bytes")).value_or("");
+    // Version 1 writes no limit as a number near the top of the range.
+    constexpr auto kNoLimit = uint64_t(1) << 62;
+    if (!IsDigit(Trim(limit).empty() ? ' ' : Trim(limit).front()) || uint64_t(ParseNumber(limit)) >= kNoLimit)
+        return std::nullopt; // "max", or no such group here
+    const std::string usage =
+        ReadTextFileUtf8(folder + (unified ? "/memory.current" : "/memory.usage_in_bytes")).value_or("");
+
+    // The usage counts the page cache of files, which the kernel gives back when it must.
+    uint64_t reclaimable = 0;
+    const std::string stat = ReadTextFileUtf8(folder + "/memory.stat").value_or("");
+    for (const std::string_view line : SplitLines(stat)) {
+        const std::string_view name = line.substr(0, line.find(' '));
+        if (name == (unified ? "active_file" : "total_active_file") ||
+            name == (unified ? "inactive_file" : "total_inactive_file"))
+            reclaimable += uint64_t(ParseNumber(SkipPast(line, " ")));
+    }
+    const auto used = uint64_t(ParseNumber(usage));
+    return RoomUnder(uint64_t(ParseNumber(limit)), used - std::min(used, reclaimable));
 }
 
 } // namespace
 
+uint64_t GetControlGroupRoom(std::string_view memberships, const std::string& mountFolder)
+{
+    uint64_t room = UINT64_MAX;
+    // "number:controllers:path", where version 2 names no controllers and version 1 has its own folder for memory.
+    for (const std::string_view line : SplitLines(memberships)) {
+        const size_t first = line.find(':'), second = line.find(':', first + 1);
+        if (first == std::string_view::npos || second == std::string_view::npos)
+            continue;
+        const std::string_view controllers = line.substr(first + 1, second - first - 1);
+        const bool unified = controllers.empty();
+        if (!unified && std::ranges::count(Split(controllers, ','), std::string_view("memory")) == 0)
+            continue;
+        const std::vector<std::string> mounts =
+            unified ? std::vector{mountFolder, mountFolder + "/unified"} : std::vector{mountFolder + "/memory"};
+
+        // A group is held to the limits of all those above it too.
+        for (std::string path(line.substr(second + 1)); path.starts_with('/'); path.resize(path.rfind('/'))) {
+            for (const std::string& mount : mounts)
+                room = std::min(room, GetGroupRoom(mount + path, unified).value_or(UINT64_MAX));
+        }
+    }
+    return room;
+}
+
 uint64_t GetUsableMemory()
 {
-    const uint64_t available = ProcBytes("/proc/meminfo", "MemAvailable");
-    rlimit limit = {};
-    if (getrlimit(RLIMIT_DATA, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return available;
-    const uint64_t resident = std::min<uint64_t>(ProcBytes("/proc/self/status", "VmRSS"), limit.rlim_cur);
-    return std::min<uint64_t>(available, limit.rlim_cur - resident);
+    uint64_t room = ProcBytes("/proc/meminfo", "MemAvailable");
+    const std::optional<uint64_t> data = GetResourceLimit(RLIMIT_DATA), address = GetResourceLimit(RLIMIT_AS);
+    if (data || address) {
+        const std::string status = ReadTextFileUtf8("/proc/self/status").value_or("");
+        room = std::min(room, data ? RoomUnder(*data, KilobytesIn(status, "VmRSS")) : UINT64_MAX);
+        room = std::min(room, address ? RoomUnder(*address, KilobytesIn(status, "VmSize")) : UINT64_MAX);
+    }
+    // Read once: a process is seldom moved to another group.
+    static const std::string memberships = ReadTextFileUtf8("/proc/self/cgroup").value_or("");
+    return std::min(room, GetControlGroupRoom(memberships, "/sys/fs/cgroup"));
 }
 
 uint64_t GetFreeMemoryBytes()

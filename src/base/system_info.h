@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tolvane {
 
-// What can be had without swapping, within this process's limit.
+// What can be had without swapping, within this process's limits of data and address space and its control group's.
 uint64_t GetUsableMemory();
+// Of the control group that /proc/self/cgroup lists, with the groups' folders below `mountFolder`.
+uint64_t GetControlGroupRoom(std::string_view memberships, const std::string& mountFolder);
 uint64_t GetFreeMemoryBytes();
 uint64_t GetPhysicalMemory();
 

@@ -8,6 +8,7 @@
 #include "base/system_info.h"
 
 #include <climits>
+#include <new>
 
 #include <expat.h>
 
@@ -107,10 +108,13 @@ public:
         XML_Parser parser = m_parser.get();
         XML_SetUserData(parser, this);
         XML_SetElementHandler(
-            parser, [](void* self, const char* name, const char** attributes) { Self(self).Open(name, attributes); },
-            [](void* self, const char*) { Self(self).Close(); });
+            parser,
+            [](void* self, const char* name, const char** attributes) {
+                Self(self).Guarded([&](TreeBuilder& builder) { builder.Open(name, attributes); });
+            },
+            [](void* self, const char*) { Self(self).Guarded([](TreeBuilder& builder) { builder.Close(); }); });
         XML_SetCharacterDataHandler(parser, [](void* self, const char* text, int length) {
-            Self(self).m_open.back()->text.append(text, size_t(length));
+            Self(self).Guarded([&](TreeBuilder& builder) { builder.m_open.back()->text.append(text, size_t(length)); });
         });
         XML_SetEntityDeclHandler(parser,
                                  [](void* self, auto...) { Self(self).Refuse("entity declarations are not allowed"); });
@@ -126,6 +130,20 @@ public:
 
 private:
     static TreeBuilder& Self(void* userData) { return *static_cast<TreeBuilder*>(userData); }
+
+    // No exception may pass through the parser's C code: a tree that outgrows memory ends the parse instead. Once
+    // the parse is refused, the calls that the parser still makes are passed over.
+    template <class Handler>
+    void Guarded(const Handler& handler) noexcept
+    {
+        if (m_refusal)
+            return;
+        try {
+            handler(*this);
+        } catch (const std::bad_alloc&) {
+            Refuse("there is not enough memory for the document");
+        }
+    }
 
     void Open(const char* name, const char** attributes)
     {

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 namespace tolvane::test {
@@ -223,6 +224,28 @@ TEST(Xml, RefusesWhatIsMalformedOrHostile)
     EXPECT_THAT(LXmlNode::Parse(ReplaceAll(std::string(1'000'000, '.'), ".", "<a>")).error, HasSubstr("nested"));
     EXPECT_THAT(LXmlNode::Parse("<!DOCTYPE a [<!ENTITY x 'xx'><!ENTITY y '&x;&x;'>]><a>&y;</a>").error,
                 HasSubstr("entity"));
+}
+
+// A tree that outgrows what the process may take must end the parse, not the process.
+TEST(Xml, EndsAParseThatRunsOutOfMemoryWithAnError)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under such a limit";
+#endif
+    const std::string document = "<a>" + std::string(100 << 20, 'x') + "</a>";
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string status = ReadText("/proc/self/status");
+        rlimit limit = {};
+        getrlimit(RLIMIT_AS, &limit);
+        // The parser takes a copy of the document; the tree's text cannot then grow to its size.
+        limit.rlim_cur = uint64_t(ParseNumber(SkipPast(status, "\nVmSize:"))) * 1024 + document.size() + (64 << 20);
+        const bool refused = setrlimit(RLIMIT_AS, &limit) == 0 && !LXmlNode::Parse(document).root;
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace

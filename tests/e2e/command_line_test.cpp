@@ -338,6 +338,18 @@ TEST_F(CommandLine, AProjectsLabelIsHeldToTheRulesInAHiddenRun)
     EXPECT_THAT(ListImage(TestPath("out.iso")), testing::ElementsAre("/a.txt"));
 }
 
+TEST_F(CommandLine, AProjectThatBringsNoneOfItsFilesIsNoDisc)
+{
+    const std::string project =
+        WriteTestFile("p.tvp", FormatString(R"(<TolvaneProject type="9"><Folder>docs<File name="a.txt">%s</File>)"
+                                            "</Folder></TolvaneProject>",
+                                            TestPath("gone.txt")));
+    Launch run({"-hide", "-exit", "-drive", "out.iso", "-burn", "-load", project});
+    EXPECT_EQ(run.Status(), 1);
+    EXPECT_THAT(run.Errors(), HasSubstr("none of the referenced files were found"));
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
+}
+
 TEST_F(CommandLine, AHiddenRunNeedsNoDisplayWhateverTheVariablesSay)
 {
     // A framebuffer or a DRM device that is not there, or is no such device; a platform that is not installed.

@@ -40,6 +40,14 @@ std::string MakeClip(std::string_view name, const ClipRecipe& recipe)
                   FormatString("sine=f=440:r=48000:d=%g", recipe.seconds));
 }
 
+std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe)
+{
+    ClipRecipe whole = recipe;
+    whole.options += " -movflags +faststart";
+    const std::string bytes = ReadText(MakeClip(name, whole));
+    return WriteTestFile(name, std::string_view(bytes).substr(0, bytes.size() / 2));
+}
+
 std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe)
 {
     const std::string during = FormatString("between(t,%g,%g)", flashSecond - 0.0001, flashSecond + 0.2);

@@ -20,6 +20,8 @@ struct ClipRecipe {
 
 // These return the path. A moving test pattern, with a tone at 48 kHz.
 std::string MakeClip(std::string_view name, const ClipRecipe& recipe = {});
+// A clip with its index in front, of which only the first half is left, as of a download that broke off.
+std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe);
 // Black and silent, except for a white flash and a beep that start together and last 0.2 s.
 std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe = {});
 

@@ -90,6 +90,9 @@ public:
             break;
         case DiscKind::Data:
             ReadFolderTree(root, m_compilation.Root());
+            // Its folders alone would make a disc that holds none of what the project recorded.
+            if (m_counts.found == 0 && m_counts.missing > 0)
+                m_compilation.Clear();
             break;
         }
         return m_counts;
@@ -150,6 +153,9 @@ private:
         for (const LXmlNode* point : element.Children("ChapterPoint")) {
             if (const std::optional<int64_t> time = title.chapters->ParseFrameTime(point->text))
                 title.chapters->InsertSorted(*time);
+            else
+                m_messages.LogSkipped(FormatString("the chapter point \"%s\" of %s", point->text, path),
+                                      "not a time of the form 0:00:00.00");
         }
         m_compilation.ReplaceTitle(m_compilation.RowCount() - 1, std::move(title));
         return result;

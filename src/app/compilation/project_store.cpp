@@ -4,6 +4,7 @@
 #include "app/compilation/project_file.h"
 #include "authoring/menus/template_store.h"
 #include "base/file.h"
+#include "base/file_system.h"
 #include "base/folders.h"
 #include "base/path.h"
 #include "gui/controls/file_panels.h"
@@ -83,6 +84,13 @@ bool ProjectStore::OpenProject(std::string path)
         if (path.empty())
             return false;
         kProjectFolderSetting.Set(panel.folder);
+    }
+    // Far more than the largest compilation needs, and little enough to be read into memory as a tree.
+    constexpr uint64_t kLargestProjectBytes = 64 << 20;
+    if (GetFileSize(path).value_or(0) > kLargestProjectBytes) {
+        m_messages.ShowError("This file is too large to be a Tolvane Project: a project file holds at most 64 MB.",
+                             "Invalid File");
+        return false;
     }
     XmlParseResult parsed = LoadXmlFile(path);
     const std::optional<LXmlNode> document = std::move(parsed.root);

@@ -56,14 +56,14 @@ TaskResult BluRayAuthor::EncodeTitle(LTaskContext& task, DvdTitlePgc& title)
         if (result == TaskResult::Cancelled || task.IsCancelled())
             return TaskResult::Cancelled;
         if (result == TaskResult::Failed)
-            return ReportEncodingFailure(task, outputFolder);
+            return result;
         segment.lengthMs = clip.lengthMs;
         m_clips.push_back(std::move(clip));
     }
     return TaskResult::Done;
 }
 
-// Fills in the clip's rate and length.
+// Fills in the clip's rate and length, or says why it cannot.
 TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourcePath, PlaylistClip& clip) const
 {
     const std::string status = FormatString("Encoding %s", GetFileTitle(sourcePath));
@@ -71,8 +71,14 @@ TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourc
     task.SetProgress(0);
 
     MediaSources sources = OpenMediaFile(task, sourcePath);
+    const auto fail = [&] {
+        if (task.IsCancelled())
+            return TaskResult::Cancelled;
+        const bool cutShort = sources.video.GetError() == VideoError::CutShort;
+        return ReportEncodingFailure(task, outputFolder, cutShort ? sourcePath : "");
+    };
     if (sources.video.IsFailed())
-        return TaskResult::Failed;
+        return fail();
 
     LVideoOutputSettings settings(ContainerType::M2ts, settingsSection);
     settings.m2ts.bdav = true;
@@ -89,10 +95,10 @@ TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourc
     job.waitForFrames = job.stopAudioAtVideoEnd = true;
     const ExportOptions options{.channelLayoutIndex = ChannelLayoutToIndex(sources.channelLayout)};
     if (!ExportMovieWithAudio(task, job, settings.m2ts.path, settings, options))
-        return TaskResult::Failed;
+        return fail();
     const TaskResult result = TranscodeVideo(task, job, status);
     clip.lengthMs = job.position + GetFrameTime(1, clip.frameRate);
-    return result;
+    return result == TaskResult::Failed ? fail() : result;
 }
 
 MenuType BluRayAuthor::GetDiscMenuType() const

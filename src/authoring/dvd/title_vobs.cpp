@@ -125,7 +125,11 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
             AddMissingSubtitleTracks(subtitles, *segment.subtitles);
     }
     SegmentMarksCollector marks(title.segments, chapters, &subtitles);
-    const auto collectMarks = [&marks](int64_t startMs) { marks.Collect(startMs); };
+    size_t clipsStarted = 0;
+    const auto collectMarks = [&](int64_t startMs) {
+        ++clipsStarted;
+        marks.Collect(startMs);
+    };
 
     // Several clips meet in the disc's own format. A single one is left to the export, which scales only the frames
     // that it keeps.
@@ -134,12 +138,20 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
     };
     const MediaSources joined = CreateClipSequence(task, std::move(clips), kSampleRate, kChannels, collectMarks, fit);
 
+    const auto fail = [&] {
+        if (task.IsCancelled())
+            return TaskResult::Cancelled;
+        const bool cutShort = joined.video.GetError() == VideoError::CutShort && clipsStarted > 0;
+        return ReportEncodingFailure(task, GetFolderPath(path),
+                                     cutShort ? title.segments[clipsStarted - 1].path : std::string());
+    };
     TranscodeParams job{.source = joined.video, .audio = joined.audio};
     job.stopAudioAtVideoEnd = job.waitForFrames = true;
     if (!ExportMovieWithAudio(task, job, path, settings, {.subtitleTracks = &subtitles}))
-        return task.IsCancelled() ? TaskResult::Cancelled : TaskResult::Failed;
+        return fail();
     plan.subtitleCount = int(subtitles.size());
-    return TranscodeVideo(task, job, status);
+    const TaskResult result = TranscodeVideo(task, job, status);
+    return result == TaskResult::Failed ? fail() : result;
 }
 
 // A first pass can only measure the pictures: what it gathers besides is gathered again by the second.
@@ -200,9 +212,11 @@ TaskResult EncodeTitleVobs(LTaskContext& task, DvdPgcBase& title, int number, co
     LChapterList chapters;
     chapters.InsertSorted(0); // counts among the 99
 
-    TaskResult result = EncodeTitleVideo(task, title, parts.GetPath(1), settings, chapters, plan);
-    if (result == TaskResult::Done)
-        result = FinishTitleVobs(task, parts, chapters, DvdPictureFormat::Of(settings), plan);
+    // The encoding says why it fails.
+    if (const TaskResult result = EncodeTitleVideo(task, title, parts.GetPath(1), settings, chapters, plan);
+        result != TaskResult::Done)
+        return result;
+    const TaskResult result = FinishTitleVobs(task, parts, chapters, DvdPictureFormat::Of(settings), plan);
     return result == TaskResult::Failed ? ReportEncodingFailure(task, folder) : result;
 }
 

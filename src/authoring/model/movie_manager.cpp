@@ -97,8 +97,13 @@ bool LMovieManager::IsReadyToAuthor() const
            std::all_of(m_titles.begin(), m_titles.end(), [](const auto& title) { return title->HasContent(); });
 }
 
-TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder)
+TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile)
 {
+    if (!cutShortFile.empty()) {
+        const BurnErrorCode error =
+            MakeFileError(BurnError::SourceUnreadable, cutShortFile, "the file ends before its video does");
+        return task.ErrorF("%s", FormatBurnErrorLine(error.first));
+    }
     constexpr uint64_t kFullVolumeBytes = 100 * 1024;
     const bool isFull = GetFreeSpace(folder).value_or(0) < kFullVolumeBytes;
     return task.ErrorF(isFull ? "Insufficient free space to encode video" : "Error encoding video");

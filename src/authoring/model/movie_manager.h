@@ -75,7 +75,8 @@ private:
     BurnErrorCode m_result;
 };
 
-// Tells the user that encoding into the folder has failed, and whether for lack of space. Gives Failed.
-TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder);
+// Tells the user that encoding into the folder has failed: because the named source file is cut short, or else
+// whether for lack of space. Gives Failed.
+TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile = {});
 
 } // namespace tolvane

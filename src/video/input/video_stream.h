@@ -21,6 +21,7 @@ enum class VideoError : uint8_t {
     OutOfMemory = 8,
     ComponentMissing = 9,
     Protected = 10,
+    CutShort = 11,          // the file ends before the video that it declares
     UnsupportedCodec = 104, // plus the Mp4VideoCodec of the track
 };
 

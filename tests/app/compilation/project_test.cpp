@@ -89,6 +89,40 @@ TEST_F(Project, ChaptersAndTheMenuComeBackWhateverTheFrameRate)
     EXPECT_EQ(compilation.MenuType(), 3);
 }
 
+TEST_F(Project, AChapterPointThatIsNoTimeIsNamedAndTheOthersKept)
+{
+    const std::string film = MakeClip("film.mp4");
+    EXPECT_TRUE(Open("1", FormatString("<VideoList><Video file=\"%s\"><ChapterPoint>0:00:00.12</ChapterPoint>"
+                                       "<ChapterPoint>soon</ChapterPoint></Video></VideoList>",
+                                       film)));
+    EXPECT_EQ(compilation.Titles().at(0).chapters->GetItems().size(), 2u);
+    EXPECT_THAT(messages.log, HasSubstr(FormatString("\"soon\" of %s", film)));
+}
+
+// Its folders alone would be a disc that holds nothing the project meant.
+TEST_F(Project, OneWhoseFilesAreAllMissingBringsNotEvenTheirFolders)
+{
+    messages.Expect("none of the referenced files were found");
+    EXPECT_TRUE(Open("3", FormatString("<DiskLabel>MINE</DiskLabel><Folder>docs<File name=\"a\">%s</File></Folder>",
+                                       TestPath("gone.txt"))));
+    EXPECT_TRUE(compilation.IsEmpty());
+    EXPECT_EQ(compilation.Label(), "MINE");
+
+    EXPECT_TRUE(Open("3", "<Folder>empty</Folder>"));
+    EXPECT_THAT(Entries(), ElementsAre("empty/"));
+}
+
+TEST_F(Project, OneTooLargeForAnyCompilationIsRefusedUnread)
+{
+    switcher.SwitchTo(DataCdIso);
+    adder.AddPath(WriteTestFile("kept", "x"));
+    const std::string path = WriteTestFile("large.tvp", R"(<TolvaneProject type="3"><File name=")");
+    std::filesystem::resize_file(path, (64 << 20) + 1);
+    messages.Expect("a project file holds at most 64 MB");
+    EXPECT_FALSE(projects.OpenProject(path));
+    EXPECT_THAT(Entries(), ElementsAre("kept"));
+}
+
 TEST_F(Project, WhatIsNoProjectChangesNothingAndIsNeverSavedOver)
 {
     switcher.SwitchTo(DataCdIso);

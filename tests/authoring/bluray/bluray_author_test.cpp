@@ -148,6 +148,16 @@ TEST_F(BluRayDisc, TwoPagesTakeOnePagingButtonEach)
     EXPECT_EQ(ReadText(TestPath("work/titlepos.txt")), "396\n324\n0\nLiberation Sans\n60\nffffff\n");
 }
 
+TEST_F(BluRayDisc, AClipThatEndsBeforeItsVideoDoesFailsTheDiscAndIsNamed)
+{
+    const std::string cut = MakeCutShortClip("cut.mp4", {.seconds = 3});
+    AddClip(1, "Cut", cut);
+    RecordingTask failing;
+    EXPECT_EQ(AuthorDisc(failing, author), TaskResult::Failed);
+    EXPECT_THAT(failing.errors, ElementsAre(HasSubstr(cut + ": the file ends before its video does")));
+    EXPECT_FALSE(FileExists(image));
+}
+
 TEST_F(BluRayDisc, FailuresAndCancelsGiveTheirCodesAndSpoilNoLaterRun)
 {
     AddShortTitles(1);

@@ -449,6 +449,17 @@ TEST_F(DvdAuthoring, AStagedDiscIsWrittenAgainWithoutAuthoring)
     EXPECT_EQ(DvdPlayer(image).Play(), "1.1 stop");
 }
 
+// Of the clips of a title, the one that is cut short.
+TEST_F(DvdAuthoring, AClipThatEndsBeforeItsVideoDoesFailsTheDiscAndIsNamed)
+{
+    const std::string cut = MakeCutShortClip("cut.mp4", {.seconds = 3});
+    AddClip(1, MakeClip("whole.mp4", {.seconds = 0.5}));
+    AddClip(1, cut);
+    EXPECT_EQ(author.Author(task), TaskResult::Failed);
+    EXPECT_THAT(task.errors, testing::ElementsAre(HasSubstr(cut + ": the file ends before its video does")));
+    EXPECT_FALSE(FileExists(image));
+}
+
 TEST_F(DvdAuthoring, FailuresAndCancelsLeaveTheirCodeAndNoImage)
 {
     const auto expect = [&](const char* what, TaskResult result, BurnError code) {

@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "tests/support/files.h"
 #include "tests/support/recording_task.h"
+#include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
 #include "video/input/avi_probe.h"
 #include "video/input/open_media.h"
@@ -289,6 +290,39 @@ TEST(MediaReader, FollowsJoinedFilesThroughAChangeOfRateOrChannels)
         EXPECT_NEAR(periods, 500, 2);
     }
     EXPECT_EQ(OpenAudioForBurn(sound, WriteTestFile("text.mp3", "A letter, and no song.\n"), task), TaskResult::Failed);
+}
+
+// Cut where a download might break off, with its index in front: ffprobe still reads the whole length there.
+TEST(MediaReader, FailsAVideoThatEndsBeforeTheFileDeclares)
+{
+    SetSetting("Conversions", "UseLibavcodec", "1"); // so that our own reader is asked first
+    for (const char* options : {"-c:v libx264", "-c:v prores_ks -f mov"}) {
+        SCOPED_TRACE(options);
+        MakeClip("whole.mp4", {.seconds = 4, .options = options});
+        const std::string cut = MakeCutShortClip("cut.mp4", {.seconds = 4, .options = options});
+        EXPECT_NEAR(
+            std::stod(RunTool({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", cut})),
+            4, 0.1);
+
+        for (const auto& [path, error] :
+             {std::pair(TestPath("whole.mp4"), VideoError::None), std::pair(cut, VideoError::CutShort)}) {
+            const LVideoSource video = Open(path).video;
+            ASSERT_TRUE(video.IsValid());
+            const std::vector<int64_t> times = ReadFrameTimes(video);
+            EXPECT_EQ(video.GetError(), error);
+            EXPECT_GT(times.size(), 10u);
+        }
+    }
+
+    // A sample placed beyond the end of the file, by our own reader.
+    std::string file = ReadText(MakeClip("clip.mov", {.withSound = false, .options = "-c:v prores_ks"}));
+    const size_t offsets = file.find("stco");
+    ASSERT_NE(offsets, std::string::npos);
+    const uint32_t chunks = ByteReader(AsBytes(file).subspan(offsets + 8)).U32Be();
+    file.replace(offsets + 12 + 4 * (chunks - 1), 4, std::string("\x7F\0\0\0", 4));
+    const LVideoSource video = OpenMp4VideoSource(WriteTestFile("far.mov", file));
+    EXPECT_THAT(ReadFrameTimes(video), testing::SizeIs(testing::Lt(25)));
+    EXPECT_EQ(video.GetError(), VideoError::CutShort);
 }
 
 TEST(MediaOpening, RefusesWhatIsNotMedia)

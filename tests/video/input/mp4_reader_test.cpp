@@ -162,6 +162,30 @@ TEST(Mp4Reader, RefusesATrackWithoutTimescale)
     EXPECT_EQ(IndexVideoFile(task, path, index), TaskResult::Failed);
 }
 
+// Such counts cost a walk over every sample they claim, at opening.
+TEST(Mp4Reader, RefusesSamplesThatTheFileCannotHold)
+{
+    const std::string whole =
+        ReadText(MakeClip("clip.mov", {.seconds = 0.2, .withSound = false, .options = "-c:v mpeg4 -bf 2 -f mov"}));
+    ASSERT_NE(whole.find("elst"), std::string::npos);
+    const size_t sizes = whole.find("stsz") + 8; // after the version and the flags
+    const auto patched = [&](std::string_view bytes, size_t at) {
+        std::string file = whole;
+        file.replace(at, bytes.size(), bytes);
+        return WriteTestFile("patched.mov", file);
+    };
+    ASSERT_FALSE(LMp4Reader(patched("", 0), kVideo).HasNoTrack());
+    const std::pair<std::string, size_t> cases[] = {
+        {std::string("\0\0\0\1\xE7\xFB\x67\xAB", 8), sizes}, // one byte each, for 3,892,012,971 samples
+        {"\xFF\xFF\xFF\x00", sizes + 8},                     // a listed size of 4 GB
+    };
+    for (const auto& [bytes, at] : cases) {
+        const std::string path = patched(bytes, at);
+        EXPECT_TRUE(LMp4Reader(path, kVideo).HasNoTrack());
+        EXPECT_TRUE(OpenMp4VideoSource(path).IsFailed());
+    }
+}
+
 TEST(Mp4Reader, UnpacksCompactSampleSizes)
 {
     const auto sizesWithFieldOf = [](char bits) {

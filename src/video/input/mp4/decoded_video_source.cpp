@@ -84,6 +84,8 @@ bool LDecodedVideoSource::DecodeNext(LTaskContext& task, LVideoFrame& frame)
                 break;
             continue;
         }
+        if (m_packetsEnded && m_reader->IsCutShort())
+            return SetError(VideoError::CutShort);
         if (m_packetsEnded || IsFailed() || task.IsCancelled())
             return false;
         m_packetsEnded = !m_reader->ReadPacket(m_packet);

@@ -60,6 +60,11 @@ LMp4Reader::LMp4Reader(const std::string& path, Mp4TrackSelector selector) : m_f
     m_fileSize = m_file.Size();
     ParseFile(selector);
     m_samples = SampleTable(std::exchange(m_track.tables, {}));
+    // Counts that claim more than the file holds would cost a long walk over nothing.
+    if (m_samples.GetTotalSize() > m_fileSize) {
+        m_track = {};
+        m_samples = {};
+    }
     AlignFirstEdit();
     if (m_track.audio.codec == Mp4AudioCodec::MpegAudio)
         IdentifyMpegAudioLayer();
@@ -155,13 +160,7 @@ void LMp4Reader::AlignFirstEdit()
     });
     if (m_track.kind != Mp4TrackKind::Video || first == m_track.edits.end())
         return;
-    std::optional<int64_t> earliest;
-    for (uint64_t sample = 0; sample < m_samples.GetSampleCount(); ++sample) {
-        const int64_t time = m_samples.GetPresentationTime(sample);
-        if (time >= first->mediaTime && time < earliest.value_or(INT64_MAX))
-            earliest = time;
-    }
-    first->mediaTime = earliest.value_or(first->mediaTime);
+    first->mediaTime = m_samples.FindFirstPresentationFrom(first->mediaTime).value_or(first->mediaTime);
 }
 
 void LMp4Reader::IdentifyMpegAudioLayer()
@@ -207,12 +206,18 @@ bool LMp4Reader::ReadPacket(LMediaPacket& packet)
 {
     const uint64_t sample = m_nextSample;
     const std::optional<SampleExtent> extent = m_samples.Locate(sample, m_track.audio.GetBytesPerFrame());
-    if (!extent || extent->offset > m_fileSize || extent->size > m_fileSize - extent->offset)
+    if (!extent)
         return false;
+    if (extent->offset > m_fileSize || extent->size > m_fileSize - extent->offset) {
+        m_cutShort = true;
+        return false;
+    }
     packet.data.resize(extent->size);
     m_file.Seek(extent->offset);
-    if (!m_file.ReadExactly(packet.data))
+    if (!m_file.ReadExactly(packet.data)) { // the file has shrunk since it was opened
+        m_cutShort = true;
         return false;
+    }
 
     const int64_t presentationTime = m_samples.GetPresentationTime(sample);
     const int64_t shift = GetEditShift(presentationTime);

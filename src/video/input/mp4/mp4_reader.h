@@ -46,6 +46,9 @@ public:
     // In milliseconds, when the next key frame to be read ends; INT32_MAX when there is none.
     int64_t GetNextKeyFrameTime() const;
 
+    // Whether ReadPacket() has met a sample that lies past the end of the file.
+    bool IsCutShort() const { return m_cutShort; }
+
 private:
     void ParseFile(Mp4TrackSelector selector);
     void ParseMovie(ByteSpan moov, Mp4TrackSelector selector);
@@ -66,6 +69,7 @@ private:
     Mp4Matrix m_matrix = {};
     bool m_fragmented = false;
     bool m_hasTrackWithoutTimescale = false;
+    bool m_cutShort = false;
 
     LMp4Track m_track;
     mp4::SampleTable m_samples;

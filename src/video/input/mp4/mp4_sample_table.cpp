@@ -72,6 +72,13 @@ void SampleTable::IndexTimes(const SampleTableBoxes& boxes)
     m_compositionOffsets.push_back({sample, 0});
 }
 
+uint64_t SampleTable::GetTotalSize() const
+{
+    if (m_uniformSize != 0)
+        return uint64_t(m_uniformSize) * m_sampleCount;
+    return m_bytesBefore.empty() ? 0 : m_bytesBefore.back();
+}
+
 std::optional<SampleExtent> SampleTable::Locate(uint64_t sample, uint32_t pcmFrameSize) const
 {
     const Chunk* chunk = FindRun(m_chunks, sample);
@@ -137,6 +144,30 @@ uint64_t SampleTable::FindStartSample(int64_t time) const
     const TimeRun& run = std::partition_point(m_times.begin(), m_times.end(),
                                               [&](const TimeRun& each) { return each.startTime <= time; })[-1];
     return run.firstSample + uint64_t(time - run.startTime) / run.delta;
+}
+
+// Decode times never fall, so within the samples of one composition offset neither do presentation times: each
+// such run is searched by bisection.
+std::optional<int64_t> SampleTable::FindFirstPresentationFrom(int64_t time) const
+{
+    std::optional<int64_t> earliest;
+    for (size_t i = 0; i < m_compositionOffsets.size(); ++i) {
+        const OffsetRun& run = m_compositionOffsets[i];
+        const uint64_t end = std::min<uint64_t>(
+            i + 1 < m_compositionOffsets.size() ? m_compositionOffsets[i + 1].firstSample : m_sampleCount,
+            m_sampleCount);
+        uint64_t first = run.firstSample, last = std::max(end, first);
+        while (first < last) {
+            const uint64_t middle = first + (last - first) / 2;
+            if (GetDecodeTime(middle) + run.offset >= time)
+                last = middle;
+            else
+                first = middle + 1;
+        }
+        if (first < end)
+            earliest = std::min(GetDecodeTime(first) + run.offset, earliest.value_or(INT64_MAX));
+    }
+    return earliest;
 }
 
 } // namespace tolvane::mp4

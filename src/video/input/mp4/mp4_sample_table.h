@@ -49,6 +49,8 @@ public:
 
     uint32_t GetSampleCount() const { return m_sampleCount; }
     int64_t GetDuration() const { return m_duration; }
+    // What all the samples take together in the file, in bytes.
+    uint64_t GetTotalSize() const;
 
     // For uncompressed sound, `pcmFrameSize` makes the extent reach towards the end of the chunk; it is 0 otherwise.
     std::optional<SampleExtent> Locate(uint64_t sample, uint32_t pcmFrameSize) const;
@@ -62,6 +64,9 @@ public:
 
     // The sample from which decoding must start to show the given time.
     uint64_t FindStartSample(int64_t time) const;
+
+    // The earliest presentation time that is not before the given one; none when every sample shows before it.
+    std::optional<int64_t> FindFirstPresentationFrom(int64_t time) const;
 
 private:
     struct Chunk {

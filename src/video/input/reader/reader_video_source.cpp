@@ -176,6 +176,8 @@ private:
     void Finish()
     {
         m_ended = true;
+        if (EndsPastFile(m_input->GetFile(), m_input->GetStream()))
+            SetError(VideoError::CutShort);
         if (m_endUs == 0)
             return;
         const int64_t fileEndUs = m_input->GetTimeLine().GetLatestEndUs();

@@ -103,6 +103,15 @@ std::optional<int64_t> GetStreamEndMs(const AVFormatContext& file, const AVStrea
     return ToMillisecondsRoundingUp(ToMicroseconds(av_sat_add64(delay, stream.duration), stream.time_base));
 }
 
+bool EndsPastFile(AVFormatContext& file, const AVStream& stream)
+{
+    const int count = avformat_index_get_entries_count(&stream);
+    const AVIndexEntry* last =
+        count > 0 ? avformat_index_get_entry(const_cast<AVStream*>(&stream), count - 1) : nullptr;
+    const int64_t size = file.pb ? avio_size(file.pb) : -1;
+    return last && size >= 0 && last->pos > size - std::min<int64_t>(last->size, size);
+}
+
 int GetStreamRotation(const AVStream& stream)
 {
     size_t size = 0;

@@ -31,6 +31,9 @@ std::optional<int64_t> GetStreamDurationMs(const AVFormatContext& file, const AV
 // Where the stream ends on the file's time line: later than its duration when it starts late.
 std::optional<int64_t> GetStreamEndMs(const AVFormatContext& file, const AVStream& stream);
 
+// Whether the file's index places the stream's last packet beyond the end of the file, as in one that was cut.
+bool EndsPastFile(AVFormatContext& file, const AVStream& stream);
+
 // Clockwise, from the display matrix.
 int GetStreamRotation(const AVStream& stream);
 
