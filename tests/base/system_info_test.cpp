@@ -39,7 +39,8 @@ TEST(UsableMemory, KeepsWithinTheLimitsOfDataAndAddressSpace)
             rlimit limit = {};
             getrlimit(resource, &limit);
             limit.rlim_cur = StatusBytes(usage) + 64 * kMegabyte;
-            const bool kept = setrlimit(resource, &limit) == 0 && GetUsableMemory() <= 64 * kMegabyte &&
+            // The process may give back a few pages between reading its size and the call.
+            const bool kept = setrlimit(resource, &limit) == 0 && GetUsableMemory() <= 65 * kMegabyte &&
                               !CanAllocate(100 * kMegabyte);
             _exit(kept ? 0 : 1);
         }
