@@ -274,7 +274,8 @@ TEST_F(DesktopJourney, BurnIsCancelledAndAFailureIsExplained)
     const std::string file = WriteTestFile("big", NoiseBytes(2'000'000));
     const GalleryRun program = StartHeldBurn(drive, file);
     KeysFor({"Escape"}, "Tolvane");
-    KeysFor({"alt+a"}, "Burn Data CD (ISO)"); // Abort Anyway, which Return is not
+    // Abort Anyway, which Return is not. The job may end before its window is seen again.
+    ASSERT_TRUE(desktop.PressUntil("alt+a", "Tolvane", [&] { return desktop.GetActiveWindowTitle() != "Tolvane"; }));
     drive.ClearFaults();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     EXPECT_TRUE(WaitUntil([&] { return !drive.IsLocked(); }));
