@@ -59,7 +59,8 @@ void AssignMnemonics(QWidget& window)
 {
     // Buttons that act come before the choices: Cancel is Alt+C, whatever the choices above it are called.
     QList<QAbstractButton*> buttons = window.findChildren<QAbstractButton*>();
-    std::ranges::stable_partition(buttons, [](const QAbstractButton* button) { return !button->isCheckable(); });
+    std::stable_partition(buttons.begin(), buttons.end(),
+                          [](const QAbstractButton* button) { return !button->isCheckable(); });
     std::set<QChar> taken;
     for (const QAbstractButton* button : buttons) {
         if (const QChar letter = FindMnemonic(button->text()); !letter.isNull())
