@@ -65,6 +65,7 @@ Answer Messages::Ask(const Question& question, std::string_view checkBox, bool& 
     LMessageBox box(Parent(), question.text, question.title);
     box.buttons = question.buttons;
     box.escapeButton = question.escape ? static_cast<int>(*question.escape) : 0;
+    box.defaultButton = static_cast<int>(question.preferred);
     box.style = question.style;
     box.suppressionTitle = checkBox;
     box.suppressed = checked;

@@ -23,6 +23,7 @@ struct Question {
     std::string title{kProductTitle};
     std::array<std::string, 3> buttons{"OK"};
     std::optional<Answer> escape;      // the button that backs out: Escape and the close box press it
+    Answer preferred = Answer::First;  // the one that Return presses at first: where a slip would do harm, not that one
     Answer unattended = Answer::First; // the answer of a hidden run
     AlertStyle style = AlertStyle::Informational;
 };

@@ -17,6 +17,7 @@ namespace tolvane::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 class HiddenRun {
 public:
@@ -146,14 +147,24 @@ TEST(HiddenJobs, AnAudioCopyThatCannotBeExactFailsUnlessASettingAllowsIt)
     source.InsertAudioCd({NoiseBytes(400 * 2352, 1), NoiseBytes(300 * 2352, 2)}, {0, 100});
     SimulatedDrive old("B", "CD-R");
     old.Fail(0x46, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    // Nobody can answer a question in a hidden run: it says what the copy loses, and why it was refused.
+    constexpr std::string_view kLoss = "the pauses between the tracks become two seconds long";
     HiddenRun refused(source, {"-copy", old.Name()});
-    EXPECT_THAT(refused.ReadErrorLine(), HasSubstr("SIM B cannot write Session-At-Once"));
     EXPECT_EQ(refused.WaitForStatus(), 1);
+    const std::string told = refused.ReadErrors();
+    EXPECT_THAT(told, HasSubstr("SIM B cannot write Session-At-Once"));
+    EXPECT_THAT(told, HasSubstr(kLoss));
+    EXPECT_THAT(told, HasSubstr("AllowInexactAudioCopy"));
+    EXPECT_THAT(told, Not(HasSubstr("?")));
     EXPECT_FALSE(old.WasAskedToRecord());
 
     SetSetting("Settings", "AllowInexactAudioCopy", "1");
     HiddenRun allowed(source, {"-copy", old.Name()});
     EXPECT_EQ(allowed.WaitForStatus(), 0);
+    const std::string stated = allowed.ReadErrors();
+    EXPECT_THAT(stated, HasSubstr("so the copy is written track by track and is not exact: " + std::string(kLoss)));
+    EXPECT_EQ(stated.find(kLoss), stated.rfind(kLoss));
+    EXPECT_THAT(stated, Not(HasSubstr("?")));
     EXPECT_THAT(ReadText(old.PathOf("disc.cue")), HasSubstr("TRACK 02 AUDIO"));
 }
 

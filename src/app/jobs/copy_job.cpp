@@ -72,7 +72,7 @@ bool CanWriteAtOnce(Messages& messages, int drive)
     return drive >= 0 && size_t(drive) < burners.size() && burners[size_t(drive)].capabilities.sessionAtOnce;
 }
 
-// The answer of a hidden run to the question below.
+// Whether a hidden run makes a copy that cannot be exact (see below).
 constexpr Setting<bool> kAllowInexactAudioCopySetting{"Settings", "AllowInexactAudioCopy"};
 
 bool BeginsWithSilence(const LSoundSource& source, int64_t frames)
@@ -115,7 +115,8 @@ std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const LAbst
     return losses;
 }
 
-// A drive without Session-At-Once writes the copy track by track. Where that loses something, the user decides.
+// A drive without Session-At-Once writes the copy track by track. Where that loses something, the user decides; a
+// hidden run, where nobody can, follows the setting and says what the copy loses.
 BurnErrorCode ConfirmTrackAtOnceCopy(Messages& messages, int drive, const DiscInfo& disc,
                                      const LAbstractFileSystem& tracks)
 {
@@ -125,20 +126,26 @@ BurnErrorCode ConfirmTrackAtOnceCopy(Messages& messages, int drive, const DiscIn
     if (losses.empty())
         return {};
     const std::string name = messages.Name(GetBurnerNameByIndex(drive));
-    const bool copyAnyway = messages.Confirm({
-        .text = FormatString("%s cannot write Session-At-Once, so the copy would be written track by track and would "
-                             "not be exact: %s.\n\nDo you want to make the copy anyway?",
-                             name, Join(losses, "; ")),
-        .title = "Inexact Copy",
-        .buttons = {"Copy Anyway", "Cancel"},
-        .escape = Answer::Second,
-        .unattended = kAllowInexactAudioCopySetting.Get() ? Answer::First : Answer::Second,
-        .style = AlertStyle::Warning,
-    });
-    if (copyAnyway)
+    if (!messages.IsHidden()) {
+        const bool copyAnyway = messages.Confirm({
+            .text = FormatString("%s cannot write Session-At-Once, so the copy would be written track by track and "
+                                 "would not be exact: %s.\n\nDo you want to make the copy anyway?",
+                                 name, Join(losses, "; ")),
+            .title = "Inexact Copy",
+            .buttons = {"Copy Anyway", "Cancel"},
+            .escape = Answer::Second,
+            .preferred = Answer::Second,
+            .style = AlertStyle::Warning,
+        });
+        return copyAnyway ? BurnErrorCode{} : BurnErrorCode{BurnError::Cancelled};
+    }
+    if (kAllowInexactAudioCopySetting.Get()) {
+        messages.Log(FormatString("%s cannot write Session-At-Once, so the copy is written track by track and is not "
+                                  "exact: %s.",
+                                  name, Join(losses, "; ")));
         return {};
-    if (!messages.IsHidden())
-        return BurnError::Cancelled;
+    }
+    messages.Log(FormatString("Written track by track, the copy would not be exact: %s.", Join(losses, "; ")));
     return {BurnError::WriteModeRefused,
             FormatString("%s cannot write Session-At-Once, which an exact copy needs (the setting "
                          "\"AllowInexactAudioCopy\" of section \"Settings\" allows a copy written track by track)",

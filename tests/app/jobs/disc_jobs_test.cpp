@@ -539,7 +539,8 @@ TEST_F(DiscJobsTest, AnAudioCopyThatCannotBeExactIsAskedAbout)
     constexpr std::string_view kQuestion =
         "SIM B cannot write Session-At-Once, so the copy would be written track by track and would not be exact: "
         "the pauses between the tracks become two seconds long; the sound in the pauses is lost.";
-    for (const std::string_view answer : {"Cancel", "Copy Anyway"}) {
+    // Return keeps the disc unwritten: a wrong copy spoils it.
+    for (const std::string_view answer : {"Return", "Copy Anyway"}) {
         drive.InsertAudioCd(tracks, pauses);
         script.InDialog("Select the Drive to Copy From", [](Driver& dialog) {
             dialog.Window().SelectPullDownByText(103, "SIM A");
@@ -550,8 +551,11 @@ TEST_F(DiscJobsTest, AnAudioCopyThatCannotBeExactIsAskedAbout)
             dialog.Window().SendCommandToSelf(kNoCommand);
             Confirm(dialog);
         });
-        script.AnswerMessageBox(kQuestion, answer);
-        if (answer == "Cancel") {
+        if (answer == "Return")
+            script.PressReturnInMessageBox(kQuestion);
+        else
+            script.AnswerMessageBox(kQuestion, answer);
+        if (answer == "Return") {
             EXPECT_TRUE(jobs.CopyDisc().Is(BurnError::Cancelled));
             EXPECT_FALSE(old.WasAskedToRecord());
         } else {
@@ -566,15 +570,29 @@ TEST_F(DiscJobsTest, AnAudioCopyThatCannotBeExactIsAskedAbout)
     drive.InsertAudioCd(tracks, pauses);
     old.InsertBlank("CD-R");
     old.ClearCommands();
+    // Nobody is there to answer: a hidden run states what the copy loses, and asks nothing.
+    constexpr std::string_view kLosses =
+        "the pauses between the tracks become two seconds long; the sound in the pauses is lost";
+    messages.StartTranscript();
     const BurnErrorCode refused = jobs.CopyDisc(old.Name());
     EXPECT_TRUE(refused.Is(BurnError::WriteModeRefused));
     EXPECT_THAT(refused.first.message, HasSubstr("AllowInexactAudioCopy"));
     EXPECT_FALSE(old.WasAskedToRecord());
+    std::string transcript = messages.TakeTranscript();
+    EXPECT_THAT(transcript, HasSubstr(kLosses));
+    EXPECT_THAT(transcript, Not(HasSubstr("?")));
 
     SetSetting("Settings", "AllowInexactAudioCopy", "1");
     drive.InsertAudioCd(tracks, pauses);
+    messages.StartTranscript();
     EXPECT_FALSE(jobs.CopyDisc(old.Name()).Failed());
     EXPECT_THAT(ReadText(old.PathOf("disc.cue")), HasSubstr("INDEX 01 00:12:00"));
+    transcript = messages.TakeTranscript();
+    EXPECT_THAT(transcript, HasSubstr("SIM B cannot write Session-At-Once, so the copy is written track by track and "
+                                      "is not exact: " +
+                                      std::string(kLosses) + "."));
+    EXPECT_EQ(transcript.find(kLosses), transcript.rfind(kLosses));
+    EXPECT_THAT(transcript, Not(HasSubstr("?")));
 
     // Pauses of two silent seconds are what the drive writes anyway.
     SetSetting("Settings", "AllowInexactAudioCopy", "0");

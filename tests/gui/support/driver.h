@@ -99,6 +99,8 @@ public:
 
     // `text` is any part of the caption or the body.
     void AnswerMessageBox(std::string_view text, std::string_view button, bool tickCheckBox = false);
+    // As a user who takes the button that the box offers first.
+    void PressReturnInMessageBox(std::string_view text);
 
     // No paths: Cancel. Several must share a folder.
     void AnswerFilePanel(std::vector<std::string> paths);

@@ -110,6 +110,14 @@ void Script::AnswerMessageBox(std::string_view text, std::string_view button, bo
          }});
 }
 
+void Script::PressReturnInMessageBox(std::string_view text)
+{
+    m_steps.push_back(
+        {"Return in message box: " + std::string(text),
+         [part = ToQt(text)] { return InFront<QMessageBox>() && TextOf(*InFront<QMessageBox>()).contains(part); },
+         [] { QTest::keyClick(InFront<QMessageBox>(), Qt::Key_Return); }});
+}
+
 void Script::AnswerFilePanel(std::vector<std::string> paths)
 {
     // A panel that is still taking an earlier answer is in front again as soon as a question it asked has closed, and
