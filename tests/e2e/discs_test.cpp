@@ -123,15 +123,13 @@ TEST(CommandLineRun, Mp3DiscThatRunsOutOfRoomFailsWithTheDisksErrorAndBurnsNothi
     }
 }
 
-// Float sound clipped at both ends of what 16 bits hold, -1 and 32767/32768, which no limiter may touch.
+// Float sound that reaches both ends of what 16 bits hold, -1 and 32767/32768, so that none of it needs limiting.
 std::string MakeFullScaleFloats(const std::string& name)
 {
-    const auto clipped = [](const char* wave) {
-        return FormatString("max(-1\\,min(32767/32768\\,1.2*%s))", wave);
-    };
+    const auto clipped = [](const char* wave) { return FormatString("max(-1\\,min(32767/32768\\,1.2*%s))", wave); };
     RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-             FormatString("aevalsrc=%s|%s:d=1:s=44100", clipped("sin(2*PI*440*t)"), clipped("cos(2*PI*330*t)")),
-             "-c:a", "pcm_f32le", name});
+             FormatString("aevalsrc=%s|%s:d=1:s=44100", clipped("sin(2*PI*440*t)"), clipped("cos(2*PI*330*t)")), "-c:a",
+             "pcm_f32le", name});
     return TestPath(name);
 }
 

@@ -92,7 +92,8 @@ private:
         m_ceiling.resize(frames + m_lookAhead);
         float ceiling = 1.0f;
         for (int64_t frame = frames + m_lookAhead - 1; frame >= 0; --frame) {
-            ceiling = std::min(ceiling + m_attackStep, GainToFit(&m_window[frame * channels], channels, m_floor, limit));
+            ceiling =
+                std::min(ceiling + m_attackStep, GainToFit(&m_window[frame * channels], channels, m_floor, limit));
             m_ceiling[frame] = ceiling;
         }
 
