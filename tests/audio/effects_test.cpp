@@ -73,8 +73,8 @@ TEST(Limiter, TurnsDownAroundAPeakAndLeavesTheRestExact)
     samples[kPeak] = -4;
     const Samples limited = ReadAllFrames(LLimiterEffect::Apply(MemorySource(samples, 44100, 1)));
 
-    EXPECT_LE(FindPeak(limited.data(), limited.size()), kIntegerAmplitude);
-    EXPECT_NEAR(limited[kPeak], -1, 0.001);
+    EXPECT_THAT(limited, Each(AllOf(Ge(-1.0f), Le(kIntegerAmplitude))));
+    EXPECT_EQ(limited[kPeak], -1);
     EXPECT_THAT(std::span(limited).first(kPeak - 220), Each(0.5f));
     EXPECT_THAT(std::span(limited).subspan(kPeak + 2300), Each(0.5f));
     for (int i = 1; i < kPeak; ++i)
@@ -82,6 +82,12 @@ TEST(Limiter, TurnsDownAroundAPeakAndLeavesTheRestExact)
 
     const LSoundSource integers = MemorySource({1}, 44100, 1, kIntegerAmplitude);
     EXPECT_EQ(LLimiterEffect::Apply(integers), integers);
+
+    // Floats within what 16-bit samples hold, which reach one step further below zero than above it.
+    Samples fullScale(20000, -1.0f);
+    for (size_t i = 0; i < fullScale.size(); i += 3)
+        fullScale[i] = i % 2 == 0 ? kIntegerAmplitude : -kIntegerAmplitude;
+    EXPECT_TRUE(ReadAllFrames(LLimiterEffect::Apply(MemorySource(fullScale, 44100, 2))) == fullScale);
 }
 
 TEST(Normalisation, BringsTheLargerMagnitudeToTheLevel)

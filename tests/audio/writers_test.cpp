@@ -98,7 +98,9 @@ TEST(WriteSoundToSink, WritesTheWholeSoundAtTheWritersRate)
               TaskResult::Done);
     const std::vector<int16_t> written = DecodeToInt16(path);
     EXPECT_EQ(written.size(), 2U * 44100);
-    EXPECT_THAT(written, Each(AllOf(Ge(-32767), Le(32767))));
+    // Turned down to fit, not clipped: clipping a sine at half its height would leave two thirds of it at the ends.
+    EXPECT_LT(std::ranges::count_if(written, [](int16_t sample) { return sample <= -32767 || sample == 32767; }),
+              std::ssize(written) / 4);
 }
 
 TEST(WriteSoundToSink, FailsWhenTheDiskFillsOrTheSourceBreaks)

@@ -123,14 +123,26 @@ TEST(CommandLineRun, Mp3DiscThatRunsOutOfRoomFailsWithTheDisksErrorAndBurnsNothi
     }
 }
 
+// Float sound that reaches both ends of what 16 bits hold, -1 and 32767/32768, so that none of it needs limiting.
+std::string MakeFullScaleFloats(const std::string& name)
+{
+    const auto clipped = [](const char* wave) { return FormatString("max(-1\\,min(32767/32768\\,1.2*%s))", wave); };
+    RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+             FormatString("aevalsrc=%s|%s:d=1:s=44100", clipped("sin(2*PI*440*t)"), clipped("cos(2*PI*330*t)")), "-c:a",
+             "pcm_f32le", name});
+    return TestPath(name);
+}
+
 TEST(CommandLineRun, BurnsAndCopiesAnAudioCd)
 {
     SimulatedDrive one("one", "CD-R");
     SimulatedDrive two("two", "CD-R");
-    RunTolvane(
-        {"-type", "audio", "-drive", "SIM one", "-file", MakeTone("a.flac"), "-file", MakeTone("b.mp3", 6), "-burn"});
-    EXPECT_THAT(ReadText(one.PathOf("disc.cue")), HasSubstr("TRACK 02"));
-    EXPECT_NE(ReadText(one.PathOf("disc.bin")).find(CdBytes("a.flac")), std::string::npos);
+    RunTolvane({"-type", "audio", "-drive", "SIM one", "-file", MakeTone("a.flac"), "-file", MakeTone("b.mp3", 6),
+                "-file", MakeFullScaleFloats("c.wav"), "-burn"});
+    EXPECT_THAT(ReadText(one.PathOf("disc.cue")), HasSubstr("TRACK 03"));
+    const std::string burned = ReadText(one.PathOf("disc.bin"));
+    for (const char* name : {"a.flac", "c.wav"})
+        EXPECT_NE(burned.find(CdBytes(name)), std::string::npos) << name;
 
     // The copy has the pauses of the source, not two seconds more for each.
     RunTolvane({"-drive", "SIM one", "-copy", "SIM two"});

@@ -11,12 +11,31 @@ namespace {
 constexpr int kLookAheadMs = 5;
 constexpr int kReleaseMs = 50;
 
+// Integer samples reach one step further below zero than above it: 16 bits hold -1 as well as the default limit.
+float FloorBelow(float limit)
+{
+    return -(limit + (1.0f - kIntegerAmplitude));
+}
+
+// The gain that brings every sample within floor..limit; 1 when they all are.
+float GainToFit(const float* samples, size_t count, float floor, float limit)
+{
+    float gain = 1.0f;
+    for (size_t i = 0; i < count; ++i) {
+        if (samples[i] > limit)
+            gain = std::min(gain, limit / samples[i]);
+        else if (samples[i] < floor)
+            gain = std::min(gain, floor / samples[i]);
+    }
+    return gain;
+}
+
 // The gain is the highest curve that stays below what every frame needs and whose slope is bounded: it can fall
 // from 1 to 0 within the look-ahead, and rise again within the release time.
 class LLimiterSource final : public LSoundFilter {
 public:
     LLimiterSource(const LSoundSource& inner, float limit)
-        : LSoundFilter(inner, inner->GetSampleRate(), inner->GetChannels(), limit),
+        : LSoundFilter(inner, inner->GetSampleRate(), inner->GetChannels(), limit), m_floor(FloorBelow(limit)),
           m_lookAhead(std::clamp<int64_t>(MillisecondsToFrames(kLookAheadMs, GetSampleRate()), 1, kSoundBlockFrames)),
           m_attackStep(1.0f / static_cast<float>(m_lookAhead)), m_releaseStep(m_attackStep * kLookAheadMs / kReleaseMs),
           m_position(inner->GetPosition())
@@ -43,7 +62,7 @@ private:
         FillWindow(frames + m_lookAhead);
         const auto samples = frames * GetChannels();
         std::copy_n(m_window.begin(), samples, out);
-        if (m_gain < 1.0f || FindPeak(m_window.data(), m_window.size()) > GetMaxAmplitude())
+        if (m_gain < 1.0f || NeedsLimiting())
             Limit(out, frames);
         m_window.erase(m_window.begin(), m_window.begin() + samples);
         m_position += frames;
@@ -58,6 +77,13 @@ private:
         Inner().Read(m_window.data() + held * GetChannels(), frames - held);
     }
 
+    // The quick test lets through all sound whose magnitude stays within the limit.
+    bool NeedsLimiting() const
+    {
+        return FindPeak(m_window.data(), m_window.size()) > GetMaxAmplitude() &&
+               GainToFit(m_window.data(), m_window.size(), m_floor, GetMaxAmplitude()) < 1.0f;
+    }
+
     void Limit(float* out, int64_t frames)
     {
         const int channels = GetChannels();
@@ -66,18 +92,19 @@ private:
         m_ceiling.resize(frames + m_lookAhead);
         float ceiling = 1.0f;
         for (int64_t frame = frames + m_lookAhead - 1; frame >= 0; --frame) {
-            const float peak = FindPeak(&m_window[frame * channels], channels);
-            ceiling = std::min(ceiling + m_attackStep, peak > limit ? limit / peak : 1.0f);
+            ceiling =
+                std::min(ceiling + m_attackStep, GainToFit(&m_window[frame * channels], channels, m_floor, limit));
             m_ceiling[frame] = ceiling;
         }
 
         for (int64_t frame = 0; frame < frames; ++frame) {
             m_gain = std::min(m_gain + m_releaseStep, m_ceiling[frame]);
             for (int channel = 0; channel < channels; ++channel, ++out)
-                *out = std::clamp(*out * m_gain, -limit, limit); // the product can round to just beyond it
+                *out = std::clamp(*out * m_gain, m_floor, limit); // the product can round to just beyond it
         }
     }
 
+    float m_floor;
     int64_t m_lookAhead;
     float m_attackStep;
     float m_releaseStep;

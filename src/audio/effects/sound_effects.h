@@ -29,7 +29,8 @@ struct LResampleEffect {
 
 struct LLimiterEffect {
     // For a source whose maximum amplitude is above the limit: turns the gain down over the 5 ms before a peak, and
-    // leaves sound that stays within the limit exactly as it is.
+    // leaves sound that stays within what integer samples hold exactly as it is. Those reach one step further below
+    // zero than above it, so the default keeps full scale, -1, as 16-bit samples have it.
     static LSoundSource Apply(const LSoundSource& source, float limit = kIntegerAmplitude);
 };
 
