@@ -102,12 +102,13 @@ bool SetExtraData(AVCodecParameters& codec, std::span<const uint8_t> bytes)
     return ReplaceExtraData(codec.extradata, codec.extradata_size, bytes);
 }
 
-InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName)
+InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, uint64_t startOffset)
 {
     InitFFmpeg();
     FFmpegOptions options;
     options.Set("protocol_whitelist", "file");
     options.Set("pattern_type", "none");
+    options.Set("skip_initial_bytes", static_cast<int64_t>(startOffset));
 
     const AVInputFormat* format = formatName ? av_find_input_format(formatName) : nullptr;
     AVFormatContext* opened = nullptr;

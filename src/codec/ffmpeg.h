@@ -102,8 +102,9 @@ private:
 bool SetExtraData(AVCodecParameters& codec, std::span<const uint8_t> bytes);
 
 // Opens a local file and finds its streams; null on failure. The path is never taken for a URL or a pattern, and
-// nothing in the file can lead to the network. `formatName` forces a demultiplexer.
-InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName = nullptr);
+// nothing in the file can lead to the network. `formatName` forces a demultiplexer. The demultiplexer reads nothing
+// before `startOffset`, where the caller has read a tag itself; only the probe for the format looks at the start.
+InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName = nullptr, uint64_t startOffset = 0);
 
 // Both copy the payload, the times and the key-frame flag. The times are not rescaled.
 void ToMediaPacket(const AVPacket& from, AVRational timeBase, LMediaPacket& to);

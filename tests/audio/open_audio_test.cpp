@@ -11,6 +11,7 @@
 #include "services/components/components.h"
 #include "tests/audio/sounds.h"
 #include "tests/support/files.h"
+#include "tests/support/memory_peak.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
 
@@ -205,6 +206,30 @@ TEST(OpenAudio, ReadsEveryPartOfAStreamWhoseFormatChanges)
             best = std::max(best, SignalToNoise(Part(last, 2, lastStart, kCompared),
                                                 ReadFrames(source, joinedStart + shift, kCompared)));
         EXPECT_GT(best, 30) << name;
+    }
+}
+
+// FFmpeg would read the ID3 tags in front of the sound, pictures and all, each time that it opens the file.
+TEST(OpenAudio, LeavesThePictureOfATagInFrontOnTheDiskAndDecodesTheSameSamples)
+{
+    constexpr uint32_t kPictureBytes = 64 << 20;
+    for (const char* name : {"a.mp3", "a.aac"}) {
+        const std::string plain = MakeSoundFile(name, 2.5);
+        const std::string tagged = WriteWithPictureTag(std::string("tagged ") + name, kPictureBytes, ReadBytes(plain));
+        const Samples expected = ReadAllFrames(Open(plain));
+
+        const MemoryPeak peak;
+        const LSoundSource source = Open(tagged);
+        EXPECT_TRUE(ReadAllFrames(source) == expected) << name;
+        EXPECT_TRUE(ReadFrames(source, 44100, 4410) == Part(expected, 2, 44100, 4410)) << name;
+        EXPECT_LT(peak.GrowthBytes(), kPictureBytes / 2) << name;
+
+        // The size of a tag has seven bits in each byte; FFmpeg takes a header with more for no tag.
+        ByteWriter noTag;
+        noTag.Text(std::string_view("ID3\4\0\0\x7F\x7F\x7F\xFF", 10));
+        noTag.Bytes(ReadBytes(plain));
+        const std::string untagged = WriteTestFile(std::string("no tag ") + name, noTag.Data());
+        EXPECT_EQ(ReadAllFrames(Open(untagged)).size(), DecodeToFloat(untagged).size()) << name;
     }
 }
 

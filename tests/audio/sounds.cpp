@@ -1,10 +1,14 @@
 #include "tests/audio/sounds.h"
 
 #include "audio/sources/sample_conversion.h"
+#include "base/descriptor.h"
 #include "tests/support/files.h"
 #include "tests/support/tools.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <fcntl.h>
 #include <numbers>
 
 namespace tolvane::test {
@@ -94,6 +98,41 @@ std::string MakeSoundFile(const std::string& name, double seconds, const LString
     command.push_back(TestPath(name));
     RunTool(command);
     return TestPath(name);
+}
+
+std::string WriteWithPictureTag(const std::string& name, uint32_t pictureBytes, ByteSpan content)
+{
+    const auto frame = [](std::string_view id, std::string_view text) {
+        ByteWriter out;
+        out.Text(id);
+        out.U32Be(static_cast<uint32_t>(text.size() + 1));
+        out.U16Be(0);
+        out.U8(0); // ISO-8859-1
+        out.Text(text);
+        return LByteBuffer(out.Data().begin(), out.Data().end());
+    };
+    const LByteBuffer title = frame("TIT2", "Cover");
+    const std::string_view pictureHead("\0image/jpeg\0\3\0", 14); // the encoding, type and description
+    ByteWriter tail(frame("TPE1", "Painter"));
+    const size_t tagBytes = title.size() + 10 + pictureHead.size() + pictureBytes + tail.Data().size();
+    tail.Bytes(content);
+
+    ByteWriter head;
+    head.Text("ID3");
+    head.U8(3);
+    head.U16Be(0);
+    for (int shift = 21; shift >= 0; shift -= 7)
+        head.U8(static_cast<uint8_t>(tagBytes >> shift & 0x7F));
+    head.Bytes(title);
+    head.Text("APIC");
+    head.U32Be(static_cast<uint32_t>(pictureHead.size() + pictureBytes));
+    head.U16Be(0);
+    head.Text(pictureHead);
+
+    const std::string path = WriteTestFile(name, head.Data());
+    const Descriptor file(open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    EXPECT_TRUE(file && WriteAllAt(file.Get(), head.Data().size() + pictureBytes, tail.Data())); // after a hole
+    return path;
 }
 
 Samples DecodeToFloat(const std::string& path)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/sources/sound_source.h"
+#include "base/bytes.h"
 #include "base/text.h"
 
 namespace tolvane::test {
@@ -23,6 +24,10 @@ double SignalToNoise(const Samples& expected, const Samples& actual);
 
 // A stereo file of tones and noise at 44100 Hz, unless the options for ffmpeg's output say otherwise.
 std::string MakeSoundFile(const std::string& name, double seconds, const LStringList& options = {});
+
+// Writes the content after a version 2.3 ID3 tag that holds the title "Cover", a JPEG picture of that many bytes,
+// which takes no room on the disk, and the artist "Painter".
+std::string WriteWithPictureTag(const std::string& name, uint32_t pictureBytes, ByteSpan content = {});
 
 // As ffmpeg decodes it.
 Samples DecodeToFloat(const std::string& path);

@@ -1,15 +1,11 @@
 #include "audio/tags/sound_metadata.h"
 #include "audio/tags/tag_text.h"
-#include "base/descriptor.h"
 #include "tests/audio/sounds.h"
 #include "tests/support/files.h"
+#include "tests/support/memory_peak.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -67,48 +63,13 @@ tags.save('a.mp3', v2_version=version))",
     }
 }
 
-long PeakMemoryKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 TEST(Id3, StepsOverAPictureWithoutReadingItAndReadsTheFramesAfterIt)
 {
     constexpr uint32_t kPictureBytes = 200 << 20;
-    const auto frame = [](std::string_view id, std::string_view text) {
-        ByteWriter out;
-        out.Text(id);
-        out.U32Be(static_cast<uint32_t>(text.size() + 1));
-        out.U16Be(0);
-        out.U8(0); // ISO-8859-1
-        out.Text(text);
-        return LByteBuffer(out.Data().begin(), out.Data().end());
-    };
-    const LByteBuffer title = frame("TIT2", "Cover");
-    const LByteBuffer artist = frame("TPE1", "Painter");
-    const uint32_t tagBytes = static_cast<uint32_t>(title.size() + 10 + kPictureBytes + artist.size());
-    ByteWriter head;
-    head.Text("ID3");
-    head.U8(3);
-    head.U8(0);
-    head.U8(0);
-    for (int shift = 21; shift >= 0; shift -= 7)
-        head.U8(static_cast<uint8_t>(tagBytes >> shift & 0x7F));
-    head.Bytes(title);
-    head.Text("APIC");
-    head.U32Be(kPictureBytes);
-    head.U16Be(0);
-
-    const std::string path = WriteTestFile("a.mp3", head.Data());
-    const Descriptor file(open(path.c_str(), O_WRONLY | O_CLOEXEC));
-    ASSERT_EQ(pwrite(file.Get(), artist.data(), artist.size(), static_cast<off_t>(head.Data().size() + kPictureBytes)),
-              ssize_t(artist.size())); // the picture is a hole in the file
-
-    const long before = PeakMemoryKiB();
+    const std::string path = WriteWithPictureTag("a.mp3", kPictureBytes);
+    const MemoryPeak peak;
     EXPECT_THAT(ReadTags(path).Tags(), Holds({{"TITLE", "Cover"}, {"ARTIST", "Painter"}}));
-    EXPECT_LT(PeakMemoryKiB() - before, 32 * 1024);
+    EXPECT_LT(peak.GrowthBytes(), 32 << 20);
 }
 
 TEST(Id3, Version1FillsTheGapsOfVersion2)
@@ -265,6 +226,21 @@ TEST(SoundFileTags, ReadsWhatFFmpegWrites)
         const LSoundMetadata metadata = ReadTags(MakeSoundFile(name, 0.1, tags));
         EXPECT_THAT(metadata.Tags(), Holds({{"TITLE", "Süß"}, {"ARTIST", "Someone"}})) << name;
         EXPECT_EQ(metadata.Get(kTagAlbum), std::string_view(name) == "a.aiff" ? "" : "Songs") << name; // no chunk
+    }
+}
+
+TEST(SoundFileTags, ReadAnId3TagInFrontOfOtherFormatsWithoutItsPicture)
+{
+    constexpr uint32_t kPictureBytes = 64 << 20;
+    for (const char* name : {"a.aac", "a.flac"}) {
+        const LByteBuffer sound = ReadBytes(MakeSoundFile(name, 0.1, {"-metadata", "album=Songs"}));
+        const std::string path = WriteWithPictureTag(std::string("tagged ") + name, kPictureBytes, sound);
+        const MemoryPeak peak;
+        const LSoundMetadata metadata = ReadTags(path);
+        EXPECT_LT(peak.GrowthBytes(), kPictureBytes / 2) << name;
+        EXPECT_THAT(metadata.Tags(), Holds({{"TITLE", "Cover"}, {"ARTIST", "Painter"}})) << name;
+        EXPECT_EQ(metadata.Get(kTagAlbum), std::string_view(name) == "a.flac" ? "Songs" : "")
+            << name; // in its comments
     }
 }
 

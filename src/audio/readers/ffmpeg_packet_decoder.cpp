@@ -1,6 +1,7 @@
 #include "audio/readers/ffmpeg_packet_decoder.h"
 
 #include "audio/sources/sample_conversion.h"
+#include "audio/tags/id3_reader.h"
 #include "base/bytes.h"
 
 namespace tolvane {
@@ -39,7 +40,9 @@ int ChooseStream(AVFormatContext& input, int wanted)
 
 std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& path, int streamIndex)
 {
-    InputFormatPtr input = OpenLocalInput(path);
+    LBufferedFileReader file(path);
+    // FFmpeg would read the tags whole, pictures and all, though their sizes are all that the sound needs of them.
+    InputFormatPtr input = OpenLocalInput(path, nullptr, SkipId3v2Tags(file));
     if (!input || input->probe_score <= kGuessedProbeScore)
         return std::nullopt;
     const int index = ChooseStream(*input, streamIndex);

@@ -6,6 +6,7 @@
 #include "base/encoding.h"
 #include "base/format.h"
 
+#include <algorithm>
 #include <zlib.h>
 
 namespace tolvane {
@@ -217,6 +218,8 @@ struct TagHeader {
     uint8_t flags = 0;
     uint64_t end = 0;       // of the frames
     uint64_t footerEnd = 0; // of the whole tag
+    // ID3v2.4 structure 3.1: neither version byte is 0xFF, and each byte of the size has its top bit clear.
+    bool wellFormed = false;
 };
 
 std::optional<TagHeader> ReadTagHeader(LBufferedFileReader& file, uint64_t offset)
@@ -225,11 +228,15 @@ std::optional<TagHeader> ReadTagHeader(LBufferedFileReader& file, uint64_t offse
     ByteReader in(bytes);
     const bool isTag = in.Text(3) == "ID3";
     TagHeader header{.version = in.U8()};
-    in.Skip(1); // revision
+    const uint8_t revision = in.U8();
     header.flags = in.U8();
     header.end = offset + kTagHeaderBytes + ReadSyncSafe(in);
     header.footerEnd = header.end + (header.version == 4 && (header.flags & kFooter) ? kTagHeaderBytes : 0);
-    return isTag && in.Ok() ? std::optional(header) : std::nullopt;
+    if (!isTag || !in.Ok())
+        return std::nullopt;
+    header.wellFormed = header.version != 0xFF && revision != 0xFF &&
+                        std::none_of(bytes.end() - 4, bytes.end(), [](uint8_t byte) { return byte & 0x80; });
+    return header;
 }
 
 // Every 0xFF 0x00 was written for a lone 0xFF, so that no player takes the tag for sound.
@@ -431,7 +438,7 @@ bool ReadId3v1Tags(LSoundMetadata& metadata, LBufferedFileReader& file)
 uint64_t SkipId3v2Tags(LBufferedFileReader& file)
 {
     uint64_t offset = 0;
-    while (const std::optional<TagHeader> tag = ReadTagHeader(file, offset))
+    for (std::optional<TagHeader> tag; (tag = ReadTagHeader(file, offset)) && tag->wellFormed;)
         offset = tag->footerEnd;
     return offset;
 }

@@ -1,5 +1,6 @@
 #include "audio/tags/media_tags.h"
 
+#include "audio/tags/id3_reader.h"
 #include "audio/tags/tag_text.h"
 #include "codec/ffmpeg.h"
 
@@ -41,11 +42,18 @@ bool ReadDictionary(LSoundMetadata& metadata, const AVDictionary* dictionary)
 
 bool ReadMediaFileTags(LSoundMetadata& metadata, const std::string& path)
 {
-    const InputFormatPtr input = OpenLocalInput(path);
+    // FFmpeg would read all of an ID3 tag in front, pictures too.
+    LBufferedFileReader file(path);
+    LSoundMetadata id3;
+    bool found = ReadId3v2Tags(id3, file, 0);
+    for (const auto& [name, value] : id3.Tags())
+        metadata.SetIfEmpty(name, value);
+
+    const InputFormatPtr input = OpenLocalInput(path, nullptr, SkipId3v2Tags(file));
     if (!input)
-        return false;
+        return found;
     // Ogg and Opus keep their comments with the stream, the other containers with the file.
-    bool found = ReadDictionary(metadata, input->metadata);
+    found = ReadDictionary(metadata, input->metadata) || found;
     const int sound = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (sound >= 0)
         found = ReadDictionary(metadata, input->streams[sound]->metadata) || found;

@@ -6,13 +6,13 @@
 #include "base/settings.h"
 #include "base/shared_settings.h"
 #include "tests/support/files.h"
+#include "tests/support/memory_peak.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
 #include "tests/support/web_server.h"
 
 #include <gmock/gmock.h>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 
 namespace tolvane::test {
@@ -166,12 +166,6 @@ TEST_F(Components, BundledOnesAreInstalledButNeverOverwrite)
     EXPECT_FALSE(FindComponent("7za3x64"));
 }
 
-// Kilobytes of the process's memory, as the kernel counts it: "VmRSS" now, "VmHWM" at its peak.
-uint64_t ReadMemoryFigure(std::string_view name)
-{
-    return ParseNumber(SkipPast(ReadText("/proc/self/status"), FormatString("\n%s:", name)));
-}
-
 TEST(SignedPackages, AreCheckedWithoutACopyInMemory)
 {
     constexpr size_t kSize = size_t{32} << 20;
@@ -186,13 +180,11 @@ TEST(SignedPackages, AreCheckedWithoutACopyInMemory)
         DownloadSignedPackage(task, server.Host() + "/big.zip", TestPath("over"), {kSize - 1, kHttpTimeoutMs}).result,
         TaskResult::Failed);
 
-    const Descriptor peak(open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC));
-    ASSERT_TRUE(peak && WriteAll(peak.Get(), AsBytes("5"))); // the peak starts again from here
-    const uint64_t before = ReadMemoryFigure("VmRSS");
+    const MemoryPeak peak;
     EXPECT_EQ(DownloadSignedPackage(task, server.Host() + "/big.zip", TestPath("got"), {kSize, kHttpTimeoutMs}).result,
               TaskResult::Done);
     // The file, mapped, counts once; a copy of it would make that twice.
-    EXPECT_LT((ReadMemoryFigure("VmHWM") - before) << 10, kSize * 3 / 2);
+    EXPECT_LT(peak.GrowthBytes(), kSize * 3 / 2);
     EXPECT_EQ(GetFileInfo(TestPath("got")).value_or(FileInfo()).size, kSize);
     EXPECT_FALSE(FileExists(TestPath("over")));
 }

@@ -1,5 +1,6 @@
 #include "video/input/reader/media_input.h"
 
+#include "audio/tags/id3_reader.h"
 #include "base/file.h"
 #include "video/input/reader/stream_info.h"
 #include "video/input/swf_parser.h"
@@ -24,7 +25,9 @@ bool FixUpSwf(AVFormatContext& file, const std::string& path)
 
 InputFormatPtr OpenFile(const std::string& path)
 {
-    InputFormatPtr file = OpenLocalInput(path);
+    LBufferedFileReader tags(path);
+    // FFmpeg would read the ID3 tags in front of a sound whole, and their pictures would be of no use here.
+    InputFormatPtr file = OpenLocalInput(path, nullptr, SkipId3v2Tags(tags));
     if (file && IsContainer(*file, "swf") && !FixUpSwf(*file, path))
         return nullptr;
     return file;
