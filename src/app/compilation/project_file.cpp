@@ -151,11 +151,16 @@ private:
         if (const std::string name = element.GetAttribute("name"); !name.empty())
             title.name = name;
         for (const LXmlNode* point : element.Children("ChapterPoint")) {
-            if (const std::optional<int64_t> time = title.chapters->ParseFrameTime(point->text))
+            const std::optional<int64_t> time = title.chapters->ParseFrameTime(point->text);
+            // A point at or after the end starts no chapter on the disc; an unknown length judges none.
+            const bool pastTheEnd = time && title.durationMs > 0 && *time >= title.durationMs;
+            if (time && !pastTheEnd)
                 title.chapters->InsertSorted(*time);
             else
                 m_messages.LogSkipped(FormatString("the chapter point \"%s\" of %s", point->text, path),
-                                      "not a time of the form 0:00:00.00");
+                                      time ? FormatString("past the end of the video (%s)",
+                                                          title.chapters->FormatTimeFrames(title.durationMs))
+                                           : std::string("not a time of the form 0:00:00.00"));
         }
         m_compilation.ReplaceTitle(m_compilation.RowCount() - 1, std::move(title));
         return result;

@@ -77,7 +77,7 @@ TEST_F(Project, ChaptersAndTheMenuComeBackWhateverTheFrameRate)
 {
     ASSERT_TRUE(MenuTemplate(GetInstalledDataPath("templates/gradient_list")).SaveCurrent());
     switcher.SwitchTo(VideoDvd);
-    adder.AddFiles({MakeClip("film.mp4")});
+    adder.AddFiles({MakeClip("film.mp4", {.seconds = 21})});
     auto chapters = std::make_shared<LChapterList>(60);
     for (const int64_t point : {0, 10'000, 20'960})
         chapters->InsertSorted(point);
@@ -89,14 +89,18 @@ TEST_F(Project, ChaptersAndTheMenuComeBackWhateverTheFrameRate)
     EXPECT_EQ(compilation.MenuType(), 3);
 }
 
-TEST_F(Project, AChapterPointThatIsNoTimeIsNamedAndTheOthersKept)
+TEST_F(Project, AChapterPointThatIsNoTimeOrPastTheEndIsNamedAndTheOthersKept)
 {
     const std::string film = MakeClip("film.mp4");
     EXPECT_TRUE(Open("1", FormatString("<VideoList><Video file=\"%s\"><ChapterPoint>0:00:00.12</ChapterPoint>"
-                                       "<ChapterPoint>soon</ChapterPoint></Video></VideoList>",
+                                       "<ChapterPoint>soon</ChapterPoint><ChapterPoint>0:00:30.00</ChapterPoint>"
+                                       "</Video></VideoList>",
                                        film)));
-    EXPECT_EQ(compilation.Titles().at(0).chapters->GetItems().size(), 2u);
+    const VideoTitleItem& title = compilation.Titles().at(0);
+    EXPECT_THAT(title.chapters->GetItems(), ElementsAre(0, 480));
     EXPECT_THAT(messages.log, HasSubstr(FormatString("\"soon\" of %s", film)));
+    EXPECT_THAT(messages.log, HasSubstr(FormatString("\"0:00:30.00\" of %s: past the end of the video (%s)", film,
+                                                     title.chapters->FormatTimeFrames(title.durationMs))));
 }
 
 // Its folders alone would be a disc that holds nothing the project meant.
