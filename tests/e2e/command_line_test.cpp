@@ -204,22 +204,27 @@ TEST_F(CommandLine, AHiddenLineLeavesTheUsersWindowAlone)
     const std::string file = WriteTestFile("a.txt", "a");
     const std::string project = WriteTestFile(
         "p.tvp", FormatString(R"(<TolvaneProject type="7"><File name="a.txt">%s</File></TolvaneProject>)", file));
-    // The line with a job comes last: had an earlier line hidden the window or emptied it, that one would burn.
-    const LStringList lines[] = {
-        {"-label", "SCRIPT"},
-        {"-file", file},
-        {file},
-        {"-clear"},
-        {"-type", "audio"},
-        {"-load", project},
-        {"-normalize", "90"},
-        {"-type", "datadvd", "-label", "SCRIPT", "-drive", "script.iso", "-file", file, "-burn", "-exit"},
+    const std::string refused = "open with a compilation in its window";
+    // The line with a job comes last: had an earlier line hidden the window or emptied it, that one would burn. A
+    // line that is wrong in itself is told so on its standard error, where a box in the window would wait for a click.
+    const std::pair<LStringList, std::string> lines[] = {
+        {{"-label", "SCRIPT"}, refused},
+        {{"-file", file}, refused},
+        {{file}, refused},
+        {{"-clear"}, refused},
+        {{"-type", "audio"}, refused},
+        {{"-load", project}, refused},
+        {{"-normalize", "90"}, refused},
+        {{"-brun"}, "-brun: unknown switch, so nothing was done."},
+        {{"-copies", "0", "-file", file}, "-copies 0: the number of copies is a whole number"},
+        {{"-label"}, "-label needs a value"},
+        {{"-type", "datadvd", "-label", "SCRIPT", "-drive", "script.iso", "-file", file, "-burn", "-exit"}, refused},
     };
-    for (LStringList line : lines) {
+    for (auto [line, error] : lines) {
         line.insert(line.begin(), "-hide");
         Launch script(line);
-        EXPECT_EQ(script.Status(), 1) << line[1];
-        EXPECT_THAT(script.Errors(), HasSubstr("open with a compilation in its window")) << line[1];
+        ASSERT_EQ(script.Status(), 1) << line[1];
+        EXPECT_THAT(script.Errors(), HasSubstr(error)) << line[1];
     }
     EXPECT_EQ(GetSetting("Settings", "DataDVD"), "USER");
     EXPECT_EQ(GetSettingInt("Settings", "NormalizeLevel"), 0);
@@ -229,6 +234,26 @@ TEST_F(CommandLine, AHiddenLineLeavesTheUsersWindowAlone)
     user.SendSignal(SIGTERM);
     EXPECT_EQ(user.Status(), 128 + SIGTERM);
     EXPECT_THAT(LDirectoryIterator(TestPath(), "*.tvp").Names(), testing::ElementsAre("p.tvp"));
+}
+
+// A shown window stays shown: had the wrong line hidden it, the last line would be taken into a hidden window.
+TEST_F(CommandLine, AHiddenLineThatIsWrongInItselfLeavesAnEmptyWindowShown)
+{
+    Launch user({"-type", "datacd"});
+    ASSERT_TRUE(WaitUntil([] { return bool(ConnectPipe("Tolvane")); }));
+    const std::string file = WriteTestFile("a.txt", "a");
+    for (const LStringList& wrong : {LStringList{"-hide", "-copies", "0"}, LStringList{"-hide", "-brun"}}) {
+        Launch script(wrong);
+        ASSERT_EQ(script.Status(), 1) << wrong[1];
+        EXPECT_THAT(script.Errors(), HasSubstr("so nothing was done")) << wrong[1];
+    }
+    EXPECT_EQ(Launch({"-file", file}).Status(), 0);
+    Launch hidden({"-hide", "-file", file});
+    EXPECT_EQ(hidden.Status(), 1);
+    EXPECT_THAT(hidden.Errors(), HasSubstr("open with a compilation in its window"));
+
+    user.SendSignal(SIGTERM);
+    EXPECT_EQ(user.Status(), 128 + SIGTERM);
 }
 
 // Its standard error has said what went wrong; a window that came up unasked would ask questions.

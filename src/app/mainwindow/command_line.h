@@ -54,6 +54,7 @@ struct CommandLine {
     };
     std::optional<WrongValue> wrongValue;
 
+    bool IsWrong() const { return switchWithoutValue || unknownSwitch || wrongValue; }
     bool HasJobAfterErase() const { return burn || imageToWrite || imageToCreate || copyTarget; }
     bool HasJob() const { return erase || HasJobAfterErase(); }
     // What the line does to the compilation in the window, or to its drive.

@@ -111,6 +111,7 @@ private:
     void RunCommandLine(const HeldLine& held);
     // The relative lines of a list are read against the folder, where one is given.
     bool CarryOut(const CommandLine& line, const std::string& listFolder);
+    void ReportWrongLine(const CommandLine& line);
     void EndCommandLine(const HeldLine& held, bool succeeded);
     void DropHeldLines();
     void QuitWhenIdle();

@@ -64,7 +64,8 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     // A script does not burn what the user has put together in the window, nor add to it, empty it, rename it or
     // turn it into another kind of disc.
     const CommandLine& line = held.line;
-    if (held.reply && line.hide.value_or(false) && line.HasWork() && !m_messages.IsHidden() &&
+    // A line that is wrong in itself is told what is wrong with it.
+    if (held.reply && line.hide.value_or(false) && line.HasWork() && !line.IsWrong() && !m_messages.IsHidden() &&
         !m_compilation.IsEmpty()) {
         PrintLines(kUserWorkText);
         return held.reply.Send({.status = kFailureStatus, .text = std::string(kUserWorkText)});
@@ -76,26 +77,15 @@ void MainDialog::RunCommandLine(const HeldLine& held)
 
 bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder)
 {
+    if (line.IsWrong()) {
+        ReportWrongLine(line);
+        return false;
+    }
     // A script that hands over a hidden line must not make a window vanish that holds the user's unsaved work: it
     // would then be closed without asking. Its questions go to the user instead.
     const bool holdsUnsavedWork = !m_messages.IsHidden() && m_compilation.IsModified() && !m_compilation.IsEmpty();
     if (line.hide && !(*line.hide && holdsUnsavedWork))
         SetHidden(*line.hide);
-    if (line.switchWithoutValue) {
-        m_messages.ShowError(FormatString("%s needs a value, so nothing was done.", *line.switchWithoutValue));
-        return false;
-    }
-    if (line.unknownSwitch) {
-        m_messages.ShowError(
-            FormatString("%s: unknown switch, so nothing was done.", m_messages.Name(*line.unknownSwitch)));
-        return false;
-    }
-    if (line.wrongValue) {
-        const CommandLine::WrongValue& wrong = *line.wrongValue;
-        m_messages.ShowError(FormatString("%s %s: %s, so nothing was done.", wrong.switchName,
-                                          m_messages.Name(wrong.value), wrong.rule));
-        return false;
-    }
     const std::string imagePath = ChooseTarget(line);
     if (line.typeFollowsDisc) {
         EjectOrCloseTray(line.drive && imagePath.empty() ? m_burnSettings.drive : kImageFileDrive, TrayAction::Close);
@@ -113,6 +103,27 @@ bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder
     }
     UpdateControls();
     return succeeded && RunJobs(line, imagePath);
+}
+
+// The line is refused before it changes anything, the window's being shown or hidden included. A hidden line says so
+// on standard error even where the window is shown: a box there would wait for a click that no script gives.
+void MainDialog::ReportWrongLine(const CommandLine& line)
+{
+    const bool hidden = m_messages.IsHidden() || line.hide.value_or(false);
+    const auto name = [hidden](std::string_view text) { return hidden ? EscapeName(text) : std::string(text); };
+    std::string text;
+    if (line.switchWithoutValue) {
+        text = FormatString("%s needs a value, so nothing was done.", *line.switchWithoutValue);
+    } else if (line.unknownSwitch) {
+        text = FormatString("%s: unknown switch, so nothing was done.", name(*line.unknownSwitch));
+    } else {
+        const CommandLine::WrongValue& wrong = *line.wrongValue;
+        text = FormatString("%s %s: %s, so nothing was done.", wrong.switchName, name(wrong.value), wrong.rule);
+    }
+    if (hidden)
+        m_messages.Log(text);
+    else
+        m_messages.ShowError(text);
 }
 
 void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)
