@@ -98,7 +98,7 @@ private:
         m_messages.Log(
             FormatString("The video bit rate of %d kbit/s is more than a %s player reads, so %d kbit/s is used.",
                          settings.loweredVideoBitRate, IsDvd() ? "DVD" : "Blu-ray",
-                         IsDvd() ? kDvdMaxVideoBitRate : kBluRayMaxVideoBitRate));
+                         IsDvd() ? GetDvdVideoMaxBitRate(settings.vob) : kBluRayMaxVideoBitRate));
     }
 
     bool ConfirmWithoutMenu()

@@ -68,12 +68,9 @@ std::unique_ptr<LVideoEncoder> CreateBluRayVideoEncoder(const LVideoOutputSettin
 std::unique_ptr<LVideoEncoder> CreateDvdVideoEncoder(const LVideoOutputSettings& settings,
                                                      const LVideoStreamFormat& format)
 {
-    // What a player's 10.08 Mbit/s leave for pictures and sound, after the headers and the NAV packs.
-    constexpr int kPayloadBitRate = 9900;
-    const int maxBitRate = std::min(settings.vob.maxBitRate, kPayloadBitRate - settings.vob.audioBitRate);
     auto encoder =
         OpenEncoder<LMpeg2VideoEncoder>(format, Mpeg2EncoderOptions{.averageBitRate = settings.vob.averageBitRate,
-                                                                    .maxBitRate = maxBitRate,
+                                                                    .maxBitRate = GetDvdVideoMaxBitRate(settings.vob),
                                                                     .interlaced = settings.vob.interlaced,
                                                                     .passLog = settings.vob.passLog});
     return encoder ? std::make_unique<BackgroundVideoEncoder>(std::move(encoder)) : nullptr;

@@ -389,6 +389,12 @@ bool LVideoOutputSettings::IsH264() const
     }
 }
 
+int GetDvdVideoMaxBitRate(const VobOutputSettings& vob)
+{
+    constexpr int kPayloadBitRate = 9900;
+    return std::min(vob.maxBitRate, kPayloadBitRate - vob.audioBitRate);
+}
+
 bool IsFFmpegMuxedContainer(ContainerType type)
 {
     return FindGenericContainer(type) != nullptr;

@@ -155,6 +155,10 @@ struct VobOutputSettings {
     std::shared_ptr<TwoPassLog> passLog; // not stored; shared by both passes while a title is encoded twice
 };
 
+// The most video, in kbit/s, that a DVD title is encoded with: the stored maximum, within what a player's 10.08 Mbit/s
+// leave for pictures once the headers, the NAV packs and the sound have theirs.
+int GetDvdVideoMaxBitRate(const VobOutputSettings& vob);
+
 struct DpgOutputSettings {
     int averageBitRate = 256;
     int maxBitRate = 512;

@@ -1,6 +1,7 @@
 // The program itself, from its command line to a video DVD that plays.
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/format.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "tests/e2e/video/video_project.h"
@@ -114,20 +115,32 @@ TEST(VideoDvdRun, IsRefusedBeforeAuthoringWhenTheTemporaryFolderHasNoRoom)
 
 TEST(VideoDvdRun, SaysOnceThatAStoredVideoRateBeyondAPlayerIsLowered)
 {
-    constexpr std::string_view kLowered =
-        "The video bit rate of 10080 kbit/s is more than a DVD player reads, so 9800 kbit/s is used.";
+    struct Case {
+        std::string maxRate, audioRate;
+        int used; // kbit/s, in the pictures' sequence header
+        bool said;
+    };
     const std::string clip = MakeClip("a.mp4");
-    for (const auto& [stored, said] : {std::pair{"10080", true}, std::pair{"9000", false}}) {
-        SCOPED_TRACE(stored);
-        SetSetting("VideoOutput", "VOB_MaximumBitrate", stored);
+    for (const Case& stored :
+         {Case{"10080", "96", 9800, true}, Case{"10080", "448", 9452, true}, Case{"9000", "96", 9000, false}}) {
+        SCOPED_TRACE(stored.maxRate + " with sound at " + stored.audioRate);
+        SetSetting("VideoOutput", "VOB_MaximumBitrate", stored.maxRate);
+        SetSetting("VideoOutput", "VOB_AudioBitrate", stored.audioRate);
         const ProgramResult run = TryTool(AndExit(BurnClip(clip, "v.iso")));
         EXPECT_EQ(run.exitCode, 0);
+        const std::string lowered =
+            FormatString("The video bit rate of %s kbit/s is more than a DVD player reads, so %d kbit/s is used.",
+                         stored.maxRate.c_str(), stored.used);
         const std::vector<std::string_view> lines = SplitLines(run.errors);
-        const auto isLowered = [&](std::string_view line) { return line.ends_with(kLowered); };
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), isLowered), said ? 1 : 0) << run.errors;
-        if (!said) {
+        const auto isLowered = [&](std::string_view line) { return line.ends_with(lowered); };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), isLowered), stored.said ? 1 : 0) << run.errors;
+        if (!stored.said) {
             EXPECT_THAT(run.errors, testing::Not(HasSubstr("bit rate")));
         }
+        RunTool({"7z", "x", "-y", "-oread", "v.iso"});
+        EXPECT_THAT(RunTool({"ffprobe", "-v", "error", "-select_streams", "v", "-show_streams",
+                             TestPath("read/VIDEO_TS/VTS_01_1.VOB")}),
+                    HasSubstr(FormatString("max_bitrate=%d\n", stored.used * 1000)));
     }
 }
 
