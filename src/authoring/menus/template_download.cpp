@@ -53,22 +53,34 @@ std::optional<TemplateManifestEntry> ReadOffer(const LXmlNode& offer, const LXml
     return entry;
 }
 
-TaskResult FetchAndUnpack(LTaskContext& task, const std::string& url, const std::string& folder)
+TaskResult FetchAndUnpack(LTaskContext& task, const std::string& url, const std::string& folder, std::string& reason)
 {
     const std::string archive = folder + ".zip";
-    TaskResult result = DownloadSignedPackage(task, url, archive, kTemplateLimits).result;
-    if (result == TaskResult::Done)
-        result = ExtractZipTask(task, archive, folder, kMaxTemplateBytes);
-    return result == TaskResult::Done && !MenuTemplate(folder).IsLoaded() ? TaskResult::Failed : result;
+    const HttpResponse download = DownloadSignedPackage(task, url, archive, kTemplateLimits);
+    if (download.result != TaskResult::Done) {
+        reason = download.failure.empty() ? "it could not be downloaded" : download.failure;
+        return download.result;
+    }
+    const TaskResult result = ExtractZipTask(task, archive, folder, kMaxTemplateBytes);
+    if (result == TaskResult::Failed)
+        reason = "it could not be unpacked";
+    else if (result == TaskResult::Done && !MenuTemplate(folder).IsLoaded())
+        reason = "it holds no menu template";
+    return reason.empty() ? result : TaskResult::Failed;
 }
 
-// A failure is told by its absence from the final report, not by a message of its own.
-bool Install(LTaskContext& task, const TemplateManifestEntry& entry)
+// Says why the entry could not be installed; nothing when it was.
+std::string Install(LTaskContext& task, const TemplateManifestEntry& entry)
 {
     const std::optional<std::string> url = GetUrl(entry.archive);
+    if (!url)
+        return "no template server has been set up";
     LQuietTaskContext quiet(task);
-    const auto fill = [&](const std::string& fresh) { return FetchAndUnpack(quiet, *url, fresh); };
-    return url && ReplaceFolder(entry.folder, fill) == TaskResult::Done;
+    std::string reason;
+    const auto fill = [&](const std::string& fresh) { return FetchAndUnpack(quiet, *url, fresh, reason); };
+    if (ReplaceFolder(entry.folder, fill) == TaskResult::Done)
+        return {};
+    return reason.empty() ? "it could not be written to the disk" : reason;
 }
 
 } // namespace
@@ -98,11 +110,19 @@ std::optional<TemplateManifestEntries> ListOfferedTemplates()
     return entries;
 }
 
-TaskResult DownloadTemplateArchive(LTaskContext& task, TemplateManifestEntries& entries)
+TaskResult DownloadTemplateArchive(LTaskContext& task, TemplateManifestEntries& entries,
+                                   std::vector<TemplateInstallFailure>* failed)
 {
     for (auto entry = entries.begin(); entry != entries.end();) {
         task.SetStatusText(FormatString("Downloading %s...", entry->name));
-        entry = Install(task, *entry) ? entry + 1 : entries.erase(entry);
+        std::string reason = Install(task, *entry);
+        if (reason.empty()) {
+            ++entry;
+        } else {
+            if (failed && !task.IsCancelled())
+                failed->push_back({entry->name, std::move(reason)});
+            entry = entries.erase(entry);
+        }
         if (task.IsCancelled())
             return TaskResult::Cancelled;
     }

@@ -24,8 +24,15 @@ HttpResponse DownloadTemplateManifest(LTaskContext& task);
 // The English templates of the local manifest that are missing or newer. Nothing when it is no manifest.
 std::optional<TemplateManifestEntries> ListOfferedTemplates();
 
-// Installs each entry, and drops from the list those that fail; an older version of such a one stays as it is. An
-// archive must be signed with the key of services/components, and so without a key nothing is installed.
-TaskResult DownloadTemplateArchive(LTaskContext& task, TemplateManifestEntries& entries);
+struct TemplateInstallFailure {
+    std::string name;
+    std::string reason; // words that can follow "failed: "
+};
+
+// Installs each entry, and drops from the list those that fail, adding each to `failed` where that is given; an older
+// version of such a one stays as it is. An archive must be signed with the key of services/components, and so without
+// a key nothing is installed.
+TaskResult DownloadTemplateArchive(LTaskContext& task, TemplateManifestEntries& entries,
+                                   std::vector<TemplateInstallFailure>* failed = nullptr);
 
 } // namespace tolvane

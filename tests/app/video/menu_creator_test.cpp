@@ -139,8 +139,13 @@ TEST_F(MenuCreator, ATemplateFromTheServerJoinsTheGallery)
         check("No signing key");
         server.ServeSigned("/components/tvtemplates/s_en.zip",
                            MakeZip({{"template.xml", "<template><name>Stars</name></template>"}}));
+        // A server that answers wrongly is named as the fault; only one that cannot be reached asks about the
+        // connection.
+        check("The list of templates could not be downloaded: the server answered with status 404.");
+        SetSetting("Servers", "Templates", "http://127.0.0.1:1");
         check("Could not connect to server. Make sure this computer has an active internet connection or try again at "
-              "a later time.\n\nThe download failed: the server answered with status 404.");
+              "a later time.\n\nThe download failed: the server could not be reached.");
+        SetSetting("Servers", "Templates", server.Host());
 
         // A server that stops half way is left with Cancel, and nothing is said.
         server.Serve("/components/tvtemplates/templates.xml", {.body = "<templates></templates>", .stalls = true});
@@ -148,14 +153,24 @@ TEST_F(MenuCreator, ATemplateFromTheServerJoinsTheGallery)
         user.Click(TemplatesPanel::kCheckForNew);
 
         server.Serve("/components/tvtemplates/templates.xml",
-                     {.body = "<templates><template folder='s' file='s'><lang name='Stars'/></template></templates>"});
+                     {.body = "<templates><template folder='s' file='s'><lang name='Stars'/></template>"
+                              "<template folder='o' file='o'><lang name='Ocean'/></template></templates>"});
+        server.Serve("/components/tvtemplates/o_en.zip", {.body = "unsigned"});
+        server.Serve("/components/tvtemplates/o_en.zip.sig", {.body = std::string(64, 'x')});
         script.InDialog("Select Templates", [](Driver& dialog) {
             EXPECT_FALSE(dialog.Window().IsControlEnabled(kCommandOk));
             dialog.Click(TemplateDownloadDialog::kSelectAll);
             dialog.Click(kCommandOk);
         });
-        check("installed:\n\nStars");
+        check("installed:\n\nStars\n\nCould not install Ocean: its signature does not match it.");
         Pick(user, "Stars");
+        server.ServeSigned("/components/tvtemplates/o_en.zip",
+                           MakeZip({{"template.xml", "<template><name>Ocean</name></template>"}}));
+        script.InDialog("Select Templates", [](Driver& dialog) {
+            dialog.Click(TemplateDownloadDialog::kSelectAll);
+            dialog.Click(kCommandOk);
+        });
+        check("installed:\n\nOcean\n");
         check("All templates are up to date.");
         user.Click(kCommandCancel);
     });

@@ -72,18 +72,36 @@ TEST_F(TemplateDownload, OffersEnglishTemplatesThatAreMissingOrNewer)
     EXPECT_FALSE(ListOfferedTemplates());
 }
 
-TEST_F(TemplateDownload, InstallsWhatItCanAndDropsTheRest)
+TEST_F(TemplateDownload, InstallsWhatItCanAndSaysWhyTheRestFailed)
 {
+    const std::string archive = MakeZip({{"template.xml", TemplateFile(3)}});
     ServeSigned("broken_en.zip", "no archive");
     ServeSigned("empty_en.zip", MakeZip({{"readme.txt", "no template"}}));
     ServeSigned("sky_en.zip", MakeZip({{"template.xml", TemplateFile(3)}, {"art/sky.png", "pixels"}}));
+    Serve("forged_en.zip", archive);
+    Serve("forged_en.zip.sig", std::string(64, 'x'));
+    server.Serve("/components/tvtemplates/loop_en.zip",
+                 {.status = 302, .location = "/components/tvtemplates/loop_en.zip"});
+    ServeSigned("huge_en.zip", archive + std::string(size_t{65} << 20, '\0'));
     InstallStars(2);
+    const std::vector<TemplateInstallFailure> expected = {
+        {"gone", "the server answered with status 404"},  {"broken", "it could not be unpacked"},
+        {"empty", "it holds no menu template"},           {"forged", "its signature does not match it"},
+        {"loop", "it was redirected more than 10 times"}, {"huge", "it is larger than the 64 MiB allowed"},
+    };
     TemplateManifestEntries entries =
-        List(Offer("gone", "gone") + Offer("stars", "broken") + Offer("empty", "empty") + Offer("sky", "sky"));
+        List(Offer("gone", "gone") + Offer("stars", "broken") + Offer("empty", "empty") + Offer("sky", "sky") +
+             Offer("forged", "forged") + Offer("loop", "loop") + Offer("huge", "huge"));
 
-    EXPECT_EQ(DownloadTemplateArchive(task, entries), TaskResult::Done);
+    std::vector<TemplateInstallFailure> failed;
+    EXPECT_EQ(DownloadTemplateArchive(task, entries, &failed), TaskResult::Done);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "sky");
+    ASSERT_EQ(failed.size(), expected.size());
+    for (size_t row = 0; row < expected.size(); ++row) {
+        EXPECT_EQ(failed[row].name, expected[row].name);
+        EXPECT_EQ(failed[row].reason, expected[row].reason) << expected[row].name;
+    }
     EXPECT_EQ(ListTree(GetTemplatesFolder()),
               (LStringList{"sky_en/", "sky_en/art/", "sky_en/art/sky.png", "sky_en/template.xml", "stars_en/",
                            "stars_en/template.xml", "templates.xml"}));

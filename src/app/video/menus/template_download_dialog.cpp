@@ -7,13 +7,16 @@
 namespace tolvane {
 namespace {
 
-std::string DescribeInstalled(const TemplateManifestEntries& entries)
+std::string DescribeInstalled(const TemplateManifestEntries& entries, const std::vector<TemplateInstallFailure>& failed)
 {
-    if (entries.empty())
-        return "Update complete.  No templates were installed.";
-    std::string text = "Update complete.  The following templates\nwere successfully installed:\n\n";
+    std::string text = entries.empty() ? "Update complete.  No templates were installed."
+                                       : "Update complete.  The following templates\nwere successfully installed:\n\n";
     for (const TemplateManifestEntry& entry : entries)
         text += entry.name + "\n";
+    if (!failed.empty())
+        text += entries.empty() ? "\n\n" : "\n";
+    for (const TemplateInstallFailure& failure : failed)
+        text += FormatString("Could not install %s: %s.\n", failure.name, failure.reason);
     return text;
 }
 
@@ -35,7 +38,13 @@ TemplateManifestEntries FetchOffers(LWindow& parent)
         manifest = DownloadTemplateManifest(task);
         return manifest.result;
     });
-    if (result == TaskResult::Failed) {
+    if (result == TaskResult::Failed && manifest.status != 0) {
+        // The server was there, so the connection is not what to look at.
+        parent.ErrorBox(
+            FormatString("The list of templates could not be downloaded: %s.",
+                         manifest.failure.empty() ? "the server's answer was not accepted" : manifest.failure),
+            "Network Error");
+    } else if (result == TaskResult::Failed) {
         const std::string text = "Could not connect to server. Make sure this computer has an active internet "
                                  "connection or try again at a later time.";
         parent.ErrorBox(
@@ -115,10 +124,11 @@ void TemplateDownloadDialog::OnCommand(int command, intptr_t extra)
 bool TemplateDownloadDialog::OnOK()
 {
     TemplateManifestEntries chosen = GetCheckedEntries();
-    const auto install = [&](LTaskContext& task) { return DownloadTemplateArchive(task, chosen); };
+    std::vector<TemplateInstallFailure> failed;
+    const auto install = [&](LTaskContext& task) { return DownloadTemplateArchive(task, chosen, &failed); };
     if (chosen.empty() || LProgressWindow("Installing Templates").RunModal(this, install) != TaskResult::Done)
         return false;
-    InfoBox(DescribeInstalled(chosen), "Update Complete");
+    InfoBox(DescribeInstalled(chosen, failed), "Update Complete");
     return true;
 }
 
