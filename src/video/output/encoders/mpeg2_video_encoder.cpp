@@ -123,11 +123,10 @@ bool LMpeg2VideoEncoder::PlanSecondPass(double bitsPerSecond, double bitsPerPict
     }
     const double perRoot = std::max(bitsPerPicture * double(m_costs.size()) - others, 0.0) / roots;
     m_costByShown.assign(size_t(pictures), m_costs.size());
-    m_plannedBits.assign(size_t(pictures), bitsPerPicture);
     for (size_t i = 0; i < m_costs.size(); ++i) {
-        const PictureCost& cost = m_costs[i];
+        PictureCost& cost = m_costs[i];
         m_costByShown[size_t(cost.shownIndex)] = i;
-        m_plannedBits[size_t(cost.shownIndex)] = cost.otherBits + perRoot * std::sqrt(cost.textureBits * cost.lambda);
+        cost.plannedBits = cost.otherBits + perRoot * std::sqrt(cost.textureBits * cost.lambda);
     }
     m_bitsPerSecond = bitsPerSecond;
     return true;
@@ -135,16 +134,14 @@ bool LMpeg2VideoEncoder::PlanSecondPass(double bitsPerSecond, double bitsPerPict
 
 int LMpeg2VideoEncoder::ChoosePictureQuality(int64_t index)
 {
-    const AVCodecContext& context = *GetContext();
-    const double lowest = context.qmin * FF_QP2LAMBDA;
-    if (m_plannedBits.empty())
-        return context.global_quality;
+    if (m_costs.empty())
+        return LLibavVideoEncoder::ChoosePictureQuality(index);
+    const double lowest = GetContext()->qmin * FF_QP2LAMBDA;
     // A picture that the first pass did not see is planned as the last one that it did.
     const size_t at =
         index >= 0 && size_t(index) < m_costByShown.size() ? m_costByShown[size_t(index)] : m_costs.size();
     const PictureCost& cost = m_costs[std::min(at, m_costs.size() - 1)];
-    const double planned = m_plannedBits[size_t(cost.shownIndex)];
-    const double texture = planned - cost.otherBits;
+    const double texture = cost.plannedBits - cost.otherBits;
     double lambda = texture > 0 ? cost.lambda * cost.textureBits / texture : FF_LAMBDA_MAX;
     // Each second's worth of bits spent beyond the plan makes the pictures coarser by a factor of e, and the other way
     // round, so that the title ends near its average.
@@ -218,8 +215,8 @@ bool LMpeg2VideoEncoder::ReceivePacket(LMediaPacket& packet)
         statistics[0] = '\0';
     }
     // The pictures come out in the order in which the first pass coded them.
-    if (!m_plannedBits.empty() && m_received < m_costs.size())
-        m_overspentBits += double(packet.data.size()) * 8 - m_plannedBits[size_t(m_costs[m_received++].shownIndex)];
+    if (m_received < m_costs.size())
+        m_overspentBits += double(packet.data.size()) * 8 - m_costs[m_received++].plannedBits;
     if (m_progressiveInInterlacedSequence && packet.IsKeyFrame())
         MarkSequenceInterlaced(packet.data);
     if (m_softPulldown)

@@ -39,6 +39,7 @@ private:
         double lambda = 0;
         double textureBits = 0;
         double otherBits = 0;
+        double plannedBits = 0; // in the second pass
     };
 
     static std::optional<PictureCost> ReadLogRecord(std::string_view record);
@@ -53,7 +54,6 @@ private:
     // The second pass: the bits planned for each picture, and what it spent against the plan so far.
     std::vector<PictureCost> m_costs;  // in coding order
     std::vector<size_t> m_costByShown; // index into m_costs, by the picture's number shown
-    std::vector<double> m_plannedBits; // the same
     double m_bitsPerSecond = 0;
     size_t m_received = 0;
     double m_overspentBits = 0;
