@@ -30,7 +30,8 @@ private:
     bool m_packetsEnded = false;
 
     std::optional<int64_t> m_seekTarget;
-    LVideoFrame m_ahead;               // the frame after a seek target, which had to be decoded to find it
+    // A frame decoded before it was asked for: the first one, or the one after a seek target.
+    LVideoFrame m_ahead;
     std::optional<int64_t> m_lastTime; // of the last frame that was decoded
 };
 
