@@ -301,7 +301,8 @@ int KeepDvdValuesInRange(VobOutputSettings& vob)
 // A rate that the encoder does not use, as beside a quality, is lowered without a word.
 int KeepBluRayRateInRange(VideoRateControl& rate)
 {
-    const int stored = std::exchange(rate.bitRate, std::min(rate.bitRate, kBluRayMaxVideoBitRate));
+    const int stored = rate.bitRate;
+    rate.bitRate = std::min(stored, kBluRayMaxVideoBitRate);
     return stored > rate.bitRate && !rate.useQuality ? stored : 0;
 }
 
