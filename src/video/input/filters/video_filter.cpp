@@ -34,9 +34,9 @@ bool ProcessEachField(LImageBuffer& output, const LImageBuffer& input, const Fie
     const LImageFormat& out = output.GetFormat();
     LImageBuffer field(LImageFormat(in.pixelFormat, in.width, in.height / kFields));
     LImageBuffer processed(LImageFormat(out.pixelFormat, out.width, out.height / kFields));
+    if (!field.IsValid() || !processed.IsValid())
+        return false;
     for (int which = 0; which < kFields; ++which) {
-        if (!field.IsValid() || !processed.IsValid())
-            return false;
         SplitField(input, field, which);
         if (!process(processed, field))
             return false;
