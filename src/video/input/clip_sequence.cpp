@@ -137,9 +137,8 @@ public:
             if (&item == &m_items.front())
                 item.sources = clip;
         }
-        constexpr double kRateTolerance = 0.01;
         m_format.frameRate = fastest;
-        m_format.fieldOrder = slowest >= fastest * (1 - kRateTolerance) ? *fields : FieldOrder::Progressive;
+        m_format.fieldOrder = AreSameFrameRate(slowest, fastest) ? *fields : FieldOrder::Progressive;
         return StartClip(task, 0);
     }
 

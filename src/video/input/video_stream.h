@@ -4,6 +4,7 @@
 #include "image/buffer/image_format.h"
 #include "image/buffer/yuv_color.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -11,6 +12,13 @@ namespace tolvane {
 
 inline constexpr double kDefaultFrameRate = 30.0;
 inline constexpr int64_t kUnknownVideoLength = INT32_MAX;
+
+// Whether a rate is taken as the reference rate: within 1 % of it, which rates stored as decimals keep to.
+inline bool AreSameFrameRate(double rate, double reference)
+{
+    constexpr double kTolerance = 0.01;
+    return std::abs(rate - reference) <= kTolerance * reference;
+}
 
 enum class VideoError : uint8_t {
     None = 0,

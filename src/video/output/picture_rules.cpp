@@ -85,8 +85,8 @@ std::optional<PictureRules> FindPictureRules(const LVideoOutputSettings& setting
         // NTSC shows film as it is, by pulldown, and not as frames of its own rate made from its pictures.
         PictureRules rules = GetDvdPictureRules(settings.vob);
         // Of a rate stored as a decimal. 24 itself is 0.1 % faster: played as film, it would drift from its sound.
-        constexpr double kRateTolerance = 0.0005;
-        if (!settings.vob.pal && std::abs(sourceRate - kFilmFrameRate) <= kRateTolerance * kFilmFrameRate)
+        constexpr double kFilmRateTolerance = 0.0005;
+        if (!settings.vob.pal && std::abs(sourceRate - kFilmFrameRate) <= kFilmRateTolerance * kFilmFrameRate)
             rules.frameRate = kFilmFrameRate;
         return rules;
     }
@@ -120,9 +120,8 @@ LVideoSource FitPictures(const LVideoSource& source, const PictureRules& rules)
 
 bool KeepsFields(const LVideoSource& source, const PictureRules& rules)
 {
-    constexpr double kRateTolerance = 0.01;
     return rules.interlaced && source.GetFormat().fieldOrder != FieldOrder::Progressive &&
-           std::abs(source.GetFrameRate() - rules.frameRate) <= kRateTolerance * rules.frameRate;
+           AreSameFrameRate(source.GetFrameRate(), rules.frameRate);
 }
 
 // Each slot takes the frame that is showing three quarters into it. The one at its start would be up to a whole frame
