@@ -30,6 +30,17 @@ int DvdGroupSize(const LVideoStreamFormat& format)
     return 0;
 }
 
+// Calls visit with the first byte of each start code (0, 0, 1 and the code) that `length` bytes from there fit in,
+// until it returns false.
+template <typename Visit>
+void ForEachStartCode(std::vector<uint8_t>& data, size_t length, Visit visit)
+{
+    for (size_t i = 0; i + length <= data.size(); ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && !visit(&data[i]))
+            return;
+    }
+}
+
 // NTSC DVD-Video shows film by soft pulldown (ISO/IEC 13818-2, 6.3.10): the sequence says 29.97 frames a second, and
 // of every four pictures the first and the third repeat their first field, so that four make ten fields. The pattern
 // follows each picture's place in its group, whose length is a multiple of four.
@@ -39,22 +50,21 @@ void MarkSoftPulldown(std::vector<uint8_t>& data)
     constexpr uint8_t kPictureCodingExtension = 8, kNtscFrameRateCode = 4;
     constexpr uint8_t kTopFieldFirst = 0x80, kRepeatFirstField = 0x02;
     int place = -1; // of the picture whose extension comes next
-    for (size_t i = 0; i + 7 < data.size(); ++i) {
-        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
-            continue;
-        const uint8_t code = data[i + 3];
+    ForEachStartCode(data, 8, [&](uint8_t* at) {
+        const uint8_t code = at[3];
         if (code == kSequenceHeader) {
-            data[i + 7] = uint8_t((data[i + 7] & 0xF0) | kNtscFrameRateCode);
+            at[7] = uint8_t((at[7] & 0xF0) | kNtscFrameRateCode);
         } else if (code == kPictureStart) {
-            place = (data[i + 4] << 2 | data[i + 5] >> 6) % 4; // of the temporal reference
-        } else if (code == kExtensionStart && data[i + 4] >> 4 == kPictureCodingExtension && place >= 0) {
-            uint8_t& flags = data[i + 7];
+            place = (at[4] << 2 | at[5] >> 6) % 4; // of the temporal reference
+        } else if (code == kExtensionStart && at[4] >> 4 == kPictureCodingExtension && place >= 0) {
+            uint8_t& flags = at[7];
             flags &= uint8_t(~(kTopFieldFirst | kRepeatFirstField));
             flags |= uint8_t((place == 0 || place == 3 ? kTopFieldFirst : 0) |
                              (place == 0 || place == 2 ? kRepeatFirstField : 0));
             place = -1;
         }
-    }
+        return true;
+    });
 }
 
 // DVD-Video has no progressive sequence, only progressive pictures in a sequence that could hold fields. Clearing the
@@ -64,16 +74,15 @@ void MarkSequenceInterlaced(std::vector<uint8_t>& data)
 {
     constexpr uint8_t kPictureStart = 0x00, kExtensionStart = 0xB5, kSequenceExtension = 1;
     constexpr uint8_t kProgressiveSequence = 0x08;
-    for (size_t i = 0; i + 5 < data.size(); ++i) {
-        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
-            continue;
-        if (data[i + 3] == kPictureStart)
-            return;
-        if (data[i + 3] == kExtensionStart && data[i + 4] >> 4 == kSequenceExtension) {
-            data[i + 5] &= uint8_t(~kProgressiveSequence);
-            return;
+    ForEachStartCode(data, 6, [&](uint8_t* at) {
+        if (at[3] == kPictureStart)
+            return false;
+        if (at[3] == kExtensionStart && at[4] >> 4 == kSequenceExtension) {
+            at[5] &= uint8_t(~kProgressiveSequence);
+            return false;
         }
-    }
+        return true;
+    });
 }
 
 } // namespace
