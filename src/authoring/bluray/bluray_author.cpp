@@ -71,12 +71,7 @@ TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourc
     task.SetProgress(0);
 
     MediaSources sources = OpenMediaFile(task, sourcePath);
-    const auto fail = [&] {
-        if (task.IsCancelled())
-            return TaskResult::Cancelled;
-        const bool cutShort = sources.video.GetError() == VideoError::CutShort;
-        return ReportEncodingFailure(task, outputFolder, cutShort ? sourcePath : "");
-    };
+    const auto fail = [&] { return ReportEncodingFailure(task, outputFolder, sources.video.GetError(), sourcePath); };
     if (sources.video.IsFailed())
         return fail();
 

@@ -139,11 +139,8 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
     const MediaSources joined = CreateClipSequence(task, std::move(clips), kSampleRate, kChannels, collectMarks, fit);
 
     const auto fail = [&] {
-        if (task.IsCancelled())
-            return TaskResult::Cancelled;
-        const bool cutShort = joined.video.GetError() == VideoError::CutShort && clipsStarted > 0;
-        return ReportEncodingFailure(task, GetFolderPath(path),
-                                     cutShort ? title.segments[clipsStarted - 1].path : std::string());
+        const std::string started = clipsStarted > 0 ? title.segments[clipsStarted - 1].path : std::string();
+        return ReportEncodingFailure(task, GetFolderPath(path), joined.video.GetError(), started);
     };
     TranscodeParams job{.source = joined.video, .audio = joined.audio};
     job.stopAudioAtVideoEnd = job.waitForFrames = true;

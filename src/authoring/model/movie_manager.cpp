@@ -109,4 +109,12 @@ TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, 
     return task.ErrorF(isFull ? "Insufficient free space to encode video" : "Error encoding video");
 }
 
+TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, VideoError error,
+                                 std::string_view sourceFile)
+{
+    if (task.IsCancelled())
+        return TaskResult::Cancelled;
+    return ReportEncodingFailure(task, folder, error == VideoError::CutShort ? sourceFile : std::string_view());
+}
+
 } // namespace tolvane

@@ -4,6 +4,7 @@
 #include "authoring/model/title.h"
 #include "burn/burn_error.h"
 #include "burn/fs/file_system.h"
+#include "video/input/video_stream.h"
 
 namespace tolvane {
 
@@ -78,5 +79,10 @@ private:
 // Tells the user that encoding into the folder has failed: because the named source file is cut short, or else
 // whether for lack of space. Gives Failed.
 TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile = {});
+
+// The same for a movie whose source failed with the error, which names the source file where it is cut short; gives
+// Cancelled instead if the task was cancelled.
+TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, VideoError error,
+                                 std::string_view sourceFile);
 
 } // namespace tolvane
