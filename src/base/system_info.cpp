@@ -2,6 +2,7 @@
 
 #include "base/file.h"
 #include "base/format.h"
+#include "base/process.h"
 #include "base/text.h"
 
 #include <algorithm>
@@ -43,15 +44,6 @@ uint64_t ProcBytes(const std::string& path, std::string_view name)
 uint64_t RoomUnder(uint64_t limit, uint64_t used)
 {
     return limit == UINT64_MAX ? UINT64_MAX : limit - std::min(limit, used);
-}
-
-// None when there is no limit.
-std::optional<uint64_t> GetResourceLimit(int resource)
-{
-    rlimit limit = {};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return std::nullopt;
-    return limit.rlim_cur;
 }
 
 // A group's own figures, from one of its folders; none where the folder sets no limit.
