@@ -205,11 +205,7 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
         return message->fitsBlock ? Outcome::TakenByOlder : Outcome::DoesNotFit;
     }
     // An instance of the version before answers only once the line has run, and reads no more than the block.
-    if (taken != kLineTaken) {
-        m_reply = ReceiveReplyAfterStatus(task, socket, int32_t(taken));
-        return m_reply ? Outcome::HandedOver : Outcome::EndedMeanwhile;
-    }
-    m_reply = ReceiveReply(task, socket);
+    m_reply = taken == kLineTaken ? ReceiveReply(task, socket) : ReceiveReplyAfterStatus(task, socket, int32_t(taken));
     return m_reply ? Outcome::HandedOver : Outcome::EndedMeanwhile;
 }
 
