@@ -21,8 +21,8 @@ struct HttpResponse {
     TaskResult result = TaskResult::Failed;
     int status = 0;   // 0 when no answer came
     std::string body; // empty unless the result is Done
-    // Why it failed, as words that can follow "failed: ": "the server answered with status 404". Empty unless the
-    // result is Failed, and then too where the caller's own step failed.
+    // Why it failed, as words that can follow "failed: ", such as "the server answered with status 404"; set
+    // whenever the result is Failed, including when the file could not be written.
     std::string failure;
 };
 

@@ -124,12 +124,20 @@ LStringList InitProcess(int argumentCount, const char* const* arguments)
     return {arguments + std::min(argumentCount, 1), arguments + argumentCount};
 }
 
+std::optional<uint64_t> GetResourceLimit(int resource)
+{
+    rlimit limit = {};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    return limit.rlim_cur;
+}
+
 int GetOpenFileLimit()
 {
-    rlimit files = {};
-    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur > rlim_t(std::numeric_limits<int>::max()))
+    const std::optional<uint64_t> files = GetResourceLimit(RLIMIT_NOFILE);
+    if (!files || *files > uint64_t(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
-    return int(files.rlim_cur);
+    return int(*files);
 }
 
 std::string FindProgramOnPath(std::string_view name)

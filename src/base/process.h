@@ -4,11 +4,18 @@
 #include "base/task_context.h"
 #include "base/text.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace tolvane {
 
 // Call it first. Takes the user's locale, but not for numbers; lets writes to a closed pipe fail instead of killing
 // the process; raises the limit of open files. Returns the arguments after the program's name.
 LStringList InitProcess(int argumentCount, const char* const* arguments);
+
+// The current (soft) value of one of the process's resource limits, such as RLIMIT_DATA; none when there is no
+// limit, or it cannot be read.
+std::optional<uint64_t> GetResourceLimit(int resource);
 
 // How many descriptors the process may have open at once, once InitProcess has raised it as far as it may.
 int GetOpenFileLimit();

@@ -2,6 +2,7 @@
 
 #include "base/file.h"
 #include "base/format.h"
+#include "base/process.h"
 #include "base/text.h"
 
 #include <algorithm>
@@ -45,24 +46,19 @@ uint64_t RoomUnder(uint64_t limit, uint64_t used)
     return limit == UINT64_MAX ? UINT64_MAX : limit - std::min(limit, used);
 }
 
-// None when there is no limit.
-std::optional<uint64_t> GetResourceLimit(int resource)
-{
-    rlimit limit = {};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return std::nullopt;
-    return limit.rlim_cur;
-}
-
 // A group's own figures, from one of its folders; none where the folder sets no limit.
 std::optional<uint64_t> GetGroupRoom(const std::string& folder, bool unified)
 {
-    const std::string limit =
+    const std::string limitText =
         ReadTextFileUtf8(folder + (unified ? "/memory.max" : "/memory.limit_in_bytes")).value_or("");
+    const std::string_view trimmed = Trim(limitText);
+    if (trimmed.empty() || !IsDigit(trimmed.front()))
+        return std::nullopt; // "max", or no such group here
     // Version 1 writes no limit as a number near the top of the range.
     constexpr auto kNoLimit = uint64_t(1) << 62;
-    if (!IsDigit(Trim(limit).empty() ? ' ' : Trim(limit).front()) || uint64_t(ParseNumber(limit)) >= kNoLimit)
-        return std::nullopt; // "max", or no such group here
+    const auto limit = uint64_t(ParseNumber(limitText));
+    if (limit >= kNoLimit)
+        return std::nullopt;
     const std::string usage =
         ReadTextFileUtf8(folder + (unified ? "/memory.current" : "/memory.usage_in_bytes")).value_or("");
 
@@ -76,7 +72,7 @@ std::optional<uint64_t> GetGroupRoom(const std::string& folder, bool unified)
             reclaimable += uint64_t(ParseNumber(SkipPast(line, " ")));
     }
     const auto used = uint64_t(ParseNumber(usage));
-    return RoomUnder(uint64_t(ParseNumber(limit)), used - std::min(used, reclaimable));
+    return RoomUnder(limit, used - std::min(used, reclaimable));
 }
 
 } // namespace

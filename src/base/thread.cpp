@@ -5,6 +5,7 @@
 
 #include <pthread.h>
 #include <sys/resource.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tolvane {
@@ -31,8 +32,8 @@ bool LThread::Start(Work work, int priority)
     const std::scoped_lock lock(m_mutex);
     if (m_running)
         return true;
-    if (std::exchange(m_joinable, false))
-        pthread_join(m_thread, nullptr);
+    if (m_thread.joinable())
+        m_thread.join();
 
     // A signal that found no descriptor when the thread was made may find one now.
     for (LSignalObject* signal : {&m_stop, &m_finished}) {
@@ -47,15 +48,15 @@ bool LThread::Start(Work work, int priority)
     m_finished.Reset();
     m_stopRequested = false;
     m_priority = priority;
-    m_work = std::move(work);
     m_running = true;
-    m_startError = pthread_create(&m_thread, nullptr, &LThread::Entry, this);
-    m_joinable = m_startError == 0;
-    if (!m_joinable) {
+    try {
+        m_thread = std::thread([this, work = std::move(work)]() mutable { Run(work); });
+    } catch (const std::system_error& error) {
         m_running = false;
-        m_work = nullptr;
+        m_startError = error.code().value();
+        return false;
     }
-    return m_joinable;
+    return true;
 }
 
 std::string LThread::GetStartFailure() const
@@ -82,8 +83,8 @@ void LThread::Join()
     if (currentThread == this)
         return;
     const std::scoped_lock lock(m_mutex);
-    if (std::exchange(m_joinable, false))
-        pthread_join(m_thread, nullptr);
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void LThread::Stop()
@@ -100,13 +101,7 @@ WaitResult LThread::WaitForPollSet(LPollSet& set, int timeoutMs)
     return IsCancelled() ? WaitResult::Stopped : ready ? WaitResult::Ready : WaitResult::TimedOut;
 }
 
-void* LThread::Entry(void* thread)
-{
-    static_cast<LThread*>(thread)->Run();
-    return nullptr;
-}
-
-void LThread::Run()
+void LThread::Run(Work& work)
 {
     const SignalStack signalStack;
     currentThread = this;
@@ -114,8 +109,8 @@ void LThread::Run()
     m_systemId = gettid();
     ApplyPriority(m_systemId, m_priority);
 
-    m_work(*this);
-    m_work = nullptr; // what it holds goes with the thread, as the caller expects
+    work(*this);
+    work = nullptr; // what it holds is let go before the run counts as ended
 
     m_systemId = 0;
     m_running = false;

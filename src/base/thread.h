@@ -7,8 +7,8 @@
 #include <functional>
 #include <list>
 #include <mutex>
-#include <pthread.h>
 #include <string>
+#include <thread>
 
 namespace tolvane {
 
@@ -56,8 +56,7 @@ public:
     WaitResult WaitForPollSet(LPollSet& set, int timeoutMs) override;
 
 private:
-    static void* Entry(void* thread);
-    void Run();
+    void Run(Work& work);
 
     std::string m_name;
     LSignalObject m_stop;
@@ -68,9 +67,7 @@ private:
     std::atomic<int> m_systemId = 0;
     int m_startError = 0; // an errno value
     std::mutex m_mutex;   // over starting and joining
-    Work m_work;
-    pthread_t m_thread{};
-    bool m_joinable = false;
+    std::thread m_thread;
 };
 
 // Owns threads that nobody waits for one by one, such as one for each connection.

@@ -3,6 +3,7 @@
 #include "base/file.h"
 #include "base/interruption.h"
 #include "base/path.h"
+#include "base/scope_exit.h"
 
 namespace tolvane {
 namespace {
@@ -109,21 +110,19 @@ bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder
 // on standard error even where the window is shown: a box there would wait for a click that no script gives.
 void MainDialog::ReportWrongLine(const CommandLine& line)
 {
-    const bool hidden = m_messages.IsHidden() || line.hide.value_or(false);
-    const auto name = [hidden](std::string_view text) { return hidden ? EscapeName(text) : std::string(text); };
-    std::string text;
+    const bool wasHidden = m_messages.IsHidden();
+    const ScopeExit restore([&] { m_messages.SetHidden(wasHidden); });
+    m_messages.SetHidden(wasHidden || line.hide.value_or(false));
     if (line.switchWithoutValue) {
-        text = FormatString("%s needs a value, so nothing was done.", *line.switchWithoutValue);
+        m_messages.ShowError(FormatString("%s needs a value, so nothing was done.", *line.switchWithoutValue));
     } else if (line.unknownSwitch) {
-        text = FormatString("%s: unknown switch, so nothing was done.", name(*line.unknownSwitch));
+        m_messages.ShowError(
+            FormatString("%s: unknown switch, so nothing was done.", m_messages.Name(*line.unknownSwitch)));
     } else {
         const CommandLine::WrongValue& wrong = *line.wrongValue;
-        text = FormatString("%s %s: %s, so nothing was done.", wrong.switchName, name(wrong.value), wrong.rule);
+        m_messages.ShowError(FormatString("%s %s: %s, so nothing was done.", wrong.switchName,
+                                          m_messages.Name(wrong.value), wrong.rule));
     }
-    if (hidden)
-        m_messages.Log(text);
-    else
-        m_messages.ShowError(text);
 }
 
 void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)

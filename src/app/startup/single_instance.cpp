@@ -24,7 +24,7 @@ constexpr size_t kFullLineMarkOffset = kCommandBlockSize - kCommandBlockFieldSiz
 // More than a process is given on its command line.
 constexpr uint32_t kMostLineBytes = 1 << 24;
 // Sent once the line is in.
-constexpr uint32_t kLineTaken = 0x6B617454;
+constexpr uint32_t kLineTaken = FourCc("katT");
 
 struct ReplyHeader {
     int32_t status;
@@ -33,18 +33,6 @@ struct ReplyHeader {
 };
 constexpr uint32_t kSeenFlag = 1;
 constexpr uint32_t kMostReplyBytes = 1 << 16;
-
-template <typename Value>
-MutableByteSpan BytesOfValue(Value& value)
-{
-    return {reinterpret_cast<uint8_t*>(&value), sizeof value};
-}
-
-template <typename Value>
-ByteSpan BytesOfValue(const Value& value)
-{
-    return {reinterpret_cast<const uint8_t*>(&value), sizeof value};
-}
 
 LByteBuffer EncodeReply(const HandOverReply& reply)
 {
@@ -64,12 +52,11 @@ std::optional<HandOverReply> ReceiveReplyAfterStatus(LTaskContext& task, int soc
         uint32_t length;
     } rest{};
     static_assert(sizeof rest + sizeof status == sizeof(ReplyHeader));
-    if (ReceiveAll(task, socket, BytesOfValue(rest), kTransferTimeoutMs) != TaskResult::Done ||
+    if (ReceiveAll(task, socket, WritableBytesOf(std::span(&rest, 1)), kTransferTimeoutMs) != TaskResult::Done ||
         rest.length > kMostReplyBytes)
         return std::nullopt;
     std::string text(rest.length, '\0');
-    if (ReceiveAll(task, socket, {reinterpret_cast<uint8_t*>(text.data()), text.size()}, kTransferTimeoutMs) !=
-        TaskResult::Done)
+    if (ReceiveAll(task, socket, WritableBytesOf(std::span(text)), kTransferTimeoutMs) != TaskResult::Done)
         return std::nullopt;
     return HandOverReply{status, std::move(text), (rest.flags & kSeenFlag) != 0};
 }
@@ -78,7 +65,7 @@ std::optional<HandOverReply> ReceiveReplyAfterStatus(LTaskContext& task, int soc
 std::optional<HandOverReply> ReceiveReply(LTaskContext& task, int socket)
 {
     int32_t status = 0;
-    if (ReceiveAll(task, socket, BytesOfValue(status), kWaitForever) != TaskResult::Done)
+    if (ReceiveAll(task, socket, WritableBytesOf(std::span(&status, 1)), kWaitForever) != TaskResult::Done)
         return std::nullopt;
     return ReceiveReplyAfterStatus(task, socket, status);
 }
@@ -102,7 +89,7 @@ std::optional<HandOverMessage> EncodeHandOver(const LStringList& line, const std
     if (text.size() > kMostLineBytes)
         return std::nullopt;
     const auto length = uint32_t(text.size());
-    const ByteSpan lengthBytes = BytesOfValue(length);
+    const ByteSpan lengthBytes = BytesOf(std::span(&length, 1));
     message.bytes.insert(message.bytes.end(), lengthBytes.begin(), lengthBytes.end());
     message.bytes.insert(message.bytes.end(), text.begin(), text.end());
     return message;
@@ -113,9 +100,8 @@ bool HasFullLineMark(ByteSpan block)
     int32_t count = 0;
     std::memcpy(&count, block.data(), sizeof count);
     const ByteSpan field = block.subspan(kFullLineMarkOffset, kCommandBlockFieldSize);
-    return count < int32_t(kCommandBlockFields) &&
-           std::string_view(reinterpret_cast<const char*>(field.data()), kFullLineMark.size() + 1) ==
-               std::string(kFullLineMark) + '\0';
+    return count < int32_t(kCommandBlockFields) && AsText(field).starts_with(kFullLineMark) &&
+           field[kFullLineMark.size()] == 0;
 }
 
 struct HandedLine {
@@ -126,12 +112,11 @@ struct HandedLine {
 std::optional<HandedLine> ReceiveFullLine(LTaskContext& task, int socket, const Deadline& deadline)
 {
     uint32_t length = 0;
-    if (ReceiveAll(task, socket, BytesOfValue(length), deadline.RemainingMs()) != TaskResult::Done ||
+    if (ReceiveAll(task, socket, WritableBytesOf(std::span(&length, 1)), deadline.RemainingMs()) != TaskResult::Done ||
         length > kMostLineBytes)
         return std::nullopt;
     std::string text(length, '\0');
-    if (ReceiveAll(task, socket, {reinterpret_cast<uint8_t*>(text.data()), text.size()}, deadline.RemainingMs()) !=
-            TaskResult::Done ||
+    if (ReceiveAll(task, socket, WritableBytesOf(std::span(text)), deadline.RemainingMs()) != TaskResult::Done ||
         !text.ends_with('\0'))
         return std::nullopt;
     text.pop_back();
@@ -199,17 +184,13 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
     LSilentTaskContext task;
     SendAll(task, socket, message->bytes, deadline.RemainingMs());
     uint32_t taken = 0;
-    if (ReceiveAll(task, socket, BytesOfValue(taken), deadline.RemainingMs()) != TaskResult::Done) {
+    if (ReceiveAll(task, socket, WritableBytesOf(std::span(&taken, 1)), deadline.RemainingMs()) != TaskResult::Done) {
         if (deadline.HasPassed())
             return Outcome::NotTaken;
         return message->fitsBlock ? Outcome::TakenByOlder : Outcome::DoesNotFit;
     }
     // An instance of the version before answers only once the line has run, and reads no more than the block.
-    if (taken != kLineTaken) {
-        m_reply = ReceiveReplyAfterStatus(task, socket, int32_t(taken));
-        return m_reply ? Outcome::HandedOver : Outcome::EndedMeanwhile;
-    }
-    m_reply = ReceiveReply(task, socket);
+    m_reply = taken == kLineTaken ? ReceiveReply(task, socket) : ReceiveReplyAfterStatus(task, socket, int32_t(taken));
     return m_reply ? Outcome::HandedOver : Outcome::EndedMeanwhile;
 }
 
@@ -238,7 +219,7 @@ void SingleInstance::Receive(LTaskContext& task, int socket)
     std::optional<HandedLine> line;
     if (HasFullLineMark(block)) {
         line = ReceiveFullLine(task, socket, idle);
-        if (!line || SendAll(task, socket, BytesOfValue(kLineTaken), idle.RemainingMs()) != TaskResult::Done)
+        if (!line || SendAll(task, socket, BytesOf(std::span(&kLineTaken, 1)), idle.RemainingMs()) != TaskResult::Done)
             return;
     } else {
         line = HandedLine{DecodeCommandBlock(block), {}};
