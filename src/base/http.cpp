@@ -204,4 +204,16 @@ HttpResponse HttpPostMultipartFile(LTaskContext& task, const std::string& url, c
     return transfer.RunIntoBuffer(task);
 }
 
+HttpResponse AfterRetry(const HttpResponse& first, HttpResponse second)
+{
+    if (second.result == TaskResult::Failed && !first.failure.empty() && first.failure != second.failure)
+        second.failure = second.failure.empty() ? first.failure : first.failure + "; " + second.failure;
+    return second;
+}
+
+std::string DescribeDownloadFailure(std::string_view text, const HttpResponse& response)
+{
+    return response.failure.empty() ? std::string(text) : FormatString("%s: %s", text, response.failure);
+}
+
 } // namespace tolvane

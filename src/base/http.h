@@ -26,6 +26,12 @@ struct HttpResponse {
     std::string failure;
 };
 
+// The outcome of a second try, which tells what went wrong in both when it fails too.
+HttpResponse AfterRetry(const HttpResponse& first, HttpResponse second);
+
+// The caller's words for a failed download, followed by its reason where there is one.
+std::string DescribeDownloadFailure(std::string_view text, const HttpResponse& response);
+
 // Reports progress. The file appears only when it is complete. The response has no body.
 HttpResponse HttpGetToFile(LTaskContext& task, const std::string& url, const std::string& path, HttpLimits limits);
 

@@ -53,20 +53,22 @@ std::optional<TemplateManifestEntry> ReadOffer(const LXmlNode& offer, const LXml
     return entry;
 }
 
-TaskResult FetchAndUnpack(LTaskContext& task, const std::string& url, const std::string& folder, std::string& reason)
+HttpResponse FetchAndUnpack(LTaskContext& task, const std::string& url, const std::string& folder)
 {
     const std::string archive = folder + ".zip";
-    const HttpResponse download = DownloadSignedPackage(task, url, archive, kTemplateLimits);
-    if (download.result != TaskResult::Done) {
-        reason = download.failure.empty() ? "it could not be downloaded" : download.failure;
-        return download.result;
+    HttpResponse download = DownloadSignedPackage(task, url, archive, kTemplateLimits);
+    if (download.result == TaskResult::Failed && download.failure.empty())
+        download.failure = "it could not be downloaded";
+    if (download.result != TaskResult::Done)
+        return download;
+    download.result = ExtractZipTask(task, archive, folder, kMaxTemplateBytes);
+    if (download.result == TaskResult::Failed) {
+        download.failure = "it could not be unpacked";
+    } else if (download.result == TaskResult::Done && !MenuTemplate(folder).IsLoaded()) {
+        download.result = TaskResult::Failed;
+        download.failure = "it holds no menu template";
     }
-    const TaskResult result = ExtractZipTask(task, archive, folder, kMaxTemplateBytes);
-    if (result == TaskResult::Failed)
-        reason = "it could not be unpacked";
-    else if (result == TaskResult::Done && !MenuTemplate(folder).IsLoaded())
-        reason = "it holds no menu template";
-    return reason.empty() ? result : TaskResult::Failed;
+    return download;
 }
 
 // Says why the entry could not be installed; nothing when it was.
@@ -76,11 +78,14 @@ std::string Install(LTaskContext& task, const TemplateManifestEntry& entry)
     if (!url)
         return "no template server has been set up";
     LQuietTaskContext quiet(task);
-    std::string reason;
-    const auto fill = [&](const std::string& fresh) { return FetchAndUnpack(quiet, *url, fresh, reason); };
+    HttpResponse fetched;
+    const auto fill = [&](const std::string& fresh) {
+        fetched = FetchAndUnpack(quiet, *url, fresh);
+        return fetched.result;
+    };
     if (ReplaceFolder(entry.folder, fill) == TaskResult::Done)
         return {};
-    return reason.empty() ? "it could not be written to the disk" : reason;
+    return fetched.failure.empty() ? "it could not be written to the disk" : fetched.failure;
 }
 
 } // namespace

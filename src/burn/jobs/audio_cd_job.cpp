@@ -100,13 +100,13 @@ public:
             if (BurnErrorCode error = (this->*step)(); error.Failed())
                 return error;
         }
-        if (m_settings.verify) {
-            if (BurnErrorCode error = m_verifier.Verify(m_task, m_drive.Connection(), kWritingShareBeforeVerifying);
-                error.Failed())
-                m_outcome.first = error.first;
-        }
+        const BurnErrorCode verified =
+            m_settings.verify ? m_verifier.Verify(m_task, m_drive.Connection(), kWritingShareBeforeVerifying)
+                              : BurnErrorCode();
+        if (verified.Failed())
+            m_outcome.first = verified.first;
         CheckSourcesUnchanged();
-        if (m_settings.loadEject && !m_outcome.Is(BurnError::VerificationFailed))
+        if (m_settings.loadEject && !verified.Is(BurnError::VerificationFailed))
             m_drive.Eject();
         return m_outcome;
     }
@@ -127,10 +127,16 @@ private:
         return m_tracksBefore + m_tracks.size() > cd::kMaxTracks ? BurnError::TooManyTracks : BurnError::None;
     }
 
-    // A file that changed while it was read may have given the disc a part of each version, or silence.
+    // A file that changed while it was read may have given the disc a part of each version, or silence. It comes
+    // after an error that is already the outcome, such as a failed verification.
     void CheckSourcesUnchanged()
     {
-        if (const BurnErrorCode changed = m_sourceStates.FindChanged(); changed.Failed())
+        const BurnErrorCode changed = m_sourceStates.FindChanged();
+        if (!changed.Failed())
+            return;
+        if (m_outcome.Failed())
+            m_outcome.further.push_back(changed.first);
+        else
             m_outcome.first = changed.first;
     }
 

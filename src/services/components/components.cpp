@@ -194,7 +194,7 @@ void StoreComponentVersion(LTaskContext& task, std::string_view name)
 TaskResult DownloadComponent(LTaskContext& task, std::string_view name)
 {
     HttpResponse download = DownloadComponentZip(task, Server::Components, name);
-    if (download.result == TaskResult::Failed && HasServer(Server::FallbackDownload))
+    if (download.result == TaskResult::Failed)
         download = AfterRetry(download, DownloadComponentZip(task, Server::FallbackDownload, name));
     if (download.result == TaskResult::Done)
         StoreComponentVersion(task, name);

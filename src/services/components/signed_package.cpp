@@ -87,18 +87,6 @@ HttpResponse DownloadSignedPackage(LTaskContext& task, const std::string& url, c
     return signature;
 }
 
-HttpResponse AfterRetry(const HttpResponse& first, HttpResponse second)
-{
-    if (second.result == TaskResult::Failed && !first.failure.empty() && first.failure != second.failure)
-        second.failure = second.failure.empty() ? first.failure : first.failure + "; " + second.failure;
-    return second;
-}
-
-std::string DescribeDownloadFailure(std::string_view text, const HttpResponse& response)
-{
-    return response.failure.empty() ? std::string(text) : FormatString("%s: %s", text, response.failure);
-}
-
 bool VerifyPackage(std::string_view packageName, const std::string& path, ByteSpan signature)
 {
     const std::optional<LByteBuffer> key = Base64Decode(kSigningKey.Get());

@@ -16,12 +16,6 @@ bool HasSigningKey();
 HttpResponse DownloadSignedPackage(LTaskContext& task, const std::string& url, const std::string& path,
                                    HttpLimits limits);
 
-// The outcome of a second try, which tells what went wrong in both when it fails too.
-HttpResponse AfterRetry(const HttpResponse& first, HttpResponse second);
-
-// The caller's words for a failed download, followed by its reason where there is one.
-std::string DescribeDownloadFailure(std::string_view text, const HttpResponse& response);
-
 bool VerifyPackage(std::string_view packageName, const std::string& path, ByteSpan signature);
 
 } // namespace tolvane

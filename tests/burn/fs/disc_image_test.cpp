@@ -134,6 +134,18 @@ TEST(DiscImage, TheKernelReadsEachFileSystemOfEachKindOfDisc)
     }
 }
 
+// The descriptions of a tree's files without their paths, in order: what stays when folders move.
+std::vector<std::string> SortedFiles(const Snapshot& tree)
+{
+    std::vector<std::string> files;
+    for (const auto& [path, description] : tree) {
+        if (!path.ends_with('/'))
+            files.push_back(description.substr(description.find(' ')));
+    }
+    std::ranges::sort(files);
+    return files;
+}
+
 TEST(DiscImage, FoldersBelowTheEighthLevelMoveUpInThePrimaryHierarchyOnly)
 {
     // The root is the first level. Two folders of one name move to the same place, and one folder moves twice: from
@@ -148,19 +160,7 @@ TEST(DiscImage, FoldersBelowTheEighthLevelMoveUpInThePrimaryHierarchyOnly)
     const auto expectShallowAndWhole = [&](const Snapshot& primary) {
         for (const auto& item : primary)
             EXPECT_LE(std::ranges::count(item.first, '/'), 7) << item.first;
-        std::vector<std::string> files;
-        for (const auto& [path, description] : primary) {
-            if (!path.ends_with('/'))
-                files.push_back(description.substr(description.find(' ')));
-        }
-        std::vector<std::string> expectedFiles;
-        for (const auto& [path, description] : expected) {
-            if (!path.ends_with('/'))
-                expectedFiles.push_back(description.substr(description.find(' ')));
-        }
-        std::ranges::sort(files);
-        std::ranges::sort(expectedFiles);
-        EXPECT_EQ(files, expectedFiles);
+        EXPECT_EQ(SortedFiles(primary), SortedFiles(expected));
     };
     expectShallowAndWhole(ListWithIsoinfo(image, Hierarchy::Primary));
     expectShallowAndWhole(Extract(image, Reader::XorrisoPrimary));

@@ -303,6 +303,31 @@ TEST_F(AudioCd, ATrackThatChangesWhileItIsBurnedFailsTheBurn)
     EXPECT_THAT(error.first.message, HasSubstr("track1.wav: Modified while the disc was being written"));
 }
 
+// The changed track does not hide a failed verification, and the disc stays in the drive.
+TEST_F(AudioCd, ATrackThatChangesOnADiscThatFailsToVerifyKeepsBothErrors)
+{
+    AddTrack(1000 * kSector);
+    settings.verify = settings.loadEject = true;
+    drive.Stall(SimulatedDrive::kWrite, 2);
+    bool truncated = false;
+    task.cancelWhen = [&] {
+        if (drive.HasStalled() && !std::exchange(truncated, true)) {
+            std::filesystem::resize_file(TestPath("track1.wav"), 100 * kSector);
+            drive.ClearFaults();
+            drive.FlipByte(0xBE, 1);
+        }
+        return false;
+    };
+    const BurnErrorCode error = Burn();
+    EXPECT_TRUE(truncated);
+    EXPECT_THAT(error, EndsAs(VerificationFailed));
+    EXPECT_THAT(error.further,
+                testing::ElementsAre(testing::AllOf(
+                    testing::Field(&BurnErrorCodeData::code, SourceChanged),
+                    testing::Field(&BurnErrorCodeData::message, HasSubstr("track1.wav: Modified while the disc")))));
+    EXPECT_FALSE(drive.IsTrayOpen());
+}
+
 TEST_F(AudioCd, ItsTracksAreReadAsSoundSources)
 {
     const std::vector tracks = {NoiseBytes(301 * kSector, 1), NoiseBytes(333 * kSector, 2)};

@@ -19,7 +19,7 @@ int FieldOf(MenuCaption caption)
 } // namespace
 
 MenuTemplateDialog::MenuTemplateDialog(LMovieManager& manager)
-    : StandardDialog({"Disc Menu Creator", 1010, 701, "menucreation", "Save Menu"}), m_manager(manager),
+    : StandardDialog({"Disc Menu Creator", kWidth, 701, "menucreation", "Save Menu"}), m_manager(manager),
       m_captionsEdited(MenuTemplate(GetCurrentTemplateFolder()).IsLoaded())
 {}
 

@@ -41,6 +41,9 @@ public:
     explicit MenuTemplateDialog(LMovieManager& manager);
 
 private:
+    // A margin past the edit frame, so that the dialog fits a screen 1024 pixels wide; the layout checks it.
+    static constexpr int kWidth = 1010;
+
     void OnWindowReady() override { m_panel.FillGallery(); }
     bool OnOK() override;
     void UpdateControls() override;

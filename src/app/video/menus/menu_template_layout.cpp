@@ -27,6 +27,7 @@ void MenuTemplateDialog::CreateControls()
     m_panel.Create(*this, TemplatesPanel::kSize.width, TemplatesPanel::kSize.height);
     m_panel.SetPosition({20, 20, TemplatesPanel::kSize.width, TemplatesPanel::kSize.height});
 
+    static_assert(kEditRight + 14 + 13 == kWidth, "the dialog ends a margin past the edit frame");
     AddGroupBox(kEditFrame, "", 325, 14, kEditRight + 14 - 325, 630);
     AddPreview();
 
@@ -51,8 +52,8 @@ void MenuTemplateDialog::CreateControls()
 
     AddGroupBox(kFitFrame, "Background Image Widescreen Fit", kEditLeft, 520, kEditWidth, 56);
     constexpr int kFitSpacing = (kEditWidth - 24) / 4;
+    constexpr std::string_view kFitNames[] = {"None", "Crop", "Letterbox", "Stretch"};
     for (int mode = 0; mode < 4; ++mode) {
-        constexpr std::string_view kFitNames[] = {"None", "Crop", "Letterbox", "Stretch"};
         AddRadioButton(kFitNone + mode, kFitNames[mode], kEditLeft + 12 + mode * kFitSpacing, 546, kFitSpacing - 6,
                        kLineHeight);
     }
