@@ -72,7 +72,7 @@ bool CanWriteAtOnce(Messages& messages, int drive)
     return drive >= 0 && size_t(drive) < burners.size() && burners[size_t(drive)].capabilities.sessionAtOnce;
 }
 
-// Whether a hidden run makes a copy that cannot be exact (see below).
+// Whether a hidden run, on a drive without Session-At-Once, makes a copy written track by track, which cannot be exact.
 constexpr Setting<bool> kAllowInexactAudioCopySetting{"Settings", "AllowInexactAudioCopy"};
 
 bool BeginsWithSilence(const LSoundSource& source, int64_t frames)
@@ -147,9 +147,9 @@ BurnErrorCode ConfirmTrackAtOnceCopy(Messages& messages, int drive, const DiscIn
     }
     messages.Log(FormatString("Written track by track, the copy would not be exact: %s.", Join(losses, "; ")));
     return {BurnError::WriteModeRefused,
-            FormatString("%s cannot write Session-At-Once, which an exact copy needs (the setting "
-                         "\"AllowInexactAudioCopy\" of section \"Settings\" allows a copy written track by track)",
-                         name)};
+            FormatString("%s cannot write Session-At-Once, which an exact copy needs (the setting \"%s\" of section "
+                         "\"%s\" allows a copy written track by track)",
+                         name, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)};
 }
 
 bool AskForAudioTarget(Messages& messages, LDiskBurnSettings& settings)
