@@ -7,6 +7,8 @@
 #include "app/work_folders.h"
 #include "audio/effects/sound_tasks.h"
 #include "audio/readers/wav_reader.h"
+#include "audio/sources/sample_conversion.h"
+#include "audio/sources/sound_source.h"
 #include "audio/writers/wav_writer.h"
 #include "base/path.h"
 #include "base/settings.h"
@@ -77,14 +79,13 @@ constexpr Setting<bool> kAllowInexactAudioCopySetting{"Settings", "AllowInexactA
 
 bool BeginsWithSilence(const LSoundSource& source, int64_t frames)
 {
-    constexpr int64_t kBlockFrames = 4096;
-    std::vector<float> sound(kBlockFrames * kCdChannels);
+    std::vector<float> sound(kSoundBlockFrames * kCdChannels);
     bool silent = true;
     source->Seek(0);
-    for (int64_t done = 0; silent && done < frames; done += kBlockFrames) {
-        const int64_t count = std::min(kBlockFrames, frames - done);
+    for (int64_t done = 0; silent && done < frames; done += kSoundBlockFrames) {
+        const int64_t count = std::min(kSoundBlockFrames, frames - done);
         source->Read(sound.data(), count);
-        silent = std::all_of(sound.begin(), sound.begin() + count * kCdChannels, [](float s) { return s == 0; });
+        silent = FindPeak(sound.data(), size_t(count * kCdChannels)) == 0;
     }
     source->Seek(0);
     return silent;
@@ -96,14 +97,12 @@ std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const LAbst
 {
     bool otherPauses = false;
     bool soundInPauses = false;
-    for (const auto& node : tracks.GetRoot().Children()) {
-        const auto* track = std::any_cast<LAudioCDTrack>(&node->SourceObject());
-        if (!track)
-            continue;
+    const std::vector<LAudioCDTrack> collected = CollectTracks(tracks);
+    for (size_t i = 0; i < collected.size(); ++i) {
+        const LAudioCDTrack& track = collected[i];
         // The first track's pause is what lies past the two seconds that every CD begins with.
-        const bool first = node == *tracks.GetRoot().Children().begin();
-        otherPauses = otherPauses || track->pauseFrames != (first ? 0 : int64_t{cd::kPregap} * cd::kFramesPerSector);
-        soundInPauses = soundInPauses || !BeginsWithSilence(track->source, track->pauseFrames);
+        otherPauses = otherPauses || track.pauseFrames != (i == 0 ? 0 : int64_t{cd::kPregap} * cd::kFramesPerSector);
+        soundInPauses = soundInPauses || !BeginsWithSilence(track.source, track.pauseFrames);
     }
     std::vector<std::string> losses;
     if (otherPauses)
