@@ -100,6 +100,11 @@ std::string MakeSoundFile(const std::string& name, double seconds, const LString
     return TestPath(name);
 }
 
+void SyncSafe(ByteWriter& out, size_t value)
+{
+    out.U32Be((value & 0x7F) | (value >> 7 & 0x7F) << 8 | (value >> 14 & 0x7F) << 16 | (value >> 21 & 0x7F) << 24);
+}
+
 std::string WriteWithPictureTag(const std::string& name, uint32_t pictureBytes, ByteSpan content)
 {
     const auto frame = [](std::string_view id, std::string_view text) {
@@ -109,7 +114,7 @@ std::string WriteWithPictureTag(const std::string& name, uint32_t pictureBytes, 
         out.U16Be(0);
         out.U8(0); // ISO-8859-1
         out.Text(text);
-        return LByteBuffer(out.Data().begin(), out.Data().end());
+        return out.Take();
     };
     const LByteBuffer title = frame("TIT2", "Cover");
     const std::string_view pictureHead("\0image/jpeg\0\3\0", 14); // the encoding, type and description
@@ -121,8 +126,7 @@ std::string WriteWithPictureTag(const std::string& name, uint32_t pictureBytes, 
     head.Text("ID3");
     head.U8(3);
     head.U16Be(0);
-    for (int shift = 21; shift >= 0; shift -= 7)
-        head.U8(static_cast<uint8_t>(tagBytes >> shift & 0x7F));
+    SyncSafe(head, tagBytes);
     head.Bytes(title);
     head.Text("APIC");
     head.U32Be(static_cast<uint32_t>(pictureHead.size() + pictureBytes));

@@ -25,6 +25,9 @@ double SignalToNoise(const Samples& expected, const Samples& actual);
 // A stereo file of tones and noise at 44100 Hz, unless the options for ffmpeg's output say otherwise.
 std::string MakeSoundFile(const std::string& name, double seconds, const LStringList& options = {});
 
+// Writes a size of an ID3 tag, in 7 bits of each of 4 bytes.
+void SyncSafe(ByteWriter& out, size_t value);
+
 // Writes the content after a version 2.3 ID3 tag that holds the title "Cover", a JPEG picture of that many bytes,
 // which takes no room on the disk, and the artist "Painter".
 std::string WriteWithPictureTag(const std::string& name, uint32_t pictureBytes, ByteSpan content = {});

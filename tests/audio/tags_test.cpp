@@ -96,11 +96,6 @@ TEST(Id3, Version1FillsTheGapsOfVersion2)
     EXPECT_FALSE(ReadSoundFileTags(metadata, TestPath("missing.mp3")));
 }
 
-void SyncSafe(ByteWriter& out, size_t value)
-{
-    out.U32Be((value & 0x7F) | (value >> 7 & 0x7F) << 8 | (value >> 14 & 0x7F) << 16 | (value >> 21 & 0x7F) << 24);
-}
-
 struct Id3Frame {
     std::string_view id;
     std::string content; // as stored, flags' additions and all

@@ -6,6 +6,7 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/format.h"
 #include "base/path.h"
 #include "gui/controls/file_panels.h"
 
@@ -88,8 +89,10 @@ bool ProjectStore::OpenProject(std::string path)
     // Far more than the largest compilation needs, and little enough to be read into memory as a tree.
     constexpr uint64_t kLargestProjectBytes = 64 << 20;
     if (GetFileSize(path).value_or(0) > kLargestProjectBytes) {
-        m_messages.ShowError("This file is too large to be a Tolvane Project: a project file holds at most 64 MB.",
-                             "Invalid File");
+        m_messages.ShowError(
+            FormatString("This file is too large to be a Tolvane Project: a project file holds at most %d MB.",
+                         kLargestProjectBytes >> 20),
+            "Invalid File");
         return false;
     }
     XmlParseResult parsed = LoadXmlFile(path);

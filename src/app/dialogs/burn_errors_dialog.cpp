@@ -119,7 +119,7 @@ void ShowBurnErrors(Messages& messages, std::string_view successText, const Burn
                     CompilationType type)
 {
     if (outcome.Is(BurnError::Cancelled)) {
-        // Nobody was asked whether to spoil the disc, so a script learns of it here.
+        // A cancel that carries a reason, such as a disc left half-written, is still logged in a hidden run.
         if (messages.IsHidden() && !outcome.first.message.empty())
             messages.Log(FormatBurnErrorLine(outcome.first));
         return;

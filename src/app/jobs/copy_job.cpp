@@ -7,6 +7,8 @@
 #include "app/work_folders.h"
 #include "audio/effects/sound_tasks.h"
 #include "audio/readers/wav_reader.h"
+#include "audio/sources/sample_conversion.h"
+#include "audio/sources/sound_source.h"
 #include "audio/writers/wav_writer.h"
 #include "base/path.h"
 #include "base/settings.h"
@@ -72,19 +74,18 @@ bool CanWriteAtOnce(Messages& messages, int drive)
     return drive >= 0 && size_t(drive) < burners.size() && burners[size_t(drive)].capabilities.sessionAtOnce;
 }
 
-// Whether a hidden run makes a copy that cannot be exact (see below).
+// Whether a hidden run, on a drive without Session-At-Once, makes a copy written track by track, which cannot be exact.
 constexpr Setting<bool> kAllowInexactAudioCopySetting{"Settings", "AllowInexactAudioCopy"};
 
 bool BeginsWithSilence(const LSoundSource& source, int64_t frames)
 {
-    constexpr int64_t kBlockFrames = 4096;
-    std::vector<float> sound(kBlockFrames * kCdChannels);
+    std::vector<float> sound(kSoundBlockFrames * kCdChannels);
     bool silent = true;
     source->Seek(0);
-    for (int64_t done = 0; silent && done < frames; done += kBlockFrames) {
-        const int64_t count = std::min(kBlockFrames, frames - done);
+    for (int64_t done = 0; silent && done < frames; done += kSoundBlockFrames) {
+        const int64_t count = std::min(kSoundBlockFrames, frames - done);
         source->Read(sound.data(), count);
-        silent = std::all_of(sound.begin(), sound.begin() + count * kCdChannels, [](float s) { return s == 0; });
+        silent = FindPeak(sound.data(), size_t(count * kCdChannels)) == 0;
     }
     source->Seek(0);
     return silent;
@@ -96,14 +97,12 @@ std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const LAbst
 {
     bool otherPauses = false;
     bool soundInPauses = false;
-    for (const auto& node : tracks.GetRoot().Children()) {
-        const auto* track = std::any_cast<LAudioCDTrack>(&node->SourceObject());
-        if (!track)
-            continue;
+    const std::vector<LAudioCDTrack> collected = CollectTracks(tracks);
+    for (size_t i = 0; i < collected.size(); ++i) {
+        const LAudioCDTrack& track = collected[i];
         // The first track's pause is what lies past the two seconds that every CD begins with.
-        const bool first = node == *tracks.GetRoot().Children().begin();
-        otherPauses = otherPauses || track->pauseFrames != (first ? 0 : int64_t{cd::kPregap} * cd::kFramesPerSector);
-        soundInPauses = soundInPauses || !BeginsWithSilence(track->source, track->pauseFrames);
+        otherPauses = otherPauses || track.pauseFrames != (i == 0 ? 0 : int64_t{cd::kPregap} * cd::kFramesPerSector);
+        soundInPauses = soundInPauses || !BeginsWithSilence(track.source, track.pauseFrames);
     }
     std::vector<std::string> losses;
     if (otherPauses)
@@ -147,9 +146,9 @@ BurnErrorCode ConfirmTrackAtOnceCopy(Messages& messages, int drive, const DiscIn
     }
     messages.Log(FormatString("Written track by track, the copy would not be exact: %s.", Join(losses, "; ")));
     return {BurnError::WriteModeRefused,
-            FormatString("%s cannot write Session-At-Once, which an exact copy needs (the setting "
-                         "\"AllowInexactAudioCopy\" of section \"Settings\" allows a copy written track by track)",
-                         name)};
+            FormatString("%s cannot write Session-At-Once, which an exact copy needs (the setting \"%s\" of section "
+                         "\"%s\" allows a copy written track by track)",
+                         name, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)};
 }
 
 bool AskForAudioTarget(Messages& messages, LDiskBurnSettings& settings)

@@ -40,9 +40,7 @@ int ChooseStream(AVFormatContext& input, int wanted)
 
 std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& path, int streamIndex)
 {
-    LBufferedFileReader file(path);
-    // FFmpeg would read the tags whole, pictures and all, though their sizes are all that the sound needs of them.
-    InputFormatPtr input = OpenLocalInput(path, nullptr, SkipId3v2Tags(file));
+    InputFormatPtr input = OpenLocalInputAfterId3Tags(path);
     if (!input || input->probe_score <= kGuessedProbeScore)
         return std::nullopt;
     const int index = ChooseStream(*input, streamIndex);

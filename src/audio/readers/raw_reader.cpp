@@ -29,7 +29,7 @@ public:
         const int change = (2 * magnitude + 1) * kSteps[m_step] / 8;
         m_level = std::clamp(m_level + (code & 8 ? -change : change), -2048, 2047);
         m_step = std::clamp<int>(m_step + kStepChanges[magnitude], 0, kSteps.size() - 1);
-        return static_cast<float>(m_level * 16) / 32768.0f;
+        return static_cast<float>(m_level) / 2048.0f; // full scale of 12 bits
     }
 
 private:

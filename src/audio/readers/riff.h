@@ -15,7 +15,8 @@ struct RiffChunk {
 };
 
 // The chunks of every WAVE form in the file, in order; none when it is no such file. The size of a form is not
-// believed, since it is wrong in streamed files and cannot be right above 4 GB.
+// believed, since it is wrong in streamed files and cannot be right above 4 GB, except to end a chunk inside it whose
+// size was left open.
 std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file);
 
 struct WaveFormat {

@@ -201,8 +201,7 @@ private:
             PcmToFloatSamples(*m_codec.pcm, out, bytes.data(), count);
         } else {
             const uint8_t* levels = Levels(index).data() + first * GetChannels();
-            std::transform(levels, levels + count, out,
-                           [](int level) { return static_cast<float>(level - 128) / 128.0f; });
+            PcmToFloatSamples(PcmFormat::U8, out, levels, count);
         }
         return frames;
     }

@@ -6,7 +6,7 @@
 
 namespace tolvane {
 
-// Only fills gaps. False when the file ends in no such tag, also when an ID3v1 tag follows it.
+// Only fills gaps. False when the file ends in no such tag; one followed by an ID3v1 tag is found too.
 bool ReadApeTags(LSoundMetadata& metadata, LBufferedFileReader& file);
 
 } // namespace tolvane

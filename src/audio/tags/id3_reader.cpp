@@ -443,4 +443,10 @@ uint64_t SkipId3v2Tags(LBufferedFileReader& file)
     return offset;
 }
 
+InputFormatPtr OpenLocalInputAfterId3Tags(const std::string& path)
+{
+    LBufferedFileReader file(path);
+    return OpenLocalInput(path, nullptr, SkipId3v2Tags(file));
+}
+
 } // namespace tolvane

@@ -3,6 +3,7 @@
 
 #include "audio/tags/sound_metadata.h"
 #include "base/file.h"
+#include "codec/ffmpeg.h"
 
 namespace tolvane {
 
@@ -17,5 +18,9 @@ bool ReadId3v1Tags(LSoundMetadata& metadata, LBufferedFileReader& file);
 
 // The offset after the version 2 tags at the start of the file.
 uint64_t SkipId3v2Tags(LBufferedFileReader& file);
+
+// Opens the file for FFmpeg after the version 2 tags at its start. FFmpeg would read those tags whole, pictures and
+// all, though their sizes are all that the sound needs of them.
+InputFormatPtr OpenLocalInputAfterId3Tags(const std::string& path);
 
 } // namespace tolvane

@@ -42,14 +42,13 @@ bool ReadDictionary(LSoundMetadata& metadata, const AVDictionary* dictionary)
 
 bool ReadMediaFileTags(LSoundMetadata& metadata, const std::string& path)
 {
-    // FFmpeg would read all of an ID3 tag in front, pictures too.
     LBufferedFileReader file(path);
     LSoundMetadata id3;
     bool found = ReadId3v2Tags(id3, file, 0);
     for (const auto& [name, value] : id3.Tags())
         metadata.SetIfEmpty(name, value);
 
-    const InputFormatPtr input = OpenLocalInput(path, nullptr, SkipId3v2Tags(file));
+    const InputFormatPtr input = OpenLocalInputAfterId3Tags(path);
     if (!input)
         return found;
     // Ogg and Opus keep their comments with the stream, the other containers with the file.

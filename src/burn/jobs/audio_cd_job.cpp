@@ -313,6 +313,8 @@ private:
     Verifier m_verifier;
 };
 
+} // namespace
+
 std::vector<LAudioCDTrack> CollectTracks(const LAbstractFileSystem& tree)
 {
     // Skipped numbers can put a track "100" on a disc, and that comes after "99".
@@ -327,8 +329,6 @@ std::vector<LAudioCDTrack> CollectTracks(const LAbstractFileSystem& tree)
     }
     return tracks;
 }
-
-} // namespace
 
 void AddAudioCDTrack(LAbstractFileSystem& tree, int number, LAudioCDTrack track)
 {

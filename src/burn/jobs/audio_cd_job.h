@@ -6,6 +6,8 @@
 #include "burn/device/burn_settings.h"
 #include "burn/fs/file_system.h"
 
+#include <vector>
+
 namespace tolvane {
 
 struct AudioCDBurnJob {
@@ -29,6 +31,9 @@ struct AudioCDBurnJob {
 
 // Adds a node named after the number ("01") that carries the track.
 void AddAudioCDTrack(LAbstractFileSystem& tree, int number, LAudioCDTrack track);
+
+// The tracks of the tree, in the order of their numbers, as the job burns them.
+std::vector<LAudioCDTrack> CollectTracks(const LAbstractFileSystem& tree);
 
 TaskResult BurnAudioCD(LTaskContext& task, AudioCDBurnJob& job);
 

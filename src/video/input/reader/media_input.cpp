@@ -25,9 +25,7 @@ bool FixUpSwf(AVFormatContext& file, const std::string& path)
 
 InputFormatPtr OpenFile(const std::string& path)
 {
-    LBufferedFileReader tags(path);
-    // FFmpeg would read the ID3 tags in front of a sound whole, and their pictures would be of no use here.
-    InputFormatPtr file = OpenLocalInput(path, nullptr, SkipId3v2Tags(tags));
+    InputFormatPtr file = OpenLocalInputAfterId3Tags(path);
     if (file && IsContainer(*file, "swf") && !FixUpSwf(*file, path))
         return nullptr;
     return file;
