@@ -3,6 +3,7 @@
 #include "gui/paint/paint_context.h"
 #include "gui/widgets/label.h"
 #include "gui/widgets/native_window.h"
+#include "gui/widgets/qt_conversions.h"
 #include "gui/widgets/qt_paint.h"
 
 #include <QMouseEvent>
@@ -364,7 +365,7 @@ void LNativeButton::PaintLabel(QStylePainter& painter, const QRect& area) const
 // The caption as it is drawn: with its Alt key's letter underlined, unless it had to be shortened.
 QString LNativeButton::WithMnemonic(const QString& shown) const
 {
-    return shown == m_title ? text() : QString(shown).replace(u'&', QStringLiteral("&&"));
+    return shown == m_title ? text() : EscapeMnemonics(shown);
 }
 
 } // namespace tolvane
