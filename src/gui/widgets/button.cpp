@@ -2,6 +2,7 @@
 
 #include "gui/paint/paint_context.h"
 #include "gui/widgets/label.h"
+#include "gui/widgets/mnemonics.h"
 #include "gui/widgets/native_window.h"
 #include "gui/widgets/qt_conversions.h"
 #include "gui/widgets/qt_paint.h"
@@ -63,6 +64,9 @@ void LNativeButton::SetTitle(std::string_view title)
 {
     m_title = ToQt(title);
     setText(ToQtCaption(title));
+    // A dialog gives its letters when it is shown: a caption set after that gets one of those still free.
+    if (QWidget* dialog = window(); isVisible() && dialog->windowType() == Qt::Dialog)
+        AssignMnemonics(*dialog);
 }
 
 void LNativeButton::SetImage(const LGuiImage& image)
