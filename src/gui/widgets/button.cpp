@@ -2,7 +2,9 @@
 
 #include "gui/paint/paint_context.h"
 #include "gui/widgets/label.h"
+#include "gui/widgets/mnemonics.h"
 #include "gui/widgets/native_window.h"
+#include "gui/widgets/qt_conversions.h"
 #include "gui/widgets/qt_paint.h"
 
 #include <QMouseEvent>
@@ -62,6 +64,9 @@ void LNativeButton::SetTitle(std::string_view title)
 {
     m_title = ToQt(title);
     setText(ToQtCaption(title));
+    // A dialog gives its letters when it is shown: a caption set after that gets one of those still free.
+    if (QWidget* dialog = window(); isVisible() && dialog->windowType() == Qt::Dialog)
+        AssignMnemonics(*dialog);
 }
 
 void LNativeButton::SetImage(const LGuiImage& image)
@@ -364,7 +369,7 @@ void LNativeButton::PaintLabel(QStylePainter& painter, const QRect& area) const
 // The caption as it is drawn: with its Alt key's letter underlined, unless it had to be shortened.
 QString LNativeButton::WithMnemonic(const QString& shown) const
 {
-    return shown == m_title ? text() : QString(shown).replace(u'&', QStringLiteral("&&"));
+    return shown == m_title ? text() : EscapeMnemonics(shown);
 }
 
 } // namespace tolvane

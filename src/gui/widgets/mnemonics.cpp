@@ -1,5 +1,7 @@
 #include "gui/widgets/mnemonics.h"
 
+#include "gui/widgets/qt_conversions.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -48,11 +50,6 @@ qsizetype ChooseLetter(const QString& caption, const std::set<QChar>& taken)
     return -1;
 }
 
-QString Escaped(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
-}
-
 } // namespace
 
 void AssignMnemonics(QWidget& window)
@@ -74,7 +71,7 @@ void AssignMnemonics(QWidget& window)
         if (index < 0)
             continue;
         taken.insert(caption[index].toLower());
-        button->setText(Escaped(caption.left(index)) + u'&' + Escaped(caption.mid(index)));
+        button->setText(EscapeMnemonics(caption.left(index)) + u'&' + EscapeMnemonics(caption.mid(index)));
     }
 }
 

@@ -36,10 +36,16 @@ inline Qt::ScrollBarPolicy ScrollBarIf(bool wanted)
     return wanted ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
 }
 
-// For buttons, tabs and menu items, where Qt would read '&' as a mnemonic.
+// Doubles each '&', which Qt would read as a mnemonic.
+inline QString EscapeMnemonics(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+// For buttons, tabs and menu items.
 inline QString ToQtCaption(std::string_view text)
 {
-    return ToQt(text).replace(u'&', QStringLiteral("&&"));
+    return EscapeMnemonics(ToQt(text));
 }
 
 // For tool tips, where Qt would guess at markup.

@@ -1,5 +1,7 @@
 #include "gui/widgets/mnemonics.h"
 
+#include "gui/widgets/button.h"
+
 #include <gmock/gmock.h>
 
 #include <QCheckBox>
@@ -45,6 +47,18 @@ TEST(Mnemonics, EachButtonGetsALetterOfItsOwnAndWordsGoFirst)
     };
     for (const Case& test : cases)
         EXPECT_EQ(CaptionsAfterAssigning(test.captions), test.assigned) << test.captions.front();
+}
+
+TEST(Mnemonics, ACaptionSetWhileTheDialogIsShownGetsALetterStillFree)
+{
+    QWidget dialog(nullptr, Qt::Dialog);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), &dialog);
+    auto* burn = new LNativeButton(LNativeButton::Kind::Push, "");
+    burn->setParent(&dialog);
+    dialog.show();
+    burn->SetTitle("Create");
+    EXPECT_EQ(burn->text().toStdString(), "C&reate");
+    EXPECT_EQ(cancel->text().toStdString(), "&Cancel");
 }
 
 } // namespace
