@@ -134,34 +134,31 @@ void Iso9660Builder::ListDirectory(uint32_t index)
     std::vector<Record> records = {{std::string(kSelf), directory.entry, index},
                                    {std::string(kParent), m_directories[directory.parent].entry, directory.parent}};
 
+    // A moved folder is listed only in the folder of moved folders, which the root lists last so that the user's
+    // folders keep their names.
     std::vector<uint32_t> entries;
     if (directory.holdsMovedFolders) {
         entries = m_movedFolders;
-    } else if (index == 0 && !m_movedFolders.empty()) {
-        entries.resize(folder.childCount);
-        std::iota(entries.begin(), entries.end(), folder.firstChild);
-        entries.push_back(kMovedFoldersEntry); // last, so that the user's folders keep their names
-    }
-    if (entries.empty()) {
-        AddRecords(index, ChildrenOf(m_tree, folder), {}, records);
     } else {
-        std::vector<ImageEntry> names;
-        names.reserve(entries.size());
-        for (const uint32_t entry : entries)
-            names.push_back(entry == kMovedFoldersEntry ? NameOf(kMovedFoldersName, true)
-                                                        : NameOf(m_tree[entry].name, m_tree[entry].isDirectory));
-        AddRecords(index, names, entries, records);
+        for (uint32_t entry = folder.firstChild; entry < folder.firstChild + folder.childCount; ++entry) {
+            if (m_isMoved.empty() || !m_isMoved[entry])
+                entries.push_back(entry);
+        }
+        if (index == 0 && !m_movedFolders.empty())
+            entries.push_back(kMovedFoldersEntry);
     }
+    AddRecords(index, entries, records);
     m_directories[index].records = std::move(records);
 }
 
 // Sorts the records (9.3) and appends the subdirectories in that order, which is the order of the path table (6.9.1).
-// Without `entries`, the children are those of the directory's folder in the tree.
-void Iso9660Builder::AddRecords(uint32_t index, std::span<const ImageEntry> children, std::span<const uint32_t> entries,
-                                std::vector<Record>& records)
+void Iso9660Builder::AddRecords(uint32_t index, std::span<const uint32_t> entries, std::vector<Record>& records)
 {
-    const bool listsMoved = m_directories[index].holdsMovedFolders;
-    const uint32_t firstChild = m_tree[m_directories[index].entry].firstChild;
+    std::vector<ImageEntry> children;
+    children.reserve(entries.size());
+    for (const uint32_t entry : entries)
+        children.push_back(entry == kMovedFoldersEntry ? NameOf(kMovedFoldersName, true)
+                                                       : NameOf(m_tree[entry].name, m_tree[entry].isDirectory));
     std::vector<std::u16string> names = MakeDiscNames(children, m_rules);
     std::vector<uint32_t> order(names.size());
     std::iota(order.begin(), order.end(), 0);
@@ -169,10 +166,8 @@ void Iso9660Builder::AddRecords(uint32_t index, std::span<const ImageEntry> chil
 
     records.reserve(records.size() + names.size());
     for (const uint32_t child : order) {
-        const uint32_t entry = entries.empty() ? firstChild + child : entries[child];
+        const uint32_t entry = entries[child];
         const bool isMovedFolders = entry == kMovedFoldersEntry;
-        if (!isMovedFolders && !listsMoved && !m_isMoved.empty() && m_isMoved[entry])
-            continue;
         std::u16string& name = names[child];
         if (m_rules == NameRules::Iso9660 && !children[child].isDirectory) // 7.5.1: both separators and a version
             name += name.find(u'.') == std::u16string::npos ? u".;1" : u";1";

@@ -39,8 +39,7 @@ private:
 
     void FindFoldersToMove();
     void ListDirectory(uint32_t index);
-    void AddRecords(uint32_t index, std::span<const ImageEntry> children, std::span<const uint32_t> entries,
-                    std::vector<Record>& records);
+    void AddRecords(uint32_t index, std::span<const uint32_t> entries, std::vector<Record>& records);
     std::string Encode(std::u16string_view text) const;
     uint64_t MeasureDirectory(const Directory& directory) const;
 
