@@ -76,7 +76,7 @@ void FFmpegPacketDecoder::ConvertTo(int sampleRate, int channels)
 {
     m_sampleRate = sampleRate;
     m_channels = channels;
-    m_converter.emplace(sampleRate, channels, SampleConverter::Mixing::Folding);
+    m_converter.emplace(sampleRate, channels);
 }
 
 bool FFmpegPacketDecoder::CanDeliver(int sampleRate, int channels) const

@@ -36,7 +36,7 @@ bool SampleConverter::PrepareResampler(const AVFrame& frame)
                         frame.sample_rate, 0, nullptr);
     m_resampler.reset(resampler);
     const int inputChannels = frame.ch_layout.nb_channels;
-    if (m_resampler && m_mixing == Mixing::Folding && inputChannels != m_channels) {
+    if (m_resampler && inputChannels != m_channels) {
         std::vector<double> weights;
         for (const std::vector<float>& row : MakeMixMatrix(inputChannels, m_channels))
             weights.insert(weights.end(), row.begin(), row.end());

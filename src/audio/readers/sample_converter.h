@@ -11,12 +11,8 @@ namespace tolvane {
 
 class SampleConverter {
 public:
-    // FFmpeg's mixing keeps the level of every channel, which may clip; ours folds channels as a sound source's
-    // conversion does.
-    enum class Mixing { FFmpeg, Folding };
-    SampleConverter(int sampleRate, int channels, Mixing mixing = Mixing::FFmpeg)
-        : m_sampleRate(sampleRate), m_channels(channels), m_mixing(mixing)
-    {}
+    // Other channel counts are folded as a sound source's conversion does.
+    SampleConverter(int sampleRate, int channels) : m_sampleRate(sampleRate), m_channels(channels) {}
 
     // Empty on failure.
     std::vector<float> Convert(const AVFrame& frame);
@@ -29,7 +25,6 @@ private:
 
     int m_sampleRate;
     int m_channels;
-    Mixing m_mixing;
     SwrContextPtr m_resampler;
     std::tuple<int, int, int> m_resamplerInput;
     std::vector<uint8_t> m_converted;
