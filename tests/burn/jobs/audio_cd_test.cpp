@@ -7,6 +7,7 @@
 #include "tests/burn/jobs/drive_fixture.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace tolvane::test {
 namespace {
@@ -56,6 +57,22 @@ protected:
         return job.error;
     }
 
+    // The job's progress reaches this thread only now and then, so the drive holds the second write until the first
+    // track has been cut short; `meanwhile` runs then too.
+    void CutTheFirstTrackWhileItIsBurned(std::function<void()> meanwhile = {})
+    {
+        drive.Stall(SimulatedDrive::kWrite, 2);
+        task.cancelWhen = [this, meanwhile] {
+            if (drive.HasStalled() && !std::exchange(truncated, true)) {
+                std::filesystem::resize_file(TestPath("track1.wav"), 100 * kSector);
+                drive.ClearFaults();
+                if (meanwhile)
+                    meanwhile();
+            }
+            return false;
+        };
+    }
+
     // Each track is filled up to a whole sector, and to four seconds.
     void ExpectDiscHolds(const std::vector<LByteBuffer>& tracks, size_t pauseSectors)
     {
@@ -76,6 +93,7 @@ protected:
 
     LAbstractFileSystem tree;
     int trackCount = 0;
+    bool truncated = false; // by CutTheFirstTrackWhileItIsBurned
 };
 
 TEST_F(AudioCd, IsSampleExactInBothModes)
@@ -286,17 +304,7 @@ TEST_F(AudioCd, AVerifiedBurnComparesEverySampleThatItWrote)
 TEST_F(AudioCd, ATrackThatChangesWhileItIsBurnedFailsTheBurn)
 {
     AddTrack(1000 * kSector);
-    // The job's progress reaches this thread only now and then, so the drive holds the second write until the file
-    // has been cut short.
-    drive.Stall(SimulatedDrive::kWrite, 2);
-    bool truncated = false;
-    task.cancelWhen = [&] {
-        if (drive.HasStalled() && !std::exchange(truncated, true)) {
-            std::filesystem::resize_file(TestPath("track1.wav"), 100 * kSector);
-            drive.ClearFaults();
-        }
-        return false;
-    };
+    CutTheFirstTrackWhileItIsBurned();
     const BurnErrorCode error = Burn();
     EXPECT_TRUE(truncated);
     EXPECT_THAT(error, EndsAs(SourceChanged));
@@ -308,16 +316,7 @@ TEST_F(AudioCd, ATrackThatChangesOnADiscThatFailsToVerifyKeepsBothErrors)
 {
     AddTrack(1000 * kSector);
     settings.verify = settings.loadEject = true;
-    drive.Stall(SimulatedDrive::kWrite, 2);
-    bool truncated = false;
-    task.cancelWhen = [&] {
-        if (drive.HasStalled() && !std::exchange(truncated, true)) {
-            std::filesystem::resize_file(TestPath("track1.wav"), 100 * kSector);
-            drive.ClearFaults();
-            drive.FlipByte(0xBE, 1);
-        }
-        return false;
-    };
+    CutTheFirstTrackWhileItIsBurned([this] { drive.FlipByte(0xBE, 1); });
     const BurnErrorCode error = Burn();
     EXPECT_TRUE(truncated);
     EXPECT_THAT(error, EndsAs(VerificationFailed));
