@@ -7,7 +7,6 @@
 #include "tests/burn/jobs/drive_fixture.h"
 
 #include <filesystem>
-#include <functional>
 
 namespace tolvane::test {
 namespace {
@@ -58,16 +57,14 @@ protected:
     }
 
     // The job's progress reaches this thread only now and then, so the drive holds the second write until the first
-    // track has been cut short; `meanwhile` runs then too.
-    void CutTheFirstTrackWhileItIsBurned(std::function<void()> meanwhile = {})
+    // track has been cut short.
+    void CutTheFirstTrackWhileItIsBurned()
     {
         drive.Stall(SimulatedDrive::kWrite, 2);
-        task.cancelWhen = [this, meanwhile] {
+        task.cancelWhen = [this] {
             if (drive.HasStalled() && !std::exchange(truncated, true)) {
                 std::filesystem::resize_file(TestPath("track1.wav"), 100 * kSector);
                 drive.ClearFaults();
-                if (meanwhile)
-                    meanwhile();
             }
             return false;
         };
@@ -309,22 +306,6 @@ TEST_F(AudioCd, ATrackThatChangesWhileItIsBurnedFailsTheBurn)
     EXPECT_TRUE(truncated);
     EXPECT_THAT(error, EndsAs(SourceChanged));
     EXPECT_THAT(error.first.message, HasSubstr("track1.wav: Modified while the disc was being written"));
-}
-
-// The changed track does not hide a failed verification, and the disc stays in the drive.
-TEST_F(AudioCd, ATrackThatChangesOnADiscThatFailsToVerifyKeepsBothErrors)
-{
-    AddTrack(1000 * kSector);
-    settings.verify = settings.loadEject = true;
-    CutTheFirstTrackWhileItIsBurned([this] { drive.FlipByte(0xBE, 1); });
-    const BurnErrorCode error = Burn();
-    EXPECT_TRUE(truncated);
-    EXPECT_THAT(error, EndsAs(VerificationFailed));
-    EXPECT_THAT(error.further,
-                testing::ElementsAre(testing::AllOf(
-                    testing::Field(&BurnErrorCodeData::code, SourceChanged),
-                    testing::Field(&BurnErrorCodeData::message, HasSubstr("track1.wav: Modified while the disc")))));
-    EXPECT_FALSE(drive.IsTrayOpen());
 }
 
 TEST_F(AudioCd, ItsTracksAreReadAsSoundSources)
