@@ -17,10 +17,11 @@ bool HasFormat(std::span<const uint8_t> data, uint8_t format, size_t size)
 
 ScsiSense ParseSense(std::span<const uint8_t> data)
 {
+    constexpr uint8_t kDeferredBit = 0x01;
     if (HasFormat(data, kFixedFormat, 14))
-        return {SenseKey(data[2] & 0x0F), data[12], data[13]};
+        return {SenseKey(data[2] & 0x0F), data[12], data[13], (data[0] & kDeferredBit) != 0};
     if (HasFormat(data, kDescriptorFormat, 4))
-        return {SenseKey(data[1] & 0x0F), data[2], data[3]};
+        return {SenseKey(data[1] & 0x0F), data[2], data[3], (data[0] & kDeferredBit) != 0};
     return {};
 }
 

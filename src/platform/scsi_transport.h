@@ -25,6 +25,7 @@ struct ScsiSense {
     SenseKey key = SenseKey::NoSense;
     uint8_t asc = 0;
     uint8_t ascq = 0;
+    bool deferred = false; // of a command that has already ended, such as a WRITE the drive had taken into its cache
 
     bool operator==(const ScsiSense&) const = default;
 };

@@ -113,7 +113,9 @@ void SimulatedDrive::AddFault(uint8_t opcode, int nth, int count, std::string_vi
 
 void SimulatedDrive::Fail(uint8_t opcode, int nth, ScsiSense sense, int count)
 {
-    AddFault(opcode, nth, count, FormatString("sense %02x %02x %02x", sense.key, sense.asc, sense.ascq));
+    AddFault(
+        opcode, nth, count,
+        FormatString("sense %02x %02x %02x%s", sense.key, sense.asc, sense.ascq, sense.deferred ? " deferred" : ""));
 }
 
 void SimulatedDrive::Vanish(uint8_t opcode, int nth)

@@ -103,6 +103,15 @@ bool DriveConnection::Send(const DriveRequest& request)
 bool DriveConnection::Send(const DriveRequest& request, const std::function<void(double)>& onProgress)
 {
     m_commandName = request.name;
+    if (Run(request, onProgress))
+        return true;
+    if (m_result.sense.deferred && !request.deferredFrom.empty())
+        m_commandName = request.deferredFrom;
+    return false;
+}
+
+bool DriveConnection::Run(const DriveRequest& request, const std::function<void(double)>& onProgress)
+{
     m_interrupted = false;
     const int longestPollMs = request.toDrive.empty() ? kLongestPollMs : kLongestWritePollMs;
     const int64_t start = GetTimeMilliseconds();

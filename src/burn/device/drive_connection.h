@@ -23,6 +23,8 @@ struct DriveRequest {
     ByteSpan toDrive;
     MutableByteSpan fromDrive;
     Pace pace = Pace::Quick;
+    // The command whose failure this one may tell as a deferred error: a deferred error is named for it.
+    std::string_view deferredFrom = {};
 };
 
 // The outcome of a cancel that came while the drive held part of a recording.
@@ -96,6 +98,7 @@ public:
     };
 
 private:
+    bool Run(const DriveRequest& request, const std::function<void(double)>& onProgress);
     int PatienceMs(const DriveRequest& request) const;
     bool Pause(int milliseconds);
     std::optional<double> AskProgress();

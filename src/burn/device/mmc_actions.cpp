@@ -11,15 +11,18 @@ using Pace = DriveRequest::Pace;
 constexpr uint8_t kWriteParametersPage = 0x05;
 constexpr uint8_t kAscInvalidFieldInCdb = 0x24;
 
-// A failure of the operation arrives as a deferred error of one of these commands.
+// A failure of the operation arrives as a deferred error of one of these commands (SPC-4 4.5.1); any other error is
+// their own.
 bool WaitUntilIdle(DriveConnection& drive, std::string_view operation, const ProgressHandler& onProgress)
 {
-    if (!drive.Send({.name = operation, .cdb = Cdb(0x00), .pace = Pace::Long}, onProgress))
+    if (!drive.Send({.name = "TEST UNIT READY", .cdb = Cdb(0x00), .pace = Pace::Long, .deferredFrom = operation},
+                    onProgress))
         return false;
     // A drive may pass TEST UNIT READY while it is still working, but not READ DISC INFORMATION.
     LByteBuffer answer(34);
     const Cdb readDiscInformation = Cdb(0x51).U16(7, answer.size());
-    return drive.Send({operation, readDiscInformation, {}, answer, Pace::Long}, onProgress) || drive.WasRefused();
+    return drive.Send({"READ DISC INFORMATION", readDiscInformation, {}, answer, Pace::Long, operation}, onProgress) ||
+           drive.WasRefused();
 }
 
 // Lets the command return at once and polls: a command that holds the bus for minutes also stalls the bus's other

@@ -61,9 +61,9 @@ std::optional<Fault> DriveFolder::FindFault(uint8_t opcode, int nth) const
             return Fault{Fault::Kind::Vanish};
         if (words[3] == "flip")
             return Fault{Fault::Kind::FlipByte};
-        if (words[3] == "sense" && words.size() == 7) {
+        if (words[3] == "sense" && (words.size() == 7 || (words.size() == 8 && words[7] == "deferred"))) {
             const auto byteAt = [&](size_t word) { return uint8_t(ParseHex(words[word])); };
-            return Fault{Fault::Kind::Sense, {SenseKey(byteAt(4)), byteAt(5), byteAt(6)}};
+            return Fault{Fault::Kind::Sense, {SenseKey(byteAt(4)), byteAt(5), byteAt(6), words.size() == 8}};
         }
     }
     return std::nullopt;

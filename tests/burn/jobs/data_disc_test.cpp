@@ -402,6 +402,47 @@ TEST_F(DataDisc, ResetsAndRetriesAreTreatedAsRealDrivesNeed)
     EXPECT_THAT(drive.Commands("START STOP UNIT"), Contains(HasSubstr("1b 00 00 00 01 00")));
 }
 
+// The drive's answers to the polls that follow SYNCHRONIZE CACHE: a deferred error is the cache's, any other is the
+// poll's own.
+TEST_F(DataDisc, AFailedPollAfterTheDataIsNamedForTheCommandWhoseErrorItIs)
+{
+    const std::string image = MakeIso(1'000'000);
+    drive.InsertBlank("DVD+R");
+    drive.ClearCommands();
+    ASSERT_THAT(Burn(image), EndsAs(None));
+    const LStringList log = drive.Commands();
+    const auto synchronize =
+        std::ranges::find_if(log, [](const std::string& line) { return line.starts_with("SYNCHRONIZE CACHE"); });
+    ASSERT_NE(synchronize, log.end());
+    const auto pollsBefore = [&](std::string_view name) {
+        return int(
+            std::count_if(log.begin(), synchronize, [&](const std::string& line) { return line.starts_with(name); }));
+    };
+    const ScsiSense current{SenseKey::MediumError, 0x0C, 0x00};
+    ScsiSense deferred = current;
+    deferred.deferred = true;
+    const struct {
+        uint8_t opcode;
+        const char* poll;
+        ScsiSense sense;
+        const char* named;
+    } cases[] = {
+        {0x51, "READ DISC INFORMATION", current, "READ DISC INFORMATION failed"},
+        {0x51, "READ DISC INFORMATION", deferred, "SYNCHRONIZE CACHE failed"},
+        {0x00, "TEST UNIT READY", current, "TEST UNIT READY failed"},
+        {0x00, "TEST UNIT READY", deferred, "SYNCHRONIZE CACHE failed"},
+    };
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(FormatString("%s, deferred %d", trial.poll, trial.sense.deferred));
+        drive.InsertBlank("DVD+R");
+        drive.ClearFaults();
+        drive.Fail(trial.opcode, pollsBefore(trial.poll) + 1, trial.sense, 1);
+        const BurnErrorCode error = Burn(image);
+        EXPECT_THAT(error, EndsAs(WriteFailed));
+        EXPECT_EQ(error.first.message, trial.named);
+    }
+}
+
 TEST_F(DataDisc, BusyDrivesAndRefusedOptionalCommandsDoNotStopABurn)
 {
     const std::string image = MakeIso(1'000'000);
