@@ -21,11 +21,14 @@ void LayoutRelatedInstallProgress(LDialogWindow& page, int x, int y, bool)
     page.AddProgressBar(controls.bar, x + kMargin, y + 3 * kPitch, kWidth);
 }
 
-std::string FailureText(const SuiteProgramRow& program)
+// The advice about a firewall only where no server answered: a refusal, a bad package or a bad signature is named.
+std::string FailureText(const SuiteProgramRow& program, std::string_view reason)
 {
-    return FormatString("Automatic download of the install-on-demand component \"%s\" failed.\r\nThis might be caused "
-                        "by your firewall being set to block automatic connections.",
-                        program.title);
+    const std::string cause = reason.empty() || reason == kDownloadGotNoAnswer
+                                  ? "This might be caused by your firewall being set to block automatic connections."
+                                  : std::string(reason) + ".";
+    return FormatString("Automatic download of the install-on-demand component \"%s\" failed.\r\n%s", program.title,
+                        cause);
 }
 
 } // namespace
@@ -108,9 +111,12 @@ void RelatedInstallProgressPage::Run()
 TaskResult RelatedInstallProgressPage::Install(const SuiteProgramRow& program)
 {
     const ProductLinkInfo link{.name = program.name, .referralTag = "rp"};
+    m_failure.clear();
     TaskResult result = DownloadInstallOnDemand(*this, link);
-    if (result == TaskResult::Failed && WantsRetry(program))
+    if (result == TaskResult::Failed && WantsRetry(program)) {
+        m_failure.clear();
         result = DownloadInstallOnDemand(*this, link);
+    }
     if (result == TaskResult::Failed)
         ReportFailure(program);
     return result;
@@ -119,7 +125,8 @@ TaskResult RelatedInstallProgressPage::Install(const SuiteProgramRow& program)
 bool RelatedInstallProgressPage::WantsRetry(const SuiteProgramRow& program)
 {
     if (!m_retries)
-        m_retries = LMessageBox::AskFirstButton(GetWizard(), FailureText(program), kFailureTitle, "Try Again", "Skip");
+        m_retries = LMessageBox::AskFirstButton(GetWizard(), FailureText(program, m_failure), kFailureTitle,
+                                                "Try Again", "Skip");
     return *m_retries;
 }
 
@@ -129,7 +136,8 @@ void RelatedInstallProgressPage::ReportFailure(const SuiteProgramRow& program)
         return;
     m_websiteOpened = true;
     LMessageBox box(GetWizard(),
-                    FailureText(program) + "\n\nThe website will now be opened where you can download it manually.",
+                    FailureText(program, m_failure) +
+                        "\n\nThe website will now be opened where you can download it manually.",
                     kFailureTitle);
     box.buttons = {"Open Website"};
     box.Run();

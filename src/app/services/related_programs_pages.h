@@ -40,13 +40,15 @@ public:
 
 private:
     void Run() override;
-    void ShowError(std::string_view) override {} // the page has its own words for a failure
+    // The page words a failure itself, with this reason.
+    void ShowError(std::string_view reason) override { m_failure = reason; }
     TaskResult Install(const SuiteProgramRow& program);
     bool WantsRetry(const SuiteProgramRow& program);
     void ReportFailure(const SuiteProgramRow& program);
 
     const RelatedProgramSelection& m_selection;
     std::optional<bool> m_retries; // asked once
+    std::string m_failure;         // of the last download
     bool m_websiteOpened = false;
 };
 

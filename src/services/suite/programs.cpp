@@ -114,9 +114,8 @@ TaskResult DownloadInstallOnDemand(LTaskContext& task, const ProductLinkInfo& li
     const TaskResult result = install.result;
     // Advice about the connection would mislead when the connection was not the trouble.
     if (result == TaskResult::Failed)
-        task.ReportError(install.failure.empty()
-                             ? "Download failed, please check your internet connection and try again"
-                             : DescribeDownloadFailure("Download failed", install));
+        task.ReportError(install.failure.empty() ? std::string(kDownloadGotNoAnswer)
+                                                 : DescribeDownloadFailure("Download failed", install));
     if (result == TaskResult::Done)
         RecordReferral(link);
     return result;

@@ -28,7 +28,12 @@ bool CanDownloadPrograms();
 // Whether a command for the program leads anywhere.
 bool CanLaunchProgram(std::string_view name);
 
-// Done at once if the program is there. Its package is a signed zip that holds bin/<application name>.
+// What a download that got no answer reports: the connection, not the server, is then the likely trouble.
+inline constexpr std::string_view kDownloadGotNoAnswer =
+    "Download failed, please check your internet connection and try again";
+
+// Done at once if the program is there. Its package is a signed zip that holds bin/<application name>. A failure
+// reports kDownloadGotNoAnswer, or the reason that the server or the package gave.
 TaskResult DownloadInstallOnDemand(LTaskContext& task, const ProductLinkInfo& link);
 
 // Starts an installed program. A cancel ends the wait and leaves the program running.

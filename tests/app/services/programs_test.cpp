@@ -198,8 +198,13 @@ TEST_F(Programs, TheWizardInstallsTheChosenProgramsAndAsksOnceAboutFailures)
         user.Click(RelatedProgramList::kSelectAll);
         user.Click(kCommandOk);
     });
-    script.AnswerMessageBox("\"Vexomar Video Editor Software\" failed", "Try Again");
-    script.AnswerMessageBox("\"Ambrite Audio Editing Software\" failed", "Open Website");
+    // The server refused them: that is said, not advice about a firewall.
+    script.AnswerMessageBox("\"Vexomar Video Editor Software\" failed.\r\nDownload failed: the server answered with "
+                            "status 404",
+                            "Try Again");
+    script.AnswerMessageBox("\"Ambrite Audio Editing Software\" failed.\r\nDownload failed: the server answered with "
+                            "status 404",
+                            "Open Website");
     RunRelatedProgramsWizard(window);
 
     EXPECT_THAT(InstalledFiles(), ElementsAre("quavern/", "quavern/bin/", "quavern/bin/Quavern"));
