@@ -40,8 +40,12 @@ public:
 
 private:
     void Run() override;
-    // The page words a failure itself, with this reason.
-    void ShowError(std::string_view reason) override { m_failure = reason; }
+    // The page words a failure itself, with the first reason: unpacking reports its own before the download's end.
+    void ShowError(std::string_view reason) override
+    {
+        if (m_failure.empty())
+            m_failure = reason;
+    }
     TaskResult Install(const SuiteProgramRow& program);
     bool WantsRetry(const SuiteProgramRow& program);
     void ReportFailure(const SuiteProgramRow& program);
