@@ -19,6 +19,8 @@
 #include "burn/jobs/audio_cd_job.h"
 #include "burn/jobs/disc_file_job.h"
 
+#include <set>
+
 namespace tolvane {
 namespace {
 
@@ -35,12 +37,13 @@ uint8_t GetFirstLanguage(const DiscInfo& disc)
 
 // Reads the track into a file in the folder and adds that to the tree.
 BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, const std::string& folder,
-                        LAbstractFileSystem& tracks)
+                        LAbstractFileSystem& tracks, std::set<int>& unreadPauses)
 {
     const std::string name = FormatString("Track %d", number);
     const std::string path = PathCombine(folder, FormatString("Temp%02d", number), ".wav");
     const AudioCdTrackSource track = OpenAudioCDTrack(disc.driveIndex, number);
     const LSoundSource& source = track.source;
+    unreadPauses.insert(track.unreadPauses.begin(), track.unreadPauses.end());
     const TaskResult result = messages.RunTask("Create temporary file", [&](LTaskContext& task) {
         if (!source.IsUsable())
             return TaskResult::Failed;
@@ -151,6 +154,47 @@ BurnErrorCode ConfirmTrackAtOnceCopy(Messages& messages, int drive, const DiscIn
                          name, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)};
 }
 
+std::string NamePauses(const std::set<int>& tracks)
+{
+    LStringList numbers;
+    for (const int track : tracks)
+        numbers.push_back(std::to_string(track));
+    return tracks.size() == 1 ? "pause before track " + numbers.front() : "pauses before tracks " + Join(numbers, ", ");
+}
+
+// Where the sub-channel of a pause cannot be read, the copy has its sound at the end of the track before, without the
+// pause's mark. The user decides; a hidden run follows the setting.
+BurnErrorCode ConfirmUnreadPauses(Messages& messages, const std::set<int>& unreadPauses)
+{
+    if (unreadPauses.empty())
+        return {};
+    const std::string pauses = NamePauses(unreadPauses);
+    const std::string_view verb = unreadPauses.size() == 1 ? "it" : "them";
+    if (!messages.IsHidden()) {
+        const bool copyAnyway = messages.Confirm({
+            .text = FormatString("The %s cannot be read from the source, so the copy would play %s at the end of the "
+                                 "track before.\n\nDo you want to make the copy anyway?",
+                                 pauses, verb),
+            .title = "Inexact Copy",
+            .buttons = {"Copy Anyway", "Cancel"},
+            .escape = Answer::Second,
+            .preferred = Answer::Second,
+            .style = AlertStyle::Warning,
+        });
+        return copyAnyway ? BurnErrorCode{} : BurnErrorCode{BurnError::Cancelled};
+    }
+    if (kAllowInexactAudioCopySetting.Get()) {
+        messages.Log(FormatString("The %s cannot be read from the source, so the copy plays %s at the end of the track "
+                                  "before.",
+                                  pauses, verb));
+        return {};
+    }
+    return {BurnError::DiscUnreadable,
+            FormatString("the %s cannot be read, so the copy would not be exact (the setting \"%s\" of section \"%s\" "
+                         "allows such a copy)",
+                         pauses, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)};
+}
+
 bool AskForAudioTarget(Messages& messages, LDiskBurnSettings& settings)
 {
     BurnRequest request{.type = CompilationType::AudioCd, .titlePrefix = "Burn Target Copy of"};
@@ -181,6 +225,18 @@ BurnErrorCode DiscJobs::CopyDisc(const std::string& targetDriveName)
     if (!source)
         return BurnError::Cancelled;
 
+    // A data copy holds the data track alone.
+    if (source->hasDataTrack && source->audioTrackCount > 0) {
+        const std::string lost = source->audioTrackCount == 1
+                                     ? std::string("an audio track")
+                                     : FormatString("%d audio tracks", source->audioTrackCount);
+        return ReportOutcome(messages,
+                             {BurnError::WrongDisc,
+                              FormatString("the disc holds %s beside its data, and the copy would hold only the data, "
+                                           "so nothing was copied",
+                                           lost)},
+                             {}, CompilationType::IsoDisc);
+    }
     const int target = namedTarget == kImageFileDrive ? source->driveIndex : namedTarget;
     const bool isAudio = GetMediaTypeClass(source->mediaType) == MediaClass::Cd && !source->hasDataTrack;
     return ReportOutcome(messages, isAudio ? CopyAudioCd(*source, target) : CopyDataDisc(target),
@@ -211,10 +267,14 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
         return BurnError::Cancelled;
 
     LAbstractFileSystem tracks("AUDIO");
+    std::set<int> unreadPauses;
     for (int number = 1; number <= source.trackCount; ++number) {
-        if (BurnErrorCode error = ReadTrack(messages, source, number, folder.Path(), tracks); error.Failed())
+        if (BurnErrorCode error = ReadTrack(messages, source, number, folder.Path(), tracks, unreadPauses);
+            error.Failed())
             return error;
     }
+    if (BurnErrorCode error = ConfirmUnreadPauses(messages, unreadPauses); error.Failed())
+        return error;
     // A run without questions learns of an inexact copy before the source makes way for the target.
     if (messages.IsQuiet()) {
         if (BurnErrorCode error = ConfirmTrackAtOnceCopy(messages, targetDrive, source, tracks); error.Failed())

@@ -13,15 +13,31 @@ constexpr int64_t kSectorsPerRead = mmc::kLongestTransfer / cd::kAudioSectorSize
 constexpr int64_t kFrameSize = cd::kAudioSectorSize / cd::kFramesPerSector;
 constexpr int kReadAttempts = 3;
 
+// A failed read is tried again, as music is. Nothing when the drive does not tell the track by sub-channel Q, or
+// cannot read it.
+std::optional<mmc::SubChannelPosition> ReadPosition(DriveConnection& drive, uint32_t sector, bool& unreadable)
+{
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        if (std::optional<mmc::SubChannelPosition> position = mmc::ReadSubChannelPosition(drive, sector))
+            return position;
+        if (drive.Sense().key == SenseKey::NoSense || drive.WasRefused())
+            return std::nullopt;
+    }
+    unreadable = true;
+    return std::nullopt;
+}
+
 // The first sector of the pause before a track, which lies after the start of the track before it. The sectors from
-// there on belong to the track by their sub-channel Q, those before it to the track before.
-std::optional<uint32_t> FindPauseStart(DriveConnection& drive, uint32_t previousStart, uint32_t start, int track)
+// there on belong to the track by their sub-channel Q, those before it to the track before. Nothing when the drive
+// does not tell; `unreadable` is set when it could not be read.
+std::optional<uint32_t> FindPauseStart(DriveConnection& drive, uint32_t previousStart, uint32_t start, int track,
+                                       bool& unreadable)
 {
     uint32_t low = previousStart + 1;
     uint32_t high = start;
     while (low < high) {
         const uint32_t middle = low + (high - low) / 2;
-        const std::optional<mmc::SubChannelPosition> position = mmc::ReadSubChannelPosition(drive, middle);
+        const std::optional<mmc::SubChannelPosition> position = ReadPosition(drive, middle, unreadable);
         if (!position)
             return std::nullopt;
         if (position->track >= track)
@@ -49,16 +65,26 @@ public:
         // A data track after the music is in a session of its own.
         if (size_t(track) < tracks.size() && tracks[track].data && own.size > cd::kSessionGap)
             end -= cd::kSessionGap;
-        else if (size_t(track) < tracks.size())
-            end = FindPauseStart(m_drive, own.start, tracks[track].start, track + 1).value_or(end);
+        else if (size_t(track) < tracks.size()) {
+            bool unreadable = false;
+            end = FindPauseStart(m_drive, own.start, tracks[track].start, track + 1, unreadable).value_or(end);
+            if (unreadable)
+                m_unreadPauses.push_back(track + 1);
+        }
         // Before the first track there is nothing to read but its pause, if it has a longer one than usual.
-        const uint32_t begin =
-            track == 1 ? 0 : FindPauseStart(m_drive, tracks[track - 2].start, own.start, track).value_or(own.start);
+        uint32_t begin = 0;
+        if (track > 1) {
+            bool unreadable = false;
+            begin = FindPauseStart(m_drive, tracks[track - 2].start, own.start, track, unreadable).value_or(own.start);
+            if (unreadable)
+                m_unreadPauses.insert(m_unreadPauses.begin(), track);
+        }
         m_track = {.start = begin, .size = end - begin};
         m_pauseFrames = int64_t{own.start - begin} * cd::kFramesPerSector;
     }
 
     int64_t PauseFrames() const { return m_pauseFrames; }
+    const std::vector<int>& UnreadPauses() const { return m_unreadPauses; }
 
     int64_t GetLength() const override { return int64_t{m_track.size} * cd::kFramesPerSector; }
 
@@ -92,6 +118,7 @@ private:
     DriveConnection m_drive{m_task};
     mmc::TrackInformation m_track; // what is read: the pause and the track
     int64_t m_pauseFrames = 0;
+    std::vector<int> m_unreadPauses;
     LByteBuffer m_buffer;
     int64_t m_bufferStart = 0; // in frames
 };
@@ -101,7 +128,7 @@ private:
 AudioCdTrackSource OpenAudioCDTrack(int driveIndex, int track)
 {
     const auto source = std::make_shared<AudioCdSource>(driveIndex, track);
-    return {LSoundSource(source), source->PauseFrames()};
+    return {LSoundSource(source), source->PauseFrames(), source->UnreadPauses()};
 }
 
 } // namespace tolvane

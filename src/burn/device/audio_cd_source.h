@@ -3,13 +3,17 @@
 
 #include "audio/sources/sound_source.h"
 
+#include <vector>
+
 namespace tolvane {
 
 // A track with the pause before it (index 00), up to the pause before the next track or the end of the music. Where
-// the drive does not tell the pauses by sub-channel Q, a track runs from its start to the start of the next.
+// the drive does not tell the pauses by sub-channel Q, or the sub-channel cannot be read, a track runs from its start
+// to the start of the next.
 struct AudioCdTrackSource {
     LSoundSource source;
-    int64_t pauseFrames = 0; // how much of the source is the pause
+    int64_t pauseFrames = 0;       // how much of the source is the pause
+    std::vector<int> unreadPauses; // the tracks, this one or the next, whose pause could not be read
 };
 
 // Tracks count from 1. The source is not usable when the disc has no such audio track, and stops being usable when a

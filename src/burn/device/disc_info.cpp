@@ -26,10 +26,10 @@ BurnErrorCode ReadDiscInfo(LTaskContext& task, DiscInfo& info)
     info.mediaType = state.mediaType;
     info.trackCount = int(state.tracks.size());
     info.hasDataTrack = std::ranges::any_of(state.tracks, &mmc::TrackInformation::data);
-    info.hasAudioTrack = !std::ranges::all_of(state.tracks, &mmc::TrackInformation::data);
+    info.audioTrackCount = int(std::ranges::count(state.tracks, false, &mmc::TrackInformation::data));
     info.copyProtected = state.copyProtected;
     info.blank = state.blank;
-    if (info.hasAudioTrack)
+    if (info.audioTrackCount > 0)
         info.cdText = DecodeCdText(mmc::ReadCdTextPacks(drive));
     if (const std::optional<OpticalDrive> device = CopyBurnerDeviceByIndex(info.driveIndex))
         info.volumePath = GetMountedVolumePath(*device);

@@ -35,7 +35,7 @@ struct DiscInfo {
     int driveIndex;
     MediaType mediaType = MediaType::NoDisc;
     int trackCount = 0;
-    bool hasAudioTrack = false;
+    int audioTrackCount = 0;
     bool hasDataTrack = false;
     bool copyProtected = false;
     bool blank = false;

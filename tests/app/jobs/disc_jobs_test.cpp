@@ -7,6 +7,7 @@
 #include "app/compilation/video_titles.h"
 #include "audio/effects/sound_tasks.h"
 #include "authoring/model/chapter_list.h"
+#include "base/file_system.h"
 #include "base/folders.h"
 #include "base/path.h"
 #include "base/settings.h"
@@ -602,6 +603,65 @@ TEST_F(DiscJobsTest, AnAudioCopyThatCannotBeExactIsAskedAbout)
     old.InsertBlank("CD-R");
     LDiskBurnSettings{.drive = 0}.Save();
     EXPECT_FALSE(jobs.CopyDisc(old.Name()).Failed());
+}
+
+// The copy finds each pause by reading sub-channel Q. A read that fails once is tried again, as music is; a pause that
+// cannot be read at all fails the copy, unless the setting allows an inexact one, which then says what it lost.
+TEST_F(DiscJobsTest, AnAudioCopyReadsAPauseAgainOrSaysThatItIsLost)
+{
+    const std::vector<int> pauses = {0, 150};
+    std::vector<LByteBuffer> tracks;
+    for (size_t i = 0; i < pauses.size(); ++i)
+        tracks.push_back(NoiseBytes((size_t(pauses[i]) + 300) * 2352, uint32_t(i + 1)));
+    settings.sessionAtOnce = true;
+    settings.Save();
+    messages.SetHidden(true);
+    SimulatedDrive target("B", "CD-R");
+    constexpr uint8_t kReadCd = 0xBE;
+    const ScsiSense unreadable{SenseKey::MediumError, 0x11, 0x00};
+
+    // The first READ CD of each track's opening is a search for a pause.
+    drive.InsertAudioCd(tracks, pauses);
+    drive.Fail(kReadCd, 1, unreadable, 1);
+    ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
+    EXPECT_EQ(ReadText(target.PathOf("disc.cue")), ReadText(drive.PathOf("disc.cue")));
+    EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == ReadBytes(drive.PathOf("disc.bin")));
+
+    drive.InsertAudioCd(tracks, pauses);
+    drive.ClearFaults();
+    drive.Fail(kReadCd, 1, unreadable, 3);
+    target.InsertBlank("CD-R");
+    target.ClearCommands();
+    LDiskBurnSettings{.drive = 0}.Save();
+    const BurnErrorCode refused = jobs.CopyDisc(target.Name());
+    EXPECT_TRUE(refused.Is(BurnError::DiscUnreadable));
+    EXPECT_THAT(refused.first.message, HasSubstr("the pause before track 2 cannot be read"));
+    EXPECT_THAT(refused.first.message, HasSubstr("AllowInexactAudioCopy"));
+    EXPECT_FALSE(target.WasAskedToRecord());
+
+    SetSetting("Settings", "AllowInexactAudioCopy", "1");
+    drive.InsertAudioCd(tracks, pauses);
+    LDiskBurnSettings{.drive = 0}.Save();
+    messages.StartTranscript();
+    ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
+    EXPECT_THAT(messages.TakeTranscript(), HasSubstr("The pause before track 2 cannot be read from the source, so "
+                                                     "the copy plays it at the end of the track before."));
+    // The sound is all there, once.
+    EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == ReadBytes(drive.PathOf("disc.bin")));
+}
+
+// A copy of a CD of data and music would be one of its data alone, so it is not made.
+TEST_F(DiscJobsTest, ACdOfDataAndMusicIsNotCopiedAsItsDataAlone)
+{
+    drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2)});
+    ASSERT_TRUE(CopyFileReplacing(MakeImage(), drive.PathOf("disc.iso")));
+    messages.SetHidden(true);
+    const SimulatedDrive target("B", "CD-R");
+    const BurnErrorCode refused = jobs.CopyDisc(target.Name());
+    EXPECT_TRUE(refused.Failed());
+    EXPECT_EQ(refused.first.message, "the disc holds 2 audio tracks beside its data, and the copy would hold only "
+                                     "the data, so nothing was copied");
+    EXPECT_FALSE(target.WasAskedToRecord());
 }
 
 TEST_F(DiscJobsTest, AFailedVideoBurnIsRetriedWithoutTheSource)
