@@ -1,5 +1,7 @@
 #include "app/dialogs/long_names_dialog.h"
 #include "app/jobs/disc_writer.h"
+#include "base/encoding.h"
+#include "burn/fs/disc_names.h"
 
 #include <algorithm>
 
@@ -24,6 +26,25 @@ bool IsCompleteVideoFolder(const LFileSystemNode& folder)
                        [&](std::string_view name) { return FindChildNoCase(folder, name, false); });
 }
 
+// Joliet names hold none of * / : ; ? \ and no control characters, which the image replaces. The first few of the
+// names so changed are told, so that a name on the disc can be found again.
+void TellJolietReplacements(Messages& messages, const LFileSystemNode& folder, const std::string& prefix, int& count)
+{
+    constexpr int kMostTold = 20;
+    for (const auto& child : folder.Children()) {
+        const std::string path = prefix + "/" + child->Name();
+        const std::string onDisc = Utf16ToUtf8(ToDiscCharacters(child->Name(), NameRules::Joliet));
+        if (onDisc != child->Name() && ++count <= kMostTold)
+            messages.Log(FormatString("%s is named %s on the disc, since Joliet names cannot hold * / : ; ? \\ or "
+                                      "control characters.",
+                                      messages.Name(path), messages.Name(onDisc)));
+        if (child->IsDirectory())
+            TellJolietReplacements(messages, *child, path, count);
+    }
+    if (prefix.empty() && count > kMostTold)
+        messages.Log(FormatString("%d more names are changed in the same way.", count - kMostTold));
+}
+
 // A data disc with a VIDEO_TS folder is taken for a video DVD that was authored elsewhere.
 class DataDiscWriter final : public DiscWriter {
 public:
@@ -34,11 +55,13 @@ public:
         const CompilationType type = m_compilation.Type();
         if (!GetCompilationFileSystems(type).joliet || GetCompilationMediaClass(type) == MediaClass::HdDvd)
             return {};
-        const std::string names = CollectLongNames(m_compilation.Tree());
-        if (names.empty())
-            return {};
-        ShowNamesTooLong(m_messages, names);
-        return BurnError::Cancelled;
+        if (const std::string names = CollectLongNames(m_compilation.Tree()); !names.empty()) {
+            ShowNamesTooLong(m_messages, names);
+            return BurnError::Cancelled;
+        }
+        int replaced = 0;
+        TellJolietReplacements(m_messages, m_compilation.Root(), {}, replaced);
+        return {};
     }
 
     BurnErrorCode Write(const std::string& imagePath) override

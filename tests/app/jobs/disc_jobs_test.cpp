@@ -295,6 +295,21 @@ TEST_F(DiscJobsTest, LongNamesStopADiscWithJolietOnly)
     EXPECT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
 }
 
+// Joliet holds no * / : ; ? \ or control characters, which the image replaces: a hidden run says so, by the names
+// that the disc's reader is shown.
+TEST_F(DiscJobsTest, ANameThatJolietCannotHoldIsSaidToBeChanged)
+{
+    AddFile("a;b.txt");
+    AddFile("plain.txt");
+    messages.SetHidden(true);
+    messages.StartTranscript();
+    ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    const std::string transcript = messages.TakeTranscript();
+    EXPECT_THAT(transcript, HasSubstr("a;b.txt is named a_b.txt on the disc"));
+    EXPECT_THAT(transcript, Not(HasSubstr("plain.txt")));
+    EXPECT_THAT(RunTool({"isoinfo", "-J", "-f", "-i", TestPath("out.iso")}), HasSubstr("/a_b.txt"));
+}
+
 TEST_F(DiscJobsTest, AnIncompleteVideoFolderIsBurnedAsDataAfterAWarning)
 {
     compilation.AddFolder(compilation.Root(), "video_ts");
