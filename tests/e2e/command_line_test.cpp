@@ -375,6 +375,37 @@ TEST_F(CommandLine, AProjectThatBringsNoneOfItsFilesIsNoDisc)
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 
+// A project replaces the compilation, so it comes last; what follows it would be dropped or carried out on the
+// project, and a script could not tell which.
+TEST_F(CommandLine, ALineInWhichSomethingFollowsAProjectIsRefused)
+{
+    const std::string project = WriteTestFile(
+        "p.tvp", FormatString(R"(<TolvaneProject type="3"><File name="a.txt">%s</File></TolvaneProject>)",
+                              WriteTestFile("a.txt", "a")));
+    const std::string refusal = " follow the project " + project + ", which must come last, so nothing was done.\n";
+    Launch alone({"-hide", project, "-drive", "o.iso", "-burn", "-exit"});
+    EXPECT_EQ(alone.Status(), 1);
+    EXPECT_THAT(alone.Errors(), HasSubstr("tolvane: -drive o.iso -burn -exit" + refusal));
+    EXPECT_FALSE(FileExists(TestPath("o.iso")));
+
+    Launch first = StartInstance();
+    Launch handedOver({"-hide", "-clear", project, "-drive", TestPath("o.iso"), "-burn"});
+    EXPECT_EQ(handedOver.Status(), 1);
+    EXPECT_THAT(handedOver.Errors(), HasSubstr("tolvane: -drive " + TestPath("o.iso") + " -burn" + refusal));
+    EXPECT_FALSE(FileExists(TestPath("o.iso")));
+
+    // What the project takes the place of is named.
+    const std::string dropped = WriteTestFile("x.txt", "x");
+    Launch replacing({"-hide", "-type", "datacd", "-file", dropped, "-load", project});
+    EXPECT_EQ(replacing.Status(), 0);
+    EXPECT_THAT(replacing.Errors(),
+                HasSubstr("tolvane: The project " + project + " replaces the compilation, which held " + dropped));
+    Launch burn({"-hide", "-exit", "-drive", "o.iso", "-burn"});
+    EXPECT_EQ(burn.Status(), 0) << burn.Errors();
+    EXPECT_THAT(ListImage(TestPath("o.iso")), testing::ElementsAre("/a.txt"));
+    EXPECT_EQ(first.Status(), 0);
+}
+
 TEST_F(CommandLine, AHiddenRunNeedsNoDisplayWhateverTheVariablesSay)
 {
     // A framebuffer or a DRM device that is not there, or is no such device; a platform that is not installed.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace tolvane {
 namespace {
@@ -169,6 +170,8 @@ constexpr Switch kSwitches[] = {
 CommandLine ParseCommandLine(const LStringList& arguments)
 {
     CommandLine line;
+    std::optional<std::string> project;
+    size_t restFrom = 0;
     for (size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         if (const Switch* found = FindByName(kSwitches, argument)) {
@@ -186,8 +189,17 @@ CommandLine ParseCommandLine(const LStringList& arguments)
             line.steps.push_back(
                 {HasExtension(argument, kProjectExtension) ? Action::LoadProject : Action::AddPath, argument});
         }
-        if (!line.steps.empty() && line.steps.back().action == Action::LoadProject)
-            break;
+        if (!project && !line.steps.empty() && line.steps.back().action == Action::LoadProject) {
+            project = line.steps.back().text;
+            restFrom = index + 1;
+        }
+    }
+    if (project) {
+        LStringList rest;
+        std::copy_if(arguments.begin() + ptrdiff_t(restFrom), arguments.end(), std::back_inserter(rest),
+                     [](const std::string& argument) { return !argument.empty(); });
+        if (!rest.empty())
+            line.afterProject = CommandLine::AfterProject{*project, std::move(rest)};
     }
     return line;
 }

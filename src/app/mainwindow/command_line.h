@@ -54,7 +54,18 @@ struct CommandLine {
     };
     std::optional<WrongValue> wrongValue;
 
-    bool IsWrong() const { return switchWithoutValue || unknownSwitch || wrongValue; }
+    // A project comes last, because it replaces the whole compilation. What follows one would be carried out on the
+    // project or dropped, and neither is sure to be what the script meant, so it refuses the line too. Empty
+    // arguments do not count.
+    struct AfterProject {
+        std::string project;
+        LStringList arguments;
+
+        bool operator==(const AfterProject&) const = default;
+    };
+    std::optional<AfterProject> afterProject;
+
+    bool IsWrong() const { return switchWithoutValue || unknownSwitch || wrongValue || afterProject; }
     bool HasJobAfterErase() const { return burn || imageToWrite || imageToCreate || copyTarget; }
     bool HasJob() const { return erase || HasJobAfterErase(); }
     // What the line does to the compilation in the window, or to its drive.
@@ -62,7 +73,8 @@ struct CommandLine {
 };
 
 // The arguments are those after the program's name. Whatever is no switch is a path; a project ends the line. A path
-// that begins with '-' is taken as one only when it names a file or folder (else "./-name" or "-file -name").
+// that begins with '-' is taken as one only when it names a file or folder (else "./-name" or "-file -name"). What
+// follows a project is still read, so that "-hide" and "-exit" there hold for the refusal.
 CommandLine ParseCommandLine(const LStringList& arguments);
 
 bool IsHiddenRun(const LStringList& arguments);
