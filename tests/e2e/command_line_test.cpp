@@ -379,9 +379,9 @@ TEST_F(CommandLine, AProjectThatBringsNoneOfItsFilesIsNoDisc)
 // project, and a script could not tell which.
 TEST_F(CommandLine, ALineInWhichSomethingFollowsAProjectIsRefused)
 {
-    const std::string project = WriteTestFile(
-        "p.tvp", FormatString(R"(<TolvaneProject type="3"><File name="a.txt">%s</File></TolvaneProject>)",
-                              WriteTestFile("a.txt", "a")));
+    const std::string project =
+        WriteTestFile("p.tvp", FormatString(R"(<TolvaneProject type="3"><File name="a.txt">%s</File></TolvaneProject>)",
+                                            WriteTestFile("a.txt", "a")));
     const std::string refusal = " follow the project " + project + ", which must come last, so nothing was done.\n";
     Launch alone({"-hide", project, "-drive", "o.iso", "-burn", "-exit"});
     EXPECT_EQ(alone.Status(), 1);
@@ -404,6 +404,42 @@ TEST_F(CommandLine, ALineInWhichSomethingFollowsAProjectIsRefused)
     EXPECT_EQ(burn.Status(), 0) << burn.Errors();
     EXPECT_THAT(ListImage(TestPath("o.iso")), testing::ElementsAre("/a.txt"));
     EXPECT_EQ(first.Status(), 0);
+}
+
+std::string ReadCdText(const SimulatedDrive& drive)
+{
+    return RunTool(
+        {"env", "-C", drive.PathOf(""), "cd-info", "--no-device-info", "--no-cddb", "--cue-file", "disc.cue"});
+}
+
+// The album of a project is its own: neither -clear nor the next run inherits it through the settings, and its CD-TEXT
+// switch holds for its own disc. Only Session-At-Once, without which there is no CD-TEXT, is turned on for good.
+TEST_F(CommandLine, AProjectsAlbumLivesWithItsCompilation)
+{
+    SetSetting("CDRecorder", "CDTEXT", "0");
+    const SimulatedDrive first("A", "CD-R");
+    const SimulatedDrive second("B", "CD-R");
+    const std::string tone = MakeTone("tone.wav", 4);
+    const std::string project = WriteTestFile(
+        "album.tvp", FormatString(R"(<TolvaneProject type="0"><AlbumTitle>Project Album</AlbumTitle>)"
+                                  R"(<AlbumArtist>Project Band</AlbumArtist><CD-TEXT>true</CD-TEXT>)"
+                                  R"(<TrackList><Audiotrack file="%s" title="Song"/></TrackList></TolvaneProject>)",
+                                  tone));
+    Launch instance = StartInstance();
+    Launch loading({"-hide", "-drive", first.Name(), "-burn", "-load", project});
+    EXPECT_EQ(loading.Status(), 0) << loading.Errors();
+    EXPECT_THAT(ReadCdText(first), AllOf(HasSubstr("Project Album"), HasSubstr("Project Band")));
+
+    Launch cleared({"-hide", "-clear", "-type", "audio", "-drive", second.Name(), "-file", tone, "-burn"});
+    EXPECT_EQ(cleared.Status(), 0) << cleared.Errors();
+    EXPECT_THAT(ReadCdText(second), Not(HasSubstr("Project")));
+    EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+    EXPECT_EQ(instance.Status(), 0);
+
+    EXPECT_EQ(GetSetting("Settings", "AlbumTitle"), "");
+    EXPECT_EQ(GetSetting("Settings", "AlbumArtist"), "");
+    EXPECT_EQ(GetSetting("CDRecorder", "CDTEXT"), "0");
+    EXPECT_EQ(GetSetting("CDRecorder", "SAO"), "1");
 }
 
 TEST_F(CommandLine, AHiddenRunNeedsNoDisplayWhateverTheVariablesSay)
@@ -514,6 +550,71 @@ TEST_F(CommandLine, NamesReachTheTerminalWithTheirControlCharactersEscaped)
     const std::string labelErrors = label.Errors();
     EXPECT_THAT(labelErrors, HasSubstr("tolvane: -label A\\x0aB: a disc label must not hold control characters"));
     EXPECT_EQ(std::ranges::count(labelErrors, '\n'), 1) << labelErrors;
+}
+
+// Every message that names a file, a drive or a label: the name comes through escaped, so it cannot forge a line of
+// its own, nor pass for a control character.
+TEST_F(CommandLine, EveryMessageThatHoldsANameEscapesIt)
+{
+    const std::string name = "n\ntolvane: forged\\x1b\x1b";
+    const std::string escaped = "n\\x0atolvane: forged\\x5cx1b\\x1b";
+    for (const std::string_view extension : {".mp3", ".wav", ".mp4", ".txt"})
+        WriteTestFile(name + std::string(extension), std::string(5000, '\x55'));
+    const std::string file = WriteTestFile("a.txt", "a");
+    const std::string emptyProject = WriteTestFile("p.tvp", "<TolvaneProject/>");
+    const std::pair<LStringList, std::string> cases[] = {
+        {{"-load", TestPath(name + ".tvp")}, "File does not exist: " + TestPath(escaped)},
+        {{"-type", "datacd", "-file", file, "-drive", TestPath("gone/" + name + ".iso"), "-burn"},
+         "The image file cannot be written - " + TestPath("gone/" + escaped)},
+        {{"-isowrite", TestPath(name + ".gone.iso"), "-drive", "o.iso"},
+         "The image file cannot be read - " + TestPath(escaped)},
+        {{"-copy", name}, "No drive is selected - no drive is named " + escaped},
+        {{"-drive", name, "-erase"}, "There is no drive named \"" + escaped},
+        {{"-type", "videodvd", "-file", TestPath(name + ".wav")},
+         "Audio files cannot be added to a Video DVD, file \"" + TestPath(escaped)},
+        {{"-type", "videodvd", "-file", TestPath(name + ".txt")},
+         "Only video files can be added to a Video DVD, file \"" + TestPath(escaped)},
+        {{"-type", "videodvd", "-file", TestPath(name + ".mp4")},
+         "This does not appear to be a valid video file: " + TestPath(escaped)},
+        {{"-type", "audio", "-file", TestPath(name + ".mp3")}, "The file " + TestPath(escaped)},
+        {{"-type", "datacd", "-file", TestPath(name + ".txt"), "-load", emptyProject},
+         "replaces the compilation, which held " + TestPath(escaped)},
+        {{"-file", TestPath(name)}, "Skipped " + TestPath(escaped)},
+        {{"-label", name}, "-label " + escaped},
+        {{"-" + name}, "-" + escaped + ": unknown switch"},
+    };
+    for (auto [line, expected] : cases) {
+        line.insert(line.begin(), {"-hide", "-exit"});
+        Launch run(line);
+        EXPECT_NE(run.Status(), -1);
+        const std::string errors = run.Errors();
+        EXPECT_THAT(errors, HasSubstr(expected)) << line[2];
+        EXPECT_THAT(errors, AllOf(Not(HasSubstr("\ntolvane: forged")), Not(HasSubstr("\x1b")))) << line[2];
+    }
+}
+
+// A name of megabytes, as a project can hold one, is cut in its middle; so is one that the project writes in UTF-16.
+TEST_F(CommandLine, AMessageHoldsAtMostAFewKilobytesOfAName)
+{
+    const auto project = [](const std::string& name) {
+        return FormatString(R"(<TolvaneProject type="3"><File name="a">%s</File></TolvaneProject>)", name);
+    };
+    const std::string wide =
+        WriteTestFile("wide.txt", R"(<?xml version="1.0" encoding="UTF-16"?>)" +
+                                      project("/start" + std::string(21 << 20, 'x') + "\u00e4\u20ac/x/end.txt"));
+    RunTool({"iconv", "-f", "UTF-8", "-t", "UTF-16", wide, "-o", TestPath("wide.tvp")});
+    const std::pair<std::string, std::string> projects[] = {
+        {WriteTestFile("long.tvp", project("/start" + std::string(63 << 20, 'x') + "/end.txt")),
+         "[... 66056206 bytes left out ...]xxx"},
+        {TestPath("wide.tvp"), " bytes left out ...]xxx"},
+    };
+    for (const auto& [path, mark] : projects) {
+        Launch run({"-hide", "-exit", "-load", path});
+        EXPECT_NE(run.Status(), -1);
+        const std::string errors = run.Errors();
+        EXPECT_LT(errors.size(), 3 * kMostNameBytes) << path;
+        EXPECT_THAT(errors, AllOf(HasSubstr("Skipped /startxxx"), HasSubstr(mark), HasSubstr("x/end.txt\n"))) << path;
+    }
 }
 
 size_t CountEntries(const std::string& folder)

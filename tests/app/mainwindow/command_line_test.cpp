@@ -39,7 +39,8 @@ TEST(CommandLine, ProjectEndsTheLine)
         EXPECT_EQ(line.afterProject, (AfterProject{"p.tvp", {"-burn"}}));
         EXPECT_TRUE(line.IsWrong());
     }
-    const CommandLine line = ParseCommandLine({"-hide", "-file", "x", "a.tvp", "", "-drive", "o.iso", "b.tvp", "-exit"});
+    const CommandLine line =
+        ParseCommandLine({"-hide", "-file", "x", "a.tvp", "", "-drive", "o.iso", "b.tvp", "-exit"});
     EXPECT_EQ(line.afterProject, (AfterProject{"a.tvp", {"-drive", "o.iso", "b.tvp", "-exit"}}));
     EXPECT_TRUE(line.exit);
     for (const LStringList& alone : {LStringList{"-file", "x", "p.tvp"}, LStringList{"-load", "p.tvp", ""}})
