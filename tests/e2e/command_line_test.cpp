@@ -29,10 +29,12 @@ using testing::Not;
 
 const LStringMap kNoDisplay{{"QT_QPA_PLATFORM", ""}};
 
-// Where a launch starts: by default in the test's folder, with the open-file limit that the test has.
+// Where a launch starts: by default in the test's folder, with the open-file limit that the test has. A shell line,
+// where there is one, starts the program as "$0" "$@".
 struct Place {
     std::string folder = TestPath();
     int fileLimit = 0;
+    std::string shell;
 };
 
 // One launch of the program.
@@ -44,6 +46,8 @@ public:
         if (place.fileLimit)
             arguments.insert(arguments.begin(),
                              {"sh", "-c", FormatString(R"(ulimit -n %d && exec "$0" "$@")", place.fileLimit)});
+        if (!place.shell.empty())
+            arguments.insert(arguments.begin(), {"bash", "-c", place.shell});
         m_process = ChildProcess::Start(arguments, {.output = ChildProcess::Stream::Pipe,
                                                     .errors = ChildProcess::Stream::Pipe,
                                                     .folder = place.folder,
@@ -654,6 +658,40 @@ TEST_F(CommandLine, RelativePathsInAHandedOverListAreTheLaunchsOwn)
     EXPECT_EQ(second.Status(), 0) << second.Errors();
     EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/same.txt", "-i", TestPath("out.iso")}), "the launch's");
     EXPECT_EQ(first.Status(), 0);
+}
+
+// A list from a pipe can be read only once, and only by the launch, which reads it also for a running instance.
+TEST_F(CommandLine, AListCanComeFromAPipe)
+{
+    WriteTestFile("a.txt", "a");
+    ASSERT_TRUE(CreateFolderRecursive(TestPath("other")));
+    const std::string other = WriteTestFile("other/b.txt", "b");
+    const std::string lines = FormatString(R"(printf '%%s\n' a.txt '' %s)", other);
+    const std::string ways[] = {
+        lines + R"( | exec "$0" "$@" -list /dev/stdin)",
+        lines + R"( | exec "$0" "$@" -list -)",
+        R"(exec "$0" "$@" -list <()" + lines + ")",
+    };
+    for (const bool handedOver : {false, true}) {
+        std::optional<Launch> instance;
+        if (handedOver)
+            instance.emplace(StartInstance({}, {}, {.folder = TestPath("other")}));
+        for (const std::string& way : ways) {
+            ASSERT_TRUE(!FileExists(TestPath("out.iso")) || DeleteFile(TestPath("out.iso")));
+            LStringList line = {"-hide", "-clear", "-type", "datacd", "-drive", "out.iso", "-burn"};
+            if (!handedOver)
+                line.push_back("-exit");
+            Launch run(line, {}, {.shell = way});
+            EXPECT_EQ(run.Status(), 0) << way << run.Errors();
+            EXPECT_THAT(ListImage(TestPath("out.iso")), testing::UnorderedElementsAre("/a.txt", "/b.txt")) << way;
+        }
+        if (instance) {
+            EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+            EXPECT_EQ(instance->Status(), 0);
+        }
+    }
+    // The copies of the lists are gone with the launches.
+    EXPECT_THAT(LDirectoryIterator(GetCachesFolder(), "list*").Names(), testing::IsEmpty());
 }
 
 // Many arguments, a long path, and short relative paths that a deep folder makes long.

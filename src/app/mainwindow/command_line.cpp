@@ -4,15 +4,23 @@
 #include "app/dialogs/volume_label.h"
 #include "app/mainwindow/window_tables.h"
 #include "app/startup/startup_switches.h"
+#include "base/descriptor.h"
+#include "base/file.h"
 #include "base/file_system.h"
+#include "base/folders.h"
 #include "base/format.h"
+#include "base/interruption.h"
 #include "base/path.h"
 #include "burn/device/burn_settings.h"
 #include "burn/device/burner_list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <fcntl.h>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -221,6 +229,63 @@ LStringList MakePathsAbsolute(LStringList arguments)
         const bool isPath = !argument.starts_with('-') || (FileExists(argument) && !FindByName(kSwitches, argument));
         if (!isDrive && !argument.empty() && isPath)
             argument = GetAbsolutePath(argument);
+    }
+    return arguments;
+}
+
+namespace {
+
+// As much as a list file may hold.
+constexpr size_t kMostListBytes = size_t{1} << 30;
+
+// Empty when the list is a file, which can be read where the line runs, or cannot be read at all. Opened without
+// waiting, a named pipe that nobody writes to reads as empty rather than holding the launch.
+std::optional<LByteBuffer> ReadOneTimeList(const std::string& path)
+{
+    constexpr std::string_view kStandardInput = "-";
+    const Descriptor opened(path == kStandardInput ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const int file = path == kStandardInput ? STDIN_FILENO : opened.Get();
+    struct stat status = {};
+    if (file < 0 || fstat(file, &status) != 0 || S_ISDIR(status.st_mode) ||
+        (S_ISREG(status.st_mode) && path != kStandardInput))
+        return std::nullopt;
+    if (const int flags = fcntl(file, F_GETFL); flags >= 0)
+        fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
+    LByteBuffer bytes;
+    constexpr size_t kChunkBytes = 64 << 10;
+    while (bytes.size() <= kMostListBytes && !IsInterrupted()) {
+        const size_t start = bytes.size();
+        bytes.resize(start + kChunkBytes);
+        const ssize_t count = read(file, bytes.data() + start, kChunkBytes);
+        bytes.resize(start + size_t(std::max<ssize_t>(count, 0)));
+        if (count == 0)
+            return bytes;
+        if (count < 0 && errno != EINTR)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+LStringList ListCopies::Take(LStringList arguments)
+{
+    if (IsCommandApiCall(arguments))
+        return arguments;
+    for (size_t index = 0; index + 1 < arguments.size(); ++index) {
+        if (!EqualsNoCase(arguments[index], "-list"))
+            continue;
+        std::string& value = arguments[++index];
+        if (value.empty() || (value != "-" && FindByName(kSwitches, value)))
+            continue;
+        const std::optional<LByteBuffer> list = ReadOneTimeList(value);
+        if (!list)
+            continue;
+        if (!m_folder)
+            m_folder = TemporaryFolder(GetCachesFolder(), "list");
+        const std::string copy = PathCombine(m_folder.Path(), FormatString("%d.txt", ++m_count));
+        if (m_folder && WriteWholeFile(copy, *list))
+            value = copy;
     }
     return arguments;
 }

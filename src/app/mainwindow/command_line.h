@@ -1,6 +1,7 @@
 // The command line as a value: what to do to the compilation, in order, and which jobs to run afterwards.
 #pragma once
 
+#include "base/file_system.h"
 #include "base/text.h"
 #include "burn/compilation_type.h"
 
@@ -81,6 +82,19 @@ bool IsHiddenRun(const LStringList& arguments);
 
 // For a line that another process, with another current folder, will carry out.
 LStringList MakePathsAbsolute(LStringList arguments);
+
+// A list that can be read only once and only here, from a pipe or a terminal ("-list -" is standard input,
+// "-list <(...)" a pipe of this process), is read at once, up to the size of a list file, into a file that the line
+// then names instead: so the line can run here or be handed to a running instance alike. A launch that waits for its
+// line keeps the files until it ends, and the next start removes those of a launch that was killed.
+class ListCopies {
+public:
+    LStringList Take(LStringList arguments);
+
+private:
+    TemporaryFolder m_folder;
+    int m_count = 0;
+};
 
 // The type that "-type data" stands for.
 CompilationType GetDataTypeForMedia(MediaType media);
