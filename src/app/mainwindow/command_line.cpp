@@ -3,6 +3,7 @@
 #include "app/compilation/disc_types.h"
 #include "app/dialogs/volume_label.h"
 #include "app/mainwindow/window_tables.h"
+#include "app/messages.h"
 #include "app/startup/startup_switches.h"
 #include "base/descriptor.h"
 #include "base/file.h"
@@ -238,9 +239,13 @@ namespace {
 // As much as a list file may hold.
 constexpr size_t kMostListBytes = size_t{1} << 30;
 
-// Empty when the list is a file, which can be read where the line runs, or cannot be read at all. Opened without
-// waiting, a named pipe that nobody writes to reads as empty rather than holding the launch.
-std::optional<LByteBuffer> ReadOneTimeList(const std::string& path)
+struct OneTimeList {
+    bool oneTime = false; // else a file, which can be read where the line runs, or nothing that can be read at all
+    std::optional<LByteBuffer> bytes; // empty when it was too large or could not be read to its end
+};
+
+// Opened without waiting, a named pipe that nobody writes to reads as empty rather than holding the launch.
+OneTimeList ReadOneTimeList(const std::string& path)
 {
     constexpr std::string_view kStandardInput = "-";
     const Descriptor opened(path == kStandardInput ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -248,7 +253,7 @@ std::optional<LByteBuffer> ReadOneTimeList(const std::string& path)
     struct stat status = {};
     if (file < 0 || fstat(file, &status) != 0 || S_ISDIR(status.st_mode) ||
         (S_ISREG(status.st_mode) && path != kStandardInput))
-        return std::nullopt;
+        return {};
     if (const int flags = fcntl(file, F_GETFL); flags >= 0)
         fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
     LByteBuffer bytes;
@@ -259,11 +264,11 @@ std::optional<LByteBuffer> ReadOneTimeList(const std::string& path)
         const ssize_t count = read(file, bytes.data() + start, kChunkBytes);
         bytes.resize(start + size_t(std::max<ssize_t>(count, 0)));
         if (count == 0)
-            return bytes;
+            return {true, std::move(bytes)};
         if (count < 0 && errno != EINTR)
-            return std::nullopt;
+            break;
     }
-    return std::nullopt;
+    return {true, std::nullopt};
 }
 
 } // namespace
@@ -278,13 +283,17 @@ LStringList ListCopies::Take(LStringList arguments)
         std::string& value = arguments[++index];
         if (value.empty() || (value != "-" && FindByName(kSwitches, value)))
             continue;
-        const std::optional<LByteBuffer> list = ReadOneTimeList(value);
-        if (!list)
+        const OneTimeList list = ReadOneTimeList(value);
+        if (!list.oneTime)
             continue;
+        // What is left of it must not be read later, nor something else of that name in a running instance.
+        if (!list.bytes)
+            PrintLines(FormatString("Skipped %s: the list cannot be read to its end, or is larger than %s",
+                                    EscapeName(value), DescribeByteCount(kMostListBytes)));
         if (!m_folder)
             m_folder = TemporaryFolder(GetCachesFolder(), "list");
         const std::string copy = PathCombine(m_folder.Path(), FormatString("%d.txt", ++m_count));
-        if (m_folder && WriteWholeFile(copy, *list))
+        if (m_folder && WriteWholeFile(copy, list.bytes.value_or(LByteBuffer())))
             value = copy;
     }
     return arguments;
