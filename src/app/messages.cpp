@@ -99,7 +99,7 @@ void Messages::LogSkipped(std::string_view name, std::string_view reason)
 
 std::string Messages::Name(std::string_view name) const
 {
-    return m_hidden ? EscapeName(name) : std::string(name);
+    return EscapeName(name);
 }
 
 void Messages::StartTranscript()

@@ -58,8 +58,9 @@ public:
     // "Skipped NAME: REASON" on standard error.
     void LogSkipped(std::string_view name, std::string_view reason = {});
 
-    // A name or a value as it goes into a text. In a hidden run, texts go to standard error, and a line break or any
-    // other control character of the name is escaped there, so that the name stays one piece of one line.
+    // A name or a value as it goes into a text (EscapeName). Texts go to standard error, in a hidden run and in the
+    // transcript of a handed-over line, where a line break or any other control character of the name is escaped so
+    // that the name stays one piece of one line; and a name of megabytes is cut there and in a window alike.
     std::string Name(std::string_view name) const;
 
     // From now on every text that is shown or logged is also written down, until it is taken. For a command line that

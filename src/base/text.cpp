@@ -196,7 +196,14 @@ std::string EscapeControlCharacters(std::string_view text)
 
 std::string EscapeName(std::string_view text)
 {
-    return Escape(text, true);
+    if (text.size() <= kMostNameBytes)
+        return Escape(text, true);
+    const std::string_view start = CutUtf8(text, kMostNameBytes / 2);
+    std::string_view end = text.substr(text.size() - kMostNameBytes / 2);
+    while (!end.empty() && ContinuesCharacter(end.front()))
+        end.remove_prefix(1);
+    return Escape(start, true) + fmt::format("[... {} bytes left out ...]", text.size() - start.size() - end.size()) +
+           Escape(end, true);
 }
 
 size_t Utf8Length(std::string_view text)

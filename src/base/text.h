@@ -71,8 +71,13 @@ std::string GetMenuTextWithoutAccelerator(std::string_view caption);
 // bell or make itself read backwards. Text that has been escaped stays as it is.
 std::string EscapeControlCharacters(std::string_view text);
 
+// Names longer than this lose their middle in a message.
+constexpr size_t kMostNameBytes = 4096;
+
 // The same, and a backslash becomes \x5c: a name that holds "\x1b" as text then reads apart from one that holds the
-// character. For a name within a message, which is escaped again as a whole.
+// character. For a path, a drive's name, a label or a tag within a message, which is escaped again as a whole. A name
+// of more than kMostNameBytes keeps its start and its end, the file's own name, around "[... N bytes left out ...]",
+// so that one name cannot make a message of megabytes.
 std::string EscapeName(std::string_view text);
 
 // The decimal number at the start, after blanks and a sign: 0 when there is none, saturated when it is too large.

@@ -6,6 +6,7 @@
 #include "base/file_system.h"
 #include "base/format.h"
 #include "base/system_info.h"
+#include "base/text.h"
 
 #include <climits>
 #include <new>
@@ -246,13 +247,13 @@ XmlParseResult LoadXmlFile(const std::string& path)
     constexpr uint64_t kTreeBytesPerFileByte = 20;
 
     if (!FileExists(path))
-        return {.error = FormatString("File does not exist: %s", path)};
+        return {.error = FormatString("File does not exist: %s", EscapeName(path))};
     if (GetFileSize(path).value_or(0) > GetUsableMemory() / kTreeBytesPerFileByte)
         return {.error = "Conversion failed. Low memory. The file is too large to convert."};
 
     const std::optional<LByteBuffer> bytes = ReadWholeFile(path);
     if (!bytes)
-        return {.error = FormatString("Cannot open xml file: %s", path)};
+        return {.error = FormatString("Cannot open xml file: %s", EscapeName(path))};
     return LXmlNode::Parse(AsText(*bytes));
 }
 

@@ -106,7 +106,7 @@ uint64_t TotalBytes(std::span<const Entry> entries)
 
 TaskResult ReportFailure(LTaskContext& task, std::string_view name)
 {
-    return task.ErrorF("File could not be extracted from Zip file: \"%s\"", name);
+    return task.ErrorF("File could not be extracted from Zip file: \"%s\"", EscapeName(name));
 }
 
 } // namespace
@@ -126,10 +126,10 @@ TaskResult ExtractZipTask(LTaskContext& task, const std::string& archivePath, co
     }
     // An archive that could only fill the disk is refused whole, rather than left half unpacked.
     if (TotalBytes(entries) > maxBytes)
-        return task.ErrorF("\"%s\" unpacks to more than the %s that it may take", GetFileName(archivePath),
+        return task.ErrorF("\"%s\" unpacks to more than the %s that it may take", EscapeName(GetFileName(archivePath)),
                            DescribeByteCount(maxBytes));
     if (NeededBytes(entries, folder) > GetFreeSpace(folder).value_or(UINT64_MAX))
-        return task.ErrorF("There is not enough free space to extract \"%s\"", GetFileName(archivePath));
+        return task.ErrorF("There is not enough free space to extract \"%s\"", EscapeName(GetFileName(archivePath)));
 
     for (const Entry& entry : entries) {
         task.SetStatusText(entry.name, 1);
@@ -141,8 +141,8 @@ TaskResult ExtractZipTask(LTaskContext& task, const std::string& archivePath, co
         case Outcome::Failed:
             return ReportFailure(task, entry.name);
         case Outcome::TooLarge:
-            return task.ErrorF("\"%s\" in \"%s\" holds more than its header says", entry.name,
-                               GetFileName(archivePath));
+            return task.ErrorF("\"%s\" in \"%s\" holds more than its header says", EscapeName(entry.name),
+                               EscapeName(GetFileName(archivePath)));
         }
         task.SetProgress(double(entry.index + 1) / double(entries.size()));
     }

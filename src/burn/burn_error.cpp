@@ -105,7 +105,7 @@ BurnErrorCode MakeFileError(BurnError code, std::string_view path, std::string_v
 {
     // A long path loses its beginning, so that the file's name and the reason still fit.
     constexpr std::string_view kEllipsis = "...";
-    const std::string message = std::string(path) + ": " + std::string(reason);
+    const std::string message = EscapeName(path) + ": " + std::string(reason);
     if (message.size() <= kMaxMessageBytes)
         return {code, message};
     constexpr size_t kLongestCharacter = 4;

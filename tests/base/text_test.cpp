@@ -48,6 +48,13 @@ TEST(Text, ControlCharactersAreEscapedForATerminal)
     // A name is escaped within its message, and the message again as a whole; a backslash of the name stays apart.
     EXPECT_EQ(EscapeName("a\\x1b\x1b"), "a\\x5cx1b\\x1b");
     EXPECT_EQ(EscapeControlCharacters(EscapeName("a\\x1b\x1b\t\u202e")), EscapeName("a\\x1b\x1b\t\u202e"));
+    // A long name keeps its ends, cut between characters; the mark says how much is gone.
+    const std::string start(kMostNameBytes / 2 - 1, 's');
+    const std::string end = "€" + std::string(kMostNameBytes / 2 - 2, 'e');
+    const std::string name = start + "€" + std::string(1 << 20, '\n') + end;
+    EXPECT_EQ(EscapeName(name), start + FormatString("[... %d bytes left out ...]", (1 << 20) + 6) +
+                                    std::string(kMostNameBytes / 2 - 2, 'e'));
+    EXPECT_EQ(EscapeName(std::string(kMostNameBytes, 'a')), std::string(kMostNameBytes, 'a'));
     // A C1 control, a byte that is no UTF-8 and a sequence that was cut; other characters stay.
     EXPECT_EQ(EscapeControlCharacters("\xc2\x9b"
                                       "2J \x9b\xe2\x82 ä€"),

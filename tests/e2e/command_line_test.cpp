@@ -29,10 +29,12 @@ using testing::Not;
 
 const LStringMap kNoDisplay{{"QT_QPA_PLATFORM", ""}};
 
-// Where a launch starts: by default in the test's folder, with the open-file limit that the test has.
+// Where a launch starts: by default in the test's folder, with the open-file limit that the test has. A shell line,
+// where there is one, starts the program as "$0" "$@".
 struct Place {
     std::string folder = TestPath();
     int fileLimit = 0;
+    std::string shell;
 };
 
 // One launch of the program.
@@ -44,6 +46,8 @@ public:
         if (place.fileLimit)
             arguments.insert(arguments.begin(),
                              {"sh", "-c", FormatString(R"(ulimit -n %d && exec "$0" "$@")", place.fileLimit)});
+        if (!place.shell.empty())
+            arguments.insert(arguments.begin(), {"bash", "-c", place.shell});
         m_process = ChildProcess::Start(arguments, {.output = ChildProcess::Stream::Pipe,
                                                     .errors = ChildProcess::Stream::Pipe,
                                                     .folder = place.folder,
@@ -375,6 +379,73 @@ TEST_F(CommandLine, AProjectThatBringsNoneOfItsFilesIsNoDisc)
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 
+// A project replaces the compilation, so it comes last; what follows it would be dropped or carried out on the
+// project, and a script could not tell which.
+TEST_F(CommandLine, ALineInWhichSomethingFollowsAProjectIsRefused)
+{
+    const std::string project =
+        WriteTestFile("p.tvp", FormatString(R"(<TolvaneProject type="3"><File name="a.txt">%s</File></TolvaneProject>)",
+                                            WriteTestFile("a.txt", "a")));
+    const std::string refusal = " follow the project " + project + ", which must come last, so nothing was done.\n";
+    Launch alone({"-hide", project, "-drive", "o.iso", "-burn", "-exit"});
+    EXPECT_EQ(alone.Status(), 1);
+    EXPECT_THAT(alone.Errors(), HasSubstr("tolvane: -drive o.iso -burn -exit" + refusal));
+    EXPECT_FALSE(FileExists(TestPath("o.iso")));
+
+    Launch first = StartInstance();
+    Launch handedOver({"-hide", "-clear", project, "-drive", TestPath("o.iso"), "-burn"});
+    EXPECT_EQ(handedOver.Status(), 1);
+    EXPECT_THAT(handedOver.Errors(), HasSubstr("tolvane: -drive " + TestPath("o.iso") + " -burn" + refusal));
+    EXPECT_FALSE(FileExists(TestPath("o.iso")));
+
+    // What the project takes the place of is named.
+    const std::string dropped = WriteTestFile("x.txt", "x");
+    Launch replacing({"-hide", "-type", "datacd", "-file", dropped, "-load", project});
+    EXPECT_EQ(replacing.Status(), 0);
+    EXPECT_THAT(replacing.Errors(),
+                HasSubstr("tolvane: The project " + project + " replaces the compilation, which held " + dropped));
+    Launch burn({"-hide", "-exit", "-drive", "o.iso", "-burn"});
+    EXPECT_EQ(burn.Status(), 0) << burn.Errors();
+    EXPECT_THAT(ListImage(TestPath("o.iso")), testing::ElementsAre("/a.txt"));
+    EXPECT_EQ(first.Status(), 0);
+}
+
+std::string ReadCdText(const SimulatedDrive& drive)
+{
+    return RunTool(
+        {"env", "-C", drive.PathOf(""), "cd-info", "--no-device-info", "--no-cddb", "--cue-file", "disc.cue"});
+}
+
+// The album of a project is its own: neither -clear nor the next run inherits it through the settings, and its CD-TEXT
+// switch holds for its own disc. Only Session-At-Once, without which there is no CD-TEXT, is turned on for good.
+TEST_F(CommandLine, AProjectsAlbumLivesWithItsCompilation)
+{
+    SetSetting("CDRecorder", "CDTEXT", "0");
+    const SimulatedDrive first("A", "CD-R");
+    const SimulatedDrive second("B", "CD-R");
+    const std::string tone = MakeTone("tone.wav", 4);
+    const std::string project = WriteTestFile(
+        "album.tvp", FormatString(R"(<TolvaneProject type="0"><AlbumTitle>Project Album</AlbumTitle>)"
+                                  R"(<AlbumArtist>Project Band</AlbumArtist><CD-TEXT>true</CD-TEXT>)"
+                                  R"(<TrackList><Audiotrack file="%s" title="Song"/></TrackList></TolvaneProject>)",
+                                  tone));
+    Launch instance = StartInstance();
+    Launch loading({"-hide", "-drive", first.Name(), "-burn", "-load", project});
+    EXPECT_EQ(loading.Status(), 0) << loading.Errors();
+    EXPECT_THAT(ReadCdText(first), AllOf(HasSubstr("Project Album"), HasSubstr("Project Band")));
+
+    Launch cleared({"-hide", "-clear", "-type", "audio", "-drive", second.Name(), "-file", tone, "-burn"});
+    EXPECT_EQ(cleared.Status(), 0) << cleared.Errors();
+    EXPECT_THAT(ReadCdText(second), Not(HasSubstr("Project")));
+    EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+    EXPECT_EQ(instance.Status(), 0);
+
+    EXPECT_EQ(GetSetting("Settings", "AlbumTitle"), "");
+    EXPECT_EQ(GetSetting("Settings", "AlbumArtist"), "");
+    EXPECT_EQ(GetSetting("CDRecorder", "CDTEXT"), "0");
+    EXPECT_EQ(GetSetting("CDRecorder", "SAO"), "1");
+}
+
 TEST_F(CommandLine, AHiddenRunNeedsNoDisplayWhateverTheVariablesSay)
 {
     // A framebuffer or a DRM device that is not there, or is no such device; a platform that is not installed.
@@ -485,6 +556,71 @@ TEST_F(CommandLine, NamesReachTheTerminalWithTheirControlCharactersEscaped)
     EXPECT_EQ(std::ranges::count(labelErrors, '\n'), 1) << labelErrors;
 }
 
+// Every message that names a file, a drive or a label: the name comes through escaped, so it cannot forge a line of
+// its own, nor pass for a control character.
+TEST_F(CommandLine, EveryMessageThatHoldsANameEscapesIt)
+{
+    const std::string name = "n\ntolvane: forged\\x1b\x1b";
+    const std::string escaped = "n\\x0atolvane: forged\\x5cx1b\\x1b";
+    for (const std::string_view extension : {".mp3", ".wav", ".mp4", ".txt"})
+        WriteTestFile(name + std::string(extension), std::string(5000, '\x55'));
+    const std::string file = WriteTestFile("a.txt", "a");
+    const std::string emptyProject = WriteTestFile("p.tvp", "<TolvaneProject/>");
+    const std::pair<LStringList, std::string> cases[] = {
+        {{"-load", TestPath(name + ".tvp")}, "File does not exist: " + TestPath(escaped)},
+        {{"-type", "datacd", "-file", file, "-drive", TestPath("gone/" + name + ".iso"), "-burn"},
+         "The image file cannot be written - " + TestPath("gone/" + escaped)},
+        {{"-isowrite", TestPath(name + ".gone.iso"), "-drive", "o.iso"},
+         "The image file cannot be read - " + TestPath(escaped)},
+        {{"-copy", name}, "No drive is selected - no drive is named " + escaped},
+        {{"-drive", name, "-erase"}, "There is no drive named \"" + escaped},
+        {{"-type", "videodvd", "-file", TestPath(name + ".wav")},
+         "Audio files cannot be added to a Video DVD, file \"" + TestPath(escaped)},
+        {{"-type", "videodvd", "-file", TestPath(name + ".txt")},
+         "Only video files can be added to a Video DVD, file \"" + TestPath(escaped)},
+        {{"-type", "videodvd", "-file", TestPath(name + ".mp4")},
+         "This does not appear to be a valid video file: " + TestPath(escaped)},
+        {{"-type", "audio", "-file", TestPath(name + ".mp3")}, "The file " + TestPath(escaped)},
+        {{"-type", "datacd", "-file", TestPath(name + ".txt"), "-load", emptyProject},
+         "replaces the compilation, which held " + TestPath(escaped)},
+        {{"-file", TestPath(name)}, "Skipped " + TestPath(escaped)},
+        {{"-label", name}, "-label " + escaped},
+        {{"-" + name}, "-" + escaped + ": unknown switch"},
+    };
+    for (auto [line, expected] : cases) {
+        line.insert(line.begin(), {"-hide", "-exit"});
+        Launch run(line);
+        EXPECT_NE(run.Status(), -1);
+        const std::string errors = run.Errors();
+        EXPECT_THAT(errors, HasSubstr(expected)) << line[2];
+        EXPECT_THAT(errors, AllOf(Not(HasSubstr("\ntolvane: forged")), Not(HasSubstr("\x1b")))) << line[2];
+    }
+}
+
+// A name of megabytes, as a project can hold one, is cut in its middle; so is one that the project writes in UTF-16.
+TEST_F(CommandLine, AMessageHoldsAtMostAFewKilobytesOfAName)
+{
+    const auto project = [](const std::string& name) {
+        return FormatString(R"(<TolvaneProject type="3"><File name="a">%s</File></TolvaneProject>)", name);
+    };
+    const std::string wide =
+        WriteTestFile("wide.txt", R"(<?xml version="1.0" encoding="UTF-16"?>)" +
+                                      project("/start" + std::string(21 << 20, 'x') + "\u00e4\u20ac/x/end.txt"));
+    RunTool({"iconv", "-f", "UTF-8", "-t", "UTF-16", wide, "-o", TestPath("wide.tvp")});
+    const std::pair<std::string, std::string> projects[] = {
+        {WriteTestFile("long.tvp", project("/start" + std::string(63 << 20, 'x') + "/end.txt")),
+         "[... 66056206 bytes left out ...]xxx"},
+        {TestPath("wide.tvp"), " bytes left out ...]xxx"},
+    };
+    for (const auto& [path, mark] : projects) {
+        Launch run({"-hide", "-exit", "-load", path});
+        EXPECT_NE(run.Status(), -1);
+        const std::string errors = run.Errors();
+        EXPECT_LT(errors.size(), 3 * kMostNameBytes) << path;
+        EXPECT_THAT(errors, AllOf(HasSubstr("Skipped /startxxx"), HasSubstr(mark), HasSubstr("x/end.txt\n"))) << path;
+    }
+}
+
 size_t CountEntries(const std::string& folder)
 {
     return LDirectoryIterator(folder, "*").Names().size();
@@ -522,6 +658,40 @@ TEST_F(CommandLine, RelativePathsInAHandedOverListAreTheLaunchsOwn)
     EXPECT_EQ(second.Status(), 0) << second.Errors();
     EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/same.txt", "-i", TestPath("out.iso")}), "the launch's");
     EXPECT_EQ(first.Status(), 0);
+}
+
+// A list from a pipe can be read only once, and only by the launch, which reads it also for a running instance.
+TEST_F(CommandLine, AListCanComeFromAPipe)
+{
+    WriteTestFile("a.txt", "a");
+    ASSERT_TRUE(CreateFolderRecursive(TestPath("other")));
+    const std::string other = WriteTestFile("other/b.txt", "b");
+    const std::string lines = FormatString(R"(printf '%%s\n' a.txt '' %s)", other);
+    const std::string ways[] = {
+        lines + R"( | exec "$0" "$@" -list /dev/stdin)",
+        lines + R"( | exec "$0" "$@" -list -)",
+        R"(exec "$0" "$@" -list <()" + lines + ")",
+    };
+    for (const bool handedOver : {false, true}) {
+        std::optional<Launch> instance;
+        if (handedOver)
+            instance.emplace(StartInstance({}, {}, {.folder = TestPath("other")}));
+        for (const std::string& way : ways) {
+            ASSERT_TRUE(!FileExists(TestPath("out.iso")) || DeleteFile(TestPath("out.iso")));
+            LStringList line = {"-hide", "-clear", "-type", "datacd", "-drive", "out.iso", "-burn"};
+            if (!handedOver)
+                line.push_back("-exit");
+            Launch run(line, {}, {.shell = way});
+            EXPECT_EQ(run.Status(), 0) << way << run.Errors();
+            EXPECT_THAT(ListImage(TestPath("out.iso")), testing::UnorderedElementsAre("/a.txt", "/b.txt")) << way;
+        }
+        if (instance) {
+            EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+            EXPECT_EQ(instance->Status(), 0);
+        }
+    }
+    // The copies of the lists are gone with the launches.
+    EXPECT_THAT(LDirectoryIterator(GetCachesFolder(), "list*").Names(), testing::IsEmpty());
 }
 
 // Many arguments, a long path, and short relative paths that a deep folder makes long.

@@ -219,7 +219,7 @@ void Adder::Skip(const std::string& path, std::string_view reason)
     if (m_messages.IsQuiet())
         m_messages.LogSkipped(path, reason);
     else
-        m_skipped.push_back(FormatString("%s: %s", path, reason));
+        m_skipped.push_back(FormatString("%s: %s", m_messages.Name(path), reason));
 }
 
 void Adder::ReportSkipped()

@@ -96,7 +96,7 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
         return WarnAndSkip(FormatString(
             "The file %s cannot be opened as an audio file. Either you are missing an audio codec on your system, the "
             "file is copyright (DRM) protected, or the file is of a type unsupported by Tolvane Disc Burning.",
-            path));
+            m_messages.Name(path)));
 
     item.name = GetFileTitle(path);
     item.path = path;
@@ -109,7 +109,8 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
 AddResult Adder::AddVideoFile(LTaskContext& task, const std::string& path)
 {
     if (HasNonMediaExtension(path))
-        return WarnAndSkip(FormatString("Only video files can be added to a Video DVD, file \"%s\" skipped.", path));
+        return WarnAndSkip(
+            FormatString("Only video files can be added to a Video DVD, file \"%s\" skipped.", m_messages.Name(path)));
     if (HasCommonAudioExtension(path))
         return AddAudioToVideoDisc(task, path);
 
@@ -123,7 +124,7 @@ AddResult Adder::AddVideoFile(LTaskContext& task, const std::string& path)
         durationMs = index.durationMs > 0 ? index.durationMs : MeasureVideoFile(task, path).value_or(-1);
     }
     if (durationMs <= 0)
-        return WarnAndSkip(FormatString("This does not appear to be a valid video file: %s", path),
+        return WarnAndSkip(FormatString("This does not appear to be a valid video file: %s", m_messages.Name(path)),
                            "Adding Video File");
 
     m_compilation.AppendTitle(
@@ -133,7 +134,8 @@ AddResult Adder::AddVideoFile(LTaskContext& task, const std::string& path)
 
 AddResult Adder::AddAudioToVideoDisc(LTaskContext& task, const std::string& path)
 {
-    const std::string skipped = FormatString("Audio files cannot be added to a Video DVD, file \"%s\" skipped.", path);
+    const std::string skipped =
+        FormatString("Audio files cannot be added to a Video DVD, file \"%s\" skipped.", m_messages.Name(path));
     if (m_noMoreCodecWarnings)
         return AddResult::Skipped;
     if (m_movingForUser || m_messages.IsHidden() || !m_hooks.switchToAudio)
@@ -141,8 +143,9 @@ AddResult Adder::AddAudioToVideoDisc(LTaskContext& task, const std::string& path
                                                                                       : AddResult::Stop;
 
     const Question question{
-        .text = FormatString(
-            "Audio files cannot be added to a Video DVD, file \"%s\", change to an Audio Disk or skip?", path),
+        .text =
+            FormatString("Audio files cannot be added to a Video DVD, file \"%s\", change to an Audio Disk or skip?",
+                         m_messages.Name(path)),
         .buttons = {"Change to Audio", "Skip"},
     };
     if (m_messages.Ask(question, kDoNotTellAgain, m_noMoreCodecWarnings) == Answer::First)
@@ -192,7 +195,7 @@ bool Adder::SettleAudioOnVideoDisc(LStringList& paths)
         if (m_messages.Confirm({
                 .text = FormatString("%s\n\nThis is an audio file but currently Tolvane is set to create a Video Disc. "
                                      "Change to an Audio Disk?",
-                                     GetFileName(path)),
+                                     m_messages.Name(GetFileName(path))),
                 .title = "Audio File",
                 .buttons = {"Change to Audio", "Ignore this file"},
             }))

@@ -1,7 +1,9 @@
 #include "app/compilation/compilation.h"
 
+#include "app/app_settings.h"
 #include "app/dialogs/volume_label.h"
 #include "base/folders.h"
+#include "burn/device/burn_settings.h"
 
 #include <algorithm>
 #include <numeric>
@@ -83,11 +85,31 @@ void Compilation::Clear()
     m_conversionFolder = {};
     m_menuType = kNoMenuChosen;
     m_modified = m_hasReceivedPaths = false;
+    m_album.reset();
+    if (std::exchange(m_labelFromProject, false)) {
+        const std::string saved = LoadSavedDiscLabel(m_type);
+        m_tree.SetLabel(saved.empty() ? std::string(kDefaultLabel) : saved);
+    }
     Observer().OnCleared();
+}
+
+void Compilation::SetProjectLabel(std::string_view label)
+{
+    m_tree.SetLabel(std::string(label));
+    m_labelFromProject = true;
+    Observer().OnNodeRenamed(Root());
+}
+
+AlbumText Compilation::Album() const
+{
+    return m_album.value_or(AlbumText{.title = kAlbumTitleSetting.Get(),
+                                      .artist = kAlbumArtistSetting.Get(),
+                                      .cdText = LDiskBurnSettings::LoadDefault().cdText});
 }
 
 void Compilation::SetLabel(std::string_view label)
 {
+    m_labelFromProject = false;
     if (CheckLabelRules(label) == LabelFault::None)
         SaveDiscLabelForType(m_type, label);
     m_tree.SetLabel(std::string(label));

@@ -7,6 +7,7 @@
 #include "burn/audio_cd_track.h"
 #include "burn/fs/file_system.h"
 
+#include <optional>
 #include <vector>
 
 namespace tolvane {
@@ -50,6 +51,15 @@ public:
     virtual void OnTypeChanged() {}
 };
 
+// The CD-TEXT of the album as a whole.
+struct AlbumText {
+    std::string title;
+    std::string artist;
+    bool cdText = true;
+
+    bool operator==(const AlbumText&) const = default;
+};
+
 class Compilation {
 public:
     // The observer may be null.
@@ -76,8 +86,8 @@ public:
     bool HasReceivedPaths() const { return m_hasReceivedPaths; }
     void NoteReceivedPath() { m_hasReceivedPaths = m_modified = true; }
 
-    // Removes every entry, the choice of a menu and the files that were made for them. The type, the label and the
-    // project path stay.
+    // Removes every entry, the choice of a menu and the files that were made for them, and what a project brought
+    // with them: its album and its label. The type, any other label and the project path stay.
     void Clear();
 
     // The volume label is the name of the tree's root.
@@ -89,6 +99,14 @@ public:
 
     // Takes the label that is remembered for the disc type.
     void RefreshDiscLabel();
+
+    // A project's label is this compilation's alone: the next disc of the type does not inherit it.
+    void SetProjectLabel(std::string_view label);
+
+    // What a project brought, or else what the CD-TEXT dialog has stored in the settings for every disc. A project's
+    // album goes with Clear(), so it never reaches the CD-TEXT of a later compilation.
+    AlbumText Album() const;
+    void SetAlbum(std::optional<AlbumText> album) { m_album = std::move(album); }
 
     // Empty while there is no project file.
     const std::string& ProjectPath() const { return m_projectPath; }
@@ -145,6 +163,8 @@ private:
     CompilationType m_type = CompilationType::AudioCd;
     bool m_modified = false;
     bool m_hasReceivedPaths = false;
+    bool m_labelFromProject = false;
+    std::optional<AlbumText> m_album;
     int m_menuType = kNoMenuChosen;
     std::string m_projectPath;
     TemporaryFolder m_conversionFolder;

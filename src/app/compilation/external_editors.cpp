@@ -38,7 +38,7 @@ std::optional<std::string> SaveSoundForEditing(Messages& messages, const LAudioC
         return path;
     DeleteFile(path);
     if (result == TaskResult::Failed)
-        messages.ShowError(FormatString("Couldn't create %s", path), "Conversion error");
+        messages.ShowError(FormatString("Couldn't create %s", messages.Name(path)), "Conversion error");
     return std::nullopt;
 }
 
@@ -65,7 +65,7 @@ void ReloadTrack(Messages& messages, Compilation& compilation, TrackItem& item)
         item.durationMs = item.track.source->GetLengthMs();
         item.track.lengthOverride = 0;
     } else if (result == TaskResult::Failed) {
-        messages.ShowError(FormatString("Unable to open file %s", item.path), "Open error");
+        messages.ShowError(FormatString("Unable to open file %s", messages.Name(item.path)), "Open error");
     }
 }
 
@@ -133,7 +133,7 @@ void RunLabelProgram(Messages& messages, const Compilation& compilation)
     if (WriteWholeFile(path, lines))
         StartSiblingProgram(messages, kLabelProgram, {"-new", "disclabel", "-addtext", path});
     else
-        messages.ShowError(FormatString("Couldn't create %s", path));
+        messages.ShowError(FormatString("Couldn't create %s", messages.Name(path)));
 }
 
 } // namespace tolvane

@@ -32,7 +32,7 @@ SpaceCheck CheckFreeSpace(Messages& messages, bool mayChooseAnother, uint64_t by
     for (uint64_t free; (free = GetFreeSpace(folder).value_or(0)) < bytes;) {
         const Answer answer = messages.Ask({
             .text = FormatString("Save failed due to insufficient free space.\n\n%s has %s free, and %s are needed.",
-                                 folder, Trim(FormatByteSize(free)), Trim(FormatByteSize(bytes))),
+                                 messages.Name(folder), Trim(FormatByteSize(free)), Trim(FormatByteSize(bytes))),
             .title = "Save Failed",
             .buttons = {"Try Again", "Cancel", mayChooseAnother ? "Choose Another Location" : ""},
             .escape = Answer::Second,

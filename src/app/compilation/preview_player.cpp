@@ -41,7 +41,7 @@ bool PreviewPlayer::Reopen(const std::string& path, LSoundSource& source)
     const TaskResult result =
         m_messages.RunTask(path, [&](LTaskContext& task) { return OpenTrackSource(task, path, source); });
     if (result == TaskResult::Failed)
-        m_messages.ShowError(FormatString("Unable to open file %s", path), "Open error");
+        m_messages.ShowError(FormatString("Unable to open file %s", m_messages.Name(path)), "Open error");
     return result == TaskResult::Done;
 }
 

@@ -21,9 +21,10 @@ constexpr int kOtherDataDvdNumber = 8;
 
 void WriteTracks(const Compilation& compilation, LXmlNode& root)
 {
-    root.AddChild("AlbumTitle", kAlbumTitleSetting.Get());
-    root.AddChild("AlbumArtist", kAlbumArtistSetting.Get());
-    root.AddChild("CD-TEXT", LDiskBurnSettings::LoadDefault().cdText ? "true" : "false");
+    const AlbumText album = compilation.Album();
+    root.AddChild("AlbumTitle", album.title);
+    root.AddChild("AlbumArtist", album.artist);
+    root.AddChild("CD-TEXT", album.cdText ? "true" : "false");
     LXmlNode& list = root.AddChild("TrackList");
     for (const TrackItem& item : compilation.Tracks())
         list.AddChild("Audiotrack").attributes = {
@@ -56,18 +57,22 @@ void WriteFolderTree(const LFileSystemNode& folder, LXmlNode& element)
     }
 }
 
-void ReadAlbum(const LXmlNode& root)
+// The album lives with the compilation. Only Session-At-Once, which CD-TEXT needs, is turned on in the burn settings.
+void ReadAlbum(const LXmlNode& root, Compilation& compilation)
 {
+    AlbumText album = compilation.Album();
     if (const LXmlNode* title = root.FindChild("AlbumTitle"))
-        kAlbumTitleSetting.Set(title->text);
+        album.title = title->text;
     if (const LXmlNode* artist = root.FindChild("AlbumArtist"))
-        kAlbumArtistSetting.Set(artist->text);
+        album.artist = artist->text;
     if (const LXmlNode* cdText = root.FindChild("CD-TEXT")) {
-        LDiskBurnSettings settings = LDiskBurnSettings::LoadDefault();
-        settings.cdText = EqualsNoCase(cdText->text, "true");
-        settings.sessionAtOnce |= settings.cdText;
-        settings.Save();
+        album.cdText = EqualsNoCase(cdText->text, "true");
+        if (LDiskBurnSettings settings = LDiskBurnSettings::LoadDefault(); album.cdText && !settings.sessionAtOnce) {
+            settings.sessionAtOnce = true;
+            settings.Save();
+        }
     }
+    compilation.SetAlbum(std::move(album));
 }
 
 class ProjectReader {
@@ -78,11 +83,12 @@ public:
 
     ProjectCounts Read(const LXmlNode& root)
     {
-        if (const std::string label = root.GetChildText("DiskLabel"); !label.empty())
-            m_compilation.SetLabel(label);
+        const std::string label = root.GetChildText("DiskLabel");
+        if (!label.empty())
+            m_compilation.SetProjectLabel(label);
         switch (m_compilation.Kind()) {
         case DiscKind::Audio:
-            ReadAlbum(root);
+            ReadAlbum(root, m_compilation);
             ReadRows(root.FindChild("TrackList"), "Audiotrack", &ProjectReader::ReadTrack);
             break;
         case DiscKind::Video:
@@ -91,8 +97,11 @@ public:
         case DiscKind::Data:
             ReadFolderTree(root, m_compilation.Root());
             // Its folders alone would make a disc that holds none of what the project recorded.
-            if (m_counts.found == 0 && m_counts.missing > 0)
+            if (m_counts.found == 0 && m_counts.missing > 0) {
                 m_compilation.Clear();
+                if (!label.empty())
+                    m_compilation.SetProjectLabel(label);
+            }
             break;
         }
         return m_counts;

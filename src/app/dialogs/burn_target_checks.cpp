@@ -79,7 +79,7 @@ bool CheckTemporarySpace(Messages& messages, uint64_t bytes)
         return true;
     messages.ShowError(FormatString(
         "Insufficient free space on %s to create this compilation, there is %dMB free and you require %dMB",
-        GetVolumeMountPoint(folder), free >> kMebibyteShift, (bytes >> kMebibyteShift) + 1));
+        messages.Name(GetVolumeMountPoint(folder)), free >> kMebibyteShift, (bytes >> kMebibyteShift) + 1));
     return false;
 }
 

@@ -36,9 +36,9 @@ enum Column { kFileColumn, kTitleColumn, kArtistColumn, kColumnCount };
 // Works on copies of the tracks.
 class CdTextDialog final : public StandardDialog, private LListViewExtColumnHandler {
 public:
-    CdTextDialog(Messages& messages, std::vector<TrackItem> tracks, LDiskBurnSettings& settings)
+    CdTextDialog(Messages& messages, std::vector<TrackItem> tracks, AlbumText album, LDiskBurnSettings& settings)
         : StandardDialog({.title = "CD-TEXT Details", .width = 800, .height = 621, .helpTopic = "cdtext"}),
-          m_messages(messages), m_tracks(std::move(tracks)), m_settings(settings)
+          m_messages(messages), m_tracks(std::move(tracks)), m_album(std::move(album)), m_settings(settings)
     {}
 
     const std::vector<TrackItem>& Tracks() const { return m_tracks; }
@@ -60,8 +60,8 @@ private:
         AddSeparator(kSeparator, kLeft, 140, WidthFrom(kLeft));
 
         AddGroupBox(kAlbumGroup, "Album", kLeft, 156, WidthFrom(kLeft), 94);
-        AddAlbumField(kAlbumTitleCaption, "Title:", kAlbumTitle, 182, 70, kAlbumTitleSetting);
-        AddAlbumField(kAlbumArtistCaption, "Artist:", kAlbumArtist, 214, 160, kAlbumArtistSetting);
+        AddAlbumField(kAlbumTitleCaption, "Title:", kAlbumTitle, 182, 70, m_album.title);
+        AddAlbumField(kAlbumArtistCaption, "Artist:", kAlbumArtist, 214, 160, m_album.artist);
 
         const int rowWidth = WidthFrom(kGroupLeft, kGroupLeft);
         AddGroupBox(kTrackGroup, "Track Details", kLeft, 260, WidthFrom(kLeft), 314);
@@ -72,12 +72,12 @@ private:
         AddDetail(kLengthCaption, "Track Length:", kLength, 544);
     }
 
-    void AddAlbumField(int captionId, std::string_view caption, int id, int y, size_t limit, const TextSetting& setting)
+    void AddAlbumField(int captionId, std::string_view caption, int id, int y, size_t limit, std::string_view text)
     {
         AddLabel(captionId, caption, kGroupLeft, y, 160);
         AddTextInput(id, {}, kValueLeft, y, WidthFrom(kValueLeft, kGroupLeft));
         SetTextLimit(id, limit);
-        SetItemText(id, GetSetting(setting.section, setting.name, "Untitled"));
+        SetItemText(id, text.empty() ? "Untitled" : text);
     }
 
     void AddDetail(int captionId, std::string_view caption, int id, int y)
@@ -89,7 +89,7 @@ private:
 
     void OnInit() override
     {
-        SetButtonCheck(kEnable, m_settings.cdText);
+        SetButtonCheck(kEnable, m_album.cdText);
         SetListViewColumnsWithHandlers(
             kTracks, {{"File Name", 20}, {"Title", 26}, {"Artist", 30}}, *this,
             {{kTitleColumn, LVColumnKind::Editable}, {kArtistColumn, LVColumnKind::Editable}});
@@ -127,8 +127,11 @@ private:
 
     bool OnOK() override
     {
+        // What the user confirms here is stored for every disc that brings no album of its own.
         kAlbumTitleSetting.Set(Trim(GetItemText(kAlbumTitle)));
         kAlbumArtistSetting.Set(Trim(GetItemText(kAlbumArtist)));
+        m_settings.cdText = IsChecked(kEnable);
+        m_settings.Save();
         if (m_settings.cdText && !m_settings.sessionAtOnce) {
             m_messages.Ask({"Please enable Session At Once prior to burning your Audio CD to support CD-TEXT"},
                            "Enable Session At Once mode now", m_settings.sessionAtOnce);
@@ -152,6 +155,7 @@ private:
 
     Messages& m_messages;
     std::vector<TrackItem> m_tracks;
+    AlbumText m_album;
     LDiskBurnSettings& m_settings;
 };
 
@@ -159,9 +163,10 @@ private:
 
 bool EditCdText(Messages& messages, Compilation& compilation, LDiskBurnSettings& settings)
 {
-    CdTextDialog dialog(messages, compilation.Tracks(), settings);
+    CdTextDialog dialog(messages, compilation.Tracks(), compilation.Album(), settings);
     if (!dialog.Run(messages.Parent()))
         return false;
+    compilation.SetAlbum(std::nullopt);
 
     size_t row = 0;
     for (TrackItem item : dialog.Tracks()) {

@@ -13,7 +13,8 @@ std::string DescribeFailure(int drive)
     if (size_t(drive) >= burners.size())
         return "Burning failed";
     const Burner& burner = burners[size_t(drive)];
-    return FormatString("Burning failed: drive: %s %s %s", burner.vendor, burner.product, burner.name);
+    return FormatString("Burning failed: drive: %s %s %s", EscapeName(burner.vendor), EscapeName(burner.product),
+                        EscapeName(burner.name));
 }
 
 class AudioCdWriter final : public DiscWriter {
@@ -36,8 +37,10 @@ public:
     BurnErrorCode Write(const std::string&) override
     {
         AudioCDBurnJob job(m_tracks);
-        if (std::string title = kAlbumTitleSetting.Get(); !title.empty())
-            job.SetAlbum(std::move(title), kAlbumArtistSetting.Get());
+        AlbumText album = m_compilation.Album();
+        job.settings.cdText = album.cdText;
+        if (!album.title.empty())
+            job.SetAlbum(std::move(album.title), std::move(album.artist));
         const BurnErrorCode outcome = RunJob(m_messages, "Burn Audio CD", "", BurnAudioCD, job);
         return Recorded(outcome, DescribeFailure(job.settings.drive));
     }

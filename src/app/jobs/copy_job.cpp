@@ -213,7 +213,8 @@ BurnErrorCode DiscJobs::CopyDisc(const std::string& targetDriveName)
     const int namedTarget = FindBurnerIndexByName(targetDriveName);
     if (!targetDriveName.empty() && namedTarget == kImageFileDrive && messages.IsQuiet()) {
         ExplainUnknownDrive(messages, targetDriveName);
-        return ReportOutcome(messages, {BurnError::NoDriveSelected, "no drive is named " + targetDriveName}, {},
+        return ReportOutcome(messages,
+                             {BurnError::NoDriveSelected, "no drive is named " + messages.Name(targetDriveName)}, {},
                              CompilationType::IsoDisc);
     }
 

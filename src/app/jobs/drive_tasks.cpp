@@ -19,9 +19,12 @@ void LocateBurners(Messages& messages)
 
 void LogLeftOutDrives(Messages& messages, const std::vector<std::string>& names)
 {
-    if (!names.empty())
-        messages.Log(
-            FormatString("Only the first %d drives can be used. Left out: %s", kMaxBurners, Join(names, ", ")));
+    if (names.empty())
+        return;
+    std::vector<std::string> escaped;
+    std::ranges::transform(names, std::back_inserter(escaped),
+                           [&](const std::string& name) { return messages.Name(name); });
+    messages.Log(FormatString("Only the first %d drives can be used. Left out: %s", kMaxBurners, Join(escaped, ", ")));
 }
 
 void ExplainUnknownDrive(Messages& messages, const std::string& name)

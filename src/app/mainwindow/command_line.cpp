@@ -3,15 +3,25 @@
 #include "app/compilation/disc_types.h"
 #include "app/dialogs/volume_label.h"
 #include "app/mainwindow/window_tables.h"
+#include "app/messages.h"
 #include "app/startup/startup_switches.h"
+#include "base/descriptor.h"
+#include "base/file.h"
 #include "base/file_system.h"
+#include "base/folders.h"
 #include "base/format.h"
+#include "base/interruption.h"
 #include "base/path.h"
 #include "burn/device/burn_settings.h"
 #include "burn/device/burner_list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <fcntl.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -169,6 +179,8 @@ constexpr Switch kSwitches[] = {
 CommandLine ParseCommandLine(const LStringList& arguments)
 {
     CommandLine line;
+    std::optional<std::string> project;
+    size_t restFrom = 0;
     for (size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         if (const Switch* found = FindByName(kSwitches, argument)) {
@@ -186,8 +198,17 @@ CommandLine ParseCommandLine(const LStringList& arguments)
             line.steps.push_back(
                 {HasExtension(argument, kProjectExtension) ? Action::LoadProject : Action::AddPath, argument});
         }
-        if (!line.steps.empty() && line.steps.back().action == Action::LoadProject)
-            break;
+        if (!project && !line.steps.empty() && line.steps.back().action == Action::LoadProject) {
+            project = line.steps.back().text;
+            restFrom = index + 1;
+        }
+    }
+    if (project) {
+        LStringList rest;
+        std::copy_if(arguments.begin() + ptrdiff_t(restFrom), arguments.end(), std::back_inserter(rest),
+                     [](const std::string& argument) { return !argument.empty(); });
+        if (!rest.empty())
+            line.afterProject = CommandLine::AfterProject{*project, std::move(rest)};
     }
     return line;
 }
@@ -209,6 +230,71 @@ LStringList MakePathsAbsolute(LStringList arguments)
         const bool isPath = !argument.starts_with('-') || (FileExists(argument) && !FindByName(kSwitches, argument));
         if (!isDrive && !argument.empty() && isPath)
             argument = GetAbsolutePath(argument);
+    }
+    return arguments;
+}
+
+namespace {
+
+// As much as a list file may hold.
+constexpr size_t kMostListBytes = size_t{1} << 30;
+
+struct OneTimeList {
+    bool oneTime = false; // else a file, which can be read where the line runs, or nothing that can be read at all
+    std::optional<LByteBuffer> bytes; // empty when it was too large or could not be read to its end
+};
+
+// Opened without waiting, a named pipe that nobody writes to reads as empty rather than holding the launch.
+OneTimeList ReadOneTimeList(const std::string& path)
+{
+    constexpr std::string_view kStandardInput = "-";
+    const Descriptor opened(path == kStandardInput ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const int file = path == kStandardInput ? STDIN_FILENO : opened.Get();
+    struct stat status = {};
+    if (file < 0 || fstat(file, &status) != 0 || S_ISDIR(status.st_mode) ||
+        (S_ISREG(status.st_mode) && path != kStandardInput))
+        return {};
+    if (const int flags = fcntl(file, F_GETFL); flags >= 0)
+        fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
+    LByteBuffer bytes;
+    constexpr size_t kChunkBytes = 64 << 10;
+    while (bytes.size() <= kMostListBytes && !IsInterrupted()) {
+        const size_t start = bytes.size();
+        bytes.resize(start + kChunkBytes);
+        const ssize_t count = read(file, bytes.data() + start, kChunkBytes);
+        bytes.resize(start + size_t(std::max<ssize_t>(count, 0)));
+        if (count == 0)
+            return {true, std::move(bytes)};
+        if (count < 0 && errno != EINTR)
+            break;
+    }
+    return {true, std::nullopt};
+}
+
+} // namespace
+
+LStringList ListCopies::Take(LStringList arguments)
+{
+    if (IsCommandApiCall(arguments))
+        return arguments;
+    for (size_t index = 0; index + 1 < arguments.size(); ++index) {
+        if (!EqualsNoCase(arguments[index], "-list"))
+            continue;
+        std::string& value = arguments[++index];
+        if (value.empty() || (value != "-" && FindByName(kSwitches, value)))
+            continue;
+        const OneTimeList list = ReadOneTimeList(value);
+        if (!list.oneTime)
+            continue;
+        // What is left of it must not be read later, nor something else of that name in a running instance.
+        if (!list.bytes)
+            PrintLines(FormatString("Skipped %s: the list cannot be read to its end, or is larger than %s",
+                                    EscapeName(value), DescribeByteCount(kMostListBytes)));
+        if (!m_folder)
+            m_folder = TemporaryFolder(GetCachesFolder(), "list");
+        const std::string copy = PathCombine(m_folder.Path(), FormatString("%d.txt", ++m_count));
+        if (m_folder && WriteWholeFile(copy, list.bytes.value_or(LByteBuffer())))
+            value = copy;
     }
     return arguments;
 }

@@ -1,6 +1,7 @@
 // The command line as a value: what to do to the compilation, in order, and which jobs to run afterwards.
 #pragma once
 
+#include "base/file_system.h"
 #include "base/text.h"
 #include "burn/compilation_type.h"
 
@@ -54,7 +55,18 @@ struct CommandLine {
     };
     std::optional<WrongValue> wrongValue;
 
-    bool IsWrong() const { return switchWithoutValue || unknownSwitch || wrongValue; }
+    // A project comes last, because it replaces the whole compilation. What follows one would be carried out on the
+    // project or dropped, and neither is sure to be what the script meant, so it refuses the line too. Empty
+    // arguments do not count.
+    struct AfterProject {
+        std::string project;
+        LStringList arguments;
+
+        bool operator==(const AfterProject&) const = default;
+    };
+    std::optional<AfterProject> afterProject;
+
+    bool IsWrong() const { return switchWithoutValue || unknownSwitch || wrongValue || afterProject; }
     bool HasJobAfterErase() const { return burn || imageToWrite || imageToCreate || copyTarget; }
     bool HasJob() const { return erase || HasJobAfterErase(); }
     // What the line does to the compilation in the window, or to its drive.
@@ -62,13 +74,27 @@ struct CommandLine {
 };
 
 // The arguments are those after the program's name. Whatever is no switch is a path; a project ends the line. A path
-// that begins with '-' is taken as one only when it names a file or folder (else "./-name" or "-file -name").
+// that begins with '-' is taken as one only when it names a file or folder (else "./-name" or "-file -name"). What
+// follows a project is still read, so that "-hide" and "-exit" there hold for the refusal.
 CommandLine ParseCommandLine(const LStringList& arguments);
 
 bool IsHiddenRun(const LStringList& arguments);
 
 // For a line that another process, with another current folder, will carry out.
 LStringList MakePathsAbsolute(LStringList arguments);
+
+// A list that can be read only once and only here, from a pipe or a terminal ("-list -" is standard input,
+// "-list <(...)" a pipe of this process), is read at once, up to the size of a list file, into a file that the line
+// then names instead: so the line can run here or be handed to a running instance alike. A launch that waits for its
+// line keeps the files until it ends, and the next start removes those of a launch that was killed.
+class ListCopies {
+public:
+    LStringList Take(LStringList arguments);
+
+private:
+    TemporaryFolder m_folder;
+    int m_count = 0;
+};
 
 // The type that "-type data" stands for.
 CompilationType GetDataTypeForMedia(MediaType media);

@@ -31,6 +31,22 @@ LStringList ReadPathList(Messages& messages, const std::string& listPath, const 
     return paths;
 }
 
+// A project empties the compilation first, so whatever the line or earlier lines put there is gone.
+void NameWhatAProjectReplaces(Messages& messages, const Compilation& compilation, const std::string& project)
+{
+    if (compilation.IsEmpty())
+        return;
+    constexpr size_t kMostNamesShown = 10;
+    const LStringList paths = compilation.CollectFilePaths();
+    std::string names;
+    for (size_t index = 0; index < std::min(paths.size(), kMostNamesShown); ++index)
+        names += (index ? ", " : "") + messages.Name(paths[index]);
+    if (paths.size() > kMostNamesShown)
+        names += FormatString(" and %d more", paths.size() - kMostNamesShown);
+    messages.Log(FormatString("The project %s replaces the compilation, which held %s.", messages.Name(project),
+                              names.empty() ? std::string("only folders") : names));
+}
+
 } // namespace
 
 void MainDialog::HandleCommandLine(const LStringList& arguments, LaunchReply reply)
@@ -113,7 +129,15 @@ void MainDialog::ReportWrongLine(const CommandLine& line)
     const bool wasHidden = m_messages.IsHidden();
     const ScopeExit restore([&] { m_messages.SetHidden(wasHidden); });
     m_messages.SetHidden(wasHidden || line.hide.value_or(false));
-    if (line.switchWithoutValue) {
+    if (line.afterProject) {
+        const LStringList& rest = line.afterProject->arguments;
+        std::string names;
+        for (const std::string& argument : rest)
+            names += (names.empty() ? "" : " ") + m_messages.Name(argument);
+        m_messages.ShowError(FormatString("%s %s the project %s, which must come last, so nothing was done.", names,
+                                          rest.size() == 1 ? "follows" : "follow",
+                                          m_messages.Name(line.afterProject->project)));
+    } else if (line.switchWithoutValue) {
         m_messages.ShowError(FormatString("%s needs a value, so nothing was done.", *line.switchWithoutValue));
     } else if (line.unknownSwitch) {
         m_messages.ShowError(
@@ -196,6 +220,7 @@ bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listF
         m_compilation.SetLabel(step.text);
         break;
     case LoadProject:
+        NameWhatAProjectReplaces(m_messages, m_compilation, step.text);
         return OpenProject(step.text);
     case AddPath:
         m_adder.AddPath(step.text, place);

@@ -7,7 +7,8 @@ int main(int argumentCount, char** argumentValues)
 {
     using namespace tolvane;
 
-    const LStringList arguments = InitProcess(argumentCount, argumentValues);
+    ListCopies lists; // until the line has run, here or in a running instance
+    const LStringList arguments = lists.Take(InitProcess(argumentCount, argumentValues));
     return RunApplication({
         .arguments = arguments,
         .absoluteArguments = MakePathsAbsolute(arguments),

@@ -25,8 +25,8 @@ std::optional<OpenedTitle> OpenForChapters(Messages& messages, const VideoTitleI
     if (opened.sources.video.IsFailed()) {
         messages.ShowError(FormatString("The file %s is not readable as a video. Please check that the file can be "
                                         "played using the preview dialog first",
-                                        title.path),
-                           title.path);
+                                        messages.Name(title.path)),
+                           messages.Name(title.path));
         return std::nullopt;
     }
 
@@ -35,10 +35,10 @@ std::optional<OpenedTitle> OpenForChapters(Messages& messages, const VideoTitleI
         opened.length = title.durationMs;
     if (opened.length > 0)
         return opened;
-    messages.Ask(
-        {.text = FormatString("No duration information provided in %s.\n\nCould not manage chapters.", title.path),
-         .title = "Could Not Manage Chapters",
-         .style = AlertStyle::Warning});
+    messages.Ask({.text = FormatString("No duration information provided in %s.\n\nCould not manage chapters.",
+                                       messages.Name(title.path)),
+                  .title = "Could Not Manage Chapters",
+                  .style = AlertStyle::Warning});
     return std::nullopt;
 }
 

@@ -1,6 +1,8 @@
 #include "gui/core/toolkit.h"
 
 #include "base/descriptor.h"
+#include "base/format.h"
+#include "base/product.h"
 #include "base/text.h"
 #include "gui/widgets/application.h"
 #include "gui/widgets/qt_main_loop.h"
@@ -29,11 +31,13 @@ namespace {
 
 std::function<void(std::string_view)> g_helpTopicOpener;
 
-// Qt remarks on a missing XDG_RUNTIME_DIR, which is normal for a script. Standard error is for what went wrong.
+// Qt remarks on a missing XDG_RUNTIME_DIR, which is normal for a script. Standard error is for what went wrong. The
+// messages of its image decoders (libpng, libjpeg) hold what a file says of itself, so they are escaped and cut as a
+// name is, and marked as ours like every other line.
 void PrintQtMessage(QtMsgType, const QMessageLogContext&, const QString& text)
 {
     if (!text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-        std::fprintf(stderr, "%s\n", EscapeControlCharacters(text.toStdString()).c_str());
+        std::fputs(FormatString("%s: %s\n", kProductId, EscapeName(text.toStdString())).c_str(), stderr);
 }
 
 // Qt aborts the process when the platform plugin that it was given finds nothing to show windows on. So what a

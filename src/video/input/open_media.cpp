@@ -3,6 +3,7 @@
 #include "base/file_system.h"
 #include "base/path.h"
 #include "base/product.h"
+#include "base/text.h"
 #include "video/input/avi_probe.h"
 #include "video/input/filters/geometry_filters.h"
 #include "video/input/mp4/decoded_video_source.h"
@@ -49,7 +50,7 @@ MediaSources OpenComponentMediaReader(LTaskContext& task, const std::string& pat
         return {};
     const LVideoSource video = CreateUprightVideo(reader);
     if (video.GetError() == VideoError::Protected) {
-        task.ErrorF("\"%s\" is DRM or copy protected. %s is not authorized to use it.", path, kProductName);
+        task.ErrorF("\"%s\" is DRM or copy protected. %s is not authorized to use it.", EscapeName(path), kProductName);
         return {video, {}};
     }
     if (video.IsFailed())

@@ -54,8 +54,10 @@ TEST_F(Project, DataTreeComesBackWithItsNamesAndLabel)
     SaveAndReopen();
     EXPECT_EQ(Entries(), before);
     EXPECT_EQ(compilation.Type(), DataDvdHybrid);
-    compilation.RefreshDiscLabel();
     EXPECT_EQ(compilation.Label(), "MINE");
+    // It is the project's, not the one that the next disc of the type gets.
+    compilation.Clear();
+    EXPECT_EQ(compilation.Label(), "OTHER");
 }
 
 TEST_F(Project, TracksComeBackWithTheirTextsAndMissingOnesAreCounted)

@@ -29,12 +29,22 @@ TEST(CommandLine, KeepsTheOrderOfStepsAndTheValuesOfJobsApart)
     EXPECT_EQ(ParseCommandLine({"-drive", "", "-burn"}).switchWithoutValue, "-drive");
 }
 
+// Whatever follows a project refuses the line, and is still read for the switches that say how to end.
 TEST(CommandLine, ProjectEndsTheLine)
 {
+    using AfterProject = CommandLine::AfterProject;
     for (const LStringList& arguments : {LStringList{"-load", "p.tvp", "-burn"}, LStringList{"p.tvp", "-burn"}}) {
-        EXPECT_THAT(ParseCommandLine(arguments).steps, ElementsAre(Step{Action::LoadProject, "p.tvp"}));
-        EXPECT_FALSE(ParseCommandLine(arguments).burn);
+        const CommandLine line = ParseCommandLine(arguments);
+        EXPECT_EQ(line.steps.front(), (Step{Action::LoadProject, "p.tvp"}));
+        EXPECT_EQ(line.afterProject, (AfterProject{"p.tvp", {"-burn"}}));
+        EXPECT_TRUE(line.IsWrong());
     }
+    const CommandLine line =
+        ParseCommandLine({"-hide", "-file", "x", "a.tvp", "", "-drive", "o.iso", "b.tvp", "-exit"});
+    EXPECT_EQ(line.afterProject, (AfterProject{"a.tvp", {"-drive", "o.iso", "b.tvp", "-exit"}}));
+    EXPECT_TRUE(line.exit);
+    for (const LStringList& alone : {LStringList{"-file", "x", "p.tvp"}, LStringList{"-load", "p.tvp", ""}})
+        EXPECT_FALSE(ParseCommandLine(alone).IsWrong());
 }
 
 TEST(CommandLine, OnlyPathsAreMadeAbsolute)

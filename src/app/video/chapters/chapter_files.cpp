@@ -50,7 +50,7 @@ bool ImportChapterPointsFile(Messages& messages, const std::string& path, int64_
 {
     const std::optional<std::string> text = ReadTextFileUtf8(path);
     if (!text) {
-        messages.ShowError(FormatString("Unable to open file %s", path), "Open error");
+        messages.ShowError(FormatString("Unable to open file %s", messages.Name(path)), "Open error");
         return false;
     }
 
@@ -80,7 +80,8 @@ void ExportChapterPoints(Messages& messages, const LChapterList& list)
     kChapterFolderSetting.Set(panel.folder);
     if (!list.ExportFile(*path)) {
         const std::string reason = std::strerror(errno);
-        messages.ShowError(FormatString("The chapter points could not be written to %s: %s.", *path, reason));
+        messages.ShowError(
+            FormatString("The chapter points could not be written to %s: %s.", messages.Name(*path), reason));
     }
 }
 
