@@ -363,6 +363,47 @@ TEST_F(CommandLine, AProjectsLabelIsHeldToTheRulesInAHiddenRun)
     EXPECT_THAT(ListImage(TestPath("out.iso")), testing::ElementsAre("/a.txt"));
 }
 
+TEST_F(CommandLine, AHomeThatIsNotThereIsNeverMade)
+{
+    const std::string home = TestPath("gone/home");
+    for (const LStringList& arguments : {LStringList{"-hide", "-exit"}, LStringList{}}) {
+        Launch run(arguments, {{"HOME", home}, {"QT_QPA_PLATFORM", ""}});
+        EXPECT_EQ(run.Status(), 1);
+        EXPECT_THAT(run.Errors(), HasSubstr(FormatString("The home folder %s does not exist", home)));
+    }
+    EXPECT_FALSE(FileExists(TestPath("gone")));
+}
+
+TEST_F(CommandLine, AProjectWithAnEmptyTypeIsNoProject)
+{
+    const std::string project =
+        WriteTestFile("p.tvp", FormatString(R"(<TolvaneProject type=""><File name="a.txt">%s</File></TolvaneProject>)",
+                                            WriteTestFile("a.txt", "a")));
+    Launch run({"-hide", "-exit", "-drive", "out.iso", "-burn", "-load", project});
+    EXPECT_EQ(run.Status(), 1);
+    EXPECT_THAT(run.Errors(), HasSubstr("This file is not a valid Tolvane Project."));
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
+}
+
+// Drive names are matched exactly. One that is only nearly a drive's is an image file, and the run says so.
+TEST_F(CommandLine, ATargetThatLooksLikeADriveIsToldToBeAnImageFile)
+{
+    const SimulatedDrive drive("A", "CD-R");
+    const std::string file = WriteTestFile("a.txt", "a");
+    for (const std::string_view target : {"sim a", "backup", "out.iso"}) {
+        Launch run({"-hide", "-exit", "-type", "datacd", "-drive", std::string(target), "-file", file, "-burn"});
+        EXPECT_EQ(run.Status(), 0) << target;
+        const std::string told =
+            FormatString("No drive is named %s, so the image file ./%s is written.", target, target);
+        if (target == "out.iso")
+            EXPECT_THAT(run.Errors(), Not(HasSubstr("No drive is named"))) << target;
+        else
+            EXPECT_THAT(run.Errors(), HasSubstr(told)) << target;
+        EXPECT_THAT(ListImage(TestPath(target)), testing::ElementsAre("/a.txt")) << target;
+    }
+    EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
 TEST_F(CommandLine, AProjectThatBringsNoneOfItsFilesIsNoDisc)
 {
     const std::string project =

@@ -10,11 +10,14 @@
 #include "app/startup/single_instance.h"
 #include "app/startup/startup_switches.h"
 #include "audio/open_audio.h"
+#include "base/file_system.h"
+#include "base/folders.h"
 #include "base/format.h"
 #include "base/interim_files.h"
 #include "base/interruption.h"
 #include "base/process.h"
 #include "base/product.h"
+#include "base/text.h"
 #include "gui/core/message_box.h"
 #include "gui/core/toolkit.h"
 #include "platform/desktop_entry.h"
@@ -112,6 +115,15 @@ private:
 
 int ApplicationRun::Run()
 {
+    // The settings, the caches and the sockets live there. A home that is not there is a mistake in the environment,
+    // and one made for it would hold a user's files in a place that the user does not know of.
+    if (const std::string home = GetHomeFolder(); !IsFolder(home)) {
+        PrintLines(FormatString("The home folder %s does not exist, so Tolvane has nowhere to keep its settings. Set "
+                                "HOME to a folder that exists.",
+                                EscapeName(home)));
+        return kFailureStatus;
+    }
+
     // Each thread and each wait needs descriptors of its own, and a job that cannot have one would hang. No window
     // is opened for this: it would need more of them.
     if (const int limit = GetOpenFileLimit(); limit < kLeastOpenFiles) {
