@@ -114,6 +114,38 @@ bool AcceptsConnections(int port)
     return socket && connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
+// An X server of our own, which a test can take away from the programs that it shows.
+class XServer {
+public:
+    XServer()
+    {
+        // It picks a free display and prints its number once it takes connections.
+        m_server = ChildProcess::Start({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"},
+                                       {.output = ChildProcess::Stream::Pipe});
+        std::string number;
+        for (char c = 0; m_server && read(m_server->Output().Get(), &c, 1) == 1 && c != '\n';)
+            number += c;
+        EXPECT_FALSE(number.empty()) << "Xvfb did not start";
+        m_display = ":" + number;
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    ~XServer() { Kill(); }
+
+    LStringMap Environment() const { return {{"DISPLAY", m_display}, {"QT_QPA_PLATFORM", "xcb"}}; }
+
+    // As a server that crashed, or a session that ended, goes: at once and without a word to its clients.
+    void Kill()
+    {
+        if (m_server && m_server->IsRunning())
+            m_server->Kill();
+    }
+
+private:
+    std::optional<ChildProcess> m_server;
+    std::string m_display;
+};
+
 class CommandLine : public testing::Test {
 protected:
     CommandLine() { SetSetting("Settings", "ShowWizard", "0"); }
@@ -402,6 +434,45 @@ TEST_F(CommandLine, ATargetThatLooksLikeADriveIsToldToBeAnImageFile)
         EXPECT_THAT(ListImage(TestPath(target)), testing::ElementsAre("/a.txt")) << target;
     }
     EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
+// A cron job may inherit a display from a session that has ended since.
+TEST_F(CommandLine, AHiddenRunOutlivesItsDisplay)
+{
+    XServer display;
+    SimulatedDrive drive("A", "CD-R");
+    drive.Stall(SimulatedDrive::kWrite, 1);
+    Launch run({"-hide", "-exit", "-type", "datacd", "-drive", drive.Name(), "-file", WriteTestFile("a.txt", "content"),
+                "-burn"},
+               display.Environment());
+    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+    display.Kill();
+    drive.ClearFaults();
+    EXPECT_EQ(run.Status(), 0);
+    EXPECT_THAT(run.Errors(), Not(HasSubstr("X11")));
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/a.txt", "-i", drive.PathOf("disc.iso")}), "content");
+    EXPECT_FALSE(FileExists(GetPipePath("Tolvane")));
+}
+
+// Nobody can see or answer a window whose display has gone: its job ends as a signal would end it.
+TEST_F(CommandLine, AWindowsJobEndsWithItsDisplayLettingGoOfTheDrive)
+{
+    constexpr uint8_t kBlank = 0xA1;
+    XServer display;
+    SimulatedDrive drive;
+    WriteTestFile("files/a.txt", "content");
+    RunTool({"genisoimage", "-quiet", "-J", "-o", "source.iso", "files"});
+    drive.InsertImage("DVD-RW", TestPath("source.iso"));
+    drive.Stall(kBlank, 1);
+    Launch run({"-drive", drive.Name(), "-erase"}, display.Environment());
+    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+    display.Kill();
+    EXPECT_EQ(run.Status(), 128 + SIGHUP);
+    const std::string errors = run.Errors();
+    EXPECT_THAT(errors, HasSubstr("Ended as the display went away - the disc may be unusable"));
+    EXPECT_THAT(errors, Not(HasSubstr("X11")));
+    EXPECT_FALSE(drive.IsLocked());
+    EXPECT_FALSE(FileExists(GetPipePath("Tolvane")));
 }
 
 TEST_F(CommandLine, AProjectThatBringsNoneOfItsFilesIsNoDisc)

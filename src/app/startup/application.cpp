@@ -18,6 +18,7 @@
 #include "base/process.h"
 #include "base/product.h"
 #include "base/text.h"
+#include "burn/device/drive_thread.h"
 #include "gui/core/message_box.h"
 #include "gui/core/toolkit.h"
 #include "platform/desktop_entry.h"
@@ -39,6 +40,9 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -103,6 +107,7 @@ private:
     std::optional<int> RunStartupChecks() const;
 
     int RunMainWindow();
+    [[noreturn]] void OutliveDisplay(LMainWindow& window);
     void Terminate();
     int Refuse(std::string_view reason, std::string_view title = kProductTitle) const;
 
@@ -233,6 +238,7 @@ int ApplicationRun::RunMainWindow()
     if (m_launch.hidden)
         StopRecordingUsage();
     const std::unique_ptr<LMainWindow> window = m_launch.makeWindow();
+    SetDisplayLostHandler([&] { OutliveDisplay(*window); });
     window->ShowAtStartup(m_switches.remaining, m_launch.hidden);
     if (!window->IsWindow())
         return window->GetExitStatus();
@@ -259,6 +265,31 @@ int ApplicationRun::RunMainWindow()
     m_instance.SetReceiver({});
     window->Close();
     return window->GetExitStatus();
+}
+
+// The display has gone, and every window with it; nothing of the toolkit that called here can be returned to. A
+// hidden run needs no window, and goes on to its own end without the toolkit, a cron job that inherited a display
+// from a session that closed among them. A job in a window that nobody can see or answer any more is ended as a
+// signal would end it: its drives are let go first.
+void ApplicationRun::OutliveDisplay(LMainWindow& window)
+{
+    if (!window.IsShowing() && !window.IsRunningDiscJob() && !IsInterrupted()) {
+        RunMainLoop();
+        m_instance.SetReceiver({});
+        window.Close();
+    } else {
+        NoteInterruption(SIGHUP);
+        for (const BurnErrorCode& outcome : StopDriveWorkNow()) {
+            if (outcome.Is(BurnError::Cancelled) && !outcome.first.message.empty())
+                PrintLines(FormatString("Ended as the display went away - %s", outcome.first.message));
+        }
+        m_instance.SetReceiver({});
+        m_instance.StopListening();
+    }
+    Terminate();
+    PassOnInterruption();
+    std::fflush(nullptr);
+    _exit(window.GetExitStatus());
 }
 
 void ApplicationRun::Terminate()
