@@ -458,21 +458,51 @@ TEST_F(CommandLine, AHiddenRunOutlivesItsDisplay)
 TEST_F(CommandLine, AWindowsJobEndsWithItsDisplayLettingGoOfTheDrive)
 {
     constexpr uint8_t kBlank = 0xA1;
-    XServer display;
-    SimulatedDrive drive;
+    struct Case {
+        std::string_view media;
+        LStringList arguments;
+        uint8_t opcode;
+        int nth;
+        std::string_view dialog; // whose Return starts the job
+    };
     WriteTestFile("files/a.txt", "content");
     RunTool({"genisoimage", "-quiet", "-J", "-o", "source.iso", "files"});
-    drive.InsertImage("DVD-RW", TestPath("source.iso"));
-    drive.Stall(kBlank, 1);
-    Launch run({"-drive", drive.Name(), "-erase"}, display.Environment());
-    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
-    display.Kill();
-    EXPECT_EQ(run.Status(), 128 + SIGHUP);
-    const std::string errors = run.Errors();
-    EXPECT_THAT(errors, HasSubstr("Ended as the display went away - the disc may be unusable"));
-    EXPECT_THAT(errors, Not(HasSubstr("X11")));
-    EXPECT_FALSE(drive.IsLocked());
-    EXPECT_FALSE(FileExists(GetPipePath("Tolvane")));
+    for (const auto& [media, arguments, opcode, nth, dialog] : {
+             Case{"DVD-RW", {"-erase"}, kBlank, 1, ""},
+             Case{"CD-R",
+                  {"-type", "datacd", "-file", TestPath("files/a.txt"), "-burn"},
+                  SimulatedDrive::kWrite,
+                  2,
+                  "Burn CD"},
+         }) {
+        XServer display;
+        SimulatedDrive drive;
+        if (dialog.empty())
+            drive.InsertImage(media, TestPath("source.iso"));
+        else
+            drive.InsertBlank(media);
+        drive.Stall(opcode, nth);
+        LStringList line = {"-drive", drive.Name()};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        Launch run(line, display.Environment());
+        ASSERT_TRUE(WaitUntil([&] {
+            if (!dialog.empty())
+                TryTool({"xdotool", "search", "--name", FormatString("^%s", dialog), "windowfocus", "--sync", "key",
+                         "Return"},
+                        display.Environment());
+            return drive.HasStalled();
+        })) << media;
+        display.Kill();
+        EXPECT_EQ(run.Status(), 128 + SIGHUP) << media;
+        const std::string errors = run.Errors();
+        EXPECT_THAT(errors, HasSubstr("Ended as the display went away - the disc may be unusable")) << media;
+        EXPECT_THAT(errors, Not(HasSubstr("X11"))) << media;
+        if (!dialog.empty()) {
+            EXPECT_THAT(drive.Commands("SYNCHRONIZE CACHE"), Not(testing::IsEmpty())) << media;
+        }
+        EXPECT_FALSE(drive.IsLocked()) << media;
+        EXPECT_FALSE(FileExists(GetPipePath("Tolvane"))) << media;
+    }
 }
 
 TEST_F(CommandLine, AProjectThatBringsNoneOfItsFilesIsNoDisc)
