@@ -268,9 +268,9 @@ int ApplicationRun::RunMainWindow()
 }
 
 // The display has gone, and every window with it; nothing of the toolkit that called here can be returned to. A
-// hidden run needs no window, and goes on to its own end without the toolkit, a cron job that inherited a display
-// from a session that closed among them. A job in a window that nobody can see or answer any more is ended as a
-// signal would end it: its drives are let go first.
+// hidden run, such as a cron job that inherited the display of a login that has ended, needs no window and goes on to
+// its own end without the toolkit. A job in a window that nobody can see or answer any more is ended as a signal
+// would end it: its drives are let go first.
 void ApplicationRun::OutliveDisplay(LMainWindow& window)
 {
     if (!window.IsShowing() && !window.IsRunningDiscJob() && !IsInterrupted()) {
