@@ -58,7 +58,7 @@ Answer Messages::Ask(const Question& question)
 Answer Messages::Ask(const Question& question, std::string_view checkBox, bool& checked)
 {
     if (m_hidden) {
-        Log(question.text);
+        Log(question.unattendedText.empty() ? question.text : question.unattendedText);
         return question.unattended;
     }
     Record(question.text);

@@ -25,6 +25,7 @@ struct Question {
     std::optional<Answer> escape;      // the button that backs out: Escape and the close box press it
     Answer preferred = Answer::First;  // the one that Return presses at first: where a slip would do harm, not that one
     Answer unattended = Answer::First; // the answer of a hidden run
+    std::string unattendedText;        // what a hidden run prints in its place, the answer said; else the text
     AlertStyle style = AlertStyle::Informational;
 };
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 namespace tolvane {
@@ -61,6 +62,23 @@ bool IsInterrupted()
 const LSignalObject& GetInterruptionSignal()
 {
     return InterruptionSignal();
+}
+
+void NoteInterruption(int number)
+{
+    g_signalNumber.exchange(number);
+    InterruptionSignal().Set();
+}
+
+int GetInterruptionNumber()
+{
+    return g_signalNumber;
+}
+
+std::string DescribeInterruption(int number)
+{
+    const char* name = sigabbrev_np(number);
+    return name ? std::string("Ended by SIG") + name : "Ended by signal " + std::to_string(number);
 }
 
 void PassOnInterruption()

@@ -4,6 +4,8 @@
 
 #include "base/task_context.h"
 
+#include <string>
+
 namespace tolvane {
 
 // From now on such a signal is only noted, except for a second Ctrl+C. One that is being ignored stays so.
@@ -15,6 +17,15 @@ void CatchInterruptions();
 // Any thread.
 bool IsInterrupted();
 const LSignalObject& GetInterruptionSignal();
+
+// Notes the signal as if it had come: for what ends the process as it would, such as the loss of the display.
+void NoteInterruption(int number);
+
+// The signal that was noted; 0 when none was.
+int GetInterruptionNumber();
+
+// What a job that such a signal ended says of itself where a user's cancel would be named: "Ended by SIGTERM".
+std::string DescribeInterruption(int number);
 
 // Ends the process by the signal that was noted, if any, so that whoever started it learns how it ended.
 void PassOnInterruption();

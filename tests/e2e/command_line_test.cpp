@@ -118,6 +118,38 @@ bool AcceptsConnections(int port)
     return socket && connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
+// An X server of our own, which a test can take away from the programs that it shows.
+class XServer {
+public:
+    XServer()
+    {
+        // It picks a free display and prints its number once it takes connections.
+        m_server = ChildProcess::Start({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"},
+                                       {.output = ChildProcess::Stream::Pipe});
+        std::string number;
+        for (char c = 0; m_server && read(m_server->Output().Get(), &c, 1) == 1 && c != '\n';)
+            number += c;
+        EXPECT_FALSE(number.empty()) << "Xvfb did not start";
+        m_display = ":" + number;
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    ~XServer() { Kill(); }
+
+    LStringMap Environment() const { return {{"DISPLAY", m_display}, {"QT_QPA_PLATFORM", "xcb"}}; }
+
+    // As a server that crashed, or a session that ended, goes: at once and without a word to its clients.
+    void Kill()
+    {
+        if (m_server && m_server->IsRunning())
+            m_server->Kill();
+    }
+
+private:
+    std::optional<ChildProcess> m_server;
+    std::string m_display;
+};
+
 class CommandLine : public testing::Test {
 protected:
     CommandLine() { SetSetting("Settings", "ShowWizard", "0"); }
@@ -365,6 +397,116 @@ TEST_F(CommandLine, AProjectsLabelIsHeldToTheRulesInAHiddenRun)
     Launch next({"-hide", "-exit", "-type", "datadvd", "-drive", "out.iso", "-file", TestPath("a.txt"), "-burn"});
     EXPECT_EQ(next.Status(), 0) << next.Errors();
     EXPECT_THAT(ListImage(TestPath("out.iso")), testing::ElementsAre("/a.txt"));
+}
+
+TEST_F(CommandLine, AHomeThatIsNotThereIsNeverMade)
+{
+    const std::string home = TestPath("gone/home");
+    for (const LStringList& arguments : {LStringList{"-hide", "-exit"}, LStringList{}}) {
+        Launch run(arguments, {{"HOME", home}, {"QT_QPA_PLATFORM", ""}});
+        EXPECT_EQ(run.Status(), 1);
+        EXPECT_THAT(run.Errors(), HasSubstr(FormatString("The home folder %s does not exist", home)));
+    }
+    EXPECT_FALSE(FileExists(TestPath("gone")));
+}
+
+TEST_F(CommandLine, AProjectWithAnEmptyTypeIsNoProject)
+{
+    const std::string project =
+        WriteTestFile("p.tvp", FormatString(R"(<TolvaneProject type=""><File name="a.txt">%s</File></TolvaneProject>)",
+                                            WriteTestFile("a.txt", "a")));
+    Launch run({"-hide", "-exit", "-drive", "out.iso", "-burn", "-load", project});
+    EXPECT_EQ(run.Status(), 1);
+    EXPECT_THAT(run.Errors(), HasSubstr("This file is not a valid Tolvane Project."));
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
+}
+
+// Drive names are matched exactly. One that is only nearly a drive's is an image file, and the run says so.
+TEST_F(CommandLine, ATargetThatLooksLikeADriveIsToldToBeAnImageFile)
+{
+    const SimulatedDrive drive("A", "CD-R");
+    const std::string file = WriteTestFile("a.txt", "a");
+    for (const std::string_view target : {"sim a", "backup", "out.iso"}) {
+        Launch run({"-hide", "-exit", "-type", "datacd", "-drive", std::string(target), "-file", file, "-burn"});
+        EXPECT_EQ(run.Status(), 0) << target;
+        const std::string told =
+            FormatString("No drive is named %s, so the image file ./%s is written.", target, target);
+        if (target == "out.iso")
+            EXPECT_THAT(run.Errors(), Not(HasSubstr("No drive is named"))) << target;
+        else
+            EXPECT_THAT(run.Errors(), HasSubstr(told)) << target;
+        EXPECT_THAT(ListImage(TestPath(target)), testing::ElementsAre("/a.txt")) << target;
+    }
+    EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
+// A cron job may inherit a display from a session that has ended since.
+TEST_F(CommandLine, AHiddenRunOutlivesItsDisplay)
+{
+    XServer display;
+    SimulatedDrive drive("A", "CD-R");
+    drive.Stall(SimulatedDrive::kWrite, 1);
+    Launch run({"-hide", "-exit", "-type", "datacd", "-drive", drive.Name(), "-file", WriteTestFile("a.txt", "content"),
+                "-burn"},
+               display.Environment());
+    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+    display.Kill();
+    drive.ClearFaults();
+    EXPECT_EQ(run.Status(), 0);
+    EXPECT_THAT(run.Errors(), Not(HasSubstr("X11")));
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/a.txt", "-i", drive.PathOf("disc.iso")}), "content");
+    EXPECT_FALSE(FileExists(GetPipePath("Tolvane")));
+}
+
+// Nobody can see or answer a window whose display has gone: its job ends as a signal would end it.
+TEST_F(CommandLine, AWindowsJobEndsWithItsDisplayLettingGoOfTheDrive)
+{
+    constexpr uint8_t kBlank = 0xA1;
+    struct Case {
+        std::string_view media;
+        LStringList arguments;
+        uint8_t opcode;
+        int nth;
+        std::string_view dialog; // whose Return starts the job
+    };
+    WriteTestFile("files/a.txt", "content");
+    RunTool({"genisoimage", "-quiet", "-J", "-o", "source.iso", "files"});
+    for (const auto& [media, arguments, opcode, nth, dialog] : {
+             Case{"DVD-RW", {"-erase"}, kBlank, 1, ""},
+             Case{"CD-R",
+                  {"-type", "datacd", "-file", TestPath("files/a.txt"), "-burn"},
+                  SimulatedDrive::kWrite,
+                  2,
+                  "Burn CD"},
+         }) {
+        XServer display;
+        SimulatedDrive drive;
+        if (dialog.empty())
+            drive.InsertImage(media, TestPath("source.iso"));
+        else
+            drive.InsertBlank(media);
+        drive.Stall(opcode, nth);
+        LStringList line = {"-drive", drive.Name()};
+        line.insert(line.end(), arguments.begin(), arguments.end());
+        Launch run(line, display.Environment());
+        ASSERT_TRUE(WaitUntil([&] {
+            if (!dialog.empty())
+                TryTool({"xdotool", "search", "--name", FormatString("^%s", dialog), "windowfocus", "--sync", "key",
+                         "Return"},
+                        display.Environment());
+            return drive.HasStalled();
+        })) << media;
+        display.Kill();
+        EXPECT_EQ(run.Status(), 128 + SIGHUP) << media;
+        const std::string errors = run.Errors();
+        EXPECT_THAT(errors, HasSubstr("Ended as the display went away - the disc may be unusable")) << media;
+        EXPECT_THAT(errors, Not(HasSubstr("X11"))) << media;
+        if (!dialog.empty()) {
+            EXPECT_THAT(drive.Commands("SYNCHRONIZE CACHE"), Not(testing::IsEmpty())) << media;
+        }
+        EXPECT_FALSE(drive.IsLocked()) << media;
+        EXPECT_FALSE(FileExists(GetPipePath("Tolvane"))) << media;
+    }
 }
 
 TEST_F(CommandLine, AProjectThatBringsNoneOfItsFilesIsNoDisc)

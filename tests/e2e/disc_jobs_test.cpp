@@ -141,6 +141,52 @@ TEST(HiddenJobs, WhatTheDriveOrTheDiscRefusesFailsTheRun)
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 
+// Nobody is there to answer, so a hidden run says what it does with more than the disc holds: an image is written all
+// the same, a disc is not, unless Overburn is on, and a video disc is not encoded for nothing.
+TEST(HiddenJobs, SayWhatTheyDoWithMoreThanTheDiscHolds)
+{
+    const std::string big = WriteTestFile("big.bin", "");
+    std::filesystem::resize_file(big, uint64_t{800} << 20);
+    const std::string work = TestPath("work");
+    ASSERT_TRUE(CreateFolderRecursive(work));
+    SetSetting("Settings", "TempFolder", work);
+    const std::string film =
+        MakeClip("film.mp4", {.seconds = 14'400, .size = "64x48", .rate = "1", .withSound = false});
+    SimulatedDrive drive("A", "CD-R");
+    struct Case {
+        LStringList arguments;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"-type", "datacd", "-file", big}, 1, "The data, 800MB, is more than a CD holds (7"},
+        {{"-type", "datacd", "-file", big, "-drive", "out.iso"},
+         0,
+         "The data, 800MB, is more than a CD holds (700MB); the image is written all the same."},
+        {{"-type", "videodvd", "-file", film, "-drive", "film.iso"},
+         1,
+         "The titles, 4:00:00, are longer than a DVD holds (2:25:50), so nothing was written."},
+    };
+    for (const Case& given : cases) {
+        LStringList arguments = given.arguments;
+        arguments.push_back("-burn");
+        HiddenRun run(drive, arguments);
+        EXPECT_EQ(run.WaitForStatus(), given.status) << given.said;
+        const std::string errors = run.ReadErrors();
+        EXPECT_THAT(errors, HasSubstr(given.said));
+        EXPECT_THAT(errors, Not(HasSubstr("?"))) << given.said;
+    }
+    EXPECT_FALSE(drive.WasAskedToRecord());
+    EXPECT_GT(GetFileSize(TestPath("out.iso")).value_or(0), uint64_t{800} << 20);
+    EXPECT_FALSE(FileExists(TestPath("film.iso")));
+    EXPECT_THAT(ListTree(work), testing::IsEmpty());
+
+    SetSetting("CDRecorder", "Overburn", "1");
+    HiddenRun overburnt(drive, {"-type", "datacd", "-file", big, "-burn"});
+    overburnt.WaitForStatus();
+    EXPECT_THAT(overburnt.ReadErrors(), HasSubstr("; Overburn is on, so the disc is burned all the same."));
+}
+
 TEST(HiddenJobs, AnAudioCopyThatCannotBeExactFailsUnlessASettingAllowsIt)
 {
     SimulatedDrive source;
@@ -186,32 +232,43 @@ TEST(HiddenJobs, FailWithAClearErrorWhenNoDescriptorIsLeft)
     EXPECT_FALSE(drive.WasAskedToRecord());
 }
 
-// A drive that says it is still busy for ever holds the job in each of the waits that end a recording.
+// A drive that says it is still busy for ever holds the job in each of the waits that end a recording, or an erase.
 TEST(InterruptedRun, EndsAJobWhateverTheDriveWaitsFor)
 {
     constexpr uint8_t kSynchronizeCache = 0x35;
     constexpr uint8_t kCloseTrack = 0x5B;
     constexpr uint8_t kReadDiscInformation = 0x51;
+    constexpr uint8_t kBlank = 0xA1;
     struct Case {
         std::string_view media;
-        std::string_view type;
+        LStringList arguments;
         uint8_t opcode;
         int nth;
     };
+    const std::string image = MakeImage();
     const std::string tone = MakeTone("a.wav", 1);
     const std::string file = WriteTestFile("a.txt", "content");
-    for (const auto& [media, type, opcode, nth] : {
-             Case{"CD-R", "audio", kSynchronizeCache, 1},
-             Case{"DVD+R", "datadvd", kCloseTrack, 1},
-             Case{"DVD+R", "datadvd", kReadDiscInformation, 3},
+    for (const auto& [media, arguments, opcode, nth] : {
+             Case{"CD-R", {"-type", "audio", "-file", tone, "-burn"}, kSynchronizeCache, 1},
+             Case{"DVD+R", {"-type", "datadvd", "-file", file, "-burn"}, kCloseTrack, 1},
+             Case{"DVD+R", {"-type", "datadvd", "-file", file, "-burn"}, kReadDiscInformation, 3},
+             Case{"DVD-RW", {"-erase"}, kBlank, 1},
+             Case{"CD-RW", {"-erase"}, kBlank, 1},
          }) {
-        SimulatedDrive drive("A", media);
+        SimulatedDrive drive;
+        if (arguments.front() == "-erase")
+            drive.InsertImage(media, image);
+        else
+            drive.InsertBlank(media);
         drive.Stall(opcode, nth);
-        HiddenRun run(drive, {"-type", std::string(type), "-file", type == "audio" ? tone : file, "-burn"});
+        HiddenRun run(drive, arguments);
         ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); })) << int(opcode);
         run.SendSignal(SIGTERM);
         EXPECT_EQ(run.WaitForStatus(), 128 + SIGTERM) << int(opcode);
-        EXPECT_THAT(run.ReadErrors(), HasSubstr("the disc may be unusable")) << int(opcode);
+        const std::string errors = run.ReadErrors();
+        EXPECT_THAT(errors, HasSubstr("Ended by SIGTERM - the disc may be unusable")) << int(opcode) << media;
+        EXPECT_THAT(errors, Not(HasSubstr("User canceled"))) << int(opcode) << media;
+        EXPECT_FALSE(drive.IsLocked()) << int(opcode) << media;
     }
 }
 

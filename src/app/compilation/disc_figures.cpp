@@ -60,6 +60,11 @@ private:
     bool IsUsedUp() const { return IsBurned() && !IsRewritableMedia(m_media); }
     bool IsCompatible() const { return IsMediaCompatible(m_media, m_compilation.Type()); }
     MediaClass Class() const { return GetCompilationMediaClass(m_compilation.Type()); }
+    // Such as a bought audio CD, which is a CD all right.
+    bool IsPressedOfClass() const
+    {
+        return m_media != MediaType::ImageFile && !IsWritableMedia(m_media) && GetMediaTypeClass(m_media) == Class();
+    }
     int64_t NominalSectors() const { return kNominalSectors[size_t(Class())]; }
 
     // Of the loaded disc, which may have two layers or be a small one, if the compilation can go onto it.
@@ -83,6 +88,7 @@ private:
     {
         const int64_t limitMs = availableMs > 0 ? availableMs : nominalMs;
         m_figures.used = FormatTimeHmsRounded(usedMs);
+        m_figures.capacity = FormatTimeHmsRounded(limitMs);
         m_figures.fraction = double(usedMs) / double(limitMs);
         m_figures.overCapacity = usedMs > limitMs;
     }
@@ -145,6 +151,7 @@ private:
             return WarnOfUsedDisc();
         const uint64_t discBytes = DiscSectors() * kSectorBytes;
         Show("Disc Size:", FormatMegabytes(discBytes));
+        m_figures.capacity = FormatByteSize(discBytes);
         m_figures.fraction = double(m_figures.totalBytes) / double(discBytes);
         m_figures.overCapacity = m_figures.totalBytes > discBytes;
     }
@@ -157,7 +164,8 @@ private:
         else if (m_error == BurnError::DiscUnreadable)
             Warn("Unreadable Disc:");
         else if (m_media != MediaType::NoDisc && !IsCompatible())
-            Warn(FormatString("Not a %s in %s drive", GetMediaClassName(Class()), drive));
+            Warn(FormatString(IsPressedOfClass() ? "Not a writable %s in %s drive" : "Not a %s in %s drive",
+                              GetMediaClassName(Class()), drive));
     }
 
     const Compilation& m_compilation;

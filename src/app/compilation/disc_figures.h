@@ -20,7 +20,8 @@ struct DiscFigures {
     bool isWarning = false; // of that caption
     std::string available;
     std::string used;
-    double fraction = 0; // above 1 when it does not fit
+    std::string capacity; // what the disc holds, in the measure of `used`
+    double fraction = 0;  // above 1 when it does not fit
     bool overCapacity = false;
     uint64_t totalBytes = 0; // for a video disc, an estimate of what authoring makes
 };

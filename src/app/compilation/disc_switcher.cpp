@@ -66,6 +66,7 @@ bool DiscSwitcher::ConfirmLoss(DiscKind kind)
         .title = "Confirm Switch",
         .buttons = {"Switch to " + name, "Cancel"},
         .escape = Answer::Second,
+        .preferred = Answer::Second, // Return must not throw files away
     });
 }
 

@@ -230,8 +230,9 @@ LXmlNode WriteProject(const Compilation& compilation)
 
 std::optional<CompilationType> GetProjectType(const LXmlNode& document)
 {
-    const std::string text = document.GetAttribute("type");
-    if (document.name != kRootElement || !std::all_of(text.begin(), text.end(), IsDigit))
+    // A project without the attribute is an audio CD, as the first ones were; an empty one names no type at all.
+    const std::string text = document.GetAttribute("type", "0");
+    if (document.name != kRootElement || text.empty() || !std::all_of(text.begin(), text.end(), IsDigit))
         return std::nullopt;
     const int number = ParseInt(text);
     if (number == kOtherDataCdNumber || number == kOtherDataDvdNumber)

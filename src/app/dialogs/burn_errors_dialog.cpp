@@ -1,6 +1,7 @@
 #include "app/dialogs/burn_errors_dialog.h"
 
 #include "base/format.h"
+#include "base/interruption.h"
 #include "base/text.h"
 #include "burn/device/burn_settings.h"
 #include "gui/core/dialog_window.h"
@@ -118,12 +119,8 @@ private:
 void ShowBurnErrors(Messages& messages, std::string_view successText, const BurnErrorCode& outcome,
                     CompilationType type)
 {
-    if (outcome.Is(BurnError::Cancelled)) {
-        // A cancel that carries a reason, such as a disc left half-written, is still logged in a hidden run.
-        if (messages.IsHidden() && !outcome.first.message.empty())
-            messages.Log(FormatBurnErrorLine(outcome.first));
-        return;
-    }
+    if (outcome.Is(BurnError::Cancelled))
+        return LogCancelReason(messages, outcome);
     if (const std::string_view advice = FindAdvice(outcome.first); !advice.empty()) {
         messages.ShowError(advice);
     } else if (!outcome.Failed() && outcome.further.empty()) {
@@ -137,6 +134,15 @@ void ShowBurnErrors(Messages& messages, std::string_view successText, const Burn
     } else {
         BurnErrorsDialog(MakeReport(outcome), type).Run(messages.Parent());
     }
+}
+
+void LogCancelReason(Messages& messages, const BurnErrorCode& cancel)
+{
+    const int signal = GetInterruptionNumber();
+    if ((!messages.IsHidden() && signal == 0) || cancel.first.message.empty())
+        return;
+    messages.Log(signal != 0 ? FormatString("%s - %s", DescribeInterruption(signal), cancel.first.message)
+                             : FormatBurnErrorLine(cancel.first));
 }
 
 } // namespace tolvane

@@ -12,4 +12,8 @@ namespace tolvane {
 void ShowBurnErrors(Messages& messages, std::string_view successText, const BurnErrorCode& outcome,
                     CompilationType type);
 
+// A cancel that carries a reason, such as a disc left half-written, is logged where nobody saw it come: in a hidden
+// run, and when a signal ended the job, whose name then stands in place of the user's cancel.
+void LogCancelReason(Messages& messages, const BurnErrorCode& cancel);
+
 } // namespace tolvane

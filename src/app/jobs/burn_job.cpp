@@ -147,7 +147,7 @@ private:
 
     BurnErrorCode CheckCompilation()
     {
-        if (m_host.GetDiscFigures().overCapacity && !m_messages.Confirm(MakeOverCapacityQuestion(m_type)))
+        if (m_host.GetDiscFigures().overCapacity && !ConfirmOverCapacity())
             return m_writer->Refuse("There is not enough free space on the disc");
         if (m_compilation.IsEmpty()) {
             constexpr std::string_view kReason = "There are no files in the list to burn";
@@ -236,10 +236,43 @@ private:
         return CheckFreeSpace(m_messages, false, 2 * bytes, folder) == SpaceCheck::Enough;
     }
 
+    bool ConfirmOverCapacity()
+    {
+        return m_messages.IsHidden() ? DecideOverCapacity() : m_messages.Confirm(MakeOverCapacityQuestion(m_type));
+    }
+
+    // Nobody can be asked, so the run says what it does. An image is a file, which can be written whatever its size;
+    // a disc would fail at its end and might be lost, unless Overburn says that it holds more than it tells. Nor is
+    // a video disc that cannot be burned worth the hours of encoding it.
+    bool DecideOverCapacity()
+    {
+        if (m_overCapacityDecision)
+            return *m_overCapacityDecision;
+        const DiscFigures& figures = m_host.GetDiscFigures();
+        const bool toImage = !m_imagePath.empty() || m_settings.drive == kImageFileDrive;
+        const bool video = GetDiscKind(m_type) == DiscKind::Video;
+        const bool goOn = !video && (toImage || m_settings.overburn);
+        const std::string disc(GetMediaClassName(GetCompilationMediaClass(m_type)));
+        const std::string excess =
+            m_type == CompilationType::AudioCd || video
+                ? FormatString("The %s, %s, are longer than a %s holds (%s)", video ? "titles" : "tracks",
+                               Trim(figures.used), disc, Trim(figures.capacity))
+                : FormatString("The data, %s, is more than a %s holds (%s)", Trim(figures.used), disc,
+                               Trim(figures.capacity));
+        const std::string_view decision = !goOn     ? ", so nothing was written."
+                                          : toImage ? "; the image is written all the same."
+                                                    : "; Overburn is on, so the disc is burned all the same.";
+        m_messages.Log(excess + std::string(decision));
+        m_overCapacityDecision = goOn;
+        return goOn;
+    }
+
     bool ConfirmSpaceOnDisc()
     {
         if (m_settings.overburn || m_host.GetDiscFigures().fraction <= 1)
             return true;
+        if (m_messages.IsHidden())
+            return DecideOverCapacity();
         return m_messages.Confirm({
             .text = "The data to be burned appears to be greater than the space available on the disc.  This could "
                     "cause the disc to be unusable.\r\n\r\nDo you want to continue with burning the disc or make "
@@ -274,6 +307,7 @@ private:
     std::unique_ptr<DiscWriter> m_writer;
     std::string m_imagePath;
     bool m_asksForTarget;
+    std::optional<bool> m_overCapacityDecision;
 };
 
 } // namespace

@@ -33,6 +33,18 @@ void ExplainUnknownDrive(Messages& messages, const std::string& name)
         LogLeftOutDrives(messages, leftOut);
 }
 
+void ExplainImageTarget(Messages& messages, const std::string& path)
+{
+    bool likeDrive = path.find_first_of("./") == std::string::npos;
+    for (int index = 0; index < int(kMaxBurners) && !likeDrive; ++index) {
+        const std::string drive = GetBurnerNameByIndex(index);
+        likeDrive = !drive.empty() && CompareNoCase(drive, path) == 0;
+    }
+    if (likeDrive)
+        messages.Log(FormatString("No drive is named %s, so the image file %s is written.", EscapeName(path),
+                                  EscapeName(path.find('/') == std::string::npos ? "./" + path : path)));
+}
+
 std::optional<DiscInfo> ReadSourceDisc(Messages& messages, int drive, const SourceRefusals& refusals)
 {
     DiscInfo info(drive);

@@ -16,6 +16,10 @@ void LogLeftOutDrives(Messages& messages, const std::vector<std::string>& names)
 // For a name that no recorder has: says so when it is one of the drives that are not used.
 void ExplainUnknownDrive(Messages& messages, const std::string& name);
 
+// Drive names are matched exactly, so a drive's name mistyped is an image's path. One that looks like a drive's name
+// rather than a file's is pointed out.
+void ExplainImageTarget(Messages& messages, const std::string& path);
+
 // What the user is told of a disc that is of no use as a source.
 struct SourceRefusals {
     std::string_view blank;

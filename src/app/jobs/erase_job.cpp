@@ -1,6 +1,7 @@
 // Erasing a rewritable disc.
 #include "burn/jobs/erase_job.h"
 
+#include "app/dialogs/burn_errors_dialog.h"
 #include "app/jobs/disc_jobs.h"
 #include "app/jobs/job_steps.h"
 #include "burn/device/burner_list.h"
@@ -14,6 +15,8 @@ BurnErrorCode ShowFailure(Messages& messages, const BurnErrorCode& outcome)
 {
     if (ToTaskResult(outcome) == TaskResult::Failed)
         messages.ShowError(FormatBurnErrorLine(outcome.first), kTitle);
+    else if (outcome.Is(BurnError::Cancelled))
+        LogCancelReason(messages, outcome); // an erase cut short leaves the disc neither as it was nor blank
     return outcome;
 }
 

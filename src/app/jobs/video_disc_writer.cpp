@@ -107,6 +107,8 @@ private:
                                    .buttons = {"Burn Without Menu", "Cancel"},
                                    .escape = Answer::Second,
                                    .unattended = Answer::Second,
+                                   .unattendedText = "The disc menu could not be built from its template, so "
+                                                     "nothing was written.",
                                    .style = AlertStyle::Warning});
     }
 

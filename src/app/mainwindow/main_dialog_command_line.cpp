@@ -243,6 +243,8 @@ bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath)
         m_messages.ShowError(FormatString("There is no drive named \"%s\".", m_messages.Name(imagePath)));
         return false;
     }
+    if (!imagePath.empty() && (line.burn || line.imageToWrite))
+        ExplainImageTarget(m_messages, imagePath);
     const auto run = [&](bool wanted, const std::function<BurnErrorCode(DiscJobs&)>& job) {
         return !wanted || !RunJob(job).Failed();
     };

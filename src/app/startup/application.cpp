@@ -10,11 +10,15 @@
 #include "app/startup/single_instance.h"
 #include "app/startup/startup_switches.h"
 #include "audio/open_audio.h"
+#include "base/file_system.h"
+#include "base/folders.h"
 #include "base/format.h"
 #include "base/interim_files.h"
 #include "base/interruption.h"
 #include "base/process.h"
 #include "base/product.h"
+#include "base/text.h"
+#include "burn/device/drive_thread.h"
 #include "gui/core/message_box.h"
 #include "gui/core/toolkit.h"
 #include "platform/desktop_entry.h"
@@ -36,6 +40,9 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -100,6 +107,7 @@ private:
     std::optional<int> RunStartupChecks() const;
 
     int RunMainWindow();
+    [[noreturn]] void OutliveDisplay(LMainWindow& window);
     void Terminate();
     int Refuse(std::string_view reason, std::string_view title = kProductTitle) const;
 
@@ -112,6 +120,15 @@ private:
 
 int ApplicationRun::Run()
 {
+    // The settings, the caches and the sockets live there. A home that is not there is a mistake in the environment,
+    // and one made for it would hold a user's files in a place that the user does not know of.
+    if (const std::string home = GetHomeFolder(); !IsFolder(home)) {
+        PrintLines(FormatString("The home folder %s does not exist, so Tolvane has nowhere to keep its settings. Set "
+                                "HOME to a folder that exists.",
+                                EscapeName(home)));
+        return kFailureStatus;
+    }
+
     // Each thread and each wait needs descriptors of its own, and a job that cannot have one would hang. No window
     // is opened for this: it would need more of them.
     if (const int limit = GetOpenFileLimit(); limit < kLeastOpenFiles) {
@@ -221,6 +238,7 @@ int ApplicationRun::RunMainWindow()
     if (m_launch.hidden)
         StopRecordingUsage();
     const std::unique_ptr<LMainWindow> window = m_launch.makeWindow();
+    SetDisplayLostHandler([&] { OutliveDisplay(*window); });
     window->ShowAtStartup(m_switches.remaining, m_launch.hidden);
     if (!window->IsWindow())
         return window->GetExitStatus();
@@ -247,6 +265,31 @@ int ApplicationRun::RunMainWindow()
     m_instance.SetReceiver({});
     window->Close();
     return window->GetExitStatus();
+}
+
+// The display has gone, and every window with it; nothing of the toolkit that called here can be returned to. A
+// hidden run, such as a cron job that inherited the display of a login that has ended, needs no window and goes on to
+// its own end without the toolkit. A job in a window that nobody can see or answer any more is ended as a signal
+// would end it: its drives are let go first.
+void ApplicationRun::OutliveDisplay(LMainWindow& window)
+{
+    if (!window.IsShowing() && !window.IsRunningDiscJob() && !IsInterrupted()) {
+        RunMainLoop();
+        m_instance.SetReceiver({});
+        window.Close();
+    } else {
+        NoteInterruption(SIGHUP);
+        for (const BurnErrorCode& outcome : StopDriveWorkNow()) {
+            if (outcome.Is(BurnError::Cancelled) && !outcome.first.message.empty())
+                PrintLines(FormatString("Ended as the display went away - %s", outcome.first.message));
+        }
+        m_instance.SetReceiver({});
+        m_instance.StopListening();
+    }
+    Terminate();
+    PassOnInterruption();
+    std::fflush(nullptr);
+    _exit(window.GetExitStatus());
 }
 
 void ApplicationRun::Terminate()

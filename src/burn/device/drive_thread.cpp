@@ -2,6 +2,7 @@
 
 #include "base/thread.h"
 
+#include <mutex>
 #include <optional>
 
 namespace tolvane {
@@ -59,7 +60,47 @@ private:
     std::optional<double> m_progress;
 };
 
+struct RunningWork {
+    LThread* thread;
+    const BurnErrorCode* outcome;
+};
+
+std::mutex g_runningMutex;
+std::vector<RunningWork> g_running;
+
+class RunningEntry {
+public:
+    RunningEntry(LThread& thread, const BurnErrorCode& outcome) : m_thread(thread)
+    {
+        const std::scoped_lock lock(g_runningMutex);
+        g_running.push_back({&thread, &outcome});
+    }
+    RunningEntry(const RunningEntry&) = delete;
+    RunningEntry& operator=(const RunningEntry&) = delete;
+    ~RunningEntry()
+    {
+        const std::scoped_lock lock(g_runningMutex);
+        std::erase_if(g_running, [this](const RunningWork& work) { return work.thread == &m_thread; });
+    }
+
+private:
+    LThread& m_thread;
+};
+
 } // namespace
+
+std::vector<BurnErrorCode> StopDriveWorkNow()
+{
+    const std::scoped_lock lock(g_runningMutex);
+    for (const RunningWork& work : g_running)
+        work.thread->RequestStop();
+    std::vector<BurnErrorCode> outcomes;
+    for (const RunningWork& work : g_running) {
+        work.thread->FinishedSignal().Wait();
+        outcomes.push_back(*work.outcome);
+    }
+    return outcomes;
+}
 
 BurnErrorCode RunOnDriveThread(LTaskContext& task, const std::function<BurnErrorCode(LTaskContext&)>& work)
 {
@@ -71,6 +112,7 @@ BurnErrorCode RunOnDriveThread(LTaskContext& task, const std::function<BurnError
     RelayContext relay(thread);
     if (!thread.Start([&](LThread&) { outcome = work(relay); }))
         return {BurnError::OutOfResources, thread.GetStartFailure()};
+    const RunningEntry running(thread, outcome);
     while (task.WaitForSignal(thread.FinishedSignal(), kRelayIntervalMs) == WaitResult::TimedOut)
         relay.Deliver(task);
     // After a cancel the drive may take a while to stop, and the task's own waits return at once.

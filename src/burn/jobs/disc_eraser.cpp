@@ -29,7 +29,7 @@ BurnErrorCode OverwriteWithZeros(ClaimedDrive& claim)
         const ByteSpan step = ByteSpan(zeros).first(size_t{std::min(kSectorsPerStep, end - sector)} * kSectorSize);
         claim.Task().SetProgress(double(sector) / end);
         if (claim.Task().IsCancelled())
-            error = BurnError::Cancelled;
+            error = sector > 0 ? CancelledMidway() : BurnErrorCode(BurnError::Cancelled);
         else if (!mmc::Write(drive, int32_t(sector), step, kSectorSize))
             error = drive.Failure(BurnError::EraseFailed);
     }

@@ -2,6 +2,7 @@
 
 #include "base/descriptor.h"
 #include "base/format.h"
+#include "base/main_loop.h"
 #include "base/product.h"
 #include "base/text.h"
 #include "gui/widgets/application.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QPluginLoader>
 #include <QTimer>
 
@@ -30,13 +32,41 @@ namespace tolvane {
 namespace {
 
 std::function<void(std::string_view)> g_helpTopicOpener;
+std::function<void()> g_displayLostHandler;
+bool g_displayLost = false;
+
+// What the platform plugins say before they end the process, for a server or a compositor that has gone.
+bool SaysDisplayIsLost(const QString& text)
+{
+    return text.startsWith(QLatin1String("The X11 connection broke")) ||
+           text.startsWith(QLatin1String("The Wayland connection broke"));
+}
+
+// Those warnings are in the default category, which logging rules may silence; they reach the handler all the same,
+// and it prints them only where the rules want them.
+QLoggingCategory::CategoryFilter g_previousCategoryFilter = nullptr;
+bool g_defaultWarningsWanted = true;
+
+void KeepDefaultWarnings(QLoggingCategory* category)
+{
+    if (g_previousCategoryFilter)
+        g_previousCategoryFilter(category);
+    if (std::string_view(category->categoryName()) == "default") {
+        g_defaultWarningsWanted = category->isWarningEnabled();
+        category->setEnabled(QtWarningMsg, true);
+    }
+}
 
 // Qt remarks on a missing XDG_RUNTIME_DIR, which is normal for a script. Standard error is for what went wrong. The
 // messages of its image decoders (libpng, libjpeg) hold what a file says of itself, so they are escaped and cut as a
 // name is, and marked as ours like every other line.
-void PrintQtMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+void PrintQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (!text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    if (SaysDisplayIsLost(text) && g_displayLostHandler && !std::exchange(g_displayLost, true))
+        g_displayLostHandler();
+    const bool silenced = type == QtWarningMsg && !g_defaultWarningsWanted &&
+                          (!context.category || std::string_view(context.category) == "default");
+    if (!silenced && !text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         std::fputs(FormatString("%s: %s\n", kProductId, EscapeName(text.toStdString())).c_str(), stderr);
 }
 
@@ -237,6 +267,8 @@ void StartToolkit(ToolkitStart start)
     std::ranges::copy(std::initializer_list<char*>{program, option, platform.data(), nullptr}, arguments);
 
     qInstallMessageHandler(PrintQtMessage);
+    if (!g_previousCategoryFilter)
+        g_previousCategoryFilter = QLoggingCategory::installFilter(KeepDefaultWarnings);
     new Application(count, arguments); // Qt's singleton, until StopToolkit()
     InstallQtMainLoop();
 }
@@ -250,13 +282,28 @@ void StopToolkit()
     delete QCoreApplication::instance();
 }
 
+void SetDisplayLostHandler(std::function<void()> handler)
+{
+    g_displayLostHandler = std::move(handler);
+}
+
+bool IsDisplayLost()
+{
+    return g_displayLost;
+}
+
 void PumpPendingEvents()
 {
-    QCoreApplication::processEvents();
+    if (g_displayLost)
+        DispatchMainLoop();
+    else
+        QCoreApplication::processEvents();
 }
 
 bool WaitForCondition(const std::function<bool()>& condition, int64_t timeoutMs)
 {
+    if (g_displayLost)
+        return RunMainLoopUntil(condition, timeoutMs < 0 ? -1 : int(std::min<int64_t>(timeoutMs, INT_MAX)));
     const QDeadlineTimer deadline(timeoutMs < 0 ? -1 : timeoutMs, Qt::PreciseTimer);
     QTimer alarm;
     alarm.setSingleShot(true);

@@ -23,6 +23,12 @@ void StartToolkit(ToolkitStart start = ToolkitStart::Shown);
 // True when the toolkit draws off screen because no display could be reached: nobody sees a window or answers it.
 bool IsWithoutDisplay();
 
+// The platform's toolkit ends the process once its connection to the display breaks. The handler runs in place of
+// that end, on the main thread, and must not return: the toolkit would end the process then. From then on no event
+// of the display is handled.
+void SetDisplayLostHandler(std::function<void()> handler);
+bool IsDisplayLost();
+
 // Closes the connection. Call it before main() returns, after the last window object is gone.
 void StopToolkit();
 

@@ -264,6 +264,7 @@ TEST_F(Switching, KeepsWhatTheNewKindCanTakeOnceTheUserAgrees)
     switcher.SwitchTo(VideoDvd);
     EXPECT_EQ(compilation.Type(), DataCdIso);
     EXPECT_EQ(compilation.EntryCount(), 3);
+    EXPECT_EQ(messages.lastDefault, "Cancel");
 
     messages.Expect("Confirm Switch", "Switch to Video");
     switcher.SwitchTo(VideoDvd);

@@ -22,12 +22,14 @@ public:
 
     std::string log;
     std::string lastText;
+    std::string lastDefault; // the button that Return presses
     bool ticksCheckBoxes = false;
 
 private:
     Answer Show(LMessageBox& box) override
     {
         lastText = box.text;
+        lastDefault = box.defaultButton > 0 ? box.buttons[size_t(box.defaultButton - 1)] : "";
         box.suppressed = ticksCheckBoxes;
         if (m_expected.empty()) {
             ADD_FAILURE() << "unexpected message: " << box.text;
