@@ -54,6 +54,16 @@ BurnErrorCode Unreadable(const LAudioCDTrack& track)
     return {BurnError::SourceUnreadable, track.path.empty() ? track.title : track.path};
 }
 
+// A lossless source that was opened and turns Corrupt as it is read has met damage, or the end of a file that was
+// cut short; its silence must not be burned as if it were the music.
+BurnErrorCode UnreadableWhileRead(const LAudioCDTrack& track)
+{
+    if (track.source->GetState() != SoundState::Corrupt)
+        return Unreadable(track);
+    return MakeFileError(BurnError::SourceUnreadable, track.path.empty() ? track.title : track.path,
+                         "The sound is damaged, or ends before the length that the file states");
+}
+
 // The frames of the source from `startFrame` to `endFrame`; those after the end are silence.
 BurnErrorCode ReadTrack(const LAudioCDTrack& track, int64_t startFrame, int64_t endFrame, uint32_t firstSector,
                         MutableByteSpan sectors)
@@ -67,7 +77,7 @@ BurnErrorCode ReadTrack(const LAudioCDTrack& track, int64_t startFrame, int64_t 
     std::vector<float> sound(frames * kCdChannels);
     track.source->Read(sound.data(), frames);
     if (!track.source.IsUsable())
-        return Unreadable(track);
+        return UnreadableWhileRead(track);
 
     std::vector<int16_t> samples(sound.size());
     FloatToInt16Samples(samples.data(), sound.data(), sound.size());
@@ -105,6 +115,7 @@ public:
                               : BurnErrorCode();
         if (verified.Failed())
             m_outcome.first = verified.first;
+        ReportConcealedDamage();
         CheckSourcesUnchanged();
         if (m_settings.loadEject && !verified.Is(BurnError::VerificationFailed))
             m_drive.Eject();
@@ -140,6 +151,15 @@ private:
             m_outcome.first = changed.first;
     }
 
+    // Each decoder has been read to the end by now, by the normalisation or by the burn.
+    void ReportConcealedDamage()
+    {
+        for (size_t i = 0; i < m_tracks.size(); ++i) {
+            if (int64_t lost = 0; m_decoded[i]->Query(SoundQuery::LostMilliseconds, lost) && lost > 0)
+                m_outcome.further.push_back(MakeConcealedDamageEntry(m_tracks[i].path, lost));
+        }
+    }
+
     BurnErrorCode OpenTracks()
     {
         m_task.SetStatusText("Calculating Duration");
@@ -155,6 +175,7 @@ private:
                 return BurnError::Cancelled;
             if (!track.source.IsUsable())
                 return Unreadable(track);
+            m_decoded.push_back(track.source);
         }
         return {};
     }
@@ -196,7 +217,7 @@ private:
         for (LAudioCDTrack& track : m_tracks) {
             const TaskResult result = level > 0 ? NormalizeSoundSource(m_task, level, track.source) : TaskResult::Done;
             if (result != TaskResult::Done)
-                return result == TaskResult::Cancelled ? BurnError::Cancelled : Unreadable(track);
+                return result == TaskResult::Cancelled ? BurnError::Cancelled : UnreadableWhileRead(track);
         }
         m_task.SetStatusText("", 1);
         return {};
@@ -308,12 +329,20 @@ private:
     bool m_appending = false;
     bool m_atOnce = false;
     size_t m_tracksBefore = 0;
-    BurnErrorCode m_outcome;     // collects the errors that do not end the burn
-    SourceStates m_sourceStates; // of each track's file, as the burn found it
+    BurnErrorCode m_outcome;             // collects the errors that do not end the burn
+    SourceStates m_sourceStates;         // of each track's file, as the burn found it
+    std::vector<LSoundSource> m_decoded; // each track's source before it is normalised
     Verifier m_verifier;
 };
 
 } // namespace
+
+BurnErrorCodeData MakeConcealedDamageEntry(const std::string& path, int64_t lostMs)
+{
+    return MakeFileError(BurnError::SoundConcealed, path,
+                         FormatString("about %.1f seconds of its sound were lost", double(lostMs) / 1000.0))
+        .first;
+}
 
 std::vector<LAudioCDTrack> CollectTracks(const LAbstractFileSystem& tree)
 {
