@@ -102,7 +102,8 @@ private:
             return 0;
         }
         if (!MoveTo(first)) {
-            SetState(SoundState::CannotOpen); // it is not the file that was measured
+            if (IsUsable())
+                SetState(SoundState::CannotOpen); // it is not the file that was measured
             return 0;
         }
         frames = std::min(frames, HeldEnd() - first);

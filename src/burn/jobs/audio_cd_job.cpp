@@ -49,18 +49,14 @@ uint32_t LengthInSectors(const LAudioCDTrack& track)
     return uint32_t(std::clamp<int64_t>(sectors, cd::kShortestTrack, INT32_MAX));
 }
 
+// A lossless file that is damaged, or that was cut short, leaves its source Corrupt as it is opened or read; its
+// silence must not be burned as if it were the music.
 BurnErrorCode Unreadable(const LAudioCDTrack& track)
 {
-    return {BurnError::SourceUnreadable, track.path.empty() ? track.title : track.path};
-}
-
-// A lossless source that was opened and turns Corrupt as it is read has met damage, or the end of a file that was
-// cut short; its silence must not be burned as if it were the music.
-BurnErrorCode UnreadableWhileRead(const LAudioCDTrack& track)
-{
+    const std::string& name = track.path.empty() ? track.title : track.path;
     if (track.source->GetState() != SoundState::Corrupt)
-        return Unreadable(track);
-    return MakeFileError(BurnError::SourceUnreadable, track.path.empty() ? track.title : track.path,
+        return {BurnError::SourceUnreadable, name};
+    return MakeFileError(BurnError::SourceUnreadable, name,
                          "The sound is damaged, or ends before the length that the file states");
 }
 
@@ -77,7 +73,7 @@ BurnErrorCode ReadTrack(const LAudioCDTrack& track, int64_t startFrame, int64_t 
     std::vector<float> sound(frames * kCdChannels);
     track.source->Read(sound.data(), frames);
     if (!track.source.IsUsable())
-        return UnreadableWhileRead(track);
+        return Unreadable(track);
 
     std::vector<int16_t> samples(sound.size());
     FloatToInt16Samples(samples.data(), sound.data(), sound.size());
@@ -217,7 +213,7 @@ private:
         for (LAudioCDTrack& track : m_tracks) {
             const TaskResult result = level > 0 ? NormalizeSoundSource(m_task, level, track.source) : TaskResult::Done;
             if (result != TaskResult::Done)
-                return result == TaskResult::Cancelled ? BurnError::Cancelled : UnreadableWhileRead(track);
+                return result == TaskResult::Cancelled ? BurnError::Cancelled : Unreadable(track);
         }
         m_task.SetStatusText("", 1);
         return {};

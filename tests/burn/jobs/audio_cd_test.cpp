@@ -330,7 +330,8 @@ const std::string kShorterThanStated =
 // whether normalising reads it first or the burn itself. The programs of each format find the same fault.
 TEST_F(AudioCd, ADamagedLosslessFileFailsTheBurnByName)
 {
-    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "6", "pinknoise", "gain", "-6"});
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "6", "pinknoise", "gain",
+             "-6"});
     RunTool({"flac", "-s", "whole.wav", "-o", "whole.flac"});
     RunTool({"sox", "whole.wav", "whole.aiff"});
     RunTool({"wavpack", "-q", "-y", "whole.wav", "-o", "whole.wv"});
@@ -365,7 +366,8 @@ TEST_F(AudioCd, ADamagedLosslessFileFailsTheBurnByName)
 // and damaged with ffmpeg shows.
 TEST_F(AudioCd, DamageThatALossyDecoderGoesOverIsBurnedAndTold)
 {
-    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "10", "pinknoise", "gain", "-6"});
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "10", "pinknoise", "gain",
+             "-6"});
     RunTool({"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "libmp3lame", "-b:a", "192k", "whole.mp3"});
     LByteBuffer bytes = ReadBytes(TestPath("whole.mp3"));
     std::fill_n(bytes.begin() + ptrdiff_t(bytes.size() / 2), 20'000, 0);
