@@ -284,48 +284,68 @@ std::vector<StreamPart> FindStreams(LBufferedFileReader& file, const flac::Strea
     return parts;
 }
 
-// The streams of a file, played one after the other in one format, which loses nothing of any of them.
+// The streams of a file, played one after the other in one format, which loses nothing of any of them. Only the part
+// that is being read holds a descriptor.
 class LJoinedStreamsSource final : public LDecodingSource {
 public:
-    LJoinedStreamsSource(std::vector<LSoundSource> parts, int sampleRate, int channels, float maxAmplitude)
-        : LDecodingSource(sampleRate, channels, maxAmplitude), m_parts(std::move(parts))
-    {
-        for (const LSoundSource& part : m_parts) {
-            m_starts.push_back(m_length);
-            m_length += part->GetLength();
-            if (!part.IsUsable())
-                SetState(part->GetState());
-        }
-    }
+    struct Part {
+        StreamPart stream;
+        int64_t start = 0; // in the frames of the whole
+        int64_t length = 0;
+    };
 
-    int64_t GetLength() const override { return m_length; }
+    LJoinedStreamsSource(std::string path, std::vector<Part> parts, int sampleRate, int channels, float maxAmplitude)
+        : LDecodingSource(sampleRate, channels, maxAmplitude), m_path(std::move(path)), m_parts(std::move(parts))
+    {}
+
+    int64_t GetLength() const override { return m_parts.back().start + m_parts.back().length; }
+
+    // In the format of the whole.
+    static LSoundSource OpenPart(const std::string& path, const StreamPart& stream, int sampleRate, int channels)
+    {
+        LSoundSource part =
+            LSoundSource::Make<LFlacSoundSource>(LBufferedFileReader(path), stream.info, stream.firstFrame, stream.end);
+        if (part->GetSampleRate() != sampleRate || part->GetChannels() != channels)
+            ConvertSoundFormat(sampleRate, channels, part);
+        return part;
+    }
 
 private:
     int64_t Decode(int64_t first, float* out, int64_t frames) override
     {
-        const size_t index = std::upper_bound(m_starts.begin(), m_starts.end(), first) - m_starts.begin() - 1;
-        const LSoundSource& part = m_parts[index];
-        const int64_t within = first - m_starts[index];
-        if (part->GetPosition() != within)
-            part->Seek(within);
-        frames = std::min(frames, part->GetLength() - within);
-        part->Read(out, frames);
-        if (!part.IsUsable()) {
-            SetState(part->GetState());
+        const auto after =
+            std::partition_point(m_parts.begin(), m_parts.end(), [&](const Part& part) { return part.start <= first; });
+        const auto index = size_t(after - m_parts.begin() - 1);
+        const Part& part = m_parts[index];
+        if (index != m_openIndex) {
+            m_open = OpenPart(m_path, part.stream, GetSampleRate(), GetChannels());
+            m_openIndex = index;
+        }
+        const int64_t within = first - part.start;
+        if (m_open->GetPosition() != within)
+            m_open->Seek(within);
+        frames = std::min(frames, part.length - within);
+        m_open->Read(out, frames);
+        if (!m_open.IsUsable()) {
+            SetState(m_open->GetState());
             return 0;
         }
         return frames;
     }
 
-    std::vector<LSoundSource> m_parts;
-    std::vector<int64_t> m_starts;
-    int64_t m_length = 0;
+    std::string m_path;
+    std::vector<Part> m_parts;
+    size_t m_openIndex = SIZE_MAX;
+    LSoundSource m_open;
 };
 
 } // namespace
 
 LSoundSource OpenFlacFile(const std::string& path)
 {
+    // Far more files than an album holds; each costs a look at its frames here.
+    constexpr size_t kMostStreams = 1000;
+
     LBufferedFileReader file(path);
     if (!file.IsOpen())
         return LSoundSource::MakeNull(SoundState::CannotOpen);
@@ -335,6 +355,8 @@ LSoundSource OpenFlacFile(const std::string& path)
     const std::vector<StreamPart> streams = FindStreams(file, *info);
     if (streams.size() == 1)
         return LSoundSource::Make<LFlacSoundSource>(std::move(file), *info, streams[0].firstFrame, streams[0].end);
+    if (streams.size() > kMostStreams)
+        return LSoundSource::MakeNull(SoundState::UnsupportedCodec);
 
     int sampleRate = 0;
     int channels = 0;
@@ -342,17 +364,18 @@ LSoundSource OpenFlacFile(const std::string& path)
         sampleRate = std::max(sampleRate, stream.info.sampleRate);
         channels = std::max(channels, stream.info.channels);
     }
-    std::vector<LSoundSource> parts;
+    std::vector<LJoinedStreamsSource::Part> parts;
     float maxAmplitude = 0;
+    int64_t start = 0;
     for (const StreamPart& stream : streams) {
-        LSoundSource part =
-            LSoundSource::Make<LFlacSoundSource>(LBufferedFileReader(path), stream.info, stream.firstFrame, stream.end);
-        if (part->GetSampleRate() != sampleRate || part->GetChannels() != channels)
-            ConvertSoundFormat(sampleRate, channels, part);
+        const LSoundSource part = LJoinedStreamsSource::OpenPart(path, stream, sampleRate, channels);
+        if (!part.IsUsable())
+            return part;
         maxAmplitude = std::max(maxAmplitude, part->GetMaxAmplitude());
-        parts.push_back(part);
+        parts.push_back({stream, start, part->GetLength()});
+        start = std::min(start + part->GetLength(), INT64_MAX / 2);
     }
-    return LSoundSource::Make<LJoinedStreamsSource>(std::move(parts), sampleRate, channels, maxAmplitude);
+    return LSoundSource::Make<LJoinedStreamsSource>(path, std::move(parts), sampleRate, channels, maxAmplitude);
 }
 
 } // namespace tolvane
