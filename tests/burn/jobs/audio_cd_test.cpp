@@ -308,6 +308,37 @@ TEST_F(AudioCd, ATrackThatChangesWhileItIsBurnedFailsTheBurn)
     EXPECT_THAT(error.first.message, HasSubstr("track1.wav: Modified while the disc was being written"));
 }
 
+// A FLAC file that `cat` made of a stereo stream and a mono stream at half the rate is one track, either way of
+// writing, that holds the first as it is and then the second, converted as sox converts it.
+TEST_F(AudioCd, AJoinedFlacFileIsBurnedWholeInBothModes)
+{
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "a.wav", "synth", "3", "sine", "440"});
+    RunTool({"sox", "-R", "-n", "-r", "22050", "-c", "1", "-b", "16", "b.wav", "synth", "3", "sine", "550"});
+    RunTool({"flac", "-s", "a.wav", "b.wav"});
+    RunTool({"sh", "-c",
+             "cat a.flac b.flac >joined.flac && sox b.wav -r 44100 -c 2 c.wav && sox a.wav c.wav -t s16 "
+             "expected.s16"});
+    const LByteBuffer expected = ReadBytes(TestPath("expected.s16"));
+    AddAudioCDTrack(tree, 1, {{}, TestPath("joined.flac")});
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce);
+        drive.InsertBlank("CD-R");
+        settings.sessionAtOnce = atOnce;
+        ASSERT_THAT(Burn(), EndsAs(None));
+        const LByteBuffer disc = ReadBytes(drive.PathOf("disc.bin"));
+        ASSERT_EQ(disc.size(), (expected.size() + kSector - 1) / kSector * kSector);
+        constexpr size_t kFirstPart = 3 * 44100 * 4;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + kFirstPart, disc.begin()));
+        // Two resamplers differ by a step or two of the 16 bits.
+        size_t far = 0;
+        for (size_t i = kFirstPart; i + 1 < expected.size(); i += 2) {
+            const int difference = int16_t(expected[i] | expected[i + 1] << 8) - int16_t(disc[i] | disc[i + 1] << 8);
+            far += std::abs(difference) > 64;
+        }
+        EXPECT_LT(far, 100);
+    }
+}
+
 // Half of the file, or a part of it overwritten with noise.
 std::string Damage(const std::string& name, const std::string& damaged, bool cut)
 {
