@@ -88,7 +88,8 @@ class LCutWavSource final : public LPcmFileSource {
 public:
     LCutWavSource(LBufferedFileReader file, PcmFormat pcm, const WaveFormat& format, std::vector<PcmExtent> extents)
         : LPcmFileSource(std::move(file), pcm, format.sampleRate, format.channels, extents),
-          m_statedLength(int64_t(StatedBytes(extents) / (BytesPerSample(pcm) * uint64_t(format.channels))))
+          m_statedLength(
+              int64_t(StatedBytes(extents) / std::max<uint64_t>(1, BytesPerSample(pcm) * uint64_t(format.channels))))
     {}
 
     int64_t GetLength() const override { return m_statedLength; }
@@ -138,7 +139,9 @@ LSoundSource OpenWavFile(const std::string& path)
     bool isCut = false;
     for (; data != chunks.end() && data->id == "data"; ++data) {
         extents.push_back({data->offset, data->size});
-        isCut = data->size < data->statedSize && data->statedSize < kLeastPlaceholderSize;
+        // A last frame that lacks a byte or two, or a missing pad byte, loses no sound.
+        const uint64_t frameBytes = std::max<uint64_t>(1, BytesPerSample(*pcm) * uint64_t(format->channels));
+        isCut = data->size / frameBytes < data->statedSize / frameBytes && data->statedSize < kLeastPlaceholderSize;
     }
     if (isCut) {
         extents.back().size = (--data)->statedSize;
