@@ -148,6 +148,11 @@ TEST(Flac, JoinedStreamsArePlayedInTurnInOneFormat)
         if (first.rate == rate && first.channels == channels) {
             EXPECT_TRUE(std::equal(samples.begin(), samples.begin() + 3 * rate * channels, expected.begin()));
         }
+        // A seek into the second part, and back into the first.
+        for (const int64_t at : {4 * rate, rate}) {
+            const Samples sought = ReadFrames(source, at, 1000);
+            EXPECT_GT(SignalToNoise(Samples(samples.begin() + at * channels, samples.end()), sought), 40) << at;
+        }
     }
 }
 
