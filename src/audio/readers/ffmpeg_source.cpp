@@ -59,7 +59,8 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
 
     if (!decoder.IsLossless()) {
         index.bytesPerFrame = double(decoder.PacketBytes()) / double(index.length);
-        index.lostFrames = std::llround(double(decoder.SkippedBytes()) / index.bytesPerFrame);
+        if (index.bytesPerFrame > 0)
+            index.lostFrames = std::llround(double(decoder.SkippedBytes()) / index.bytesPerFrame);
         return index;
     }
     // A lossless file that was cut short keeps the length that it states, and fails where its sound ends.
@@ -169,9 +170,10 @@ private:
         if (m_index.predicted) { // a damaged packet becomes silence of its length
             // A stretch of damage may come as one packet, far larger than a frame.
             if (m_decoder->HadDecodeError() && m_decoder->PacketsRead() > m_concealedUpTo) {
-                m_concealedFrames +=
-                    std::max<int64_t>(m_decoder->PredictedFrames(),
-                                      std::llround(double(m_decoder->PacketSize()) / m_index.bytesPerFrame));
+                const int64_t bySize = m_index.bytesPerFrame > 0
+                                           ? std::llround(double(m_decoder->PacketSize()) / m_index.bytesPerFrame)
+                                           : 0;
+                m_concealedFrames += std::max(m_decoder->PredictedFrames(), bySize);
                 m_concealedUpTo = m_decoder->PacketsRead();
             }
             m_held.resize(m_decoder->PredictedFrames() * GetChannels());
