@@ -151,6 +151,9 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
             source = tried;
         if (source.IsUsable())
             return TaskResult::Done;
+        // FFmpeg has found a lossless file damaged, and the later steps would only decode what is left of it.
+        if (step == &AudioOpener::TryFFmpeg && tried->GetState() == SoundState::Corrupt)
+            return TaskResult::Failed;
         if (task.IsCancelled())
             return TaskResult::Cancelled;
     }

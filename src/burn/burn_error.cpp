@@ -60,6 +60,7 @@ constexpr auto kErrorTexts = std::to_array<ErrorText>({
     {BurnError::NoDriveSelected, "No drive is selected"},
     {BurnError::BluRayAuthoringFailed, "Blu-ray authoring failed, please check the video files and free space"},
     {BurnError::Unknown, "Unknown error"},
+    {BurnError::SoundConcealed, "Part of a sound file is damaged, and was left out or concealed"},
 });
 
 } // namespace

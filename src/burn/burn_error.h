@@ -54,6 +54,7 @@ enum class BurnError {
     NoDriveSelected = 46,
     BluRayAuthoringFailed = 48,
     Unknown = 49,
+    SoundConcealed = 50, // not a failure: the decoder of a lossy file made up for damage
 };
 
 struct BurnErrorCodeData {

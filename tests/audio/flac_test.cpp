@@ -98,22 +98,95 @@ std::vector<Stream> Streams()
 INSTANTIATE_TEST_SUITE_P(Streams, FlacDecoding, ValuesIn(Streams()),
                          [](const auto& stream) { return stream.param.name; });
 
-TEST(Flac, ADamagedFrameCostsOnlyItself)
-{
-    LByteBuffer bytes = ReadBytes(Encode({"", 16, 2, "-5"}));
-    bytes[bytes.size() / 2] ^= 0x10;
-    const std::string id3("ID3\3\0\0\0\0\0\2..", 12);
-    bytes.insert(bytes.begin(), id3.begin(), id3.end());
+struct Part {
+    int rate;
+    int channels;
+    int bits;
+};
 
-    const Samples expected = ReadAllFrames(OpenWavFile(TestPath("reference.wav")));
-    const Samples samples = ReadAllFrames(OpenFlacFile(WriteTestFile("a.flac", bytes)));
-    ASSERT_EQ(samples.size(), expected.size());
-    int silenced = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        ASSERT_TRUE(samples[i] == expected[i] || samples[i] == 0);
-        silenced += samples[i] != expected[i];
+// Each stream of a file that `cat` made of several is heard once, in turn, in the highest rate and the most channels
+// among them. The reference decoder and sox make what each part should sound like.
+TEST(Flac, JoinedStreamsArePlayedInTurnInOneFormat)
+{
+    const struct {
+        const char* name;
+        Part first, second;
+    } cases[] = {
+        {"depth", {44100, 2, 16}, {44100, 2, 24}},      {"rate", {44100, 2, 16}, {22050, 2, 16}},
+        {"channels", {44100, 2, 16}, {44100, 1, 16}},   {"rate and channels", {44100, 2, 16}, {22050, 1, 16}},
+        {"mono first", {22050, 1, 16}, {44100, 2, 16}},
+    };
+    for (const auto& [name, first, second] : cases) {
+        SCOPED_TRACE(name);
+        const int rate = std::max(first.rate, second.rate);
+        const int channels = std::max(first.channels, second.channels);
+        Samples expected;
+        LByteBuffer joined;
+        for (const auto& [number, part] : {std::pair{1, first}, std::pair{2, second}}) {
+            const std::string flac = FormatString("part%d.flac", number);
+            const std::string wav = FormatString("part%d.wav", number);
+            RunTool({"sox", "-n", "-r", IntToString(part.rate), "-c", IntToString(part.channels), "-b",
+                     IntToString(part.bits), "in.wav", "synth", "3", "sine", IntToString(200 * number + 100), "sine",
+                     IntToString(500 * number + 70), "gain", "-3"});
+            RunTool({"flac", "-s", "-f", "in.wav", "-o", flac});
+            RunTool({"flac", "-sdf", flac, "-o", "decoded.wav"});
+            RunTool({"sox", "decoded.wav", "-e", "float", "-b", "32", "-r", IntToString(rate), "-c",
+                     IntToString(channels), wav});
+            const Samples heard = ReadAllFrames(OpenWavFile(TestPath(wav)));
+            expected.insert(expected.end(), heard.begin(), heard.end());
+            const LByteBuffer bytes = ReadBytes(TestPath(flac));
+            joined.insert(joined.end(), bytes.begin(), bytes.end());
+        }
+        const LSoundSource source = OpenFlacFile(WriteTestFile("joined.flac", joined));
+        ASSERT_TRUE(source.IsUsable());
+        EXPECT_EQ(source->GetSampleRate(), rate);
+        EXPECT_EQ(source->GetChannels(), channels);
+        const Samples samples = ReadAllFrames(source);
+        EXPECT_TRUE(source.IsUsable());
+        EXPECT_NEAR(double(samples.size()), double(expected.size()), 2.0 * channels);
+        EXPECT_GT(SignalToNoise(expected, samples), 60);
+        if (first.rate == rate && first.channels == channels) {
+            EXPECT_TRUE(std::equal(samples.begin(), samples.begin() + 3 * rate * channels, expected.begin()));
+        }
+        // A seek into the second part, and back into the first.
+        for (const int64_t at : {4 * rate, rate}) {
+            const Samples sought = ReadFrames(source, at, 1000);
+            EXPECT_GT(SignalToNoise(Samples(samples.begin() + at * channels, samples.end()), sought), 40) << at;
+        }
     }
-    EXPECT_THAT(silenced, AllOf(Gt(0), Le(2 * 4096)));
+}
+
+// What was lost cannot be made up, so the source stops being usable there, as flac itself fails such a file.
+TEST(Flac, ADamagedOrMissingFrameLeavesTheSourceCorruptThere)
+{
+    const LByteBuffer good = ReadBytes(Encode({"", 16, 2, "-5"}));
+    const Samples expected = ReadAllFrames(OpenWavFile(TestPath("reference.wav")));
+    const std::string id3("ID3\3\0\0\0\0\0\2..", 12);
+    LByteBuffer flipped = good;
+    flipped[good.size() / 2] ^= 0x10;
+    flipped.insert(flipped.begin(), id3.begin(), id3.end());
+    LByteBuffer garbage = good;
+    const LByteBuffer noise = NoiseBytes(10'000, 7);
+    std::ranges::copy(noise, garbage.begin() + ptrdiff_t(good.size() / 2));
+    const struct {
+        const char* name;
+        ByteSpan bytes;
+    } cases[] = {
+        {"flipped bit", flipped}, {"garbage", garbage}, {"cut in half", ByteSpan(good).first(good.size() / 2)}};
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteTestFile("damaged.flac", bytes);
+        EXPECT_NE(TryTool({"flac", "-st", path}).exitCode, 0);
+        const LSoundSource source = OpenFlacFile(path);
+        ASSERT_TRUE(source.IsUsable());
+        ASSERT_EQ(source->GetLength(), kFrames);
+        const Samples samples = ReadAllFrames(source);
+        EXPECT_EQ(source->GetState(), SoundState::Corrupt);
+        // Up to the damage, the sound is exact.
+        const size_t exact = std::mismatch(samples.begin(), samples.end(), expected.begin()).first - samples.begin();
+        EXPECT_THAT(exact, AllOf(Gt(expected.size() / 3), Lt(expected.size() * 2 / 3)));
+    }
+    EXPECT_TRUE(ReadAllFrames(OpenFlacFile(WriteTestFile("whole.flac", good))) == expected);
 }
 
 // Version 2.4 may repeat its header after the tag, which then ends ten bytes later.

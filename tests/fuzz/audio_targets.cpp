@@ -51,6 +51,19 @@ void ReadDictation(const std::string& path)
     Sample(OpenRawSoundFile(path, {.codec = RawCodec::DialogicAdpcm}));
 }
 
+// Damage and the joins between streams are met in order, so the frames are read one after the other up to a bound,
+// as well as by seeks.
+void ReadFlac(const std::string& path)
+{
+    constexpr int64_t kMostFrames = 1 << 18;
+    Sample(OpenFlacFile(path));
+    const LSoundSource source = OpenFlacFile(path);
+    std::vector<float> samples(size_t(kSoundBlockFrames * source->GetChannels()));
+    const int64_t end = std::min(source->GetLength(), kMostFrames);
+    for (int64_t frame = 0; frame < end && source.IsUsable(); frame += kSoundBlockFrames)
+        source->Read(samples.data(), kSoundBlockFrames);
+}
+
 void ReadProject(const std::string& path)
 {
     ImpatientTask task;
@@ -81,7 +94,7 @@ Targets AudioTargets()
                                 })},
         {"aup", FileTarget(".aup", ReadProject)},
         {"dictation", FileTarget(".ds2", ReadDictation)},
-        {"flac", FileTarget(".flac", [](const std::string& path) { Sample(OpenFlacFile(path)); })},
+        {"flac", FileTarget(".flac", ReadFlac)},
         {"id3", FileTarget(".mp3", ReadTags)},
         {"stored-audio", FileTarget(std::string(kAudInfoExtension), ReadStoredAudio)},
         {"voc", FileTarget(".voc", [](const std::string& path) { Sample(OpenVocFile(path)); })},

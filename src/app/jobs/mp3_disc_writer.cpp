@@ -7,6 +7,7 @@
 #include "audio/writers/mp3_writer.h"
 #include "base/path.h"
 #include "base/thread.h"
+#include "burn/jobs/audio_cd_job.h"
 
 #include <algorithm>
 
@@ -20,6 +21,7 @@ struct Encoding {
     std::string output;
     TaskResult result = TaskResult::Cancelled; // also for one that was never begun
     int storageError = 0;                      // of a file that could not be written
+    int64_t lostMs = 0;                        // of the sound of a damaged lossy file
     std::atomic<double> progress = 0;
 };
 
@@ -31,11 +33,13 @@ TaskResult NormalizeAndEncode(LTaskContext& thread, int level, Encoding& encodin
         result = NormalizeSoundSource(thread, level, source);
     if (result != TaskResult::Done)
         return result;
+    const LSoundSource decoded = source; // the normalised source is stored sound
     LProgressRecordingContext context(thread, encoding.progress);
     const LSoundWriter writer =
         CreateMp3FileWriter(encoding.output, ReadMp3EncoderSettings(), source->GetSampleRate(), source->GetChannels());
     result = WriteSoundToSink(context, {}, source, writer);
     encoding.storageError = writer->GetStorageError();
+    decoded->Query(SoundQuery::LostMilliseconds, encoding.lostMs);
     return result;
 }
 
@@ -128,7 +132,9 @@ public:
             node->SetName(ChooseNameOnDisc(tracks[row], row, numbered));
             tree.GetRoot().AddChild(std::move(node));
         }
-        return WriteTree(tree, imagePath, m_compilation.Type());
+        BurnErrorCode outcome = WriteTree(tree, imagePath, m_compilation.Type());
+        outcome.further.insert(outcome.further.end(), m_concealed.begin(), m_concealed.end());
+        return outcome;
     }
 
 private:
@@ -169,6 +175,8 @@ private:
                 return Refuse("Encoding failed", BurnError::EncodingFailed);
             }
             m_files.push_back(encoding.output);
+            if (encoding.lostMs > 0)
+                m_concealed.push_back(MakeConcealedDamageEntry(encoding.input, encoding.lostMs));
         }
         return {};
     }
@@ -185,7 +193,8 @@ private:
     }
 
     TemporaryFolder m_folder;
-    LStringList m_files; // one for each row, once they are ready
+    LStringList m_files;                        // one for each row, once they are ready
+    std::vector<BurnErrorCodeData> m_concealed; // damage to lossy files that the encoded files carry
 };
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "audio/sources/sample_conversion.h"
 #include "audio/tags/id3_reader.h"
 #include "base/bytes.h"
+#include "base/file.h"
+
+#include <algorithm>
 
 namespace tolvane {
 namespace {
@@ -53,11 +56,12 @@ std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& 
     CodecContext codec = CodecContext::Decoder(stream);
     if (!codec.OpenUncounted() || stream.codecpar->sample_rate <= 0 || stream.codecpar->ch_layout.nb_channels <= 0)
         return std::nullopt;
-    return FFmpegPacketDecoder(std::move(input), stream, std::move(codec));
+    return FFmpegPacketDecoder(path, std::move(input), stream, std::move(codec));
 }
 
-FFmpegPacketDecoder::FFmpegPacketDecoder(InputFormatPtr input, const AVStream& stream, CodecContext codec)
-    : m_input(std::move(input)), m_stream(&stream), m_codec(std::move(codec)),
+FFmpegPacketDecoder::FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream,
+                                         CodecContext codec)
+    : m_path(std::move(path)), m_input(std::move(input)), m_stream(&stream), m_codec(std::move(codec)),
       m_sampleRate(stream.codecpar->sample_rate), m_channels(stream.codecpar->ch_layout.nb_channels)
 {}
 
@@ -94,6 +98,8 @@ bool FFmpegPacketDecoder::NextPacket()
     } while (!m_ended && (m_packet->stream_index != m_stream->index || m_packet->size == 0));
 
     m_readError = m_ended && m_input->pb && m_input->pb->error < 0 && m_input->pb->error != AVERROR_EOF;
+    if (!m_ended)
+        CountSkippedBytes();
     // The stream's parser knows the format of the packets that are not decoded.
     const AVCodecParameters& parsed = *m_stream->codecpar;
     const bool fits = CanDeliver(parsed.sample_rate, parsed.ch_layout.nb_channels) &&
@@ -106,6 +112,25 @@ bool FFmpegPacketDecoder::NextPacket()
         Predict();
     ++m_packetsRead;
     return true;
+}
+
+// In a stream of frames that follow one another, such as an MP3 file, the demultiplexer passes over what it cannot
+// take for a frame. Containers leave room between their packets, and a tag may stand between two joined files.
+void FFmpegPacketDecoder::CountSkippedBytes()
+{
+    static constexpr std::string_view kFrameStreams[] = {"mp3", "aac", "ac3", "eac3", "dts", "mp2"};
+    static constexpr std::string_view kTagMarks[] = {"ID3", "TAG", "APE"};
+
+    m_packetBytes += m_packet->size;
+    if (m_packet->pos < 0 || std::ranges::find(kFrameStreams, m_input->iformat->name) == std::end(kFrameStreams))
+        return;
+    if (m_packetEnd >= 0 && m_packet->pos > m_packetEnd) {
+        LBufferedFileReader file(m_path);
+        const LByteBuffer start = file.ReadBytesAt(uint64_t(m_packetEnd), 3);
+        if (std::ranges::find(kTagMarks, AsText(start)) == std::end(kTagMarks))
+            m_skippedBytes += m_packet->pos - m_packetEnd;
+    }
+    m_packetEnd = m_packet->pos + m_packet->size;
 }
 
 bool FFmpegPacketDecoder::CanPredictFrames() const
@@ -146,10 +171,29 @@ void FFmpegPacketDecoder::Predict()
 void FFmpegPacketDecoder::DecodePacket(std::vector<float>& samples)
 {
     samples.clear();
-    if (avcodec_send_packet(m_codec.Get(), m_ended ? nullptr : m_packet.get()) < 0)
+    const int sent = avcodec_send_packet(m_codec.Get(), m_ended ? nullptr : m_packet.get());
+    m_decodeError = sent < 0 && sent != AVERROR_EOF;
+    if (sent < 0)
         return;
-    while (avcodec_receive_frame(m_codec.Get(), m_frame.get()) >= 0)
+    int received = 0;
+    while ((received = avcodec_receive_frame(m_codec.Get(), m_frame.get())) >= 0)
         AppendFrame(samples);
+    m_decodeError = received != AVERROR(EAGAIN) && received != AVERROR_EOF;
+}
+
+bool FFmpegPacketDecoder::IsLossless() const
+{
+    // WavPack has a lossy mode too, but the files that it makes are rare; DTS is seldom lossless.
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(m_stream->codecpar->codec_id);
+    return codec && (codec->props & AV_CODEC_PROP_LOSSLESS) &&
+           (!(codec->props & AV_CODEC_PROP_LOSSY) || codec->id == AV_CODEC_ID_WAVPACK);
+}
+
+std::optional<int64_t> FFmpegPacketDecoder::StatedFrames() const
+{
+    if (m_stream->duration <= 0 || m_input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        return std::nullopt;
+    return av_rescale_q(m_stream->duration, m_stream->time_base, {1, m_sampleRate});
 }
 
 void FFmpegPacketDecoder::AppendFrame(std::vector<float>& samples)

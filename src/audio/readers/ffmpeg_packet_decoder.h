@@ -5,6 +5,7 @@
 #include "codec/ffmpeg.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tolvane {
@@ -21,6 +22,7 @@ public:
     // Moves to the next packet. After the last comes an empty one, which decodes to what the decoder held back.
     bool NextPacket();
     int64_t PacketsRead() const { return m_packetsRead; }
+    int64_t PacketSize() const { return m_packet->size; }
     bool HadReadError() const { return m_readError; }
     // True once the stream has gone on in a format that DecodePacket would garble, as joined files may.
     bool HasChangedFormat() const;
@@ -38,16 +40,28 @@ public:
 
     // Replaces the samples by the packet's, interleaved; by none when it is damaged.
     void DecodePacket(std::vector<float>& samples);
+    // Whether the latest packet was refused by the decoder.
+    bool HadDecodeError() const { return m_decodeError; }
+
+    // Whatever is lost in a lossless codec is a fault of the file; a lossy decoder conceals what it can.
+    bool IsLossless() const;
+    // The frames that the container states, where it knows rather than guesses them.
+    std::optional<int64_t> StatedFrames() const;
+    // The bytes of the packets so far, and those between them that the demultiplexer passed over as damaged.
+    int64_t PacketBytes() const { return m_packetBytes; }
+    int64_t SkippedBytes() const { return m_skippedBytes; }
 
     // Before decoding on after packets were left out.
     void ForgetHistory() { avcodec_flush_buffers(m_codec.Get()); }
 
 private:
-    FFmpegPacketDecoder(InputFormatPtr input, const AVStream& stream, CodecContext codec);
+    FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream, CodecContext codec);
+    void CountSkippedBytes();
     bool CanDeliver(int sampleRate, int channels) const;
     void Predict();
     void AppendFrame(std::vector<float>& samples);
 
+    std::string m_path;
     InputFormatPtr m_input;
     const AVStream* m_stream;
     CodecContext m_codec;
@@ -62,7 +76,11 @@ private:
     int64_t m_predictedFrames = 0;
     int64_t m_framesToSkip = 0;
     int64_t m_trailingPadding = 0;
+    int64_t m_packetBytes = 0;
+    int64_t m_skippedBytes = 0;
+    int64_t m_packetEnd = -1; // in the file, of the latest packet
     bool m_changedChannels = false;
+    bool m_decodeError = false;
     bool m_ended = false;
     bool m_readError = false;
 };

@@ -3,6 +3,7 @@
 #include "audio/readers/ffmpeg_packet_decoder.h"
 
 #include <algorithm>
+#include <cmath>
 
 // The times and the seeks of containers are only approximate, so neither is used. Opening counts the frames of every
 // packet; a seek steps over packets, from the start if need be, and decodes only the last second or two.
@@ -19,10 +20,17 @@ struct Checkpoint {
     int64_t frame = 0;  // the number of frames that they give
 };
 
+// A lossless file whose packets end this much before the length that it states has been cut short.
+constexpr int64_t kMostMissingFramesPerSecond = 10;
+
 struct StreamIndex {
     std::vector<Checkpoint> checkpoints = {{}}; // about one for each second
     int64_t length = 0;
     bool predicted = false;
+    int64_t soundEnd = INT64_MAX; // before the length, where a lossless file was cut short
+    bool damaged = false;         // a lossless file that cannot be read to its end, without a length to tell more
+    double bytesPerFrame = 0;     // of a lossy file, on average
+    int64_t lostFrames = 0;       // of a lossy file, in the bytes between its packets that were passed over
 };
 
 std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder)
@@ -46,8 +54,23 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
     }
     if (index.predicted)
         index.length -= decoder.TrailingPadding();
-    if (decoder.HadReadError() || index.length <= 0)
+    if (index.length <= 0 || (decoder.HadReadError() && !decoder.IsLossless()))
         return std::nullopt;
+
+    if (!decoder.IsLossless()) {
+        index.bytesPerFrame = double(decoder.PacketBytes()) / double(index.length);
+        if (index.bytesPerFrame > 0)
+            index.lostFrames = std::llround(double(decoder.SkippedBytes()) / index.bytesPerFrame);
+        return index;
+    }
+    // A lossless file that was cut short keeps the length that it states, and fails where its sound ends.
+    const std::optional<int64_t> stated = decoder.StatedFrames();
+    if (stated && *stated - index.length > decoder.SampleRate() / kMostMissingFramesPerSecond) {
+        index.soundEnd = index.length;
+        index.length = *stated;
+    } else if (decoder.HadReadError()) {
+        index.damaged = true;
+    }
     return index;
 }
 
@@ -62,13 +85,26 @@ public:
 
     int64_t GetLength() const override { return m_index.length; }
 
+    bool Query(SoundQuery query, int64_t& value) override
+    {
+        if (query != SoundQuery::LostMilliseconds)
+            return false;
+        value = (m_index.lostFrames + m_concealedFrames) * 1000 / GetSampleRate();
+        return true;
+    }
+
 private:
     int64_t HeldEnd() const { return m_heldFirst + std::ssize(m_held) / GetChannels(); }
 
     int64_t Decode(int64_t first, float* out, int64_t frames) override
     {
+        if (first >= m_index.soundEnd) {
+            SetState(SoundState::Corrupt);
+            return 0;
+        }
         if (!MoveTo(first)) {
-            SetState(SoundState::CannotOpen); // it is not the file that was measured
+            if (IsUsable())
+                SetState(SoundState::CannotOpen); // it is not the file that was measured
             return 0;
         }
         frames = std::min(frames, HeldEnd() - first);
@@ -127,8 +163,21 @@ private:
             return false;
         m_heldFirst = HeldEnd();
         m_decoder->DecodePacket(m_held);
-        if (m_index.predicted) // a damaged packet becomes silence of its length
+        if (m_decoder->HadDecodeError() && m_decoder->IsLossless()) {
+            SetState(SoundState::Corrupt);
+            return false;
+        }
+        if (m_index.predicted) { // a damaged packet becomes silence of its length
+            // A stretch of damage may come as one packet, far larger than a frame.
+            if (m_decoder->HadDecodeError() && m_decoder->PacketsRead() > m_concealedUpTo) {
+                const int64_t bySize = m_index.bytesPerFrame > 0
+                                           ? std::llround(double(m_decoder->PacketSize()) / m_index.bytesPerFrame)
+                                           : 0;
+                m_concealedFrames += std::max(m_decoder->PredictedFrames(), bySize);
+                m_concealedUpTo = m_decoder->PacketsRead();
+            }
             m_held.resize(m_decoder->PredictedFrames() * GetChannels());
+        }
         return true;
     }
 
@@ -140,6 +189,8 @@ private:
     std::optional<FFmpegPacketDecoder> m_decoder;
     std::vector<float> m_held; // the latest packet's samples
     int64_t m_heldFirst = 0;
+    int64_t m_concealedFrames = 0; // of packets that the decoder refused
+    int64_t m_concealedUpTo = 0;   // in packets: those before were counted, and a seek back reads them again
 };
 
 } // namespace
@@ -163,6 +214,8 @@ LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& pat
     }
     if (!index)
         return LSoundSource::MakeNull(SoundState::UnknownFormat);
+    if (index->damaged)
+        return LSoundSource::MakeNull(SoundState::Corrupt);
     return LSoundSource::Make<LExtAudioFileSource>(path, streamIndex, *decoder, std::move(*index));
 }
 

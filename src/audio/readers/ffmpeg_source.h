@@ -12,6 +12,9 @@ namespace tolvane {
 // that with an unusable source. A `streamIndex` that names no sound stream leaves the choice to FFmpeg.
 // A stream that changes its sample rate or its channels is converted as it goes: to its first rate, and to stereo
 // where the channels change.
+// A lossless file that a packet of fails to decode, or that ends before the length it states, leaves the source
+// Corrupt there; one that cannot be read to its end and states no length is Corrupt at once. A lossy file is read
+// on over damage, and SoundQuery::LostMilliseconds tells what that cost.
 LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& path, int streamIndex = -1);
 
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #include "audio/readers/flac_reader.h"
 
+#include "audio/effects/sound_effects.h"
 #include "audio/readers/flac_frame.h"
 #include "audio/tags/id3_reader.h"
 #include "base/bits.h"
@@ -41,13 +42,14 @@ flac::StreamInfo ParseStreamInfo(ByteSpan bytes)
     return info;
 }
 
-// RFC 9639 8.1. Leaves the file at the first frame.
-std::optional<flac::StreamInfo> ReadMetadata(LBufferedFileReader& file)
-{
-    constexpr uint8_t kLastBlock = 0x80;
-    constexpr uint8_t kStreamInfoType = 0;
+constexpr std::string_view kMarker = "fLaC";
+constexpr uint8_t kLastBlock = 0x80;
+constexpr uint8_t kStreamInfoType = 0;
 
-    if (AsText(file.ReadBytesAt(SkipId3v2Tags(file), 4)) != "fLaC")
+// RFC 9639 8.1: the marker at `offset`. Leaves the file at the first frame.
+std::optional<flac::StreamInfo> ReadMetadata(LBufferedFileReader& file, uint64_t offset)
+{
+    if (AsText(file.ReadBytesAt(offset, kMarker.size())) != kMarker)
         return std::nullopt;
 
     std::optional<flac::StreamInfo> info;
@@ -69,9 +71,10 @@ std::optional<flac::StreamInfo> ReadMetadata(LBufferedFileReader& file)
 
 class LFlacSoundSource final : public LDecodingSource {
 public:
-    LFlacSoundSource(LBufferedFileReader file, const flac::StreamInfo& info)
+    // The frames lie from `start` up to `end`.
+    LFlacSoundSource(LBufferedFileReader file, const flac::StreamInfo& info, uint64_t start, uint64_t end)
         : LDecodingSource(info.sampleRate, info.channels, kIntegerAmplitude), m_file(std::move(file)), m_decoder(info),
-          m_start(m_file.Tell()), m_end(m_file.Size()),
+          m_start(start), m_end(std::min(end, m_file.Size())),
           m_frameGuess(info.maxFrameBytes != 0 ? info.maxFrameBytes : kUsualFrameBytes), m_length(info.totalSamples)
     {
         m_frame = {.next = m_start};
@@ -131,17 +134,16 @@ private:
             return 0;
         if (first < m_silentFrom || (m_isNumbered && first > m_frame.end + kFramesWorthSeeking))
             SeekBefore(first);
+        // A lossless file is whole or damaged: what was lost cannot be made up, and silence would pass for sound.
         while (first >= m_frame.end) {
-            if (!NextFrame())
+            const bool found = NextFrame();
+            if (m_lostBefore || (!found && m_frame.end < m_length))
+                SetState(SoundState::Corrupt);
+            if (!found || !IsUsable())
                 return 0;
         }
-        if (first < m_frame.first) {
-            frames = std::min(frames, m_frame.first - first);
-            std::fill_n(out, frames * GetChannels(), 0.0f);
-        } else {
-            frames = std::min(frames, m_frame.end - first);
-            m_decoder.ToFloat(static_cast<int>(first - m_frame.first), static_cast<int>(frames), out);
-        }
+        frames = std::min(frames, m_frame.end - first);
+        m_decoder.ToFloat(static_cast<int>(first - m_frame.first), static_cast<int>(frames), out);
         return frames;
     }
 
@@ -152,8 +154,11 @@ private:
         if (!frame) {
             m_frame = {.next = m_end, .first = m_frame.end, .end = m_frame.end};
             m_soundEnd = m_frame.end;
+            m_lostBefore = false;
             return false;
         }
+        // Numbers show a gap; without them, so do bytes that were passed over.
+        m_lostBefore = m_isNumbered ? frame->first > m_frame.end : frame->offset != m_frame.next;
         const int64_t shift = m_isNumbered ? 0 : m_frame.end - frame->first;
         m_frame = {frame->offset, frame->next, frame->first + shift, frame->end + shift};
         return true;
@@ -238,23 +243,139 @@ private:
     bool m_isNumbered = true; // else the place of a frame is found by counting those before it
     int64_t m_numberingStart = 0;
     Frame m_frame;                     // the one in the decoder
-    int64_t m_silentFrom = 0;          // from here up to m_frame, frames were lost
+    int64_t m_silentFrom = 0;          // where the frame before m_frame ended
+    bool m_lostBefore = false;         // sound was lost between that frame and m_frame
     std::optional<int64_t> m_soundEnd; // after the last frame, once it has been met
     LByteBuffer m_buffer;
     uint64_t m_bufferOffset = 0;
+};
+
+// One stream of the file, from its first frame up to the marker of the next.
+struct StreamPart {
+    flac::StreamInfo info;
+    uint64_t firstFrame = 0;
+    uint64_t end = 0;
+};
+
+// Files joined with `cat` hold one stream after the other, each with its marker and STREAMINFO. Eight bytes of
+// marker and block header, and metadata that reads whole, do not happen by chance in the frames of the one before.
+std::vector<StreamPart> FindStreams(LBufferedFileReader& file, const flac::StreamInfo& info)
+{
+    constexpr size_t kChunkBytes = 1024 * 1024;
+    constexpr size_t kHeaderBytes = 8; // the marker and the block header of STREAMINFO
+
+    std::vector<StreamPart> parts = {{info, file.Tell(), file.Size()}};
+    for (uint64_t offset = parts[0].firstFrame; offset < file.Size(); offset += kChunkBytes) {
+        const LByteBuffer bytes = file.ReadBytesAt(offset, kChunkBytes + kHeaderBytes - 1);
+        for (auto at = bytes.begin();
+             (at = std::search(at, bytes.end(), kMarker.begin(), kMarker.end())) != bytes.end(); ++at) {
+            const uint64_t marker = offset + uint64_t(at - bytes.begin());
+            const LByteBuffer headerBytes = file.ReadBytesAt(marker + kMarker.size(), kBlockHeaderBytes);
+            ByteReader header(headerBytes);
+            if ((header.U8() & ~kLastBlock) != kStreamInfoType || header.U24Be() != kStreamInfoBytes || !header.Ok())
+                continue;
+            if (const std::optional<flac::StreamInfo> next = ReadMetadata(file, marker);
+                next && next->sampleRate > 0 && marker >= parts.back().firstFrame) {
+                parts.back().end = marker;
+                parts.push_back({*next, file.Tell(), file.Size()});
+            }
+        }
+    }
+    return parts;
+}
+
+// The streams of a file, played one after the other in one format, which loses nothing of any of them. Only the part
+// that is being read holds a descriptor.
+class LJoinedStreamsSource final : public LDecodingSource {
+public:
+    struct Part {
+        StreamPart stream;
+        int64_t start = 0; // in the frames of the whole
+        int64_t length = 0;
+    };
+
+    LJoinedStreamsSource(std::string path, std::vector<Part> parts, int sampleRate, int channels, float maxAmplitude)
+        : LDecodingSource(sampleRate, channels, maxAmplitude), m_path(std::move(path)), m_parts(std::move(parts))
+    {}
+
+    int64_t GetLength() const override { return m_parts.back().start + m_parts.back().length; }
+
+    // In the format of the whole.
+    static LSoundSource OpenPart(const std::string& path, const StreamPart& stream, int sampleRate, int channels)
+    {
+        LSoundSource part =
+            LSoundSource::Make<LFlacSoundSource>(LBufferedFileReader(path), stream.info, stream.firstFrame, stream.end);
+        if (part->GetSampleRate() != sampleRate || part->GetChannels() != channels)
+            ConvertSoundFormat(sampleRate, channels, part);
+        return part;
+    }
+
+private:
+    int64_t Decode(int64_t first, float* out, int64_t frames) override
+    {
+        const auto after =
+            std::partition_point(m_parts.begin(), m_parts.end(), [&](const Part& part) { return part.start <= first; });
+        const auto index = size_t(after - m_parts.begin() - 1);
+        const Part& part = m_parts[index];
+        if (index != m_openIndex) {
+            m_open = OpenPart(m_path, part.stream, GetSampleRate(), GetChannels());
+            m_openIndex = index;
+        }
+        const int64_t within = first - part.start;
+        if (m_open->GetPosition() != within)
+            m_open->Seek(within);
+        frames = std::min(frames, part.length - within);
+        m_open->Read(out, frames);
+        if (!m_open.IsUsable()) {
+            SetState(m_open->GetState());
+            return 0;
+        }
+        return frames;
+    }
+
+    std::string m_path;
+    std::vector<Part> m_parts;
+    size_t m_openIndex = SIZE_MAX;
+    LSoundSource m_open;
 };
 
 } // namespace
 
 LSoundSource OpenFlacFile(const std::string& path)
 {
+    // Far more files than an album holds; each costs a look at its frames here.
+    constexpr size_t kMostStreams = 1000;
+
     LBufferedFileReader file(path);
     if (!file.IsOpen())
         return LSoundSource::MakeNull(SoundState::CannotOpen);
-    const std::optional<flac::StreamInfo> info = ReadMetadata(file);
+    const std::optional<flac::StreamInfo> info = ReadMetadata(file, SkipId3v2Tags(file));
     if (!info)
         return LSoundSource::MakeNull(SoundState::Corrupt);
-    return LSoundSource::Make<LFlacSoundSource>(std::move(file), *info);
+    const std::vector<StreamPart> streams = FindStreams(file, *info);
+    if (streams.size() == 1)
+        return LSoundSource::Make<LFlacSoundSource>(std::move(file), *info, streams[0].firstFrame, streams[0].end);
+    if (streams.size() > kMostStreams)
+        return LSoundSource::MakeNull(SoundState::UnsupportedCodec);
+
+    int sampleRate = 0;
+    int channels = 0;
+    for (const StreamPart& stream : streams) {
+        sampleRate = std::max(sampleRate, stream.info.sampleRate);
+        channels = std::max(channels, stream.info.channels);
+    }
+    std::vector<LJoinedStreamsSource::Part> parts;
+    float maxAmplitude = 0;
+    int64_t start = 0;
+    for (const StreamPart& stream : streams) {
+        const LSoundSource part = LJoinedStreamsSource::OpenPart(path, stream, sampleRate, channels);
+        if (!part.IsUsable())
+            return part;
+        maxAmplitude = std::max(maxAmplitude, part->GetMaxAmplitude());
+        parts.push_back({stream, start, part->GetLength()});
+        start = std::min(start + part->GetLength(), INT64_MAX / 2);
+    }
+    return LSoundSource::Make<LJoinedStreamsSource>(path, std::move(parts), sampleRate, channels, maxAmplitude);
 }
 
 } // namespace tolvane

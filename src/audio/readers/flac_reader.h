@@ -7,7 +7,8 @@
 
 namespace tolvane {
 
-// A damaged frame is heard as silence of its length.
+// A damaged frame, or sound that ends before the stated total, leaves the source Corrupt where it is met. Streams
+// joined one after the other are played in turn, in the highest rate and the most channels among them.
 LSoundSource OpenFlacFile(const std::string& path);
 
 } // namespace tolvane

@@ -33,7 +33,8 @@ int64_t LPcmFileSource::Decode(int64_t first, float* out, int64_t frames)
             continue;
         // Past the reader's buffer, which may be older than what a writer has put there.
         if (ReadAllAt(m_file.GetDescriptor(), extent.offset + skipped, wanted.first(count)) != count) {
-            SetState(SoundState::CannotOpen);
+            // The end of a file that was cut short, or an error of the disk.
+            SetState(m_file.Size() < extent.offset + skipped + count ? SoundState::Corrupt : SoundState::CannotOpen);
             return 0;
         }
         wanted = wanted.subspan(count);

@@ -37,6 +37,9 @@ enum class SoundState : uint8_t {
 enum class SoundQuery {
     // The value is a frame offset from the position (minus the frames still buffered), which a source may correct.
     PlayedOffset = 6,
+    // The milliseconds of sound that damage to a lossy file has cost so far, where its decoder concealed a stretch or
+    // the stretch was passed over.
+    LostMilliseconds = 7,
 };
 
 class LSoundSourceBase {

@@ -49,9 +49,15 @@ uint32_t LengthInSectors(const LAudioCDTrack& track)
     return uint32_t(std::clamp<int64_t>(sectors, cd::kShortestTrack, INT32_MAX));
 }
 
+// A lossless file that is damaged, or that was cut short, leaves its source Corrupt as it is opened or read; its
+// silence must not be burned as if it were the music.
 BurnErrorCode Unreadable(const LAudioCDTrack& track)
 {
-    return {BurnError::SourceUnreadable, track.path.empty() ? track.title : track.path};
+    const std::string& name = track.path.empty() ? track.title : track.path;
+    if (track.source->GetState() != SoundState::Corrupt)
+        return {BurnError::SourceUnreadable, name};
+    return MakeFileError(BurnError::SourceUnreadable, name,
+                         "The sound is damaged, or ends before the length that the file states");
 }
 
 // The frames of the source from `startFrame` to `endFrame`; those after the end are silence.
@@ -105,6 +111,7 @@ public:
                               : BurnErrorCode();
         if (verified.Failed())
             m_outcome.first = verified.first;
+        ReportConcealedDamage();
         CheckSourcesUnchanged();
         if (m_settings.loadEject && !verified.Is(BurnError::VerificationFailed))
             m_drive.Eject();
@@ -140,6 +147,15 @@ private:
             m_outcome.first = changed.first;
     }
 
+    // Each decoder has been read to the end by now, by the normalisation or by the burn.
+    void ReportConcealedDamage()
+    {
+        for (size_t i = 0; i < m_tracks.size(); ++i) {
+            if (int64_t lost = 0; m_decoded[i]->Query(SoundQuery::LostMilliseconds, lost) && lost > 0)
+                m_outcome.further.push_back(MakeConcealedDamageEntry(m_tracks[i].path, lost));
+        }
+    }
+
     BurnErrorCode OpenTracks()
     {
         m_task.SetStatusText("Calculating Duration");
@@ -155,6 +171,7 @@ private:
                 return BurnError::Cancelled;
             if (!track.source.IsUsable())
                 return Unreadable(track);
+            m_decoded.push_back(track.source);
         }
         return {};
     }
@@ -308,12 +325,20 @@ private:
     bool m_appending = false;
     bool m_atOnce = false;
     size_t m_tracksBefore = 0;
-    BurnErrorCode m_outcome;     // collects the errors that do not end the burn
-    SourceStates m_sourceStates; // of each track's file, as the burn found it
+    BurnErrorCode m_outcome;             // collects the errors that do not end the burn
+    SourceStates m_sourceStates;         // of each track's file, as the burn found it
+    std::vector<LSoundSource> m_decoded; // each track's source before it is normalised
     Verifier m_verifier;
 };
 
 } // namespace
+
+BurnErrorCodeData MakeConcealedDamageEntry(const std::string& path, int64_t lostMs)
+{
+    return MakeFileError(BurnError::SoundConcealed, path,
+                         FormatString("about %.1f seconds of its sound were lost", double(lostMs) / 1000.0))
+        .first;
+}
 
 std::vector<LAudioCDTrack> CollectTracks(const LAbstractFileSystem& tree)
 {

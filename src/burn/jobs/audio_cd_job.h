@@ -29,6 +29,9 @@ struct AudioCDBurnJob {
     BurnErrorCode error; // the outcome
 };
 
+// The note of a lossy file that was burned although damage to it cost it some of its sound.
+BurnErrorCodeData MakeConcealedDamageEntry(const std::string& path, int64_t lostMs);
+
 // Adds a node named after the number ("01") that carries the track.
 void AddAudioCDTrack(LAbstractFileSystem& tree, int number, LAudioCDTrack track);
 

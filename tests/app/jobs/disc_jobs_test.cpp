@@ -410,6 +410,47 @@ TEST_F(DiscJobsTest, Mp3FilesConvertedOnAddingKeepTheOrderOfTheirSources)
     EXPECT_THAT(ListImage("out.iso"), ElementsAre("/One.mp3", "/Two.mp3"));
 }
 
+// The tracks of an MP3 disc are decoded as those of an audio CD are: each stream of a joined FLAC file once, a damaged
+// lossless file refused, and what damage cost a lossy one told by name.
+TEST_F(DiscJobsTest, Mp3TracksAreDecodedWholeOrRefused)
+{
+    messages.SetHidden(true);
+    compilation.SetType(Mp3Cd);
+    const auto add = [&](const std::string& file) {
+        TrackItem item{.name = GetFileTitle(file), .path = TestPath(file), .track = {.path = TestPath(file)}};
+        LSilentTaskContext task;
+        ASSERT_EQ(OpenTrackSource(task, item.track.path, item.track.source), TaskResult::Done);
+        compilation.InsertTrack(compilation.RowCount(), item);
+    };
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "a.wav", "synth", "2", "sine", "440"});
+    RunTool({"sox", "-R", "-n", "-r", "22050", "-c", "1", "b.wav", "synth", "2", "sine", "660"});
+    RunTool({"flac", "-s", "a.wav", "b.wav"});
+    RunTool({"sh", "-c", "cat a.flac b.flac >joined.flac"});
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "noise.wav", "synth", "10", "pinknoise"});
+    RunTool({"ffmpeg", "-v", "error", "-i", "noise.wav", "-b:a", "192k", "noise.mp3"});
+    LByteBuffer mp3 = ReadBytes(TestPath("noise.mp3"));
+    std::fill_n(mp3.begin() + ptrdiff_t(mp3.size() / 2), 20'000, 0);
+    WriteTestFile("zeroed.mp3", mp3);
+    add("joined.flac");
+    add("zeroed.mp3");
+
+    const BurnErrorCode outcome = jobs.Burn(TestPath("out.iso"));
+    ASSERT_FALSE(outcome.Failed());
+    ASSERT_EQ(outcome.further.size(), 1);
+    EXPECT_EQ(outcome.further[0].code, BurnError::SoundConcealed);
+    EXPECT_THAT(outcome.further[0].message, HasSubstr(TestPath("zeroed.mp3") + ": about 0."));
+    RunTool({"7z", "x", "-odisc", "out.iso"});
+    const std::string seconds =
+        RunTool({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", "disc/joined.mp3"});
+    EXPECT_NEAR(std::strtod(seconds.c_str(), nullptr), 4.0, 0.1);
+
+    LByteBuffer flac = ReadBytes(TestPath("a.flac"));
+    flac.resize(flac.size() / 2);
+    WriteTestFile("cut.flac", flac);
+    add("cut.flac");
+    EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::EncodingFailed));
+}
+
 TEST_F(DiscJobsTest, SessionAtOnceAndFinalizingHoldEachOther)
 {
     compilation.SetType(AudioCd);

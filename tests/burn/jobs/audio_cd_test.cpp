@@ -308,6 +308,119 @@ TEST_F(AudioCd, ATrackThatChangesWhileItIsBurnedFailsTheBurn)
     EXPECT_THAT(error.first.message, HasSubstr("track1.wav: Modified while the disc was being written"));
 }
 
+// A FLAC file that `cat` made of a stereo stream and a mono stream at half the rate is one track, either way of
+// writing, that holds the first as it is and then the second, converted as sox converts it.
+TEST_F(AudioCd, AJoinedFlacFileIsBurnedWholeInBothModes)
+{
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "a.wav", "synth", "3", "sine", "440"});
+    RunTool({"sox", "-R", "-n", "-r", "22050", "-c", "1", "-b", "16", "b.wav", "synth", "3", "sine", "550"});
+    RunTool({"flac", "-s", "a.wav", "b.wav"});
+    RunTool({"sh", "-c",
+             "cat a.flac b.flac >joined.flac && sox b.wav -r 44100 -c 2 c.wav && sox a.wav c.wav -t s16 "
+             "expected.s16"});
+    const LByteBuffer expected = ReadBytes(TestPath("expected.s16"));
+    AddAudioCDTrack(tree, 1, {{}, TestPath("joined.flac")});
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce);
+        drive.InsertBlank("CD-R");
+        settings.sessionAtOnce = atOnce;
+        ASSERT_THAT(Burn(), EndsAs(None));
+        const LByteBuffer disc = ReadBytes(drive.PathOf("disc.bin"));
+        ASSERT_EQ(disc.size(), (expected.size() + kSector - 1) / kSector * kSector);
+        constexpr size_t kFirstPart = 3 * 44100 * 4;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + kFirstPart, disc.begin()));
+        // Two resamplers differ by a step or two of the 16 bits.
+        size_t far = 0;
+        for (size_t i = kFirstPart; i + 1 < expected.size(); i += 2) {
+            const int difference = int16_t(expected[i] | expected[i + 1] << 8) - int16_t(disc[i] | disc[i + 1] << 8);
+            far += std::abs(difference) > 64;
+        }
+        EXPECT_LT(far, 100);
+    }
+}
+
+// Half of the file, or a part of it overwritten with noise.
+std::string Damage(const std::string& name, const std::string& damaged, bool cut)
+{
+    LByteBuffer bytes = ReadBytes(TestPath(name));
+    if (cut) {
+        bytes.resize(bytes.size() / 2);
+    } else {
+        const LByteBuffer noise = NoiseBytes(10'000, 5);
+        std::ranges::copy(noise, bytes.begin() + ptrdiff_t(bytes.size() / 2));
+    }
+    return WriteTestFile(damaged, bytes);
+}
+
+// Fails when ffmpeg decodes less than ffprobe says that the file holds.
+const std::string kShorterThanStated =
+    R"sh(f() { test "$(ffprobe -v error -show_entries stream=duration -of csv=p=0 "$1")" = )sh"
+    R"sh("$(ffmpeg -v quiet -i "$1" -f s16le - | wc -c | awk '{ printf "%.6f", $1 / 176400 }')"; }; f)sh";
+
+// As a file that shrinks during the burn does, a lossless file that is damaged or cut short fails the burn by name,
+// whether normalising reads it first or the burn itself. The programs of each format find the same fault.
+TEST_F(AudioCd, ADamagedLosslessFileFailsTheBurnByName)
+{
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "6", "pinknoise", "gain",
+             "-6"});
+    RunTool({"flac", "-s", "whole.wav", "-o", "whole.flac"});
+    RunTool({"sox", "whole.wav", "whole.aiff"});
+    RunTool({"wavpack", "-q", "-y", "whole.wav", "-o", "whole.wv"});
+    const struct {
+        std::string name;
+        LStringList judge;
+        int level;
+    } cases[] = {
+        {Damage("whole.flac", "cut.flac", true), {"flac", "-st", "cut.flac"}, 0},
+        {Damage("whole.flac", "noisy.flac", false), {"flac", "-st", "noisy.flac"}, 0},
+        {TestPath("noisy.flac"), {"flac", "-st", "noisy.flac"}, 100},
+        {Damage("whole.wav", "cut.wav", true), {"sox", "cut.wav", "-n"}, 0},
+        {Damage("whole.aiff", "cut.aiff", true), {"sh", "-c", kShorterThanStated + " cut.aiff"}, 0},
+        {Damage("whole.wv", "cut.wv", true), {"wvunpack", "-qv", "cut.wv"}, 0},
+        {Damage("whole.wv", "noisy.wv", false), {"wvunpack", "-qv", "noisy.wv"}, 100},
+    };
+    for (const auto& [path, judge, level] : cases) {
+        SCOPED_TRACE(path);
+        const ProgramResult judged = TryTool(judge);
+        EXPECT_TRUE(judged.exitCode != 0 || judged.errors.find("EOF") != std::string::npos) << judged.errors;
+        kNormalizeLevelSetting.Set(level);
+        tree.Reset();
+        AddAudioCDTrack(tree, 1, {{}, path});
+        drive.InsertBlank("CD-R");
+        const BurnErrorCode error = Burn();
+        EXPECT_THAT(error, EndsAs(SourceUnreadable));
+        EXPECT_THAT(error.first.message, HasSubstr(path + ": The sound is damaged"));
+    }
+}
+
+// A lossy decoder goes on over damage. The burn tells, by name, how much sound it cost, as decoding the file whole
+// and damaged with ffmpeg shows.
+TEST_F(AudioCd, DamageThatALossyDecoderGoesOverIsBurnedAndTold)
+{
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "10", "pinknoise", "gain",
+             "-6"});
+    RunTool({"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "libmp3lame", "-b:a", "192k", "whole.mp3"});
+    LByteBuffer bytes = ReadBytes(TestPath("whole.mp3"));
+    std::fill_n(bytes.begin() + ptrdiff_t(bytes.size() / 2), 20'000, 0);
+    const std::string path = WriteTestFile("zeroed.mp3", bytes);
+    const auto seconds = [](const std::string& name) {
+        const std::string pcm = RunTool({"ffmpeg", "-v", "quiet", "-i", name, "-f", "s16le", "-"});
+        return double(pcm.size()) / (4 * 44100);
+    };
+    const double lost = seconds("whole.mp3") - seconds("zeroed.mp3");
+    ASSERT_GT(lost, 0.5);
+
+    AddAudioCDTrack(tree, 1, {{}, path});
+    const BurnErrorCode outcome = Burn();
+    EXPECT_THAT(outcome, EndsAs(None));
+    ASSERT_EQ(outcome.further.size(), 1);
+    EXPECT_EQ(outcome.further[0].code, BurnError::SoundConcealed);
+    const std::string& message = outcome.further[0].message;
+    EXPECT_THAT(message, HasSubstr(path + ": about "));
+    const double told = std::strtod(message.c_str() + message.find("about ") + 6, nullptr);
+    EXPECT_NEAR(told, lost, 0.15);
+}
+
 TEST_F(AudioCd, ItsTracksAreReadAsSoundSources)
 {
     const std::vector tracks = {NoiseBytes(301 * kSector, 1), NoiseBytes(333 * kSector, 2)};
