@@ -88,6 +88,15 @@ TEST(Limiter, TurnsDownAroundAPeakAndLeavesTheRestExact)
     for (size_t i = 0; i < fullScale.size(); i += 3)
         fullScale[i] = i % 2 == 0 ? kIntegerAmplitude : -kIntegerAmplitude;
     EXPECT_TRUE(ReadAllFrames(LLimiterEffect::Apply(MemorySource(fullScale, 44100, 2))) == fullScale);
+
+    // Float full scale both ways, beside each other in a frame: +1 takes the top step and leaves its partner alone.
+    Samples railToRail(20000);
+    for (size_t i = 0; i < railToRail.size(); ++i)
+        railToRail[i] = (i + i / 2) % 2 == 0 ? 1.0f : -1.0f;
+    const std::vector<int16_t> rails = ToInt16(ReadAllFrames(LLimiterEffect::Apply(MemorySource(railToRail, 44100, 2))));
+    ASSERT_EQ(rails.size(), railToRail.size());
+    for (size_t i = 0; i < rails.size(); ++i)
+        ASSERT_EQ(rails[i], railToRail[i] > 0 ? 32767 : -32768) << i;
 }
 
 TEST(Normalisation, BringsTheLargerMagnitudeToTheLevel)
