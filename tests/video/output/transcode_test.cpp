@@ -126,7 +126,8 @@ TEST(ChannelLayout, MixesKnownAndUnknownLayoutsIntoStereo)
                                                                DefaultChannelLayoutIndex(channels), 2);
         const std::vector<float> samples = ReadSoundToEnd(stereo);
         ASSERT_EQ(samples.size(), 2U * 4410) << channels;
-        EXPECT_NEAR(samples[0] + samples[1], channels == 6 ? 0.707 : 0.083, 0.001) << channels;
+        // 5.1 folds as audio CDs have it: the centre at -3 dB in each side, every side scaled to full scale.
+        EXPECT_NEAR(samples[0] + samples[1], channels == 6 ? 2 * 0.5 * 0.7071 / 2.4142 : 0.083, 0.001) << channels;
     }
 }
 
