@@ -39,6 +39,10 @@ public:
         if (std::string title = kAlbumTitleSetting.Get(); !title.empty())
             job.SetAlbum(std::move(title), kAlbumArtistSetting.Get());
         const BurnErrorCode outcome = RunJob(m_messages, "Burn Audio CD", "", BurnAudioCD, job);
+        const std::vector<TrackItem>& items = m_compilation.Tracks();
+        for (const int number : job.nearlySilentTracks)
+            LogNearlySilentTrack(m_messages, size_t(number - 1) < items.size() ? items[size_t(number - 1)].name
+                                                                                : FormatString("Track %d", number));
         return Recorded(outcome, DescribeFailure(job.settings.drive));
     }
 

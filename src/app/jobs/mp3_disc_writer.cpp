@@ -20,6 +20,7 @@ struct Encoding {
     std::string output;
     TaskResult result = TaskResult::Cancelled; // also for one that was never begun
     int storageError = 0;                      // of a file that could not be written
+    bool atLargestGain = false;                // normalising raised it by no more than its largest gain
     std::atomic<double> progress = 0;
 };
 
@@ -28,7 +29,7 @@ TaskResult NormalizeAndEncode(LTaskContext& thread, int level, Encoding& encodin
     LSoundSource source;
     TaskResult result = OpenTrackSource(thread, encoding.input, source);
     if (result == TaskResult::Done)
-        result = NormalizeSoundSource(thread, level, source);
+        result = NormalizeSoundSource(thread, level, source, &encoding.atLargestGain);
     if (result != TaskResult::Done)
         return result;
     LProgressRecordingContext context(thread, encoding.progress);
@@ -169,6 +170,10 @@ private:
                 return Refuse("Encoding failed", BurnError::EncodingFailed);
             }
             m_files.push_back(encoding.output);
+        }
+        for (size_t row = 0; row < tracks.size(); ++row) {
+            if (encodings[row].atLargestGain)
+                LogNearlySilentTrack(m_messages, tracks[row].name);
         }
         return {};
     }

@@ -89,7 +89,7 @@ BurnErrorCode WriteCdText(DriveConnection& drive, int32_t leadInStart, ByteSpan 
 
 class AudioCdBurner {
 public:
-    AudioCdBurner(LTaskContext& task, const AudioCDBurnJob& job, std::vector<LAudioCDTrack> tracks)
+    AudioCdBurner(LTaskContext& task, AudioCDBurnJob& job, std::vector<LAudioCDTrack> tracks)
         : m_task(task), m_job(job), m_settings(job.settings), m_tracks(std::move(tracks)), m_drive(task, job.settings)
     {}
 
@@ -193,10 +193,14 @@ private:
     BurnErrorCode Normalize()
     {
         const int level = m_job.normalize ? kNormalizeLevelSetting.Get() : 0;
-        for (LAudioCDTrack& track : m_tracks) {
-            const TaskResult result = level > 0 ? NormalizeSoundSource(m_task, level, track.source) : TaskResult::Done;
+        m_job.nearlySilentTracks.clear();
+        for (size_t i = 0; i < m_tracks.size() && level > 0; ++i) {
+            bool atLargestGain = false;
+            const TaskResult result = NormalizeSoundSource(m_task, level, m_tracks[i].source, &atLargestGain);
             if (result != TaskResult::Done)
-                return result == TaskResult::Cancelled ? BurnError::Cancelled : Unreadable(track);
+                return result == TaskResult::Cancelled ? BurnError::Cancelled : Unreadable(m_tracks[i]);
+            if (atLargestGain)
+                m_job.nearlySilentTracks.push_back(int(i) + 1);
         }
         m_task.SetStatusText("", 1);
         return {};
@@ -300,7 +304,7 @@ private:
     }
 
     LTaskContext& m_task;
-    const AudioCDBurnJob& m_job;
+    AudioCDBurnJob& m_job; // the drive thread alone fills in what the job reports
     const LDiskBurnSettings& m_settings;
     std::vector<LAudioCDTrack> m_tracks;
     std::vector<CueTrack> m_layout;

@@ -26,7 +26,8 @@ struct AudioCDBurnJob {
     bool normalize = true; // to the level that the setting "NormalizeLevel" asks for; a copy stays as its source is
     std::string albumTitle;
     std::string albumPerformer;
-    BurnErrorCode error; // the outcome
+    BurnErrorCode error;                 // the outcome
+    std::vector<int> nearlySilentTracks; // by number: those that normalising raised by its largest gain only
 };
 
 // Adds a node named after the number ("01") that carries the track.

@@ -76,9 +76,10 @@ protected:
     }
 
     // A file that was converted on adding is not the one that the user added, `source`.
-    void AddTrack(const std::string& file, const std::string& name, const std::string& source = {})
+    void AddTrack(const std::string& file, const std::string& name, const std::string& source = {},
+                  const std::string& sound = "sine=d=1")
     {
-        RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", "-ac", "2", file});
+        RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", sound, "-ac", "2", file});
         TrackItem item{.name = name,
                        .path = TestPath(source.empty() ? file : source),
                        .durationMs = 1000,
@@ -381,6 +382,43 @@ TEST_F(DiscJobsTest, Mp3FilesAreNamedAfterTheirRows)
     DeleteFile(TestPath("b.mp3"));
     EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::EncodingFailed));
     EXPECT_THAT(LDirectoryIterator(GetTempFolder(), "MP3-CD*").Names(), IsEmpty());
+}
+
+// A track that would need more is raised by 24 dB, and named: a tone at -90 dBFS becomes one at -66 dBFS, not a
+// square wave at full scale.
+TEST_F(DiscJobsTest, NormalisingRaisesANearlySilentTrackBy24DecibelsAtMostAndNamesIt)
+{
+    messages.SetHidden(true);
+    for (const CompilationType type : {Mp3Cd, AudioCd}) {
+        SCOPED_TRACE(int(type));
+        compilation.Clear();
+        compilation.SetType(type);
+        AddTrack("a quiet.wav", "Quiet", {}, "aevalsrc=0.0000316*sin(2*PI*440*t):d=1");
+        AddTrack("b loud.wav", "Loud", {}, "aevalsrc=0.1*sin(2*PI*440*t):d=1");
+        messages.StartTranscript();
+        if (type == AudioCd) {
+            drive.InsertBlank("CD-R");
+            ASSERT_FALSE(jobs.Burn().Failed());
+        } else {
+            ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+        }
+        const std::string transcript = messages.TakeTranscript();
+        EXPECT_THAT(transcript, HasSubstr("Quiet is nearly silent, so normalizing raised it by no more than 24 dB."));
+        EXPECT_THAT(transcript, Not(HasSubstr("Loud is")));
+
+        if (type == AudioCd) {
+            const std::string bytes = ReadText(drive.PathOf("disc.bin"));
+            ByteReader burned(AsBytes(bytes));
+            int peak = 0;
+            for (int i = 0; i < 2 * 44100 && burned.Remaining() >= 2; ++i)
+                peak = std::max(peak, std::abs(int(int16_t(burned.U16Le()))));
+            EXPECT_THAT(peak, testing::AllOf(testing::Ge(13), testing::Le(19))); // -66 dBFS is 16.4
+        } else {
+            RunTool({"7z", "x", "-y", "out.iso"});
+            EXPECT_THAT(RunTool({"sh", "-c", "ffmpeg -i Quiet.mp3 -af volumedetect -f null - 2>&1"}),
+                        testing::ContainsRegex("max_volume: -6[5-7]\\."));
+        }
+    }
 }
 
 TEST_F(DiscJobsTest, Mp3FilesConvertedOnAddingKeepTheOrderOfTheirSources)
