@@ -421,6 +421,48 @@ TEST_F(DiscJobsTest, NormalisingRaisesANearlySilentTrackBy24DecibelsAtMostAndNam
     }
 }
 
+// Each MP3 that the disc encodes carries the track's tags, in ID3v2 as in ID3v1, as mutagen reads them; the track
+// number is its place on the disc.
+TEST_F(DiscJobsTest, EncodedMp3FilesCarryTheTagsOfTheirTracks)
+{
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", "-ac", "2", "-metadata", "title=Grüße aus Köln",
+             "-metadata", "artist=Chor", "-metadata", "album=Lieder", "-metadata", "genre=Folk", "-metadata",
+             "track=7", "a.flac"});
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", "-ac", "2", "-id3v2_version", "3",
+             "-metadata", "title=Snow \u2603", "-metadata", "artist=Winter", "-metadata", "album=Cold",
+             "-metadata", "genre=Ambient", "b.mp3"});
+    compilation.SetType(Mp3Cd);
+    messages.SetHidden(true);
+    Adder adder(compilation, messages);
+    adder.AddFiles({TestPath("a.flac"), TestPath("b.mp3")});
+    ASSERT_EQ(compilation.RowCount(), 2U);
+    ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    RunTool({"7z", "x", "-y", "-odisc", "out.iso"});
+
+    const std::string script = "import sys\n"
+                               "from mutagen.id3 import ID3, ParseID3v1\n"
+                               "for name in sys.argv[1:]:\n"
+                               "    for tag in ID3(name), ParseID3v1(open(name, 'rb').read()[-128:]):\n"
+                               "        print(*(tag[frame].text[0] for frame in ('TIT2', 'TPE1', 'TALB', 'TRCK')),"
+                               " tag['TCON'].genres[0], sep='|')\n";
+    EXPECT_EQ(RunTool({"/usr/bin/python3", "-c", script, "disc/a.mp3", "disc/b.mp3"}),
+              "Grüße aus Köln|Chor|Lieder|1/2|Folk\n"
+              "Grüße aus Köln|Chor|Lieder|1|Folk\n"
+              "Snow \u2603|Winter|Cold|2/2|Ambient\n"
+              "Snow ?|Winter|Cold|2|Ambient\n");
+    // Behind the tag, the first frame still gives the exact length: a second of sound.
+    EXPECT_EQ(RunTool({"ffmpeg", "-v", "error", "-i", "disc/a.mp3", "-f", "s16le", "-"}).size(), 44100U * 4);
+
+    // Without normalising, the disc takes the conversion made on adding, with the file's own tags, and the MP3 file
+    // as it is.
+    kNormalizeLevelSetting.Set(0);
+    ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    RunTool({"7z", "x", "-y", "-odisc", "out.iso"});
+    EXPECT_EQ(RunTool({"/usr/bin/python3", "-c", script, "disc/a.mp3"}),
+              "Grüße aus Köln|Chor|Lieder|7|Folk\nGrüße aus Köln|Chor|Lieder|7|Folk\n");
+    RunTool({"cmp", "b.mp3", "disc/b.mp3"});
+}
+
 TEST_F(DiscJobsTest, Mp3FilesConvertedOnAddingKeepTheOrderOfTheirSources)
 {
     messages.SetHidden(true);
