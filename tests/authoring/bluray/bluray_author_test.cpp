@@ -294,7 +294,8 @@ TEST_F(BluRayDisc, FailsWhenAVideoChangesWhileItIsRead)
     EXPECT_EQ(AuthorDisc(task, author), TaskResult::Failed);
     EXPECT_TRUE(truncated);
     EXPECT_EQ(Manager().GetResult().first.code, BurnError::SourceChanged);
-    EXPECT_THAT(task.errors, testing::Contains(HasSubstr("long.mp4: Modified while the disc was being written")));
+    EXPECT_THAT(Manager().GetResult().first.message, HasSubstr("long.mp4: Modified while the disc was being written"));
+    EXPECT_THAT(task.errors, testing::Not(testing::Contains(HasSubstr("Modified while"))));
     EXPECT_FALSE(FileExists(image));
 }
 
