@@ -5,6 +5,7 @@
 #include "audio/sources/sound_time.h"
 #include "audio/tags/sound_metadata.h"
 #include "base/path.h"
+#include "burn/compilation_type.h"
 #include "gui/core/drag_drop.h"
 #include "video/input/open_media.h"
 #include "video/input/video_index.h"
@@ -109,7 +110,8 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
 AddResult Adder::AddVideoFile(LTaskContext& task, const std::string& path)
 {
     if (HasNonMediaExtension(path))
-        return WarnAndSkip(FormatString("Only video files can be added to a Video DVD, file \"%s\" skipped.", path));
+        return WarnAndSkip(FormatString("Only video files can be added to a %s, file \"%s\" skipped.",
+                                        GetCompilationTypeName(m_compilation.Type()), path));
     if (HasCommonAudioExtension(path))
         return AddAudioToVideoDisc(task, path);
 
@@ -133,7 +135,10 @@ AddResult Adder::AddVideoFile(LTaskContext& task, const std::string& path)
 
 AddResult Adder::AddAudioToVideoDisc(LTaskContext& task, const std::string& path)
 {
-    const std::string skipped = FormatString("Audio files cannot be added to a Video DVD, file \"%s\" skipped.", path);
+    // The disc is named as the user chose it: a Video DVD or a Video Blu-ray.
+    const std::string_view disc = GetCompilationTypeName(m_compilation.Type());
+    const std::string skipped =
+        FormatString("Audio files cannot be added to a %s, file \"%s\" skipped.", disc, path);
     if (m_noMoreCodecWarnings)
         return AddResult::Skipped;
     if (m_movingForUser || m_messages.IsHidden() || !m_hooks.switchToAudio)
@@ -142,7 +147,7 @@ AddResult Adder::AddAudioToVideoDisc(LTaskContext& task, const std::string& path
 
     const Question question{
         .text = FormatString(
-            "Audio files cannot be added to a Video DVD, file \"%s\", change to an Audio Disk or skip?", path),
+            "Audio files cannot be added to a %s, file \"%s\", change to an Audio Disk or skip?", disc, path),
         .buttons = {"Change to Audio", "Skip"},
     };
     if (m_messages.Ask(question, kDoNotTellAgain, m_noMoreCodecWarnings) == Answer::First)
