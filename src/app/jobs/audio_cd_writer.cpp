@@ -1,6 +1,8 @@
 #include "app/app_settings.h"
 #include "app/jobs/disc_writer.h"
 #include "app/jobs/job_steps.h"
+#include "app/compilation/disc_types.h"
+#include "audio/sources/sound_time.h"
 #include "burn/device/burner_list.h"
 #include "burn/jobs/audio_cd_job.h"
 
@@ -29,6 +31,7 @@ public:
             if (item.fileChannels > kCdChannels)
                 m_messages.Log(FormatString("%s has %d channels, which are mixed down to stereo.",
                                             m_messages.Name(item.name), item.fileChannels));
+            SayWhereSilenceCompletesATrack(item);
         }
         return {};
     }
@@ -40,6 +43,9 @@ public:
             job.SetAlbum(std::move(title), kAlbumArtistSetting.Get());
         const BurnErrorCode outcome = RunJob(m_messages, "Burn Audio CD", "", BurnAudioCD, job);
         const std::vector<TrackItem>& items = m_compilation.Tracks();
+        if (job.cdTextLeftOut && !outcome.Failed())
+            m_messages.Log("CD-TEXT needs Session-At-Once, and the tracks were written Track-At-Once, so the disc has "
+                           "no titles or performers.");
         for (const int number : job.nearlySilentTracks)
             LogNearlySilentTrack(m_messages, size_t(number - 1) < items.size() ? items[size_t(number - 1)].name
                                                                                 : FormatString("Track %d", number));
@@ -47,6 +53,23 @@ public:
     }
 
 private:
+    // A CD track lasts 4 seconds at least.
+    void SayWhereSilenceCompletesATrack(const TrackItem& item) const
+    {
+        const LSoundSource& source = item.track.source;
+        if (!source.IsUsable())
+            return;
+        const int64_t frames = item.track.lengthOverride > 0 ? item.track.lengthOverride : source->GetLength();
+        if (frames == 0)
+            m_messages.Log(FormatString("%s holds no sound, so it is burned as %d seconds of silence, the shortest "
+                                        "track that a CD has.",
+                                        m_messages.Name(item.name), kShortestTrackMs / 1000));
+        else if (frames < MillisecondsToFrames(kShortestTrackMs, source->GetSampleRate()))
+            m_messages.Log(FormatString("%s is shorter than %d seconds, the shortest track that a CD has, so silence "
+                                        "completes it.",
+                                        m_messages.Name(item.name), kShortestTrackMs / 1000));
+    }
+
     LAbstractFileSystem m_tracks;
 };
 

@@ -13,6 +13,7 @@
 #include "burn/fs/source_file.h"
 #include "burn/jobs/recording.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -160,6 +161,20 @@ private:
     }
 
     BurnErrorCode LayOut()
+    {
+        const BurnErrorCode error = LayOutForWriteMode();
+        // Only a session written at once has the lead-in that holds CD-TEXT.
+        m_job.cdTextLeftOut = !error.Failed() && !m_atOnce && m_settings.cdText && HasCdText();
+        return error;
+    }
+
+    bool HasCdText() const
+    {
+        const auto hasText = [](const LAudioCDTrack& track) { return !track.title.empty() || !track.performer.empty(); };
+        return !m_job.albumTitle.empty() || !m_job.albumPerformer.empty() || std::ranges::any_of(m_tracks, hasText);
+    }
+
+    BurnErrorCode LayOutForWriteMode()
     {
         if (m_atOnce) {
             const double seconds = std::clamp(m_settings.audioPause, 0.0, kLongestPauseSeconds);

@@ -28,6 +28,7 @@ struct AudioCDBurnJob {
     std::string albumPerformer;
     BurnErrorCode error;                 // the outcome
     std::vector<int> nearlySilentTracks; // by number: those that normalising raised by its largest gain only
+    bool cdTextLeftOut = false;          // there was CD-TEXT, but the tracks were written one by one
 };
 
 // Adds a node named after the number ("01") that carries the track.

@@ -75,11 +75,13 @@ protected:
                             std::make_unique<LFileSystemNode>(WriteTestFile(name, content), false, content.size(), 0));
     }
 
-    // A file that was converted on adding is not the one that the user added, `source`.
+    // A file that was converted on adding is not the one that the user added, `source`. Without a sound for ffmpeg
+    // to make, the file is there already.
     void AddTrack(const std::string& file, const std::string& name, const std::string& source = {},
                   const std::string& sound = "sine=d=1")
     {
-        RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", sound, "-ac", "2", file});
+        if (!sound.empty())
+            RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", sound, "-ac", "2", file});
         TrackItem item{.name = name,
                        .path = TestPath(source.empty() ? file : source),
                        .durationMs = 1000,
@@ -404,7 +406,7 @@ TEST_F(DiscJobsTest, NormalisingRaisesANearlySilentTrackBy24DecibelsAtMostAndNam
         }
         const std::string transcript = messages.TakeTranscript();
         EXPECT_THAT(transcript, HasSubstr("Quiet is nearly silent, so normalizing raised it by no more than 24 dB."));
-        EXPECT_THAT(transcript, Not(HasSubstr("Loud is")));
+        EXPECT_THAT(transcript, Not(HasSubstr("Loud is nearly silent")));
 
         if (type == AudioCd) {
             const std::string bytes = ReadText(drive.PathOf("disc.bin"));
@@ -490,6 +492,39 @@ TEST_F(DiscJobsTest, SessionAtOnceAndFinalizingHoldEachOther)
     script.AnswerMessageBox("Burn has completed successfully", "OK");
     EXPECT_FALSE(jobs.Burn().Failed());
     EXPECT_THAT(drive.Commands("SEND CUE SHEET"), testing::SizeIs(1));
+}
+
+// A hidden burn says what the disc leaves out of the compilation, or adds to it.
+TEST_F(DiscJobsTest, AnAudioCdSaysWhatItsWriteModeAndItsShortestTrackMakeOfTheCompilation)
+{
+    compilation.SetType(AudioCd);
+    ByteWriter empty; // a WAVE file of 16-bit stereo whose data chunk is empty
+    empty.Text("RIFF");
+    empty.U32Le(36);
+    empty.Text("WAVEfmt ");
+    for (const uint32_t field : {16, 2 << 16 | 1, 44100, 44100 * 4, 16 << 16 | 4, 0x61746164, 0})
+        empty.U32Le(field);
+    WriteTestFile("empty.wav", AsText(empty.Data()));
+    AddTrack("empty.wav", "Empty", {}, "");
+    AddTrack("short.wav", "Short", {}, "sine=d=1");
+    TrackItem item = compilation.Tracks().back();
+    item.track.title = "A title";
+    compilation.ReplaceTrack(1, item);
+    messages.SetHidden(true);
+    for (const bool atOnce : {false, true}) {
+        settings.sessionAtOnce = atOnce;
+        settings.Save();
+        drive.InsertBlank("CD-R");
+        messages.StartTranscript();
+        ASSERT_FALSE(jobs.Burn().Failed());
+        const std::string transcript = messages.TakeTranscript();
+        EXPECT_THAT(transcript, HasSubstr("Empty holds no sound, so it is burned as 4 seconds of silence, the shortest "
+                                          "track that a CD has."));
+        EXPECT_THAT(transcript, HasSubstr("Short is shorter than 4 seconds, the shortest track that a CD has, so "
+                                          "silence completes it."));
+        EXPECT_EQ(transcript.find("CD-TEXT needs Session-At-Once") != std::string::npos, !atOnce);
+        EXPECT_EQ(FileExists(drive.PathOf("disc.cdt")), atOnce);
+    }
 }
 
 TEST_F(DiscJobsTest, CopiesFromAReaderToABurner)
