@@ -53,8 +53,10 @@ AddResult Adder::AddAudioTrack(LTaskContext& task, const std::string& path, size
     if (m_compilation.Type() == CompilationType::AudioCd && m_compilation.RowCount() >= kMaxAudioCdTracks) {
         constexpr std::string_view kText =
             "You have exceeded the maximum number of tracks for an audio CD (99). Please review your list.";
+        // The adding stops here, so the line speaks for the files that follow as well.
         if (m_messages.IsQuiet())
-            Skip(path, kText);
+            Skip(path, "an audio CD holds 99 tracks at most, so this file is left out, and so is every file after it "
+                       "in the same list or folder");
         else
             m_messages.ShowError(kText);
         return AddResult::Stop;

@@ -6,6 +6,7 @@
 #include "audio/sources/sample_conversion.h"
 #include "base/date_time.h"
 #include "base/file_system.h"
+#include "base/path.h"
 #include "base/system_info.h"
 #include "burn/device/cd_format.h"
 #include "burn/device/cd_text.h"
@@ -168,9 +169,12 @@ private:
         return error;
     }
 
+    // Titles that only repeat the names of the files are not worth a word.
     bool HasCdText() const
     {
-        const auto hasText = [](const LAudioCDTrack& track) { return !track.title.empty() || !track.performer.empty(); };
+        const auto hasText = [](const LAudioCDTrack& track) {
+            return !track.performer.empty() || (!track.title.empty() && track.title != GetFileTitle(track.path));
+        };
         return !m_job.albumTitle.empty() || !m_job.albumPerformer.empty() || std::ranges::any_of(m_tracks, hasText);
     }
 

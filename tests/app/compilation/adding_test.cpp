@@ -169,6 +169,16 @@ TEST_F(Adding, OnlyAnAudioCdEndsAtNinetyNineTracks)
     switcher.SwitchTo(Mp3Cd);
     adder.AddFiles(paths);
     EXPECT_EQ(compilation.RowCount(), 200);
+
+    // Hidden, the line names the file at which the adding stopped, and says that the rest stays out too.
+    switcher.SwitchTo(AudioCd);
+    compilation.Clear();
+    messages.SetHidden(true);
+    adder.AddFiles(paths);
+    EXPECT_EQ(compilation.RowCount(), 99);
+    EXPECT_EQ(messages.log, FormatString("Skipped %s: an audio CD holds 99 tracks at most, so this file is left out, "
+                                         "and so is every file after it in the same list or folder\n",
+                                         paths.back()));
 }
 
 TEST(Mp3Room, IsReckonedAtTheBitRateOfTheSettings)
