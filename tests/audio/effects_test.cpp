@@ -94,7 +94,8 @@ TEST(Limiter, TurnsDownAroundAPeakAndLeavesTheRestExact)
     Samples railToRail(20000);
     for (size_t i = 0; i < railToRail.size(); ++i)
         railToRail[i] = (i + i / 2) % 2 == 0 ? 1.0f : -1.0f;
-    const std::vector<int16_t> rails = ToInt16(ReadAllFrames(LLimiterEffect::Apply(MemorySource(railToRail, 44100, 2))));
+    const std::vector<int16_t> rails =
+        ToInt16(ReadAllFrames(LLimiterEffect::Apply(MemorySource(railToRail, 44100, 2))));
     ASSERT_EQ(rails.size(), railToRail.size());
     for (size_t i = 0; i < rails.size(); ++i)
         ASSERT_EQ(rails[i], railToRail[i] > 0 ? 32767 : -32768) << i;

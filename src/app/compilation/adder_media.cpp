@@ -139,8 +139,7 @@ AddResult Adder::AddAudioToVideoDisc(LTaskContext& task, const std::string& path
 {
     // The disc is named as the user chose it: a Video DVD or a Video Blu-ray.
     const std::string_view disc = GetCompilationTypeName(m_compilation.Type());
-    const std::string skipped =
-        FormatString("Audio files cannot be added to a %s, file \"%s\" skipped.", disc, path);
+    const std::string skipped = FormatString("Audio files cannot be added to a %s, file \"%s\" skipped.", disc, path);
     if (m_noMoreCodecWarnings)
         return AddResult::Skipped;
     if (m_movingForUser || m_messages.IsHidden() || !m_hooks.switchToAudio)
@@ -148,8 +147,8 @@ AddResult Adder::AddAudioToVideoDisc(LTaskContext& task, const std::string& path
                                                                                       : AddResult::Stop;
 
     const Question question{
-        .text = FormatString(
-            "Audio files cannot be added to a %s, file \"%s\", change to an Audio Disk or skip?", disc, path),
+        .text = FormatString("Audio files cannot be added to a %s, file \"%s\", change to an Audio Disk or skip?", disc,
+                             path),
         .buttons = {"Change to Audio", "Skip"},
     };
     if (m_messages.Ask(question, kDoNotTellAgain, m_noMoreCodecWarnings) == Answer::First)

@@ -1,7 +1,7 @@
 #include "app/app_settings.h"
+#include "app/compilation/disc_types.h"
 #include "app/jobs/disc_writer.h"
 #include "app/jobs/job_steps.h"
-#include "app/compilation/disc_types.h"
 #include "audio/sources/sound_time.h"
 #include "burn/device/burner_list.h"
 #include "burn/jobs/audio_cd_job.h"
@@ -48,7 +48,7 @@ public:
                            "no titles or performers.");
         for (const int number : job.nearlySilentTracks)
             LogNearlySilentTrack(m_messages, size_t(number - 1) < items.size() ? items[size_t(number - 1)].name
-                                                                                : FormatString("Track %d", number));
+                                                                               : FormatString("Track %d", number));
         return Recorded(outcome, DescribeFailure(job.settings.drive));
     }
 

@@ -61,7 +61,8 @@ std::string TrackText(const Id3TagFields& fields)
 
 uint8_t Id3v1Genre(std::string_view genre)
 {
-    const auto* found = std::ranges::find_if(kId3GenreNames, [&](std::string_view name) { return EqualsNoCase(name, genre); });
+    const auto* found =
+        std::ranges::find_if(kId3GenreNames, [&](std::string_view name) { return EqualsNoCase(name, genre); });
     return found == std::end(kId3GenreNames) ? kNoId3v1Genre : uint8_t(found - std::begin(kId3GenreNames));
 }
 

@@ -427,12 +427,46 @@ TEST_F(DiscJobsTest, NormalisingRaisesANearlySilentTrackBy24DecibelsAtMostAndNam
 // number is its place on the disc.
 TEST_F(DiscJobsTest, EncodedMp3FilesCarryTheTagsOfTheirTracks)
 {
-    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", "-ac", "2", "-metadata", "title=Grüße aus Köln",
-             "-metadata", "artist=Chor", "-metadata", "album=Lieder", "-metadata", "genre=Folk", "-metadata",
-             "track=7", "a.flac"});
-    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", "-ac", "2", "-id3v2_version", "3",
-             "-metadata", "title=Snow \u2603", "-metadata", "artist=Winter", "-metadata", "album=Cold",
-             "-metadata", "genre=Ambient", "b.mp3"});
+    RunTool({"ffmpeg",
+             "-v",
+             "error",
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=d=1",
+             "-ac",
+             "2",
+             "-metadata",
+             "title=Grüße aus Köln",
+             "-metadata",
+             "artist=Chor",
+             "-metadata",
+             "album=Lieder",
+             "-metadata",
+             "genre=Folk",
+             "-metadata",
+             "track=7",
+             "a.flac"});
+    RunTool({"ffmpeg",
+             "-v",
+             "error",
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=d=1",
+             "-ac",
+             "2",
+             "-id3v2_version",
+             "3",
+             "-metadata",
+             "title=Snow \u2603",
+             "-metadata",
+             "artist=Winter",
+             "-metadata",
+             "album=Cold",
+             "-metadata",
+             "genre=Ambient",
+             "b.mp3"});
     compilation.SetType(Mp3Cd);
     messages.SetHidden(true);
     Adder adder(compilation, messages);

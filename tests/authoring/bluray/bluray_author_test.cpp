@@ -253,8 +253,8 @@ TEST(VideoDiscSound, FoldsSurroundIntoStereoAtTheLevelOfOneChannelOnEitherDisc)
             VideoDiscKind kind;
             std::string stream;
         };
-        for (const auto& [kind, stream] : {Disc{VideoDiscKind::BluRay, "bd/00001.m2ts"},
-                                           Disc{VideoDiscKind::Dvd, "dvd/VIDEO_TS/VTS_01_1.VOB"}}) {
+        for (const auto& [kind, stream] :
+             {Disc{VideoDiscKind::BluRay, "bd/00001.m2ts"}, Disc{VideoDiscKind::Dvd, "dvd/VIDEO_TS/VTS_01_1.VOB"}}) {
             SCOPED_TRACE(stream);
             std::filesystem::remove_all(TestPath(GetFolderPath(stream)));
             LMovieAuthor author;
