@@ -84,15 +84,20 @@ MixMatrix BuildMixMatrix(uint64_t fromMask, uint64_t toMask)
     InitFFmpeg();
     if (av_channel_layout_from_mask(&from, fromMask) < 0 || av_channel_layout_from_mask(&to, toMask) < 0)
         return {};
-    std::vector<double> weights(size_t(to.nb_channels * from.nb_channels));
+    // FFmpeg may touch the whole of a matrix of its largest size when it scales one, so it gets that size; the
+    // largest weight it is given leaves the scaling to KeepWithinFullScale, row by row.
+    constexpr size_t kMostChannels = 64;
     constexpr double kMinus3dB = M_SQRT1_2;
-    if (swr_build_matrix2(&from, &to, kMinus3dB, kMinus3dB, 0, 1, 1, weights.data(), from.nb_channels,
+    constexpr double kNoScaling = 1e9;
+    std::vector<double> weights(kMostChannels * kMostChannels);
+    if (from.nb_channels > int(kMostChannels) || to.nb_channels > int(kMostChannels) ||
+        swr_build_matrix2(&from, &to, kMinus3dB, kMinus3dB, 0, kNoScaling, 1, weights.data(), kMostChannels,
                           AV_MATRIX_ENCODING_NONE, nullptr) < 0)
         return {};
     MixMatrix matrix(size_t(to.nb_channels));
     for (size_t row = 0; row < matrix.size(); ++row)
-        matrix[row].assign(weights.begin() + ptrdiff_t(row * from.nb_channels),
-                           weights.begin() + ptrdiff_t((row + 1) * from.nb_channels));
+        matrix[row].assign(weights.begin() + ptrdiff_t(row * kMostChannels),
+                           weights.begin() + ptrdiff_t(row * kMostChannels + size_t(from.nb_channels)));
     return matrix;
 }
 
