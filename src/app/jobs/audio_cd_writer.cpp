@@ -2,7 +2,6 @@
 #include "app/compilation/disc_types.h"
 #include "app/jobs/disc_writer.h"
 #include "app/jobs/job_steps.h"
-#include "audio/sources/sound_time.h"
 #include "burn/device/burner_list.h"
 #include "burn/jobs/audio_cd_job.h"
 
@@ -31,7 +30,7 @@ public:
             if (item.fileChannels > kCdChannels)
                 m_messages.Log(FormatString("%s has %d channels, which are mixed down to stereo.",
                                             m_messages.Name(item.name), item.fileChannels));
-            SayWhereSilenceCompletesATrack(item);
+            SayWhereATrackIsSilenceAlone(item);
         }
         return {};
     }
@@ -53,20 +52,15 @@ public:
     }
 
 private:
-    // A CD track lasts 4 seconds at least.
-    void SayWhereSilenceCompletesATrack(const TrackItem& item) const
+    // A CD track lasts 4 seconds at least: one that is shorter is completed with silence, as players expect, but a
+    // file without any sound becomes a track of silence alone.
+    void SayWhereATrackIsSilenceAlone(const TrackItem& item) const
     {
         const LSoundSource& source = item.track.source;
-        if (!source.IsUsable())
-            return;
-        const int64_t frames = item.track.lengthOverride > 0 ? item.track.lengthOverride : source->GetLength();
+        const int64_t frames = item.track.lengthOverride > 0 || !source.IsUsable() ? -1 : source->GetLength();
         if (frames == 0)
             m_messages.Log(FormatString("%s holds no sound, so it is burned as %d seconds of silence, the shortest "
                                         "track that a CD has.",
-                                        m_messages.Name(item.name), kShortestTrackMs / 1000));
-        else if (frames < MillisecondsToFrames(kShortestTrackMs, source->GetSampleRate()))
-            m_messages.Log(FormatString("%s is shorter than %d seconds, the shortest track that a CD has, so silence "
-                                        "completes it.",
                                         m_messages.Name(item.name), kShortestTrackMs / 1000));
     }
 

@@ -528,7 +528,7 @@ TEST_F(DiscJobsTest, SessionAtOnceAndFinalizingHoldEachOther)
     EXPECT_THAT(drive.Commands("SEND CUE SHEET"), testing::SizeIs(1));
 }
 
-// A hidden burn says what the disc leaves out of the compilation, or adds to it.
+// A hidden burn says what the disc leaves out of the compilation, or puts in its place.
 TEST_F(DiscJobsTest, AnAudioCdSaysWhatItsWriteModeAndItsShortestTrackMakeOfTheCompilation)
 {
     compilation.SetType(AudioCd);
@@ -554,8 +554,7 @@ TEST_F(DiscJobsTest, AnAudioCdSaysWhatItsWriteModeAndItsShortestTrackMakeOfTheCo
         const std::string transcript = messages.TakeTranscript();
         EXPECT_THAT(transcript, HasSubstr("Empty holds no sound, so it is burned as 4 seconds of silence, the shortest "
                                           "track that a CD has."));
-        EXPECT_THAT(transcript, HasSubstr("Short is shorter than 4 seconds, the shortest track that a CD has, so "
-                                          "silence completes it."));
+        EXPECT_THAT(transcript, Not(HasSubstr("Short")));
         EXPECT_EQ(transcript.find("CD-TEXT needs Session-At-Once") != std::string::npos, !atOnce);
         EXPECT_EQ(FileExists(drive.PathOf("disc.cdt")), atOnce);
     }
