@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <numeric>
 
 namespace tolvane {
@@ -88,6 +89,16 @@ TEST(Limiter, TurnsDownAroundAPeakAndLeavesTheRestExact)
     for (size_t i = 0; i < fullScale.size(); i += 3)
         fullScale[i] = i % 2 == 0 ? kIntegerAmplitude : -kIntegerAmplitude;
     EXPECT_TRUE(ReadAllFrames(LLimiterEffect::Apply(MemorySource(fullScale, 44100, 2))) == fullScale);
+
+    // Float full scale both ways, beside each other in a frame: +1 takes the top step and leaves its partner alone.
+    Samples railToRail(20000);
+    for (size_t i = 0; i < railToRail.size(); ++i)
+        railToRail[i] = (i + i / 2) % 2 == 0 ? 1.0f : -1.0f;
+    const std::vector<int16_t> rails =
+        ToInt16(ReadAllFrames(LLimiterEffect::Apply(MemorySource(railToRail, 44100, 2))));
+    ASSERT_EQ(rails.size(), railToRail.size());
+    for (size_t i = 0; i < rails.size(); ++i)
+        ASSERT_EQ(rails[i], railToRail[i] > 0 ? 32767 : -32768) << i;
 }
 
 TEST(Normalisation, BringsTheLargerMagnitudeToTheLevel)
@@ -102,6 +113,20 @@ TEST(Normalisation, BringsTheLargerMagnitudeToTheLevel)
     EXPECT_THAT(normalised({0.25f, -0.5f}, 100), ElementsAre(16384, -32767));
     EXPECT_THAT(normalised({0.5f}, 90), ElementsAre(29490));
     EXPECT_THAT(normalised({1e-8f}, 100), ElementsAre(0));
+
+    // Nearly silent sound is raised by 24 dB at most, and says so: dither of one step stays at the 16th step, and a
+    // tone at -90 dB stays a tone at -66 dB, instead of turning into noise and a square wave at full scale.
+    const auto held = [&](Samples samples, bool heldBack) {
+        LSoundSource source = MemorySource(std::move(samples), 8000, 1);
+        bool atLargestGain = !heldBack;
+        EXPECT_EQ(NormalizeSoundSource(task, 100, source, &atLargestGain), TaskResult::Done);
+        EXPECT_EQ(atLargestGain, heldBack);
+        return ToInt16(ReadAllFrames(source));
+    };
+    EXPECT_THAT(held({1 / 32768.0f, -1 / 32768.0f, 0}, true), ElementsAre(16, -16, 0));
+    const float minus90dB = std::pow(10.0f, -90 / 20.0f);
+    EXPECT_NEAR(held({minus90dB}, true)[0] / 32768.0, std::pow(10.0, -66 / 20.0), 1 / 32768.0);
+    EXPECT_THAT(held({0.0631f}, false), ElementsAre(32767)); // 24 dB, just short of it
 
     task.cancelled = true;
     const LSoundSource original = MemorySource({0.5f}, 8000, 1);

@@ -5,6 +5,7 @@
 #include "audio/sources/sound_time.h"
 #include "audio/tags/sound_metadata.h"
 #include "base/path.h"
+#include "burn/compilation_type.h"
 #include "gui/core/drag_drop.h"
 #include "video/input/open_media.h"
 #include "video/input/video_index.h"
@@ -52,8 +53,10 @@ AddResult Adder::AddAudioTrack(LTaskContext& task, const std::string& path, size
     if (m_compilation.Type() == CompilationType::AudioCd && m_compilation.RowCount() >= kMaxAudioCdTracks) {
         constexpr std::string_view kText =
             "You have exceeded the maximum number of tracks for an audio CD (99). Please review your list.";
+        // The adding stops here, so the line speaks for the files that follow as well.
         if (m_messages.IsQuiet())
-            Skip(path, kText);
+            Skip(path, "an audio CD holds 99 tracks at most, so this file is left out, and so is every file after it "
+                       "in the same list or folder");
         else
             m_messages.ShowError(kText);
         return AddResult::Stop;
@@ -109,8 +112,8 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
 AddResult Adder::AddVideoFile(LTaskContext& task, const std::string& path)
 {
     if (HasNonMediaExtension(path))
-        return WarnAndSkip(
-            FormatString("Only video files can be added to a Video DVD, file \"%s\" skipped.", m_messages.Name(path)));
+        return WarnAndSkip(FormatString("Only video files can be added to a %s, file \"%s\" skipped.",
+                                        GetCompilationTypeName(m_compilation.Type()), m_messages.Name(path)));
     if (HasCommonAudioExtension(path))
         return AddAudioToVideoDisc(task, path);
 
@@ -134,8 +137,10 @@ AddResult Adder::AddVideoFile(LTaskContext& task, const std::string& path)
 
 AddResult Adder::AddAudioToVideoDisc(LTaskContext& task, const std::string& path)
 {
+    // The disc is named as the user chose it: a Video DVD or a Video Blu-ray.
+    const std::string_view disc = GetCompilationTypeName(m_compilation.Type());
     const std::string skipped =
-        FormatString("Audio files cannot be added to a Video DVD, file \"%s\" skipped.", m_messages.Name(path));
+        FormatString("Audio files cannot be added to a %s, file \"%s\" skipped.", disc, m_messages.Name(path));
     if (m_noMoreCodecWarnings)
         return AddResult::Skipped;
     if (m_movingForUser || m_messages.IsHidden() || !m_hooks.switchToAudio)
@@ -143,9 +148,8 @@ AddResult Adder::AddAudioToVideoDisc(LTaskContext& task, const std::string& path
                                                                                       : AddResult::Stop;
 
     const Question question{
-        .text =
-            FormatString("Audio files cannot be added to a Video DVD, file \"%s\", change to an Audio Disk or skip?",
-                         m_messages.Name(path)),
+        .text = FormatString("Audio files cannot be added to a %s, file \"%s\", change to an Audio Disk or skip?", disc,
+                             m_messages.Name(path)),
         .buttons = {"Change to Audio", "Skip"},
     };
     if (m_messages.Ask(question, kDoNotTellAgain, m_noMoreCodecWarnings) == Answer::First)

@@ -4,6 +4,7 @@
 #include "audio/effects/sound_effects.h"
 #include "audio/effects/sound_tasks.h"
 #include "audio/open_audio.h"
+#include "audio/tags/sound_metadata.h"
 #include "audio/writers/mp3_writer.h"
 #include "base/descriptor.h"
 #include "base/file_system.h"
@@ -24,10 +25,11 @@ Mp3Problem FindRoomForMp3(const LSoundSource& source, const std::string& folder,
 }
 
 Mp3Problem EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::string& path,
-                     const Mp3EncoderSettings& settings, TaskResult& result)
+                     const Mp3EncoderSettings& settings, TaskResult& result, const Id3TagFields& tags)
 {
     source->Seek(0);
-    const LSoundWriter writer = CreateMp3FileWriter(path, settings, source->GetSampleRate(), source->GetChannels());
+    const LSoundWriter writer =
+        CreateMp3FileWriter(path, settings, source->GetSampleRate(), source->GetChannels(), tags);
     result = WriteSoundToSink(task, "Encoding mp3", source, writer);
     if (result == TaskResult::Done)
         return {};
@@ -36,6 +38,18 @@ Mp3Problem EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::
     if (const int error = writer->GetStorageError(); error != 0 && result != TaskResult::Cancelled)
         return {Mp3Problem::Kind::CannotWrite, path, error};
     return {};
+}
+
+Id3TagFields ReadId3TagFields(const std::string& path)
+{
+    LSoundMetadata tags;
+    ReadSoundFileTags(tags, path);
+    std::string title = tags.Get(kTagTitle);
+    return {.title = title.empty() ? GetFileTitle(path) : std::move(title),
+            .artist = tags.Get(kTagArtist),
+            .album = tags.Get(kTagAlbum),
+            .genre = tags.Get(kTagGenre),
+            .trackNumber = std::max(0, ParseInt(tags.Get(kTagTrackNumber)))};
 }
 
 void ShowMp3Problem(Messages& messages, const Mp3Problem& problem)
@@ -126,7 +140,7 @@ ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std:
     mp3Path = MakeNumberedPath(folder, GetFileTitle(path), ".mp3");
     task.SetStatusText(GetFileTitle(path), 1);
     TaskResult result = TaskResult::Failed;
-    const Mp3Problem problem = EncodeMp3(task, source, mp3Path, settings, result);
+    const Mp3Problem problem = EncodeMp3(task, source, mp3Path, settings, result, ReadId3TagFields(path));
     ShowMp3Problem(messages, problem);
     return GetConversionResult(result, problem);
 }

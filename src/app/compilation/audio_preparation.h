@@ -4,6 +4,7 @@
 #include "app/messages.h"
 #include "audio/encoders/mp3_settings.h"
 #include "audio/sources/sound_source.h"
+#include "audio/tags/id3_writer.h"
 
 #include <set>
 
@@ -40,9 +41,13 @@ struct Mp3Problem {
 Mp3Problem FindRoomForMp3(const LSoundSource& source, const std::string& folder, const Mp3EncoderSettings& settings,
                           uint64_t bytesSpoken = 0);
 
-// Encodes the source from its start into the file, which is removed again when the encoding does not finish.
+// Encodes the source from its start into the file, which is removed again when the encoding does not finish. The file
+// carries the tags, unless they are all empty.
 Mp3Problem EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::string& path,
-                     const Mp3EncoderSettings& settings, TaskResult& result);
+                     const Mp3EncoderSettings& settings, TaskResult& result, const Id3TagFields& tags = {});
+
+// The file's own tags, for its MP3; the title is the file's title where the file names none.
+Id3TagFields ReadId3TagFields(const std::string& path);
 
 void ShowMp3Problem(Messages& messages, const Mp3Problem& problem);
 ConversionResult GetConversionResult(TaskResult result, const Mp3Problem& problem);

@@ -109,7 +109,7 @@ void Mp3Conversions::Convert(LThread& thread, Job& job)
         }
         m_bytesSpoken += bytes;
     }
-    job.problem = EncodeMp3(context, source, job.output, m_settings, job.result);
+    job.problem = EncodeMp3(context, source, job.output, m_settings, job.result, ReadId3TagFields(job.input));
     const std::scoped_lock lock(m_mutex);
     m_bytesSpoken -= bytes;
 }

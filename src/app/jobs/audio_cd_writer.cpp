@@ -1,4 +1,5 @@
 #include "app/app_settings.h"
+#include "app/compilation/disc_types.h"
 #include "app/jobs/disc_writer.h"
 #include "app/jobs/job_steps.h"
 #include "burn/device/burner_list.h"
@@ -30,6 +31,7 @@ public:
             if (item.fileChannels > kCdChannels)
                 m_messages.Log(FormatString("%s has %d channels, which are mixed down to stereo.",
                                             m_messages.Name(item.name), item.fileChannels));
+            SayWhereATrackIsSilenceAlone(item);
         }
         return {};
     }
@@ -42,10 +44,29 @@ public:
         if (!album.title.empty())
             job.SetAlbum(std::move(album.title), std::move(album.artist));
         const BurnErrorCode outcome = RunJob(m_messages, "Burn Audio CD", "", BurnAudioCD, job);
+        const std::vector<TrackItem>& items = m_compilation.Tracks();
+        if (job.cdTextLeftOut && !outcome.Failed())
+            m_messages.Log("CD-TEXT needs Session-At-Once, and the tracks were written Track-At-Once, so the disc has "
+                           "no titles or performers.");
+        for (const int number : job.nearlySilentTracks)
+            LogNearlySilentTrack(m_messages, size_t(number - 1) < items.size() ? items[size_t(number - 1)].name
+                                                                               : FormatString("Track %d", number));
         return Recorded(outcome, DescribeFailure(job.settings.drive));
     }
 
 private:
+    // A CD track lasts 4 seconds at least: one that is shorter is completed with silence, as players expect, but a
+    // file without any sound becomes a track of silence alone.
+    void SayWhereATrackIsSilenceAlone(const TrackItem& item) const
+    {
+        const LSoundSource& source = item.track.source;
+        const int64_t frames = item.track.lengthOverride > 0 || !source.IsUsable() ? -1 : source->GetLength();
+        if (frames == 0)
+            m_messages.Log(FormatString("%s holds no sound, so it is burned as %d seconds of silence, the shortest "
+                                        "track that a CD has.",
+                                        m_messages.Name(item.name), kShortestTrackMs / 1000));
+    }
+
     LAbstractFileSystem m_tracks;
 };
 

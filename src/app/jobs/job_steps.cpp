@@ -1,6 +1,7 @@
 #include "app/jobs/job_steps.h"
 
 #include "app/dialogs/burn_errors_dialog.h"
+#include "audio/effects/sound_tasks.h"
 #include "base/clock.h"
 #include "burn/device/burner_list.h"
 
@@ -87,6 +88,12 @@ BurnErrorCode WriteCopies(Messages& messages, const LDiskBurnSettings& settings,
         if (const BurnErrorCode change = ChangeDisc(messages, settings, copy + 1); change.Failed())
             return change.Is(BurnError::Cancelled) ? outcome : change;
     }
+}
+
+void LogNearlySilentTrack(Messages& messages, std::string_view name)
+{
+    messages.Log(FormatString("%s is nearly silent, so normalizing raised it by no more than %g dB.",
+                              messages.Name(name), kLargestNormalizeGainDb));
 }
 
 BurnErrorCode CheckNotSource(const std::string& output, const std::string& source)

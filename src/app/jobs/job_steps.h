@@ -35,6 +35,9 @@ BurnErrorCode WaitForAnotherDisc(Messages& messages);
 BurnErrorCode WriteCopies(Messages& messages, const LDiskBurnSettings& settings,
                           const std::function<BurnErrorCode()>& writeCopy);
 
+// The line about a track that normalising raised by its largest gain only.
+void LogNearlySilentTrack(Messages& messages, std::string_view name);
+
 // An error when the output is that very file.
 BurnErrorCode CheckNotSource(const std::string& output, const std::string& source);
 

@@ -19,9 +19,11 @@ constexpr std::string_view kMp3Extension = ".mp3";
 struct Encoding {
     std::string input;
     std::string output;
+    Id3TagFields tags;
     TaskResult result = TaskResult::Cancelled; // also for one that was never begun
     int storageError = 0;                      // of a file that could not be written
     int64_t lostMs = 0;                        // of the sound of a damaged lossy file
+    bool atLargestGain = false;                // normalising raised it by no more than its largest gain
     std::atomic<double> progress = 0;
 };
 
@@ -30,13 +32,13 @@ TaskResult NormalizeAndEncode(LTaskContext& thread, int level, Encoding& encodin
     LSoundSource source;
     TaskResult result = OpenTrackSource(thread, encoding.input, source);
     if (result == TaskResult::Done)
-        result = NormalizeSoundSource(thread, level, source);
+        result = NormalizeSoundSource(thread, level, source, &encoding.atLargestGain);
     if (result != TaskResult::Done)
         return result;
     const LSoundSource decoded = source; // the normalised source is stored sound
     LProgressRecordingContext context(thread, encoding.progress);
-    const LSoundWriter writer =
-        CreateMp3FileWriter(encoding.output, ReadMp3EncoderSettings(), source->GetSampleRate(), source->GetChannels());
+    const LSoundWriter writer = CreateMp3FileWriter(encoding.output, ReadMp3EncoderSettings(), source->GetSampleRate(),
+                                                    source->GetChannels(), encoding.tags);
     result = WriteSoundToSink(context, {}, source, writer);
     encoding.storageError = writer->GetStorageError();
     decoded->Query(SoundQuery::LostMilliseconds, encoding.lostMs);
@@ -80,6 +82,20 @@ TaskResult EncodeAll(LTaskContext& task, int level, std::vector<Encoding>& encod
         }
     }
     return TaskResult::Done;
+}
+
+// What the track holds in the compilation, and the album of the file that the user added, else that of the disc.
+Id3TagFields TagsOfTrack(const TrackItem& item, size_t row, size_t rows)
+{
+    std::string album = ReadId3TagFields(item.path).album;
+    if (album.empty())
+        album = kAlbumTitleSetting.Get();
+    return {.title = item.track.title.empty() ? item.name : item.track.title,
+            .artist = item.track.performer,
+            .album = std::move(album),
+            .genre = item.track.genre,
+            .trackNumber = int(row + 1),
+            .trackCount = int(rows)};
 }
 
 uint64_t EstimateEncodedBytes(const std::vector<TrackItem>& tracks)
@@ -157,6 +173,7 @@ private:
         for (size_t row = 0; row < tracks.size(); ++row) {
             encodings[row].input = tracks[row].track.path;
             encodings[row].output = PathCombine(m_folder.Path(), IntToString(int64_t(row)), kMp3Extension);
+            encodings[row].tags = TagsOfTrack(tracks[row], row, tracks.size());
         }
         const TaskResult result =
             m_messages.RunTask(FormatString("Normalizing Audio to %d%%", level),
@@ -177,6 +194,10 @@ private:
             m_files.push_back(encoding.output);
             if (encoding.lostMs > 0)
                 m_concealed.push_back(MakeConcealedDamageEntry(encoding.input, encoding.lostMs));
+        }
+        for (size_t row = 0; row < tracks.size(); ++row) {
+            if (encodings[row].atLargestGain)
+                LogNearlySilentTrack(m_messages, tracks[row].name);
         }
         return {};
     }

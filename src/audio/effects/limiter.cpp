@@ -17,12 +17,14 @@ float FloorBelow(float limit)
     return -(limit + (1.0f - kIntegerAmplitude));
 }
 
-// The gain that brings every sample within floor..limit; 1 when they all are.
+// The gain that brings every sample within floor..limit; 1 when they all are. A sample between the limit and the
+// floor's magnitude, as float full scale +1 is, takes the top step when it is stored: it is no over, and turning down
+// its frame for it would take the step at the bottom from a partner at -1.
 float GainToFit(const float* samples, size_t count, float floor, float limit)
 {
     float gain = 1.0f;
     for (size_t i = 0; i < count; ++i) {
-        if (samples[i] > limit)
+        if (samples[i] > -floor)
             gain = std::min(gain, limit / samples[i]);
         else if (samples[i] < floor)
             gain = std::min(gain, floor / samples[i]);
@@ -80,7 +82,7 @@ private:
     // The quick test lets through all sound whose magnitude stays within the limit.
     bool NeedsLimiting() const
     {
-        return FindPeak(m_window.data(), m_window.size()) > GetMaxAmplitude() &&
+        return FindPeak(m_window.data(), m_window.size()) > -m_floor &&
                GainToFit(m_window.data(), m_window.size(), m_floor, GetMaxAmplitude()) < 1.0f;
     }
 

@@ -7,6 +7,7 @@
 #include "base/time_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -58,7 +59,7 @@ TaskResult CloseWriter(LSoundWriterBase& writer)
 
 } // namespace
 
-TaskResult NormalizeSoundSource(LTaskContext& task, int level, LSoundSource& source)
+TaskResult NormalizeSoundSource(LTaskContext& task, int level, LSoundSource& source, bool* atLargestGain)
 {
     if (!source.IsUsable())
         return TaskResult::Failed;
@@ -78,9 +79,17 @@ TaskResult NormalizeSoundSource(LTaskContext& task, int level, LSoundSource& sou
     if (!source.IsUsable())
         return TaskResult::Failed;
 
+    if (atLargestGain)
+        *atLargestGain = false;
     if (peak > 0) {
         const bool onlyRoundingNoise = peak <= std::numeric_limits<float>::epsilon();
-        const double gain = onlyRoundingNoise ? 0 : level * double{kIntegerAmplitude} / (peak * 100.0);
+        const double largestGain = std::pow(10.0, kLargestNormalizeGainDb / 20);
+        double gain = onlyRoundingNoise ? 0 : level * double{kIntegerAmplitude} / (peak * 100.0);
+        if (gain > largestGain) {
+            gain = largestGain;
+            if (atLargestGain)
+                *atLargestGain = true;
+        }
         source = LAmplifyEffect::Apply(source, static_cast<float>(gain));
     }
     return TaskResult::Done;

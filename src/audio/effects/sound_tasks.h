@@ -11,9 +11,14 @@ namespace tolvane {
 // In percent of full scale; 0 turns normalisation off.
 inline constexpr Setting<int> kNormalizeLevelSetting{"Settings", "NormalizeLevel", 100};
 
-// Measures the peak and replaces the source by one, at frame 0, whose peak is `level` percent of full scale.
-// The handle changes only when the result is Done.
-TaskResult NormalizeSoundSource(LTaskContext& task, int level, LSoundSource& source);
+// Normalising raises sound by this much at most: sound that would need more is nearly silent, and its dither or hiss
+// would become noise at full scale.
+inline constexpr double kLargestNormalizeGainDb = 24;
+
+// Measures the peak and replaces the source by one, at frame 0, whose peak is `level` percent of full scale, or
+// which is raised by the largest gain when that is less; `atLargestGain` then becomes true. The handle changes only
+// when the result is Done.
+TaskResult NormalizeSoundSource(LTaskContext& task, int level, LSoundSource& source, bool* atLargestGain = nullptr);
 
 // Writes the source from its position to its end, converted to the writer's format and limited to full scale, and
 // closes the writer. Done means that all of it is in the output.

@@ -63,9 +63,10 @@ TaskResult LMovieManager::Stage(LTaskContext& task)
     const TaskResult result = AuthorFolder(task, m_stagedTree);
     if (result == TaskResult::Cancelled)
         return result;
+    // The outcome names the file, and the one who shows the outcome shows it once.
     if (BurnErrorCode changed = sources.FindChanged(); changed.Failed()) {
         m_result = std::move(changed);
-        return task.ErrorF("%s", FormatBurnErrorLine(m_result.first));
+        return TaskResult::Failed;
     }
     return result;
 }

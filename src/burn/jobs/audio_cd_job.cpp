@@ -6,6 +6,7 @@
 #include "audio/sources/sample_conversion.h"
 #include "base/date_time.h"
 #include "base/file_system.h"
+#include "base/path.h"
 #include "base/system_info.h"
 #include "burn/device/cd_format.h"
 #include "burn/device/cd_text.h"
@@ -13,6 +14,7 @@
 #include "burn/fs/source_file.h"
 #include "burn/jobs/recording.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -95,7 +97,7 @@ BurnErrorCode WriteCdText(DriveConnection& drive, int32_t leadInStart, ByteSpan 
 
 class AudioCdBurner {
 public:
-    AudioCdBurner(LTaskContext& task, const AudioCDBurnJob& job, std::vector<LAudioCDTrack> tracks)
+    AudioCdBurner(LTaskContext& task, AudioCDBurnJob& job, std::vector<LAudioCDTrack> tracks)
         : m_task(task), m_job(job), m_settings(job.settings), m_tracks(std::move(tracks)), m_drive(task, job.settings)
     {}
 
@@ -178,6 +180,23 @@ private:
 
     BurnErrorCode LayOut()
     {
+        const BurnErrorCode error = LayOutForWriteMode();
+        // Only a session written at once has the lead-in that holds CD-TEXT.
+        m_job.cdTextLeftOut = !error.Failed() && !m_atOnce && m_settings.cdText && HasCdText();
+        return error;
+    }
+
+    // Titles that only repeat the names of the files are not worth a word.
+    bool HasCdText() const
+    {
+        const auto hasText = [](const LAudioCDTrack& track) {
+            return !track.performer.empty() || (!track.title.empty() && track.title != GetFileTitle(track.path));
+        };
+        return !m_job.albumTitle.empty() || !m_job.albumPerformer.empty() || std::ranges::any_of(m_tracks, hasText);
+    }
+
+    BurnErrorCode LayOutForWriteMode()
+    {
         if (m_atOnce) {
             const double seconds = std::clamp(m_settings.audioPause, 0.0, kLongestPauseSeconds);
             return LayOutWithPause(uint32_t(std::lround(seconds * cd::kSectorsPerSecond)));
@@ -210,10 +229,14 @@ private:
     BurnErrorCode Normalize()
     {
         const int level = m_job.normalize ? kNormalizeLevelSetting.Get() : 0;
-        for (LAudioCDTrack& track : m_tracks) {
-            const TaskResult result = level > 0 ? NormalizeSoundSource(m_task, level, track.source) : TaskResult::Done;
+        m_job.nearlySilentTracks.clear();
+        for (size_t i = 0; i < m_tracks.size() && level > 0; ++i) {
+            bool atLargestGain = false;
+            const TaskResult result = NormalizeSoundSource(m_task, level, m_tracks[i].source, &atLargestGain);
             if (result != TaskResult::Done)
-                return result == TaskResult::Cancelled ? BurnError::Cancelled : Unreadable(track);
+                return result == TaskResult::Cancelled ? BurnError::Cancelled : Unreadable(m_tracks[i]);
+            if (atLargestGain)
+                m_job.nearlySilentTracks.push_back(int(i) + 1);
         }
         m_task.SetStatusText("", 1);
         return {};
@@ -317,7 +340,7 @@ private:
     }
 
     LTaskContext& m_task;
-    const AudioCDBurnJob& m_job;
+    AudioCDBurnJob& m_job; // the drive thread alone fills in what the job reports
     const LDiskBurnSettings& m_settings;
     std::vector<LAudioCDTrack> m_tracks;
     std::vector<CueTrack> m_layout;

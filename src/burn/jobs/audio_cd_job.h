@@ -26,7 +26,9 @@ struct AudioCDBurnJob {
     bool normalize = true; // to the level that the setting "NormalizeLevel" asks for; a copy stays as its source is
     std::string albumTitle;
     std::string albumPerformer;
-    BurnErrorCode error; // the outcome
+    BurnErrorCode error;                 // the outcome
+    std::vector<int> nearlySilentTracks; // by number: those that normalising raised by its largest gain only
+    bool cdTextLeftOut = false;          // there was CD-TEXT, but the tracks were written one by one
 };
 
 // The note of a lossy file that was burned although damage to it cost it some of its sound.

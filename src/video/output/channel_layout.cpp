@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <string>
+#include <string_view>
 
 namespace tolvane {
 namespace {
@@ -39,41 +42,64 @@ constexpr uint64_t kLayouts[] = {
     AV_CH_LAYOUT_STEREO_DOWNMIX,
 };
 
-// Null when FFmpeg cannot mix the one into the other.
-SwrContextPtr CreateMixer(uint64_t fromMask, uint64_t toMask, int sampleRate)
+// How a stereo fold-down takes each of FFmpeg's speakers, by the bit of its mask: the speakers at the front's sides
+// go to their side, those behind to their side at -3 dB, those in the middle to both at -3 dB.
+constexpr std::string_view kStereoRoles = "LRC.lrLRClrCLCRlCr";
+
+char StereoRoleOf(int bit)
 {
-    AVChannelLayout from{}, to{};
-    SwrContext* context = nullptr;
-    InitFFmpeg();
-    if (av_channel_layout_from_mask(&from, fromMask) >= 0 && av_channel_layout_from_mask(&to, toMask) >= 0)
-        swr_alloc_set_opts2(&context, &to, AV_SAMPLE_FMT_FLT, sampleRate, &from, AV_SAMPLE_FMT_FLT, sampleRate, 0,
-                            nullptr);
-    SwrContextPtr mixer(context);
-    return mixer && swr_init(context) >= 0 ? std::move(mixer) : nullptr;
+    switch (uint64_t(1) << bit) {
+    case AV_CH_STEREO_LEFT:
+    case AV_CH_WIDE_LEFT:
+        return 'L';
+    case AV_CH_STEREO_RIGHT:
+    case AV_CH_WIDE_RIGHT:
+        return 'R';
+    case AV_CH_SURROUND_DIRECT_LEFT:
+        return 'l';
+    case AV_CH_SURROUND_DIRECT_RIGHT:
+        return 'r';
+    case AV_CH_LOW_FREQUENCY_2:
+        return '.';
+    default:
+        return size_t(bit) < kStereoRoles.size() ? kStereoRoles[size_t(bit)] : 'C';
+    }
 }
 
-class LChannelLayoutConverter final : public LSoundFilter {
-public:
-    LChannelLayoutConverter(const LSoundSource& inner, int channels, SwrContextPtr mixer)
-        : LSoundFilter(inner, inner->GetSampleRate(), channels, kFloatAmplitude), m_mixer(std::move(mixer)),
-          m_input(size_t(kSoundBlockFrames * inner->GetChannels()))
-    {}
-
-private:
-    void ReadBlock(float* out, int64_t frames) override
-    {
-        Inner().Read(m_input.data(), frames);
-        const auto* input = reinterpret_cast<const uint8_t*>(m_input.data());
-        auto* output = reinterpret_cast<uint8_t*>(out);
-        if (swr_convert(m_mixer.get(), &output, int(frames), &input, int(frames)) != frames) {
-            std::fill_n(out, frames * GetChannels(), 0.0f);
-            SetState(SoundState::CannotConvert);
-        }
+// The channels of a mask are in the order of its bits.
+std::string StereoRolesOf(uint64_t mask)
+{
+    std::string roles;
+    for (int bit = 0; bit < 64; ++bit) {
+        if (mask >> bit & 1)
+            roles += StereoRoleOf(bit);
     }
+    return roles;
+}
 
-    SwrContextPtr m_mixer;
-    std::vector<float> m_input;
-};
+// FFmpeg's weights for other conversions; empty when it has none.
+MixMatrix BuildMixMatrix(uint64_t fromMask, uint64_t toMask)
+{
+    AVChannelLayout from{}, to{};
+    InitFFmpeg();
+    if (av_channel_layout_from_mask(&from, fromMask) < 0 || av_channel_layout_from_mask(&to, toMask) < 0)
+        return {};
+    // FFmpeg may touch the whole of a matrix of its largest size when it scales one, so it gets that size; the
+    // largest weight it is given leaves the scaling to KeepWithinFullScale, row by row.
+    constexpr size_t kMostChannels = 64;
+    constexpr double kMinus3dB = M_SQRT1_2;
+    constexpr double kNoScaling = 1e9;
+    std::vector<double> weights(kMostChannels * kMostChannels);
+    if (from.nb_channels > int(kMostChannels) || to.nb_channels > int(kMostChannels) ||
+        swr_build_matrix2(&from, &to, kMinus3dB, kMinus3dB, 0, kNoScaling, 1, weights.data(), kMostChannels,
+                          AV_MATRIX_ENCODING_NONE, nullptr) < 0)
+        return {};
+    MixMatrix matrix(size_t(to.nb_channels));
+    for (size_t row = 0; row < matrix.size(); ++row)
+        matrix[row].assign(weights.begin() + ptrdiff_t(row * kMostChannels),
+                           weights.begin() + ptrdiff_t(row * kMostChannels + size_t(from.nb_channels)));
+    return matrix;
+}
 
 } // namespace
 
@@ -101,12 +127,24 @@ LSoundSource MakeChannelLayoutConverter(const LSoundSource& source, int sourceLa
         return source;
     // FFmpeg would give each speaker of several a mono centre at -3 dB. Ours carry it at its level, as players do.
     const uint64_t from = ChannelLayoutFromIndex(sourceLayout);
-    const uint64_t to = ChannelLayoutFromIndex(DefaultChannelLayoutIndex(channels));
-    if (std::popcount(from) == source->GetChannels() && from != AV_CH_LAYOUT_MONO) {
-        if (SwrContextPtr mixer = CreateMixer(from, to, source->GetSampleRate()))
-            return LSoundSource::Make<LChannelLayoutConverter>(source, channels, std::move(mixer));
+    if (std::popcount(from) != source->GetChannels() || from == AV_CH_LAYOUT_MONO)
+        return LChannelConvertEffect::Apply(source, channels);
+
+    // Every disc and file folds surround into stereo alike, and as audio CDs do.
+    MixMatrix matrix;
+    if (channels == 1 || channels == 2) {
+        matrix = MakeStereoFoldDown(StereoRolesOf(from));
+        if (channels == 1) {
+            for (size_t input = 0; input < matrix[0].size(); ++input)
+                matrix[0][input] = (matrix[0][input] + matrix[1][input]) / 2;
+            matrix.pop_back();
+        }
+    } else {
+        matrix = BuildMixMatrix(from, ChannelLayoutFromIndex(DefaultChannelLayoutIndex(channels)));
+        KeepWithinFullScale(matrix);
     }
-    return LChannelConvertEffect::Apply(source, channels);
+    return matrix.empty() ? LChannelConvertEffect::Apply(source, channels)
+                          : LChannelConvertEffect::Apply(source, std::move(matrix));
 }
 
 } // namespace tolvane

@@ -108,6 +108,23 @@ TEST_F(Adding, StrangersInAVideoFolderAreAskedAboutOrLogged)
     EXPECT_THAT(messages.log, HasSubstr("b.txt"));
 }
 
+// A file that a video disc cannot take is named with the disc that the user chose.
+TEST_F(Adding, WhatAVideoDiscRefusesIsToldWithTheNameOfThatDisc)
+{
+    messages.SetHidden(true);
+    const std::string tone = MakeTone("tone.wav", 0.1);
+    const std::string text = WriteTestFile("notes.txt", "x");
+    for (const auto& [type, name] : {std::pair{VideoDvd, "Video DVD"}, {VideoBluRay, "Video Blu-ray"}}) {
+        switcher.SwitchTo(type);
+        messages.log.clear();
+        adder.AddFiles({tone, text});
+        EXPECT_TRUE(compilation.IsEmpty());
+        EXPECT_EQ(messages.log, FormatString("Audio files cannot be added to a %s, file \"%s\" skipped.\n"
+                                             "Only video files can be added to a %s, file \"%s\" skipped.\n",
+                                             name, tone, name, text));
+    }
+}
+
 TEST_F(Adding, TracksComeInByteOrderFromAFolderAndInNaturalOrderFromADrop)
 {
     const std::string tone = MakeTone("album/b10.wav", 0.1);
@@ -152,6 +169,16 @@ TEST_F(Adding, OnlyAnAudioCdEndsAtNinetyNineTracks)
     switcher.SwitchTo(Mp3Cd);
     adder.AddFiles(paths);
     EXPECT_EQ(compilation.RowCount(), 200);
+
+    // Hidden, the line names the file at which the adding stopped, and says that the rest stays out too.
+    switcher.SwitchTo(AudioCd);
+    compilation.Clear();
+    messages.SetHidden(true);
+    adder.AddFiles(paths);
+    EXPECT_EQ(compilation.RowCount(), 99);
+    EXPECT_EQ(messages.log, FormatString("Skipped %s: an audio CD holds 99 tracks at most, so this file is left out, "
+                                         "and so is every file after it in the same list or folder\n",
+                                         paths.back()));
 }
 
 TEST(Mp3Room, IsReckonedAtTheBitRateOfTheSettings)

@@ -76,10 +76,13 @@ protected:
                             std::make_unique<LFileSystemNode>(WriteTestFile(name, content), false, content.size(), 0));
     }
 
-    // A file that was converted on adding is not the one that the user added, `source`.
-    void AddTrack(const std::string& file, const std::string& name, const std::string& source = {})
+    // A file that was converted on adding is not the one that the user added, `source`. Without a sound for ffmpeg
+    // to make, the file is there already.
+    void AddTrack(const std::string& file, const std::string& name, const std::string& source = {},
+                  const std::string& sound = "sine=d=1")
     {
-        RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", "-ac", "2", file});
+        if (!sound.empty())
+            RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", sound, "-ac", "2", file});
         TrackItem item{.name = name,
                        .path = TestPath(source.empty() ? file : source),
                        .durationMs = 1000,
@@ -399,6 +402,119 @@ TEST_F(DiscJobsTest, Mp3FilesAreNamedAfterTheirRows)
     EXPECT_THAT(LDirectoryIterator(GetTempFolder(), "MP3-CD*").Names(), IsEmpty());
 }
 
+// A track that would need more is raised by 24 dB, and named: a tone at -90 dBFS becomes one at -66 dBFS, not a
+// square wave at full scale.
+TEST_F(DiscJobsTest, NormalisingRaisesANearlySilentTrackBy24DecibelsAtMostAndNamesIt)
+{
+    messages.SetHidden(true);
+    for (const CompilationType type : {Mp3Cd, AudioCd}) {
+        SCOPED_TRACE(int(type));
+        compilation.Clear();
+        compilation.SetType(type);
+        AddTrack("a quiet.wav", "Quiet", {}, "aevalsrc=0.0000316*sin(2*PI*440*t):d=1");
+        AddTrack("b loud.wav", "Loud", {}, "aevalsrc=0.1*sin(2*PI*440*t):d=1");
+        messages.StartTranscript();
+        if (type == AudioCd) {
+            drive.InsertBlank("CD-R");
+            ASSERT_FALSE(jobs.Burn().Failed());
+        } else {
+            ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+        }
+        const std::string transcript = messages.TakeTranscript();
+        EXPECT_THAT(transcript, HasSubstr("Quiet is nearly silent, so normalizing raised it by no more than 24 dB."));
+        EXPECT_THAT(transcript, Not(HasSubstr("Loud is nearly silent")));
+
+        if (type == AudioCd) {
+            const std::string bytes = ReadText(drive.PathOf("disc.bin"));
+            ByteReader burned(AsBytes(bytes));
+            int peak = 0;
+            for (int i = 0; i < 2 * 44100 && burned.Remaining() >= 2; ++i)
+                peak = std::max(peak, std::abs(int(int16_t(burned.U16Le()))));
+            EXPECT_THAT(peak, testing::AllOf(testing::Ge(13), testing::Le(19))); // -66 dBFS is 16.4
+        } else {
+            RunTool({"7z", "x", "-y", "out.iso"});
+            EXPECT_THAT(RunTool({"sh", "-c", "ffmpeg -i Quiet.mp3 -af volumedetect -f null - 2>&1"}),
+                        testing::ContainsRegex("max_volume: -6[5-7]\\."));
+        }
+    }
+}
+
+// Each MP3 that the disc encodes carries the track's tags, in ID3v2 as in ID3v1, as mutagen reads them; the track
+// number is its place on the disc.
+TEST_F(DiscJobsTest, EncodedMp3FilesCarryTheTagsOfTheirTracks)
+{
+    RunTool({"ffmpeg",
+             "-v",
+             "error",
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=d=1",
+             "-ac",
+             "2",
+             "-metadata",
+             "title=Grüße aus Köln",
+             "-metadata",
+             "artist=Chor",
+             "-metadata",
+             "album=Lieder",
+             "-metadata",
+             "genre=Folk",
+             "-metadata",
+             "track=7",
+             "a.flac"});
+    RunTool({"ffmpeg",
+             "-v",
+             "error",
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=d=1",
+             "-ac",
+             "2",
+             "-id3v2_version",
+             "3",
+             "-metadata",
+             "title=Snow \u2603",
+             "-metadata",
+             "artist=Winter",
+             "-metadata",
+             "album=Cold",
+             "-metadata",
+             "genre=Ambient",
+             "b.mp3"});
+    compilation.SetType(Mp3Cd);
+    messages.SetHidden(true);
+    Adder adder(compilation, messages);
+    adder.AddFiles({TestPath("a.flac"), TestPath("b.mp3")});
+    ASSERT_EQ(compilation.RowCount(), 2U);
+    ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    RunTool({"7z", "x", "-y", "-odisc", "out.iso"});
+
+    const std::string script = "import sys\n"
+                               "from mutagen.id3 import ID3, ParseID3v1\n"
+                               "for name in sys.argv[1:]:\n"
+                               "    for tag in ID3(name), ParseID3v1(open(name, 'rb').read()[-128:]):\n"
+                               "        print(*(tag[frame].text[0] for frame in ('TIT2', 'TPE1', 'TALB', 'TRCK')),"
+                               " tag['TCON'].genres[0], sep='|')\n";
+    EXPECT_EQ(RunTool({"/usr/bin/python3", "-c", script, "disc/a.mp3", "disc/b.mp3"}),
+              "Grüße aus Köln|Chor|Lieder|1/2|Folk\n"
+              "Grüße aus Köln|Chor|Lieder|1|Folk\n"
+              "Snow \u2603|Winter|Cold|2/2|Ambient\n"
+              "Snow ?|Winter|Cold|2|Ambient\n");
+    // Behind the tag, the first frame still gives the exact length: a second of sound.
+    EXPECT_EQ(RunTool({"ffmpeg", "-v", "error", "-i", "disc/a.mp3", "-f", "s16le", "-"}).size(), 44100U * 4);
+
+    // Without normalising, the disc takes the conversion made on adding, with the file's own tags, and the MP3 file
+    // as it is.
+    kNormalizeLevelSetting.Set(0);
+    ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    RunTool({"7z", "x", "-y", "-odisc", "out.iso"});
+    EXPECT_EQ(RunTool({"/usr/bin/python3", "-c", script, "disc/a.mp3"}),
+              "Grüße aus Köln|Chor|Lieder|7|Folk\nGrüße aus Köln|Chor|Lieder|7|Folk\n");
+    RunTool({"cmp", "b.mp3", "disc/b.mp3"});
+}
+
 TEST_F(DiscJobsTest, Mp3FilesConvertedOnAddingKeepTheOrderOfTheirSources)
 {
     messages.SetHidden(true);
@@ -467,6 +583,38 @@ TEST_F(DiscJobsTest, SessionAtOnceAndFinalizingHoldEachOther)
     script.AnswerMessageBox("Burn has completed successfully", "OK");
     EXPECT_FALSE(jobs.Burn().Failed());
     EXPECT_THAT(drive.Commands("SEND CUE SHEET"), testing::SizeIs(1));
+}
+
+// A hidden burn says what the disc leaves out of the compilation, or puts in its place.
+TEST_F(DiscJobsTest, AnAudioCdSaysWhatItsWriteModeAndItsShortestTrackMakeOfTheCompilation)
+{
+    compilation.SetType(AudioCd);
+    ByteWriter empty; // a WAVE file of 16-bit stereo whose data chunk is empty
+    empty.Text("RIFF");
+    empty.U32Le(36);
+    empty.Text("WAVEfmt ");
+    for (const uint32_t field : {16, 2 << 16 | 1, 44100, 44100 * 4, 16 << 16 | 4, 0x61746164, 0})
+        empty.U32Le(field);
+    WriteTestFile("empty.wav", AsText(empty.Data()));
+    AddTrack("empty.wav", "Empty", {}, "");
+    AddTrack("short.wav", "Short", {}, "sine=d=1");
+    TrackItem item = compilation.Tracks().back();
+    item.track.title = "A title";
+    compilation.ReplaceTrack(1, item);
+    messages.SetHidden(true);
+    for (const bool atOnce : {false, true}) {
+        settings.sessionAtOnce = atOnce;
+        settings.Save();
+        drive.InsertBlank("CD-R");
+        messages.StartTranscript();
+        ASSERT_FALSE(jobs.Burn().Failed());
+        const std::string transcript = messages.TakeTranscript();
+        EXPECT_THAT(transcript, HasSubstr("Empty holds no sound, so it is burned as 4 seconds of silence, the shortest "
+                                          "track that a CD has."));
+        EXPECT_THAT(transcript, Not(HasSubstr("Short")));
+        EXPECT_EQ(transcript.find("CD-TEXT needs Session-At-Once") != std::string::npos, !atOnce);
+        EXPECT_EQ(FileExists(drive.PathOf("disc.cdt")), atOnce);
+    }
 }
 
 TEST_F(DiscJobsTest, CopiesFromAReaderToABurner)

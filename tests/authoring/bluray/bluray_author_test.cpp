@@ -13,6 +13,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace tolvane::test {
@@ -232,6 +234,53 @@ TEST_F(BluRayDisc, KeepsTheMotionOfSourcesWhoseRateItHas)
     }
 }
 
+// Surround sound in which every channel carries the same tone folds into stereo at the level of one channel, on
+// either disc, so that sound within full scale never reaches beyond it. ffmpeg decodes what the discs hold.
+TEST(VideoDiscSound, FoldsSurroundIntoStereoAtTheLevelOfOneChannelOnEitherDisc)
+{
+    struct Case {
+        std::string layout;
+        double dBFS;
+    };
+    for (const auto& [layout, dBFS] : {Case{"5.1", -6}, {"7.1", -10.5}, {"5.1", 0}}) {
+        const double amplitude = std::pow(10.0, dBFS / 20);
+        SCOPED_TRACE(FormatString("%s at %g dBFS", layout, dBFS));
+        RunFFmpeg(FormatString("-f lavfi -i color=c=black:s=160x120:r=25:d=2 -f lavfi "
+                               "-i aevalsrc=%.6f*sin(2*PI*1000*t):s=48000:c=%s:d=2 -c:v libx264 -preset veryfast "
+                               "-c:a pcm_s24le -shortest surround.mkv",
+                               amplitude, layout));
+        struct Disc {
+            VideoDiscKind kind;
+            std::string stream;
+        };
+        for (const auto& [kind, stream] :
+             {Disc{VideoDiscKind::BluRay, "bd/00001.m2ts"}, Disc{VideoDiscKind::Dvd, "dvd/VIDEO_TS/VTS_01_1.VOB"}}) {
+            SCOPED_TRACE(stream);
+            std::filesystem::remove_all(TestPath(GetFolderPath(stream)));
+            LMovieAuthor author;
+            author.Create(kind, TestPath(kind == VideoDiscKind::BluRay ? "bd" : "dvd"), "FILM",
+                          std::string(kVideoOutputSection));
+            author.GetManager()->outputMode = AuthorOutputMode::AuthorOnly;
+            author.GetManager()->GetTitle(1).AddSegment("Surround", TestPath("surround.mkv"),
+                                                        std::make_shared<LChapterList>());
+            RecordingTask task;
+            ASSERT_EQ(AuthorDisc(task, author), TaskResult::Done);
+
+            RunTool({"ffmpeg", "-v", "error", "-y", "-i", TestPath(stream), "-map", "0:a", "-f", "f32le",
+                     TestPath("sound.f32")});
+            const LByteBuffer bytes = ReadBytes(TestPath("sound.f32"));
+            std::vector<float> samples(bytes.size() / sizeof(float));
+            std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+            ASSERT_GT(samples.size(), 48000u);
+            float peak = 0;
+            for (const float sample : samples)
+                peak = std::max(peak, std::abs(sample));
+            EXPECT_NEAR(20 * std::log10(peak), dBFS, 0.5);
+            EXPECT_LE(peak, kind == VideoDiscKind::BluRay ? 1.0f : 1.02f); // AC-3 is not exact
+        }
+    }
+}
+
 TEST_F(BluRayDisc, FailsWhenAVideoChangesWhileItIsRead)
 {
     const std::string clip = MakeClip("long.mp4", {.seconds = 20, .size = "32x24"});
@@ -245,7 +294,8 @@ TEST_F(BluRayDisc, FailsWhenAVideoChangesWhileItIsRead)
     EXPECT_EQ(AuthorDisc(task, author), TaskResult::Failed);
     EXPECT_TRUE(truncated);
     EXPECT_EQ(Manager().GetResult().first.code, BurnError::SourceChanged);
-    EXPECT_THAT(task.errors, testing::Contains(HasSubstr("long.mp4: Modified while the disc was being written")));
+    EXPECT_THAT(Manager().GetResult().first.message, HasSubstr("long.mp4: Modified while the disc was being written"));
+    EXPECT_THAT(task.errors, testing::Not(testing::Contains(HasSubstr("Modified while"))));
     EXPECT_FALSE(FileExists(image));
 }
 

@@ -269,7 +269,8 @@ TEST_F(DvdAuthoring, FailsWhenAVideoChangesWhileItIsRead)
     EXPECT_EQ(author.Author(task), TaskResult::Failed);
     EXPECT_TRUE(truncated);
     EXPECT_EQ(author.GetResult().first.code, BurnError::SourceChanged);
-    EXPECT_THAT(task.errors, Contains(HasSubstr("long.mp4: Modified while the disc was being written")));
+    EXPECT_THAT(author.GetResult().first.message, HasSubstr("long.mp4: Modified while the disc was being written"));
+    EXPECT_THAT(task.errors, testing::Not(Contains(HasSubstr("Modified while"))));
     EXPECT_FALSE(FileExists(image));
 }
 

@@ -41,7 +41,8 @@ TEST_P(DiscTitles, KeepTheCentreOfAShortSoundOfThreeChannels)
     const MediaSources clip = OpenClip(TestPath("clip.mkv"));
     const ExportOptions options{.channelLayoutIndex = ChannelLayoutToIndex(clip.channelLayout)};
     const std::vector<float> samples = ReadSoundToEnd(OpenClip(EncodeTitle(clip, m_name, m_settings, options)).audio);
-    EXPECT_THAT(samples, testing::Contains(testing::Gt(0.5f)));
+    // The centre at -3 dB in each side, and each side scaled to full scale: 0.8 x 0.707 / 1.707.
+    EXPECT_THAT(samples, testing::Contains(testing::Gt(0.3f)));
 }
 
 // As ffmpeg decodes it: a mono source heard from both speakers keeps its level in each.
@@ -126,8 +127,17 @@ TEST(ChannelLayout, MixesKnownAndUnknownLayoutsIntoStereo)
                                                                DefaultChannelLayoutIndex(channels), 2);
         const std::vector<float> samples = ReadSoundToEnd(stereo);
         ASSERT_EQ(samples.size(), 2U * 4410) << channels;
-        EXPECT_NEAR(samples[0] + samples[1], channels == 6 ? 0.707 : 0.083, 0.001) << channels;
+        // 5.1 folds as audio CDs have it: the centre at -3 dB in each side, every side scaled to full scale.
+        EXPECT_NEAR(samples[0] + samples[1], channels == 6 ? 2 * 0.5 * 0.7071 / 2.4142 : 0.083, 0.001) << channels;
     }
+
+    // 7.1 into 5.1: each back speaker takes its side one too, and the sum stays at the level of one channel.
+    RunFFmpeg("-y -f lavfi -i aevalsrc=0.5:c=7.1:d=0.1 -c:a pcm_f32le surround.wav");
+    LSilentTaskContext task;
+    const std::vector<float> samples = ReadSoundToEnd(
+        MakeChannelLayoutConverter(OpenAudioSource(task, TestPath("surround.wav")), DefaultChannelLayoutIndex(8), 6));
+    ASSERT_EQ(samples.size(), 6U * 4410);
+    EXPECT_THAT(std::vector(samples.begin(), samples.begin() + 6), testing::Each(testing::FloatNear(0.5f, 0.001f)));
 }
 
 const LVideoStreamFormat kTinyFormat{LImageFormat(ImagePixelFormat::Bgra, 2, 2), 25};
