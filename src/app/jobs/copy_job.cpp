@@ -94,6 +94,38 @@ bool BeginsWithSilence(const LSoundSource& source, int64_t frames)
     return silent;
 }
 
+// How a copy that would not be exact is told: the question of the window, the line of a hidden run that the setting
+// allows it, and the refusal of one that it does not allow, with a line before it if need be.
+struct InexactCopy {
+    std::string question;
+    std::string allowed;
+    std::string refused = {};
+    BurnErrorCode refusal;
+};
+
+// The user decides; a hidden run, where nobody can, follows the setting and says what the copy loses.
+BurnErrorCode DecideOnInexactCopy(Messages& messages, const InexactCopy& copy)
+{
+    if (!messages.IsHidden()) {
+        const bool copyAnyway = messages.Confirm({
+            .text = copy.question + "\n\nDo you want to make the copy anyway?",
+            .title = "Inexact Copy",
+            .buttons = {"Copy Anyway", "Cancel"},
+            .escape = Answer::Second,
+            .preferred = Answer::Second,
+            .style = AlertStyle::Warning,
+        });
+        return copyAnyway ? BurnErrorCode{} : BurnErrorCode{BurnError::Cancelled};
+    }
+    if (kAllowInexactAudioCopySetting.Get()) {
+        messages.Log(copy.allowed);
+        return {};
+    }
+    if (!copy.refused.empty())
+        messages.Log(copy.refused);
+    return copy.refusal;
+}
+
 // What a copy that is written track by track loses of its source: the drive puts a silent pause of two seconds before
 // each track, and only Session-At-Once writes CD-TEXT.
 std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const LAbstractFileSystem& tracks)
@@ -117,8 +149,7 @@ std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const LAbst
     return losses;
 }
 
-// A drive without Session-At-Once writes the copy track by track. Where that loses something, the user decides; a
-// hidden run, where nobody can, follows the setting and says what the copy loses.
+// A drive without Session-At-Once writes the copy track by track, which may lose something.
 BurnErrorCode ConfirmTrackAtOnceCopy(Messages& messages, int drive, const DiscInfo& disc,
                                      const LAbstractFileSystem& tracks)
 {
@@ -128,30 +159,20 @@ BurnErrorCode ConfirmTrackAtOnceCopy(Messages& messages, int drive, const DiscIn
     if (losses.empty())
         return {};
     const std::string name = messages.Name(GetBurnerNameByIndex(drive));
-    if (!messages.IsHidden()) {
-        const bool copyAnyway = messages.Confirm({
-            .text = FormatString("%s cannot write Session-At-Once, so the copy would be written track by track and "
-                                 "would not be exact: %s.\n\nDo you want to make the copy anyway?",
-                                 name, Join(losses, "; ")),
-            .title = "Inexact Copy",
-            .buttons = {"Copy Anyway", "Cancel"},
-            .escape = Answer::Second,
-            .preferred = Answer::Second,
-            .style = AlertStyle::Warning,
-        });
-        return copyAnyway ? BurnErrorCode{} : BurnErrorCode{BurnError::Cancelled};
-    }
-    if (kAllowInexactAudioCopySetting.Get()) {
-        messages.Log(FormatString("%s cannot write Session-At-Once, so the copy is written track by track and is not "
-                                  "exact: %s.",
-                                  name, Join(losses, "; ")));
-        return {};
-    }
-    messages.Log(FormatString("Written track by track, the copy would not be exact: %s.", Join(losses, "; ")));
-    return {BurnError::WriteModeRefused,
-            FormatString("%s cannot write Session-At-Once, which an exact copy needs (the setting \"%s\" of section "
-                         "\"%s\" allows a copy written track by track)",
-                         name, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)};
+    const std::string lost = Join(losses, "; ");
+    return DecideOnInexactCopy(
+        messages,
+        {.question = FormatString("%s cannot write Session-At-Once, so the copy would be written track by track and "
+                                  "would not be exact: %s.",
+                                  name, lost),
+         .allowed = FormatString("%s cannot write Session-At-Once, so the copy is written track by track and is not "
+                                 "exact: %s.",
+                                 name, lost),
+         .refused = FormatString("Written track by track, the copy would not be exact: %s.", lost),
+         .refusal = {BurnError::WriteModeRefused,
+                     FormatString("%s cannot write Session-At-Once, which an exact copy needs (the setting \"%s\" of "
+                                  "section \"%s\" allows a copy written track by track)",
+                                  name, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)}});
 }
 
 std::string NamePauses(const std::set<int>& tracks)
@@ -163,36 +184,25 @@ std::string NamePauses(const std::set<int>& tracks)
 }
 
 // Where the sub-channel of a pause cannot be read, the copy has its sound at the end of the track before, without the
-// pause's mark. The user decides; a hidden run follows the setting.
+// pause's mark.
 BurnErrorCode ConfirmUnreadPauses(Messages& messages, const std::set<int>& unreadPauses)
 {
     if (unreadPauses.empty())
         return {};
     const std::string pauses = NamePauses(unreadPauses);
     const std::string_view verb = unreadPauses.size() == 1 ? "it" : "them";
-    if (!messages.IsHidden()) {
-        const bool copyAnyway = messages.Confirm({
-            .text = FormatString("The %s cannot be read from the source, so the copy would play %s at the end of the "
-                                 "track before.\n\nDo you want to make the copy anyway?",
+    return DecideOnInexactCopy(
+        messages,
+        {.question = FormatString("The %s cannot be read from the source, so the copy would play %s at the end of the "
+                                  "track before.",
+                                  pauses, verb),
+         .allowed = FormatString("The %s cannot be read from the source, so the copy plays %s at the end of the track "
+                                 "before.",
                                  pauses, verb),
-            .title = "Inexact Copy",
-            .buttons = {"Copy Anyway", "Cancel"},
-            .escape = Answer::Second,
-            .preferred = Answer::Second,
-            .style = AlertStyle::Warning,
-        });
-        return copyAnyway ? BurnErrorCode{} : BurnErrorCode{BurnError::Cancelled};
-    }
-    if (kAllowInexactAudioCopySetting.Get()) {
-        messages.Log(FormatString("The %s cannot be read from the source, so the copy plays %s at the end of the track "
-                                  "before.",
-                                  pauses, verb));
-        return {};
-    }
-    return {BurnError::DiscUnreadable,
-            FormatString("the %s cannot be read, so the copy would not be exact (the setting \"%s\" of section \"%s\" "
-                         "allows such a copy)",
-                         pauses, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)};
+         .refusal = {BurnError::DiscUnreadable,
+                     FormatString("the %s cannot be read, so the copy would not be exact (the setting \"%s\" of "
+                                  "section \"%s\" allows such a copy)",
+                                  pauses, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)}});
 }
 
 bool AskForAudioTarget(Messages& messages, LDiskBurnSettings& settings)
