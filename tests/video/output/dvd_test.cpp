@@ -255,7 +255,7 @@ int64_t MeasurePeakVideoRate(const std::string& path)
 }
 
 // The decoder's buffer as the packs fill it and the pictures, at their decoding times, empty it: it never holds more
-// than a player's, and no picture is missing a byte when its time comes.
+// than a player's, which is larger than the encoder's, and no picture is missing a byte when its time comes.
 void ExpectVideoBufferKeptFilled(const std::string& path)
 {
     const ProgramStream stream = ReadProgramStream(ReadBytes(path));
@@ -265,7 +265,7 @@ void ExpectVideoBufferKeptFilled(const std::string& path)
         const int64_t time = decodingTime * 300; // at 27 MHz, as the packs arrive
         for (; pack != stream.videoArrivals.end() && pack->first <= time; ++pack)
             arrived += int64_t(pack->second);
-        ASSERT_LE((arrived - taken) * 8, kDvdVideoBufferBits) << "before the picture at " << time / 300;
+        ASSERT_LE(arrived - taken, 232 * 1024) << "before the picture at " << time / 300;
         ASSERT_GE(arrived - taken, bytes) << "for the picture at " << time / 300;
         taken += bytes;
     }

@@ -68,7 +68,11 @@ private:
     void AddPicture(const LMediaPacket& packet);
     void WriteVideoPacks(Packs which);
     void MakeRoomInVideoBuffer(size_t bytes);
-    void WriteDueAudioPacks(int64_t clock = 0); // due by then, or by the clock if that is later
+    bool IsPendingVideoDueBy(int64_t clock) const;
+    void RaiseClock(int64_t clock);
+    int64_t GetAudioPackTime() const; // of the next
+    void WriteDueAudioPacks(int64_t clock);
+    void WriteAudioPack();
     void WriteRemainingAudioPacks();
     void WriteSubpicturePacks(ByteSpan unit, int track);
     void WritePack(const pes::Header& header, ByteSpan prefix, ByteSpan payload);
@@ -97,8 +101,7 @@ private:
     int64_t m_latestPictureTime;
 
     PendingBytes m_audio;
-    std::deque<AudioFrame> m_audioFrames; // those that start among the pending bytes
-    int64_t m_audioLead;                  // of sound over the clock, which may leap by a picture
+    std::deque<AudioFrame> m_audioFrames; // those that end among the pending bytes
 
     std::optional<Vobu> m_current;
     std::optional<Vobu> m_previous; // kept back until it is known whether the current one joins it
