@@ -353,6 +353,7 @@ struct Title {
     int averageBitRate;
     int maxBitRate;
     bool twoPass = false;
+    int audioBitRate = 192;
 };
 
 class DvdDecoderBuffer : public testing::TestWithParam<Title> {};
@@ -366,6 +367,7 @@ TEST_P(DvdDecoderBuffer, FillsThePlayersBuffersInTimeAndNeverOver)
     LVideoOutputSettings settings = DvdSettings(title.pal);
     settings.vob.averageBitRate = title.averageBitRate;
     settings.vob.maxBitRate = title.maxBitRate;
+    settings.vob.audioBitRate = title.audioBitRate;
     if (title.twoPass) {
         settings.vob.passLog = std::make_shared<TwoPassLog>();
         EncodeTitle(OpenClip(TestPath("clip.mkv")), "first.vob", settings);
@@ -388,6 +390,7 @@ TEST_P(DvdDecoderBuffer, FillsThePlayersBuffersInTimeAndNeverOver)
 constexpr const char* kCheap = "-f lavfi -i color=black:s=640x360:r=25:d=8,geq=lum='if(eq(mod(N\\,25)\\,0)\\,235\\,16)'"
                                ":cb=128:cr=128 -f lavfi -i sine=r=48000:d=8";
 constexpr const char* kStill = "-f lavfi -i color=gray:s=720x576:r=25:d=6,noise=alls=60 -f lavfi -i sine=r=48000:d=6";
+constexpr const char* kFilm = "-f lavfi -i testsrc2=s=720x480:r=24000/1001:d=4 -f lavfi -i sine=r=48000:d=4";
 constexpr const char* kNoise = "-f lavfi -i nullsrc=s=720x480:r=30000/1001:d=3,geq=lum='random(1)*255':cb=128:cr=128 "
                                "-f lavfi -i sine=r=48000:d=3";
 
@@ -397,7 +400,8 @@ INSTANTIATE_TEST_SUITE_P(Titles, DvdDecoderBuffer,
                                          Title{"StillAtALowRate", kStill, true, 2000, 3000},
                                          Title{"StillAtAHighRate", kStill, true, 8000, 9800},
                                          Title{"NoiseAtALowRate", kNoise, false, 2000, 3000},
-                                         Title{"NoiseOverTwoPasses", kNoise, false, 8000, 9800, true}),
+                                         Title{"NoiseOverTwoPasses", kNoise, false, 8000, 9800, true},
+                                         Title{"FilmWithTheMostSound", kFilm, false, 8000, 9000, false, 448}),
                          [](const testing::TestParamInfo<Title>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/format.h"
 #include "base/path.h"
+#include "base/rational.h"
 #include "video/output/encoders/mpeg2_video_encoder.h"
 #include <limits>
 
@@ -15,6 +16,7 @@ constexpr uint8_t kFirstSubpictureSubStream = 0x20;
 constexpr int kSubpictureTrackLimit = 32;
 constexpr size_t kAc3PrefixBytes = 4;
 constexpr int kNtscTimeBaseNumerator = 1001;
+constexpr int kFilmTimeBaseDenominator = 24000;
 constexpr int64_t kShortestVobu = pes::kTicksPerSecond * 4 / 10;
 // Packs that may come between a deadline's check and the pack that meets it, and one more for itself.
 constexpr int64_t kPendingVideoPacks = 3;
@@ -132,7 +134,11 @@ void LVobMuxer::AddPicture(const LMediaPacket& packet)
     ++m_pictureCount;
 
     m_video.Append(packet.data);
-    m_decodes.push_back({dts * pes::kClockPerTick, m_video.End()});
+    // Film is shown by its flags for three fields or two: a picture is decoded up to a fifth of its time after its
+    // stamp (ISO/IEC 13818-2, 6.3.10).
+    const bool isFilm = packet.timeBaseNum == kNtscTimeBaseNumerator && packet.timeBaseDen == kFilmTimeBaseDenominator;
+    const int64_t taken = dts + (isFilm ? DivideRoundingUp(duration, 5) : 0);
+    m_decodes.push_back({dts * pes::kClockPerTick, taken * pes::kClockPerTick, m_video.End()});
     if ((packet.flags & (LMediaPacket::kKeyFrame | LMediaPacket::kPredicted)) != 0)
         m_referenceEnds.push_back(m_video.End());
     WriteVideoPacks(Packs::FullOnly);
@@ -146,7 +152,7 @@ bool LVobMuxer::IsPendingVideoDueBy(int64_t clock) const
         return false;
     const auto pending =
         std::ranges::find_if(m_decodes, [&](const Decode& decode) { return decode.end > m_video.Begin(); });
-    return pending != m_decodes.end() && clock + kPendingVideoPacks * vob::kPackClock > pending->clock;
+    return pending != m_decodes.end() && clock + kPendingVideoPacks * vob::kPackClock > pending->due;
 }
 
 void LVobMuxer::WriteVideoPacks(Packs which)
@@ -171,11 +177,11 @@ void LVobMuxer::WriteVideoPacks(Packs which)
 void LVobMuxer::MakeRoomInVideoBuffer(size_t bytes)
 {
     for (;;) {
-        for (; !m_decodes.empty() && m_decodes.front().clock < m_clock; m_decodes.pop_front())
+        for (; !m_decodes.empty() && m_decodes.front().taken < m_clock; m_decodes.pop_front())
             m_decodedEnd = m_decodes.front().end;
         if (m_decodes.empty() || m_video.Begin() + int64_t(bytes) - m_decodedEnd <= kVideoBufferBytes)
             return;
-        RaiseClock(m_decodes.front().clock + 1);
+        RaiseClock(m_decodes.front().taken + 1);
     }
 }
 

@@ -92,7 +92,8 @@ private:
     pes::Header m_videoHeader;           // of the next video pack
     std::deque<int64_t> m_referenceEnds; // of the I and P pictures among the pending bytes
     struct Decode {
-        int64_t clock; // when the decoder takes the picture out of its buffer
+        int64_t due;   // by when the picture's bytes must have come in
+        int64_t taken; // by when the decoder has surely taken them out of its buffer
         int64_t end;   // of its bytes in the stream
     };
     std::deque<Decode> m_decodes; // of the pictures that the decoder has not taken yet
