@@ -4,7 +4,6 @@
 #include "base/path.h"
 #include "base/rational.h"
 #include "video/output/encoders/mpeg2_video_encoder.h"
-#include <limits>
 
 namespace tolvane {
 namespace {
@@ -247,7 +246,10 @@ void LVobMuxer::WriteAudioPack()
 
 void LVobMuxer::WriteRemainingAudioPacks()
 {
-    RaiseClock(std::numeric_limits<int64_t>::max());
+    while (m_audio.Size() > 0) {
+        m_clock = std::max(m_clock, GetAudioPackTime());
+        WriteAudioPack();
+    }
 }
 
 void LVobMuxer::WriteSubpicturePacks(ByteSpan unit, int track)

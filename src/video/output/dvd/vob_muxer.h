@@ -1,8 +1,10 @@
 // Writes a DVD-Video program stream from MPEG-2 pictures, AC-3 frames and sub-picture units.
 //
 // Each key picture opens a VOBU, whose NAV pack is complete enough for the file to play; the DVD author adds the cells
-// and the search pointers afterwards. Only a last group of pictures that is too short for a VOBU joins the one before.
-// A long stream goes on in further part files beside the first, named by the settings' mask.
+// and the search pointers afterwards. The clocks of the packs bring every picture and every sound frame into a
+// player's buffers before it is decoded, and never more than those hold. Only a last group of pictures that is too
+// short for a VOBU joins the one before. A long stream goes on in further part files beside the first, named by the
+// settings' mask.
 #pragma once
 
 #include "video/output/dvd/vob_packs.h"
