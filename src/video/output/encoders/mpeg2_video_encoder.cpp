@@ -31,6 +31,8 @@ int DvdGroupSize(const LVideoStreamFormat& format)
 }
 
 // A VOBU, which is a group of pictures here, shows 0.4 s to 1 s.
+// The pulldown of film repeats a field in two pictures of four, and each group begins the round anew.
+constexpr int kPulldownRound = 4;
 constexpr double kShortestGroupSeconds = 0.4;
 constexpr double kLongestGroupSeconds = 1;
 
@@ -187,7 +189,7 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
         // The groups begin where StartsGroup says, before libavcodec would begin one.
         const int usual = DvdGroupSize(format);
         const double rate = 1 / av_q2d(context->time_base);
-        const int step = FrameRateToTimeBase(format.frameRate) == kFilmTimeBase ? 2 : 1;
+        const int step = FrameRateToTimeBase(format.frameRate) == kFilmTimeBase ? kPulldownRound : 1;
         const auto roundTo = [&](double pictures) { return int(pictures) / step * step; };
         m_groupSizes = {.usual = usual,
                         .shortest = roundTo(std::ceil(kShortestGroupSeconds * rate - 1e-9) + step - 1),

@@ -43,7 +43,7 @@ private:
         double plannedBits = 0; // in the second pass
     };
 
-    // In pictures; film keeps whole rounds of its pulldown, two pictures each.
+    // In pictures; film keeps whole rounds of its pulldown.
     struct GroupSizes {
         int usual = 0;
         int shortest = 0;
