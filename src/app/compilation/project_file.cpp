@@ -163,13 +163,16 @@ private:
             const std::optional<int64_t> time = title.chapters->ParseFrameTime(point->text);
             // A point at or after the end starts no chapter on the disc; an unknown length judges none.
             const bool pastTheEnd = time && title.durationMs > 0 && *time >= title.durationMs;
-            if (time && !pastTheEnd)
+            const bool full =
+                time && title.chapters->GetCount() == LChapterList::kMaxPoints && !title.chapters->Contains(*time);
+            if (time && !pastTheEnd && !full)
                 title.chapters->InsertSorted(*time);
             else
                 m_messages.LogSkipped(FormatString("the chapter point \"%s\" of %s", point->text, path),
-                                      time ? FormatString("past the end of the video (%s)",
-                                                          title.chapters->FormatTimeFrames(title.durationMs))
-                                           : std::string("not a time of the form 0:00:00.00"));
+                                      !time        ? std::string("not a time of the form 0:00:00.00")
+                                      : pastTheEnd ? FormatString("past the end of the video (%s)",
+                                                                  title.chapters->FormatTimeFrames(title.durationMs))
+                                                   : FormatString("a title has at most %d", LChapterList::kMaxPoints));
         }
         m_compilation.ReplaceTitle(m_compilation.RowCount() - 1, std::move(title));
         return result;

@@ -84,6 +84,8 @@ private:
 
         const TaskResult result = m_messages.RunTimedTask(Title(), kCancelBurnQuestion,
                                                           [&](LTaskContext& task) { return AuthorDisc(task, author); });
+        for (const std::string& note : manager.notes)
+            m_messages.Log(note);
         m_tree.CopyFrom(manager.GetStagedTree());
         m_authored = result == TaskResult::Done;
         return Recorded(GetJobOutcome(result, manager.GetResult()), "Authoring and burning failed");

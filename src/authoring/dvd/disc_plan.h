@@ -60,6 +60,7 @@ struct TitleSetPlan {
     bool hasAudio = true;
     ChainCommands commands;
     MenuDomain menus;
+    std::vector<std::string> notes; // for the user
 
     int GetChapterCount() const { return vobus.empty() ? 0 : vobus.back().cellId; }
 };

@@ -56,6 +56,8 @@ TaskResult AuthorVideoDvd(LTaskContext& task, LMovieManager& author, const LVide
     for (int number = 1; number <= author.GetTitleCount(); ++number) {
         const TaskResult result = dvd::EncodeTitleVobs(task, author.GetTitle(number), number, folder, settings,
                                                        plan.titleSets.emplace_back());
+        const std::vector<std::string>& notes = plan.titleSets.back().notes;
+        author.notes.insert(author.notes.end(), notes.begin(), notes.end());
         if (result != TaskResult::Done)
             return result;
     }

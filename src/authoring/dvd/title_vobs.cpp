@@ -5,6 +5,7 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/path.h"
+#include "base/time_text.h"
 #include "video/input/clip_sequence.h"
 #include "video/output/movie_export.h"
 #include "video/output/picture_rules.h"
@@ -17,6 +18,10 @@ namespace {
 constexpr int kSampleRate = 48000;
 constexpr int kChannels = 2;
 constexpr int kMaxParts = 9;
+
+// The encoder begins a VOBU at the picture nearest each chapter point, unless the one before would be shorter than
+// 0.4 s: then the point lies in that one. Beyond that, and half a picture, a point has no VOBU of its own.
+constexpr int64_t kFarthestChapterMs = 420;
 
 using Pack = std::array<uint8_t, kSectorBytes>;
 
@@ -126,9 +131,13 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
     }
     SegmentMarksCollector marks(title.segments, chapters, &subtitles);
     size_t clipsStarted = 0;
+    // Each clip's points are known as it begins, and the encoder begins a VOBU at each.
+    const auto chapterStarts = std::make_shared<ChapterStarts>();
     const auto collectMarks = [&](int64_t startMs) {
         ++clipsStarted;
         marks.Collect(startMs);
+        for (const int64_t point : chapters.GetItems())
+            chapterStarts->Add(point);
     };
 
     // Several clips meet in the disc's own format. A single one is left to the export, which scales only the frames
@@ -144,10 +153,17 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
     };
     TranscodeParams job{.source = joined.video, .audio = joined.audio};
     job.stopAudioAtVideoEnd = job.waitForFrames = true;
-    if (!ExportMovieWithAudio(task, job, path, settings, {.subtitleTracks = &subtitles}))
+    LVideoOutputSettings withChapters = settings;
+    withChapters.vob.chapterStarts = chapterStarts;
+    if (!ExportMovieWithAudio(task, job, path, withChapters, {.subtitleTracks = &subtitles}))
         return fail();
     plan.subtitleCount = int(subtitles.size());
     const TaskResult result = TranscodeVideo(task, job, status);
+    plan.notes.clear();
+    for (const int64_t point : marks.GetDroppedPoints())
+        plan.notes.push_back(FormatString("The chapter point %s of title %d starts no chapter: a DVD title has at "
+                                          "most %d.",
+                                          FormatTimeHmsMillis(point), settings.vob.number, LChapterList::kMaxPoints));
     return result == TaskResult::Failed ? fail() : result;
 }
 
@@ -170,11 +186,17 @@ TaskResult EncodeTitleVideo(LTaskContext& task, DvdPgcBase& title, const std::st
 }
 
 TaskResult FinishTitleVobs(LTaskContext& task, TitleParts& parts, const LChapterList& chapters,
-                           const DvdPictureFormat& format, TitleSetPlan& plan)
+                           const DvdPictureFormat& format, int number, TitleSetPlan& plan)
 {
     if (!parts.Open() || !ScanVobNavPacks(parts, plan.vobus))
         return TaskResult::Failed;
-    AssignCells(plan.vobus, chapters);
+    for (const auto& [point, chapter] : AssignCells(plan.vobus, chapters)) {
+        const std::string name = FormatString("The chapter point %s of title %d", FormatTimeHmsMillis(point), number);
+        plan.notes.push_back(chapter ? FormatString("%s starts no chapter of its own: it falls in the one at %s, less "
+                                                    "than 0.4 s away.",
+                                                    name, FormatTimeHmsMillis(*chapter))
+                                     : name + " starts no chapter: it lies too near the end of the title.");
+    }
     plan.hasAudio = std::any_of(plan.vobus.begin(), plan.vobus.end(),
                                 [](const VobuEntry& vobu) { return vobu.firstAudioPack > 0; });
     const TaskResult result = UpdateVobNavPacks(task, parts, plan, format);
@@ -183,21 +205,34 @@ TaskResult FinishTitleVobs(LTaskContext& task, TitleParts& parts, const LChapter
 
 } // namespace
 
-void AssignCells(VobuTable& vobus, const LChapterList& chapters)
+std::vector<MergedChapterPoint> AssignCells(VobuTable& vobus, const LChapterList& chapters)
 {
-    // Points are whole milliseconds, and the times of frames are not.
-    constexpr int64_t kSlack = kTicksPerMs;
-    const std::vector<int64_t>& points = chapters.GetItems();
-    auto point = std::upper_bound(points.begin(), points.end(), 0);
-    int cellId = 1;
-    for (size_t i = 1; i < vobus.size(); ++i) {
-        const int64_t elapsed = vobus[i].startTime - vobus.front().startTime;
-        if (point != points.end() && *point * kTicksPerMs <= elapsed + kSlack) {
-            ++point;
-            ++cellId;
-        }
-        vobus[i].cellId = cellId;
+    std::vector<MergedChapterPoint> merged;
+    if (vobus.empty())
+        return merged;
+    const int64_t start = vobus.front().startTime;
+    const auto elapsedMs = [&](const VobuEntry& vobu) { return (vobu.startTime - start) / kTicksPerMs; };
+    std::vector<bool> opensCell(vobus.size(), false);
+    for (const int64_t point : chapters.GetItems()) {
+        if (point == 0)
+            continue;
+        // Points are whole milliseconds, and the times of frames are not: a tie goes to the earlier VOBU.
+        auto nearest = std::ranges::lower_bound(vobus, point, {}, elapsedMs);
+        if (nearest == vobus.end() ||
+            (nearest != vobus.begin() && point - elapsedMs(*(nearest - 1)) <= elapsedMs(*nearest) - point))
+            --nearest;
+        const auto index = size_t(nearest - vobus.begin());
+        if (std::abs(elapsedMs(*nearest) - point) > kFarthestChapterMs)
+            merged.push_back({point, std::nullopt});
+        else if (index == 0 || opensCell[index])
+            merged.push_back({point, elapsedMs(*nearest)});
+        else
+            opensCell[index] = true;
     }
+    int cellId = 1;
+    for (size_t i = 0; i < vobus.size(); ++i)
+        vobus[i].cellId = cellId += opensCell[i] ? 1 : 0;
+    return merged;
 }
 
 TaskResult EncodeTitleVobs(LTaskContext& task, DvdPgcBase& title, int number, const std::string& folder,
@@ -213,7 +248,7 @@ TaskResult EncodeTitleVobs(LTaskContext& task, DvdPgcBase& title, int number, co
     if (const TaskResult result = EncodeTitleVideo(task, title, parts.GetPath(1), settings, chapters, plan);
         result != TaskResult::Done)
         return result;
-    const TaskResult result = FinishTitleVobs(task, parts, chapters, DvdPictureFormat::Of(settings), plan);
+    const TaskResult result = FinishTitleVobs(task, parts, chapters, DvdPictureFormat::Of(settings), number, plan);
     return result == TaskResult::Failed ? ReportEncodingFailure(task, folder) : result;
 }
 

@@ -10,8 +10,14 @@ namespace tolvane::dvd {
 TaskResult EncodeTitleVobs(LTaskContext& task, DvdPgcBase& title, int number, const std::string& folder,
                            LVideoOutputSettings settings, TitleSetPlan& plan);
 
-// Each point after the start opens a cell, at the first VOBU that does not begin before it and opens no other.
-// Points for which no VOBU is left get no cell.
-void AssignCells(VobuTable& vobus, const LChapterList& chapters);
+// Where a chapter point begins no chapter of its own.
+struct MergedChapterPoint {
+    int64_t pointMs;
+    std::optional<int64_t> chapterMs; // of the chapter that it falls in; none when it lies too near the end
+};
+
+// Each point after the start opens a cell at the VOBU that begins nearest to it. A point whose VOBU opens a cell
+// already, or begins farther from it than a VOBU can be short, opens none.
+std::vector<MergedChapterPoint> AssignCells(VobuTable& vobus, const LChapterList& chapters);
 
 } // namespace tolvane::dvd

@@ -27,6 +27,8 @@ void LMovieManager::DeleteMenuPages()
 TaskResult LMovieManager::Author(LTaskContext& task)
 {
     m_result.Clear();
+    if (outputMode != AuthorOutputMode::WriteOnly)
+        notes.clear();
     if (const TaskResult result = Stage(task); result != TaskResult::Done) {
         const BurnError failure = IsBluRay() ? BurnError::BluRayAuthoringFailed : BurnError::DvdAuthoringFailed;
         if (!m_result.Failed())

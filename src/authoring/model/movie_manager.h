@@ -56,6 +56,9 @@ public:
     std::string settingsSection; // of the video output settings
     std::string imagePath;       // empty to write to the recorder
 
+    // What the last run left out without failing, for the user: the chapter points that start no chapter.
+    std::vector<std::string> notes;
+
 protected:
     LMovieManager(VideoDiscKind kind, std::string label, std::string folder, std::string section);
 

@@ -28,8 +28,10 @@ void SegmentMarksCollector::Collect(int64_t startMs)
     DvdSegment& segment = m_segments[m_next++];
     segment.startMs = startMs;
     if (segment.chapters) {
-        for (const int64_t point : segment.chapters->GetItems())
-            m_chapters.InsertSorted(startMs + point);
+        for (const int64_t point : segment.chapters->GetItems()) {
+            if (!m_chapters.InsertSorted(startMs + point) && !m_chapters.Contains(startMs + point))
+                m_dropped.push_back(startMs + point);
+        }
     }
     if (!segment.subtitles || !m_subtitles)
         return;

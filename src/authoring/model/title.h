@@ -60,11 +60,15 @@ public:
     // Called once for each segment, in order, with its start within the title.
     void Collect(int64_t startMs);
 
+    // Within the title: those that the title's list of chapters had no room for.
+    const std::vector<int64_t>& GetDroppedPoints() const { return m_dropped; }
+
 private:
     std::vector<DvdSegment>& m_segments;
     LChapterList& m_chapters;
     SubtitleTracks* m_subtitles;
     size_t m_next = 0;
+    std::vector<int64_t> m_dropped;
 };
 
 } // namespace tolvane

@@ -72,7 +72,8 @@ std::unique_ptr<LVideoEncoder> CreateDvdVideoEncoder(const LVideoOutputSettings&
         OpenEncoder<LMpeg2VideoEncoder>(format, Mpeg2EncoderOptions{.averageBitRate = settings.vob.averageBitRate,
                                                                     .maxBitRate = GetDvdVideoMaxBitRate(settings.vob),
                                                                     .interlaced = settings.vob.interlaced,
-                                                                    .passLog = settings.vob.passLog});
+                                                                    .passLog = settings.vob.passLog,
+                                                                    .chapterStarts = settings.vob.chapterStarts});
     return encoder ? std::make_unique<BackgroundVideoEncoder>(std::move(encoder)) : nullptr;
 }
 

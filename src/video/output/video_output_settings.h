@@ -4,11 +4,14 @@
 
 #include "codec/codec_id.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolvane {
 
@@ -132,6 +135,31 @@ struct TwoPassLog {
     std::string statistics;
 };
 
+// The times in milliseconds at which a title's chapters begin, where the encoder starts a group of pictures so that a
+// VOBU begins there. They are added while the title is encoded, by the thread that joins its clips, as each clip
+// begins, and read by the encoder's thread.
+class ChapterStarts {
+public:
+    void Add(int64_t timeMs)
+    {
+        const std::scoped_lock lock(m_mutex);
+        if (const auto at = std::ranges::lower_bound(m_points, timeMs); at == m_points.end() || *at != timeMs)
+            m_points.insert(at, timeMs);
+    }
+
+    // The first at or after the time.
+    std::optional<int64_t> FindFrom(int64_t timeMs) const
+    {
+        const std::scoped_lock lock(m_mutex);
+        const auto at = std::ranges::lower_bound(m_points, timeMs);
+        return at == m_points.end() ? std::nullopt : std::optional(*at);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<int64_t> m_points;
+};
+
 // The most video that a player reads, in kbit/s: a setting beyond it is lowered to it when it is loaded.
 inline constexpr int kDvdMaxVideoBitRate = 9800;
 inline constexpr int kBluRayMaxVideoBitRate = 40000;
@@ -152,6 +180,7 @@ struct VobOutputSettings {
     bool menu = false;
     int64_t splitBytes = 1'070'000'000;  // not stored; a part ends with the VOBU that passes it
     std::shared_ptr<TwoPassLog> passLog; // not stored; shared by both passes while a title is encoded twice
+    std::shared_ptr<const ChapterStarts> chapterStarts; // not stored; null where no chapter needs a VOBU
 };
 
 // The most video, in kbit/s, that a DVD title is encoded with: the stored maximum, within what a player's 10.08 Mbit/s

@@ -105,6 +105,20 @@ TEST_F(Project, AChapterPointThatIsNoTimeOrPastTheEndIsNamedAndTheOthersKept)
                                                      title.chapters->FormatTimeFrames(title.durationMs))));
 }
 
+TEST_F(Project, AChapterPointPastTheNinetyNinthIsNamed)
+{
+    std::string points;
+    for (int frame = 1; frame <= 100; ++frame)
+        points += FormatString("<ChapterPoint>0:00:%02d.%02d</ChapterPoint>", frame / 25, frame % 25);
+    EXPECT_TRUE(Open("1", FormatString("<VideoList><Video file=\"%s\">%s</Video></VideoList>",
+                                       MakeClip("film.mp4", {.seconds = 5}), points)));
+    EXPECT_EQ(compilation.Titles().at(0).chapters->GetCount(), 99U);
+    EXPECT_THAT(messages.log, HasSubstr("\"0:00:03.24\" of"));
+    EXPECT_THAT(messages.log, HasSubstr("\"0:00:04.00\" of"));
+    EXPECT_THAT(messages.log, HasSubstr("a title has at most 99"));
+    EXPECT_THAT(messages.log, testing::Not(HasSubstr("\"0:00:03.23\" of")));
+}
+
 // Its folders alone would be a disc that holds nothing the project meant.
 TEST_F(Project, OneWhoseFilesAreAllMissingBringsNotEvenTheirFolders)
 {

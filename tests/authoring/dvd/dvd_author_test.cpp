@@ -119,6 +119,58 @@ TEST_F(DvdAuthoring, TitlesPlayInOrderWithTheirChaptersAndThenStopOrLoop)
     EXPECT_EQ(DvdPlayer(image).Play(8), "1.1 1.2 2.1 3.1 3.2 3.3 1.1 1.2");
 }
 
+// The times at which libdvdnav begins the chapters of a title, in milliseconds.
+std::vector<double> ReadChapterStarts(const std::string& image, int title)
+{
+    DvdPlayer player(image);
+    uint64_t* ends = nullptr;
+    uint64_t duration = 0;
+    const uint32_t count = dvdnav_describe_title_chapters(player.Get(), title, &ends, &duration);
+    std::vector<double> starts = {0};
+    for (uint32_t i = 0; i + 1 < count; ++i)
+        starts.push_back(double(ends[i]) / 90);
+    std::free(ends);
+    return starts;
+}
+
+// A chapter begins at the picture nearest its point, however many come and however close, up to the 99 that a title
+// has. A point closer than 0.4 s to the one before shares its chapter, and is named; so is each past the 99th.
+TEST_F(DvdAuthoring, StartsEachChapterAtItsPoint)
+{
+    SetSetting("VideoOutput", "VOB_PAL", "1");
+    constexpr int64_t kSpacing = 400;
+    const std::string clip = MakeClip("a.mp4", {.seconds = 20.4, .size = "64x48", .withSound = false});
+    auto spaced = std::make_shared<LChapterList>();
+    for (int64_t point = 0; point < 20'400; point += kSpacing)
+        spaced->InsertSorted(point);
+    ASSERT_EQ(spaced->GetCount(), 51U);
+    author.GetTitle(1).AddSegment("Film", clip, spaced);
+    author.GetTitle(1).AddSegment("Film", clip, spaced);
+    AddClip(2, MakeClip("b.mp4", {.seconds = 14}), {0, 2000, 5000, 10'000, 10'050, 10'100, 10'150, 12'510});
+    Author();
+
+    std::vector<double> asked;
+    for (int64_t point = 0; asked.size() < 99; point += kSpacing)
+        asked.push_back(double(point));
+    const std::vector<double> starts = ReadChapterStarts(image, 1);
+    ASSERT_EQ(starts.size(), 99U);
+    for (size_t i = 0; i < starts.size(); ++i)
+        EXPECT_NEAR(starts[i], asked[i], 20) << "chapter " << i + 1;
+    EXPECT_THAT(ReadChapterStarts(image, 2),
+                testing::Pointwise(testing::DoubleNear(20), {0, 2000, 5000, 10'000, 12'510}));
+
+    std::vector<std::string> named;
+    for (const char* point : {"0:00:39.600", "0:00:40.000", "0:00:40.400"})
+        named.push_back(
+            FormatString("The chapter point %s of title 1 starts no chapter: a DVD title has at most 99.", point));
+    for (const char* point : {"0:00:10.050", "0:00:10.100", "0:00:10.150"})
+        named.push_back(
+            FormatString("The chapter point %s of title 2 starts no chapter of its own: it falls in the one "
+                         "at 0:00:10.000, less than 0.4 s away.",
+                         point));
+    EXPECT_EQ(author.notes, named);
+}
+
 TEST_F(DvdAuthoring, ThePlayPagePlaysAllTitlesAndReturns)
 {
     AddShortTitles(3);

@@ -22,18 +22,22 @@ VobuTable MakeVobus(uint32_t count)
     return vobus;
 }
 
-TEST(DvdCells, StartAtTheFirstFreeVobuFromTheirPoint)
+TEST(DvdCells, StartAtTheVobuNearestTheirPointAndShareItOrNoneBeyond)
 {
     LChapterList chapters;
-    for (const int64_t point : {0, 1200, 1900, 2000, 4100, 4300})
+    for (const int64_t point : {0, 200, 1200, 1900, 2000, 4100, 4300, 4900})
         chapters.InsertSorted(point);
     VobuTable vobus = MakeVobus(8);
-    AssignCells(vobus, chapters);
+    const std::vector<MergedChapterPoint> merged = AssignCells(vobus, chapters);
 
     std::vector<uint32_t> starts;
     for (const Cell cell : BuildCellsFromVobus(vobus))
         starts.push_back(cell.front().sector);
-    EXPECT_EQ(starts, (std::vector<uint32_t>{0, 20, 40, 50, 70}));
+    EXPECT_EQ(starts, (std::vector<uint32_t>{0, 20, 30, 70}));
+    std::vector<std::pair<int64_t, int64_t>> shared;
+    for (const auto& [point, chapter] : merged)
+        shared.emplace_back(point, chapter.value_or(-1));
+    EXPECT_EQ(shared, (std::vector<std::pair<int64_t, int64_t>>{{200, 0}, {2000, 1800}, {4300, 4200}, {4900, -1}}));
 }
 
 TEST(DvdTimeMap, TakesALongerUnitWhenTheEntriesWouldNotFit)

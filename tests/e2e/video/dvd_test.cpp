@@ -75,6 +75,19 @@ TEST(VideoDvdRun, BurnsAProjectWithItsChaptersAndEachTypeOfMenu)
     }
 }
 
+TEST(VideoDvdRun, NamesAChapterPointThatSharesTheChapterBeforeIt)
+{
+    const std::string project =
+        WriteTestFile("film.tvp", FormatString(R"(<TolvaneProject type="1"><VideoList><Video name="One" file="%s">
+            <ChapterPoint>0:00:01.00</ChapterPoint><ChapterPoint>0:00:01.01</ChapterPoint></Video></VideoList>
+            </TolvaneProject>)",
+                                               MakeClip("a.mp4", {.seconds = 3})));
+    const ProgramResult run = TryTool(AndExit({"-drive", "v.iso", "-burn", "-load", project}));
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_THAT(run.errors, HasSubstr("The chapter point 0:00:01.040 of title 1 starts no chapter of its own"));
+    EXPECT_EQ(DvdPlayer(TestPath("v.iso")).Play(), "1.1 1.2 stop");
+}
+
 TEST(VideoDvdRun, BurnsTwiceInOneRun)
 {
     const std::optional<ChildProcess> program =

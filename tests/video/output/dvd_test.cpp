@@ -171,14 +171,29 @@ TEST(DvdTitle, PlaysTheBeepWithTheFlashAsFFmpegSeesThem)
 }
 
 // Film stays film on NTSC: its pictures are each shown for three fields or two, by their flags, and none is repeated.
+// A chapter's group of pictures begins the pulldown anew, where the fields still alternate.
 TEST(DvdTitle, ShowsFilmOnNtscBySoftPulldown)
 {
     const std::string clip = MakeClip("clip.mp4", {.seconds = 2, .rate = "24000/1001"});
-    const std::string title = EncodeTitle(OpenClip(clip), "title.vob", DvdSettings(false));
-    const LStringList repeats = Probe(title, "v", "frame=repeat_pict");
-    ASSERT_EQ(repeats.size(), 48U);
-    for (size_t i = 0; i < repeats.size(); ++i)
-        EXPECT_EQ(repeats[i], i % 2 == 0 ? "1" : "0") << i;
+    LVideoOutputSettings settings = DvdSettings(false);
+    auto chapters = std::make_shared<ChapterStarts>();
+    chapters->Add(1084); // picture 26, which begins no round: so picture 28
+    settings.vob.chapterStarts = chapters;
+    const std::string title = EncodeTitle(OpenClip(clip), "title.vob", settings);
+    const LStringList pictures = Probe(title, "v", "frame=key_frame,top_field_first,repeat_pict");
+    ASSERT_EQ(pictures.size(), 48U);
+    bool lastFieldTop = false;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const auto fields = Split(pictures[i], ',');
+        ASSERT_EQ(fields.size(), 3U);
+        EXPECT_EQ(fields[2], i % 2 == 0 ? "1" : "0") << i;
+        const bool firstTop = fields[1] == "1";
+        if (i > 0) {
+            EXPECT_NE(firstTop, lastFieldTop) << i;
+        }
+        lastFieldTop = fields[2] == "1" ? firstTop : !firstTop;
+    }
+    EXPECT_EQ(Split(pictures[28], ',').at(0), "1");
     EXPECT_THAT(Probe(title, "v", "stream=avg_frame_rate"), ElementsAre("30000/1001")); // of the sequence
     ExpectCleanDecoding(title);
     ReadProgramStream(ReadBytes(title));
@@ -255,7 +270,7 @@ int64_t MeasurePeakVideoRate(const std::string& path)
 }
 
 // The decoder's buffer as the packs fill it and the pictures, at their decoding times, empty it: it never holds more
-// than a player's, and no picture is missing a byte when its time comes.
+// than a player's, which is larger than the encoder's, and no picture is missing a byte when its time comes.
 void ExpectVideoBufferKeptFilled(const std::string& path)
 {
     const ProgramStream stream = ReadProgramStream(ReadBytes(path));
@@ -265,7 +280,7 @@ void ExpectVideoBufferKeptFilled(const std::string& path)
         const int64_t time = decodingTime * 300; // at 27 MHz, as the packs arrive
         for (; pack != stream.videoArrivals.end() && pack->first <= time; ++pack)
             arrived += int64_t(pack->second);
-        ASSERT_LE((arrived - taken) * 8, kDvdVideoBufferBits) << "before the picture at " << time / 300;
+        ASSERT_LE(arrived - taken, 232 * 1024) << "before the picture at " << time / 300;
         ASSERT_GE(arrived - taken, bytes) << "for the picture at " << time / 300;
         taken += bytes;
     }

@@ -2,6 +2,7 @@
 
 #include "base/format.h"
 #include "base/path.h"
+#include "base/rational.h"
 #include "video/output/encoders/mpeg2_video_encoder.h"
 
 namespace tolvane {
@@ -14,11 +15,19 @@ constexpr uint8_t kFirstSubpictureSubStream = 0x20;
 constexpr int kSubpictureTrackLimit = 32;
 constexpr size_t kAc3PrefixBytes = 4;
 constexpr int kNtscTimeBaseNumerator = 1001;
+constexpr int kFilmTimeBaseDenominator = 24000;
 constexpr int64_t kShortestVobu = pes::kTicksPerSecond * 4 / 10;
-constexpr int64_t kAudioMargin = pes::kTicksPerSecond / 100; // for the few packs that can come between
+// Packs that may come between a deadline's check and the pack that meets it, and one more for itself.
+constexpr int64_t kPendingVideoPacks = 3;
+// Within that, the pictures come in as soon as the decoder's buffer has room for them, so that a large one has the time
+// that it takes at the rate of the packs.
+constexpr int64_t kLongestVideoLead = pes::kTicksPerSecond / 2;
+constexpr int64_t kAudioLeadPacks = 3;
 constexpr uint8_t kSequenceEndCode[] = {0x00, 0x00, 0x01, 0xB7};
 
-constexpr int64_t kVideoBufferBytes = kDvdVideoBufferBits / 8;
+// A player's, which is larger than the one that the encoder keeps to: the pictures come in a little ahead of its
+// reckoning, though the packs of sound and navigation leave the video less than its highest rate.
+constexpr int64_t kVideoBufferBytes = kVideoBufferKilobytes * 1024;
 
 // Half the time in which the decoder's video buffer fills, but no less than the packs take to bring the first picture
 // the bits that the encoder counts on: three quarters of the buffer, at what the sound and the NAV packs leave of the
@@ -52,7 +61,7 @@ ByteSpan LVobMuxer::PendingBytes::Take(size_t count)
 
 LVobMuxer::LVobMuxer(LMovieOutputFile& file, const LVideoOutputSettings& settings)
     : m_file(file), m_settings(settings.vob), m_timeOffset(PresentationOffset(m_settings.averageBitRate)),
-      m_latestPictureTime(m_timeOffset), m_audioLead(kAudioMargin)
+      m_latestPictureTime(m_timeOffset)
 {}
 
 LVobMuxer::~LVobMuxer()
@@ -96,12 +105,14 @@ void LVobMuxer::AddPicture(const LMediaPacket& packet)
     const int64_t dts = packet.dts != kNoPacketTime ? pes::ToTicks(packet.dts, packet) + m_timeOffset : pts;
     const int64_t duration = pes::ToTicks(1, packet);
 
-    m_audioLead = duration + kAudioMargin;
-    if (packet.IsKeyFrame())
+    // The clock keeps the pictures from coming in much sooner than they are decoded, but never goes back, and never
+    // leaps by more than a picture. A picture whose last bytes wait for the next one to fill a pack goes out without
+    // them when it would be late.
+    const int64_t clock =
+        std::clamp((dts - kLongestVideoLead) * pes::kClockPerTick, m_clock, m_clock + duration * pes::kClockPerTick);
+    if (packet.IsKeyFrame() || IsPendingVideoDueBy(clock))
         WriteVideoPacks(Packs::All);
-
-    // The clock follows the decoding times, but never goes back, and never leaps by more than a picture.
-    m_clock = std::clamp((dts - m_timeOffset) * pes::kClockPerTick, m_clock, m_clock + duration * pes::kClockPerTick);
+    RaiseClock(clock);
 
     if (packet.IsKeyFrame()) {
         if (m_current->hasVideo)
@@ -122,11 +133,25 @@ void LVobMuxer::AddPicture(const LMediaPacket& packet)
     ++m_pictureCount;
 
     m_video.Append(packet.data);
-    m_decodes.push_back({dts * pes::kClockPerTick, m_video.End()});
+    // Film is shown by its flags for three fields or two: a picture is decoded up to a fifth of its time after its
+    // stamp (ISO/IEC 13818-2, 6.3.10).
+    const bool isFilm = packet.timeBaseNum == kNtscTimeBaseNumerator && packet.timeBaseDen == kFilmTimeBaseDenominator;
+    const int64_t taken = dts + (isFilm ? DivideRoundingUp(duration, 5) : 0);
+    m_decodes.push_back({dts * pes::kClockPerTick, taken * pes::kClockPerTick, m_video.End()});
     if ((packet.flags & (LMediaPacket::kKeyFrame | LMediaPacket::kPredicted)) != 0)
         m_referenceEnds.push_back(m_video.End());
     WriteVideoPacks(Packs::FullOnly);
-    WriteDueAudioPacks();
+}
+
+// Whether a pack that began at the clock, after the few packs of sound that may come first, would bring the end of a
+// picture too late.
+bool LVobMuxer::IsPendingVideoDueBy(int64_t clock) const
+{
+    if (m_video.Size() == 0)
+        return false;
+    const auto pending =
+        std::ranges::find_if(m_decodes, [&](const Decode& decode) { return decode.end > m_video.Begin(); });
+    return pending != m_decodes.end() && clock + kPendingVideoPacks * vob::kPackClock > pending->due;
 }
 
 void LVobMuxer::WriteVideoPacks(Packs which)
@@ -136,6 +161,7 @@ void LVobMuxer::WriteVideoPacks(Packs which)
         if (m_video.Size() < (which == Packs::All ? 1 : capacity))
             return;
         MakeRoomInVideoBuffer(std::min(capacity, m_video.Size()));
+        WriteDueAudioPacks(m_clock + vob::kPackClock);
         WritePack(std::exchange(m_videoHeader, {}), {}, m_video.Take(capacity));
 
         auto& ends = m_current->nav.referenceEnds;
@@ -143,7 +169,6 @@ void LVobMuxer::WriteVideoPacks(Packs which)
             if (const auto free = std::ranges::find(ends, 0U); free != ends.end())
                 *free = m_current->PackCount() - 1;
         }
-        WriteDueAudioPacks();
     }
 }
 
@@ -151,56 +176,79 @@ void LVobMuxer::WriteVideoPacks(Packs which)
 void LVobMuxer::MakeRoomInVideoBuffer(size_t bytes)
 {
     for (;;) {
-        for (; !m_decodes.empty() && m_decodes.front().clock < m_clock; m_decodes.pop_front())
+        for (; !m_decodes.empty() && m_decodes.front().taken < m_clock; m_decodes.pop_front())
             m_decodedEnd = m_decodes.front().end;
         if (m_decodes.empty() || m_video.Begin() + int64_t(bytes) - m_decodedEnd <= kVideoBufferBytes)
             return;
-        // The sound that is due meanwhile goes first, for it would be late after the wait.
-        const int64_t next = m_decodes.front().clock + 1;
-        WriteDueAudioPacks(next);
-        m_clock = std::max(m_clock, next);
+        RaiseClock(m_decodes.front().taken + 1);
     }
 }
 
-// A player buffers only 4 KiB of sound, so a pack goes out as late as it can. One that is due goes out even if it is
-// not full: where the sound has ended or is slow to come, it would be late.
+// The sound that falls due before then goes out first, each pack at its own time, for it would be late after it.
+void LVobMuxer::RaiseClock(int64_t clock)
+{
+    for (int64_t due; m_audio.Size() > 0 && (due = GetAudioPackTime()) < clock;) {
+        m_clock = std::max(m_clock, due);
+        WriteAudioPack();
+    }
+    m_clock = std::max(m_clock, clock);
+}
+
+// A player buffers only 4 KiB of sound: a pack comes in as late as it can, just before the frame that it completes
+// is decoded. By then the frames of the pack before have been decoded, and only the start of this one waits.
+int64_t LVobMuxer::GetAudioPackTime() const
+{
+    if (m_audioFrames.empty())
+        return m_clock;
+    return m_audioFrames.front().pts * pes::kClockPerTick - kAudioLeadPacks * vob::kPackClock;
+}
+
 void LVobMuxer::WriteDueAudioPacks(int64_t clock)
 {
-    const int64_t dueTime = std::max(m_clock, clock) / pes::kClockPerTick + m_audioLead;
-    while (m_audio.Size() > 0 && (m_audioFrames.empty() || m_audioFrames.front().pts <= dueTime)) {
-        const int64_t begin = m_audio.Begin();
-        pes::Header header{.streamId = pes::kPrivateStream1, .pts = 0, .stuffing = 1};
-        if (begin == 0) {
-            header.flags = pes::kPlain;
-            header.bufferKilobytes = kPrivateBufferKilobytes;
-        }
-        const ByteSpan payload = m_audio.Take(vob::kPackBodyBytes - header.Size() - kAc3PrefixBytes);
-        const auto startsHere = [&](const AudioFrame& frame) { return frame.position < m_audio.Begin(); };
-        const auto frames = std::ranges::partition_point(m_audioFrames, startsHere) - m_audioFrames.begin();
-        ByteWriter prefix;
-        prefix.U8(kAc3SubStream);
-        prefix.U8(uint64_t(frames));
-        if (frames > 0) {
-            header.pts = m_audioFrames.front().pts;
-            prefix.U16Be(uint64_t(m_audioFrames.front().position - begin + 1));
-        } else {
-            header = {.streamId = pes::kPrivateStream1};
-            prefix.U16Be(0);
-        }
-        m_audioFrames.erase(m_audioFrames.begin(), m_audioFrames.begin() + frames);
+    while (m_audio.Size() > 0 && GetAudioPackTime() <= clock)
+        WriteAudioPack();
+}
 
-        if (m_current->nav.firstAudioPack == 0)
-            m_current->nav.firstAudioPack = m_current->PackCount();
-        WritePack(header, prefix.Data(), payload);
+void LVobMuxer::WriteAudioPack()
+{
+    const int64_t begin = m_audio.Begin();
+    pes::Header header{.streamId = pes::kPrivateStream1, .pts = 0, .stuffing = 1};
+    if (begin == 0) {
+        header.flags = pes::kPlain;
+        header.bufferKilobytes = kPrivateBufferKilobytes;
     }
+    const ByteSpan payload = m_audio.Take(vob::kPackBodyBytes - header.Size() - kAc3PrefixBytes);
+    const auto startsBefore = [&](int64_t end) {
+        return [end](const AudioFrame& frame) { return frame.position < end; };
+    };
+    // The frames that start in the pack follow the one that it may complete.
+    const auto first = std::ranges::partition_point(m_audioFrames, startsBefore(begin));
+    const auto last = std::partition_point(first, m_audioFrames.end(), startsBefore(m_audio.Begin()));
+    ByteWriter prefix;
+    prefix.U8(kAc3SubStream);
+    prefix.U8(uint64_t(last - first));
+    if (first != last) {
+        header.pts = first->pts;
+        prefix.U16Be(uint64_t(first->position - begin + 1));
+    } else {
+        header = {.streamId = pes::kPrivateStream1};
+        prefix.U16Be(0);
+    }
+    // Only the last frame of the pack can go on into the next.
+    const bool lastGoesOn = m_audio.Size() > 0 && last != m_audioFrames.begin() &&
+                            (last == m_audioFrames.end() || last->position > m_audio.Begin());
+    m_audioFrames.erase(m_audioFrames.begin(), lastGoesOn ? last - 1 : last);
+
+    if (m_current->nav.firstAudioPack == 0)
+        m_current->nav.firstAudioPack = m_current->PackCount();
+    WritePack(header, prefix.Data(), payload);
 }
 
 void LVobMuxer::WriteRemainingAudioPacks()
 {
     while (m_audio.Size() > 0) {
-        if (!m_audioFrames.empty())
-            m_clock = std::max(m_clock, (m_audioFrames.front().pts - m_audioLead) * pes::kClockPerTick);
-        WriteDueAudioPacks();
+        m_clock = std::max(m_clock, GetAudioPackTime());
+        WriteAudioPack();
     }
 }
 
@@ -211,10 +259,10 @@ void LVobMuxer::WriteSubpicturePacks(ByteSpan unit, int track)
         .streamId = pes::kPrivateStream1, .pts = m_latestPictureTime, .bufferKilobytes = kPrivateBufferKilobytes};
     while (!unit.empty()) {
         const size_t count = std::min(unit.size(), vob::kPackBodyBytes - header.Size() - sizeof prefix);
+        WriteDueAudioPacks(m_clock + vob::kPackClock);
         WritePack(header, prefix, unit.first(count));
         unit = unit.subspan(count);
         header = {.streamId = pes::kPrivateStream1};
-        WriteDueAudioPacks();
     }
 }
 
@@ -226,6 +274,8 @@ void LVobMuxer::WritePack(const pes::Header& header, ByteSpan prefix, ByteSpan p
 
 void LVobMuxer::OpenVobu(int64_t startTime)
 {
+    if (m_current)
+        WriteDueAudioPacks(m_clock + vob::kPackClock);
     Vobu next;
     if (m_previous) {
         StoreVobu(*m_previous, false);

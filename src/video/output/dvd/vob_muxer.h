@@ -1,8 +1,10 @@
 // Writes a DVD-Video program stream from MPEG-2 pictures, AC-3 frames and sub-picture units.
 //
 // Each key picture opens a VOBU, whose NAV pack is complete enough for the file to play; the DVD author adds the cells
-// and the search pointers afterwards. Only a last group of pictures that is too short for a VOBU joins the one before.
-// A long stream goes on in further part files beside the first, named by the settings' mask.
+// and the search pointers afterwards. The clocks of the packs bring every picture and every sound frame into a
+// player's buffers before it is decoded, and never more than those hold. Only a last group of pictures that is too
+// short for a VOBU joins the one before. A long stream goes on in further part files beside the first, named by the
+// settings' mask.
 #pragma once
 
 #include "video/output/dvd/vob_packs.h"
@@ -68,7 +70,11 @@ private:
     void AddPicture(const LMediaPacket& packet);
     void WriteVideoPacks(Packs which);
     void MakeRoomInVideoBuffer(size_t bytes);
-    void WriteDueAudioPacks(int64_t clock = 0); // due by then, or by the clock if that is later
+    bool IsPendingVideoDueBy(int64_t clock) const;
+    void RaiseClock(int64_t clock);
+    int64_t GetAudioPackTime() const; // of the next
+    void WriteDueAudioPacks(int64_t clock);
+    void WriteAudioPack();
     void WriteRemainingAudioPacks();
     void WriteSubpicturePacks(ByteSpan unit, int track);
     void WritePack(const pes::Header& header, ByteSpan prefix, ByteSpan payload);
@@ -88,7 +94,8 @@ private:
     pes::Header m_videoHeader;           // of the next video pack
     std::deque<int64_t> m_referenceEnds; // of the I and P pictures among the pending bytes
     struct Decode {
-        int64_t clock; // when the decoder takes the picture out of its buffer
+        int64_t due;   // by when the picture's bytes must have come in
+        int64_t taken; // by when the decoder has surely taken them out of its buffer
         int64_t end;   // of its bytes in the stream
     };
     std::deque<Decode> m_decodes; // of the pictures that the decoder has not taken yet
@@ -97,8 +104,7 @@ private:
     int64_t m_latestPictureTime;
 
     PendingBytes m_audio;
-    std::deque<AudioFrame> m_audioFrames; // those that start among the pending bytes
-    int64_t m_audioLead;                  // of sound over the clock, which may leap by a picture
+    std::deque<AudioFrame> m_audioFrames; // those that end among the pending bytes
 
     std::optional<Vobu> m_current;
     std::optional<Vobu> m_previous; // kept back until it is known whether the current one joins it

@@ -11,8 +11,9 @@ inline constexpr size_t kPackBytes = 2048;
 inline constexpr size_t kPackHeaderBytes = 14;
 inline constexpr size_t kPackBodyBytes = kPackBytes - kPackHeaderBytes;
 
-// The time of one pack at 10.08 Mbit/s, on the system clock.
-inline constexpr int64_t kPackClock = 43'885;
+// The time of one pack at 10.08 Mbit/s on the system clock, 43,885.7 rounded up: a pack that began sooner would come in
+// faster than the rate that the pack header states.
+inline constexpr int64_t kPackClock = 43'886;
 
 // Of the field in a NAV pack that holds the end time of the whole VOB.
 inline constexpr size_t kVobEndTimeOffset = 0x437;

@@ -145,6 +145,7 @@ bool LLibavVideoEncoder::EncodeFrame(LVideoFrame& frame)
     AVFrame& picture = *m_codec->frame;
     picture.pts = time;
     picture.quality = ChoosePictureQuality(m_pictureCount++);
+    picture.pict_type = StartsGroup(frame.GetTime()) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     picture.sample_aspect_ratio = context->sample_aspect_ratio;
     picture.interlaced_frame = m_fieldOrder != FieldOrder::Progressive;
     picture.top_field_first = m_fieldOrder == FieldOrder::TopFirst;

@@ -42,6 +42,8 @@ protected:
 
     // The lambda of the picture with that number in the order shown, counted from 0. That of the settings by default.
     virtual int ChoosePictureQuality(int64_t index);
+    // Whether the picture shown at that time must begin a group of pictures. The codec's own choice by default.
+    virtual bool StartsGroup(int64_t /*timeMs*/) { return false; }
 
 private:
     struct Codec;

@@ -30,6 +30,12 @@ int DvdGroupSize(const LVideoStreamFormat& format)
     return 0;
 }
 
+// A VOBU, which is a group of pictures here, shows 0.4 s to 1 s.
+// The pulldown of film repeats a field in two pictures of four, and each group begins the round anew.
+constexpr int kPulldownRound = 4;
+constexpr double kShortestGroupSeconds = 0.4;
+constexpr double kLongestGroupSeconds = 1;
+
 // Calls visit with the first byte of each start code (0, 0, 1 and the code) that `length` bytes from there fit in,
 // until it returns false.
 template <typename Visit>
@@ -180,7 +186,18 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
         context->rc_buffer_size = kDvdVideoBufferBits;
         context->strict_std_compliance = FF_COMPLIANCE_STRICT;
         // Each group becomes a VOBU, at which a chapter can start: so it is closed, and no scene cut shortens it.
-        context->gop_size = DvdGroupSize(format);
+        // The groups begin where StartsGroup says, before libavcodec would begin one.
+        const int usual = DvdGroupSize(format);
+        const double rate = 1 / av_q2d(context->time_base);
+        const int step = FrameRateToTimeBase(format.frameRate) == kFilmTimeBase ? kPulldownRound : 1;
+        const auto roundTo = [&](double pictures) { return int(pictures) / step * step; };
+        m_groupSizes = {.usual = usual,
+                        .shortest = roundTo(std::ceil(kShortestGroupSeconds * rate - 1e-9) + step - 1),
+                        .longest = roundTo(kLongestGroupSeconds * rate),
+                        .step = step};
+        m_pictureMs = 1000 / rate;
+        m_chapterStarts = options.chapterStarts;
+        context->gop_size = usual > 0 ? m_groupSizes.longest + 1 : 0;
         context->flags |= AV_CODEC_FLAG_CLOSED_GOP;
         codecOptions.Set("sc_threshold", 1'000'000'000);
         codecOptions.Set("mpv_flags", "+strict_gop");
@@ -212,6 +229,38 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
     }
     return context->gop_size > 0 && context->rc_buffer_size >= kSmallestBufferBits &&
            OpenContext(std::move(context), &codecOptions);
+}
+
+// A group begins every so many pictures, and at the picture nearest each chapter point unless the group before would
+// be too short: such a point falls in the group before, and the point that comes soon after a group's usual end
+// makes that group go on to it.
+bool LMpeg2VideoEncoder::StartsGroup(int64_t timeMs)
+{
+    const GroupSizes& sizes = m_groupSizes;
+    if (sizes.usual == 0)
+        return false;
+    const int pictures = std::exchange(m_groupPictures, m_groupPictures + 1);
+    const double time = double(timeMs);
+    const std::optional<int64_t> point = m_chapterStarts ? m_chapterStarts->FindFrom(m_pointFloor) : std::nullopt;
+    const bool pointDue = point && double(*point) < time + m_pictureMs / 2;
+
+    bool starts = pictures < 0;
+    if (!starts && pictures % sizes.step == 0) {
+        if (pointDue) {
+            starts = pictures >= sizes.shortest;
+        } else if (pictures >= sizes.longest) {
+            starts = true;
+        } else if (pictures >= sizes.usual) {
+            const double toPoint = point ? double(*point) - time : kLongestGroupSeconds * 1000;
+            starts = toPoint >= sizes.shortest * m_pictureMs ||
+                     pictures + std::lround(toPoint / m_pictureMs) > sizes.longest;
+        }
+    }
+    if (pointDue && (starts || pictures < sizes.shortest))
+        m_pointFloor = int64_t(std::ceil(time + m_pictureMs / 2));
+    if (starts)
+        m_groupPictures = 1;
+    return starts;
 }
 
 bool LMpeg2VideoEncoder::ReceivePacket(LMediaPacket& packet)

@@ -19,7 +19,8 @@ struct Mpeg2EncoderOptions {
     bool dvd = true;
     int bFrames = 2;
     bool interlaced = false; // as two fields in the source's order, or a top field first; otherwise progressive
-    std::shared_ptr<TwoPassLog> passLog; // null for a single pass
+    std::shared_ptr<TwoPassLog> passLog;                // null for a single pass
+    std::shared_ptr<const ChapterStarts> chapterStarts; // in DVD mode; may be null
 };
 
 // The buffer of the rate control is a player's: however hard the pictures, none is larger than the bits that have come
@@ -42,9 +43,25 @@ private:
         double plannedBits = 0; // in the second pass
     };
 
+    // In pictures; film keeps whole rounds of its pulldown.
+    struct GroupSizes {
+        int usual = 0;
+        int shortest = 0;
+        int longest = 0;
+        int step = 1;
+    };
+
     static std::optional<PictureCost> ReadLogRecord(std::string_view record);
     bool PlanSecondPass(double bitsPerSecond, double bitsPerPicture);
     int ChoosePictureQuality(int64_t index) override;
+    bool StartsGroup(int64_t timeMs) override;
+
+    // DVD mode: the groups, and the chapter points that are yet to come, from the point floor on.
+    GroupSizes m_groupSizes;
+    double m_pictureMs = 0;
+    std::shared_ptr<const ChapterStarts> m_chapterStarts;
+    int64_t m_pointFloor = 0;
+    int m_groupPictures = -1; // before the picture to come; -1 before the first
 
     std::shared_ptr<TwoPassLog> m_passLog;
     bool m_logsFirstPass = false;
