@@ -71,7 +71,7 @@ TEST(VideoJourney, TheDvdHasTheChaptersTheMenuAndTheStandardThatWereChosen)
 
     script.InDialog("Manage Video Chapters", [&](Driver& dialog) {
         const int width = dialog.Window().GetControlSize(Chapters::kTimeline).width;
-        // A chapter begins with the first group of pictures after its point: here at 3 and at 6 seconds.
+        // A chapter begins at the picture nearest its point: here at 2.88 and at 5.84 seconds.
         for (const int percent : {32, 65}) {
             dialog.Click(Chapters::kTimeline, {width * percent / 100, 3});
             dialog.Click(Chapters::kAdd);
@@ -108,7 +108,8 @@ TEST(VideoJourney, TheDvdHasTheChaptersTheMenuAndTheStandardThatWereChosen)
     const std::string listing = RunTool({"lsdvd", "-c", "-v", image});
     EXPECT_THAT(listing, ContainsRegex("Title: 01, Length: 00:00:09.... Chapters: 03"));
     EXPECT_THAT(listing, ContainsRegex("Title: 02, Length: 00:00:09.... Chapters: 03"));
-    EXPECT_THAT(listing, HasSubstr("Chapter: 02, Length: 00:00:03.000"));
+    EXPECT_THAT(listing, HasSubstr("Chapter: 01, Length: 00:00:02.880"));
+    EXPECT_THAT(listing, HasSubstr("Chapter: 02, Length: 00:00:02.960"));
     EXPECT_THAT(listing, HasSubstr("Format: PAL"));
 
     RunTool({"7z", "e", image, "VIDEO_TS/VIDEO_TS.VOB"});
