@@ -62,8 +62,17 @@ LVideoSource LMediaFileReader::CreateFrameSource()
         return {};
     if (IsProtected(*input->GetFile().streams[index]))
         return LVideoSource(VideoError::Protected);
+    const bool isIsoMedia = IsContainer(input->GetFile(), "mov");
     input->SelectStream(index);
-    return CreateReaderVideoSource(std::move(m_unusedInput));
+    if (LVideoSource video = CreateReaderVideoSource(std::move(m_unusedInput)); video.IsValid() || !isIsoMedia)
+        return video;
+
+    // FFmpeg makes a packet of every edit, and thousands of edits that show nothing keep the first picture away.
+    std::unique_ptr<MediaInput> unedited = MediaInput::Open(m_path, true);
+    if (!unedited || FindBestVideoStream(unedited->GetFile()) != index)
+        return {};
+    unedited->SelectStream(index);
+    return CreateReaderVideoSource(std::move(unedited));
 }
 
 LSoundSource LMediaFileReader::CreateSoundSource(int choice)
