@@ -100,12 +100,12 @@ std::string MakeUnfinishedDownload(std::string_view name, std::string_view forma
     return path;
 }
 
-// Runs the check in a child process with 800 MB of address space and a minute of time, which a hang or a runaway
-// allocation cannot pass. True when it ended with the check true.
+// Runs the check in a child process with 800 MB of address space and 15 seconds, many times what the check takes,
+// which a hang or a runaway allocation cannot pass. True when it ended with the check true.
 bool PassesLimited(const std::function<bool()>& check)
 {
     constexpr rlim_t kAddressSpace = rlim_t{800} << 20;
-    constexpr unsigned kSeconds = 60;
+    constexpr unsigned kSeconds = 15;
     const pid_t child = fork();
     if (child == 0) {
 #ifndef __SANITIZE_ADDRESS__ // which reserves terabytes up front
@@ -127,7 +127,8 @@ TEST(HostileFiles, AMovWithManyEmptyEditsIsOpenedInTime)
         const MediaSources media = OpenMediaFile(task, path);
         VideoIndex index;
         const TaskResult indexed = IndexVideoFile(task, path, index);
-        return media.video.IsValid() && ReadFrameTimes(media.video).size() == 50 && indexed != TaskResult::Cancelled;
+        return media.video.IsValid() && ReadFrameTimes(media.video).size() == 50 && indexed == TaskResult::Done &&
+               index.entries.size() == 50;
     }));
 }
 
