@@ -1,10 +1,16 @@
 #include "base/file.h"
 #include "image/codecs/image_file.h"
 #include "tests/image/pictures.h"
+#include "tests/support/files.h"
 #include "tests/support/recording_task.h"
+#include "tests/support/tools.h"
 
 #include <thread>
 #include <tuple>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tolvane::test {
 namespace {
@@ -55,6 +61,64 @@ LByteBuffer RedDng()
     for (uint32_t i = 0; i < kSide * kSide; ++i)
         out.U16Le(i % 2 == 0 && i / kSide % 2 == 0 ? 50000 : 1000);
     return out.Take();
+}
+
+// A check in a child process of 800 MB and 15 seconds, many times what it takes. True when it passed.
+bool PassesLimited(const std::function<bool()>& check)
+{
+    constexpr rlim_t kAddressSpace = rlim_t{800} << 20;
+    const pid_t child = fork();
+    if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__
+        const rlimit limit{kAddressSpace, kAddressSpace};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        alarm(15);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// ImageMagick's progressive JPEG of a big grey page, with its last scan repeated that many times more.
+std::string MakeProgressiveJpeg(std::string_view name, int repeats)
+{
+    RunTool({"convert", "-size", "4096x4096", "xc:gray", "-interlace", "JPEG", TestPath("made.jpg")});
+    const LByteBuffer made = ReadBytes(TestPath("made.jpg"));
+    const std::string_view bytes = AsText(made);
+    const size_t lastScan = bytes.rfind("\xFF\xDA");
+    const std::string_view scan = bytes.substr(lastScan, bytes.size() - 2 - lastScan); // up to the end marker
+    std::string file(bytes.substr(0, bytes.size() - 2));
+    for (int repeat = 0; repeat < repeats; ++repeat)
+        file += scan;
+    return WriteTestFile(name, file + "\xFF\xD9");
+}
+
+TEST(ImageFile, AProgressiveJpegOfEndlessScansIsRefusedUnread)
+{
+    const std::string endless = MakeProgressiveJpeg("endless.jpg", 200'000);
+    const std::string plain = MakeProgressiveJpeg("plain.jpg", 0);
+    EXPECT_TRUE(PassesLimited([&] {
+        LImageBuffer image;
+        return HasImageFileHeader(endless) && LoadImageFile(image, endless) == 0;
+    }));
+    LImageBuffer image;
+    EXPECT_NE(LoadImageFile(image, plain), 0);
+    EXPECT_EQ(image.GetWidth(), 4096);
+}
+
+TEST(ImageFile, TellsAPictureByItsHeader)
+{
+    ASSERT_TRUE(SaveImageFile(Picture(), TestPath("a.png")));
+    ASSERT_TRUE(SaveImageFile(Picture(), TestPath("a.jpg")));
+    ASSERT_TRUE(SaveImageFile(Picture(), TestPath("a.tga")));
+    EXPECT_TRUE(HasImageFileHeader(TestPath("a.png")));
+    EXPECT_TRUE(HasImageFileHeader(TestPath("a.jpg")));
+    EXPECT_TRUE(HasImageFileHeader(TestPath("a.tga"))); // which has no mark of its own
+    EXPECT_FALSE(HasImageFileHeader(WriteTestFile("text.jpg", "not a picture")));
+    EXPECT_FALSE(HasImageFileHeader(WriteTestFile("empty.tga", "")));
+    EXPECT_FALSE(HasImageFileHeader(WriteTestFile("a.txt", "\xFF\xD8\xFF")));
+    EXPECT_FALSE(HasImageFileHeader(TestPath("missing.png")));
 }
 
 TEST(ImageFile, KnowsTypesByExtension)
