@@ -145,5 +145,17 @@ TEST(HostileFiles, AnUnfinishedDownloadIsRefusedAfterAFewMegabytes)
     }
 }
 
+TEST(HostileFiles, BytesThatFFmpegWouldShowAsTextAreNoVideo)
+{
+    for (const std::string_view name : {"noise.bin", "noise.ans", "noise.xbin", "noise.idf"}) {
+        const std::string path = WriteTestFile(name, NoiseBytes(200'000));
+        LSilentTaskContext task;
+        VideoIndex index;
+        EXPECT_FALSE(OpenMediaFile(task, path).video.IsValid()) << name;
+        EXPECT_FALSE(OpenVideoSource(task, path).IsValid()) << name;
+        EXPECT_EQ(IndexVideoFile(task, path, index), TaskResult::Failed) << name;
+    }
+}
+
 } // namespace
 } // namespace tolvane::test
