@@ -183,11 +183,12 @@ private:
     void Finish()
     {
         m_ended = true;
-        if (EndsPastFile(m_input->GetFile(), m_input->GetStream()))
+        const int64_t fileEndUs = m_input->GetTimeLine().GetLatestEndUs();
+        if (EndsPastFile(m_input->GetFile(), m_input->GetStream()) ||
+            EndsBeforeStatedDuration(m_input->GetFile(), std::max(fileEndUs, m_endUs)))
             SetError(VideoError::CutShort);
         if (m_endUs == 0)
             return;
-        const int64_t fileEndUs = m_input->GetTimeLine().GetLatestEndUs();
         const int64_t end = ToMillisecondsRoundingUp(fileEndUs > m_endUs + kSecondUs ? fileEndUs : m_endUs);
         const int64_t shortestEnd = m_newestTime + std::max<int64_t>(GetFrameTime(1, GetFrameRate()), 1);
         m_length = std::max(std::min(std::max(m_length, shortestEnd), end), m_newestTime + 1);
