@@ -52,6 +52,11 @@ bool IsThreadTaskCancelled()
     return t_cancelled;
 }
 
+int ShouldStop(void* /*opaque*/)
+{
+    return IsInterrupted() || IsThreadTaskCancelled();
+}
+
 int ShouldInputStop(void* opaque)
 {
     const auto* watch = static_cast<const InputWatch*>(opaque);
@@ -91,6 +96,11 @@ FFmpegTaskScope::~FFmpegTaskScope()
 {
     t_task = m_outer;
     t_cancelled = m_outerCancelled;
+}
+
+AVIOInterruptCB MakeInterruptCallback()
+{
+    return {ShouldStop, nullptr};
 }
 
 int ReadInputPacket(AVFormatContext& input, AVPacket& packet)

@@ -131,6 +131,10 @@ private:
     bool m_outerCancelled;
 };
 
+// For a context that is not opened by OpenLocalInput: it stops on the same signals and the same cancel, without a
+// limit of bytes.
+AVIOInterruptCB MakeInterruptCallback();
+
 // av_read_frame for an input of OpenLocalInput, which ends (AVERROR_EXIT) where kMostProbingBytes of the file give no
 // packet.
 int ReadInputPacket(AVFormatContext& input, AVPacket& packet);
