@@ -95,6 +95,8 @@ TaskResult IndexVideoFile(LTaskContext& task, const std::string& path, VideoInde
     const std::optional<int64_t> lengthMs = GetDeclaredLength(path);
     const std::unique_ptr<MediaInput> input = lengthMs ? MediaInput::Open(path) : nullptr;
     const int stream = input ? FindBestVideoStream(input->GetFile()) : -1;
+    if (task.IsCancelled()) // which also stops the reading
+        return TaskResult::Cancelled;
     if (stream < 0)
         return TaskResult::Failed;
     input->SelectStream(stream);
