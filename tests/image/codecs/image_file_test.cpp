@@ -2,15 +2,12 @@
 #include "image/codecs/image_file.h"
 #include "tests/image/pictures.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
 
 #include <thread>
 #include <tuple>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tolvane::test {
 namespace {
@@ -63,23 +60,6 @@ LByteBuffer RedDng()
     return out.Take();
 }
 
-// A check in a child process of 800 MB and 15 seconds, many times what it takes. True when it passed.
-bool PassesLimited(const std::function<bool()>& check)
-{
-    constexpr rlim_t kAddressSpace = rlim_t{800} << 20;
-    const pid_t child = fork();
-    if (child == 0) {
-#ifndef __SANITIZE_ADDRESS__
-        const rlimit limit{kAddressSpace, kAddressSpace};
-        setrlimit(RLIMIT_AS, &limit);
-#endif
-        alarm(15);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // ImageMagick's progressive JPEG of a big grey page, with its last scan repeated that many times more.
 std::string MakeProgressiveJpeg(std::string_view name, int repeats)
 {
@@ -98,7 +78,7 @@ TEST(ImageFile, AProgressiveJpegOfEndlessScansIsRefusedUnread)
 {
     const std::string endless = MakeProgressiveJpeg("endless.jpg", 200'000);
     const std::string plain = MakeProgressiveJpeg("plain.jpg", 0);
-    EXPECT_TRUE(PassesLimited([&] {
+    EXPECT_TRUE(PassesWithinLimits([&] {
         LImageBuffer image;
         return HasImageFileHeader(endless) && LoadImageFile(image, endless) == 0;
     }));

@@ -1,6 +1,7 @@
 // Files made to hold the reader for a long time: each must be opened, or refused, after a bounded amount of work.
 #include "base/bytes.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
 #include "video/input/open_media.h"
@@ -9,10 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace tolvane::test {
 namespace {
@@ -100,29 +97,10 @@ std::string MakeUnfinishedDownload(std::string_view name, std::string_view forma
     return path;
 }
 
-// Runs the check in a child process with 800 MB of address space and 15 seconds, many times what the check takes,
-// which a hang or a runaway allocation cannot pass. True when it ended with the check true.
-bool PassesLimited(const std::function<bool()>& check)
-{
-    constexpr rlim_t kAddressSpace = rlim_t{800} << 20;
-    constexpr unsigned kSeconds = 15;
-    const pid_t child = fork();
-    if (child == 0) {
-#ifndef __SANITIZE_ADDRESS__ // which reserves terabytes up front
-        const rlimit limit{kAddressSpace, kAddressSpace};
-        setrlimit(RLIMIT_AS, &limit);
-#endif
-        alarm(kSeconds);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 TEST(HostileFiles, AMovWithManyEmptyEditsIsOpenedInTime)
 {
     const std::string path = MakeMovWithEmptyEdits(300'000);
-    EXPECT_TRUE(PassesLimited([&] {
+    EXPECT_TRUE(PassesWithinLimits([&] {
         LSilentTaskContext task;
         const MediaSources media = OpenMediaFile(task, path);
         VideoIndex index;
@@ -136,7 +114,7 @@ TEST(HostileFiles, AnUnfinishedDownloadIsRefusedAfterAFewMegabytes)
 {
     for (const auto& [name, format] : {std::pair("cut.ts", "mpegts"), std::pair("cut.mpg", "mpeg")}) {
         const std::string path = MakeUnfinishedDownload(name, format);
-        EXPECT_TRUE(PassesLimited([&] {
+        EXPECT_TRUE(PassesWithinLimits([&] {
             LSilentTaskContext task;
             VideoIndex index;
             return !OpenMediaFile(task, path).video.IsValid() && !OpenVideoSource(task, path).IsValid() &&
