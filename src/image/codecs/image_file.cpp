@@ -115,10 +115,10 @@ constexpr size_t kLongestSignature = 8;
 
 } // namespace
 
-bool HasImageFileHeader(const std::string& path)
+bool IsImageFile(const std::string& path)
 {
     const Type type = GetImageTypeFromExtension(path);
-    if (type == Type::Unknown || type == Type::Svg || !FindCodec(type).decode)
+    if (type == Type::Unknown || !FindCodec(type).decode)
         return false;
     const LByteBuffer start = LBufferedFileReader(path).ReadBytes(kLongestSignature);
     const std::string_view text = AsText(start);
@@ -130,7 +130,8 @@ bool HasImageFileHeader(const std::string& path)
         if (text.size() >= signature.offset && text.substr(signature.offset).starts_with(signature.bytes))
             return true;
     }
-    return !hasSignature && !start.empty();
+    LImageBuffer image;
+    return !hasSignature && !start.empty() && LoadImageFile(image, path) != 0;
 }
 
 TaskResult LoadImageFromFile(LTaskContext& task, LImageBuffer& image, ImageLoadRequest& request)

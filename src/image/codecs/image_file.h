@@ -34,9 +34,9 @@ struct ImageSaveRequest {
 TaskResult LoadImageFromFile(LTaskContext& task, LImageBuffer& image, ImageLoadRequest& request);
 TaskResult SaveImageToFile(LTaskContext& task, const LImageBuffer& image, const ImageSaveRequest& request);
 
-// Whether the file begins as a file of the type that its extension names does, judged by its first bytes alone. Types
-// without a mark of their own pass when the file is not empty. Nothing is decoded.
-bool HasImageFileHeader(const std::string& path);
+// Whether the file is a picture of the type that its extension names. Where the type has a mark of its own, the first
+// bytes alone tell, and nothing is decoded; a file of another type is decoded.
+bool IsImageFile(const std::string& path);
 
 // These two are silent, and return the bits per pixel of the source, or 0 on failure.
 int LoadImageFile(LImageBuffer& image, const std::string& path, int lockTimeoutMs = kImageLockTimeoutMs);

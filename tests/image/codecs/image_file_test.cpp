@@ -80,25 +80,26 @@ TEST(ImageFile, AProgressiveJpegOfEndlessScansIsRefusedUnread)
     const std::string plain = MakeProgressiveJpeg("plain.jpg", 0);
     EXPECT_TRUE(PassesWithinLimits([&] {
         LImageBuffer image;
-        return HasImageFileHeader(endless) && LoadImageFile(image, endless) == 0;
+        return IsImageFile(endless) && LoadImageFile(image, endless) == 0;
     }));
     LImageBuffer image;
     EXPECT_NE(LoadImageFile(image, plain), 0);
     EXPECT_EQ(image.GetWidth(), 4096);
 }
 
-TEST(ImageFile, TellsAPictureByItsHeader)
+TEST(ImageFile, TellsAPictureByItsHeaderOrElseByDecodingIt)
 {
     ASSERT_TRUE(SaveImageFile(Picture(), TestPath("a.png")));
     ASSERT_TRUE(SaveImageFile(Picture(), TestPath("a.jpg")));
-    ASSERT_TRUE(SaveImageFile(Picture(), TestPath("a.tga")));
-    EXPECT_TRUE(HasImageFileHeader(TestPath("a.png")));
-    EXPECT_TRUE(HasImageFileHeader(TestPath("a.jpg")));
-    EXPECT_TRUE(HasImageFileHeader(TestPath("a.tga"))); // which has no mark of its own
-    EXPECT_FALSE(HasImageFileHeader(WriteTestFile("text.jpg", "not a picture")));
-    EXPECT_FALSE(HasImageFileHeader(WriteTestFile("empty.tga", "")));
-    EXPECT_FALSE(HasImageFileHeader(WriteTestFile("a.txt", "\xFF\xD8\xFF")));
-    EXPECT_FALSE(HasImageFileHeader(TestPath("missing.png")));
+    ASSERT_TRUE(SaveImageFile(Picture(), TestPath("a.tga"))); // a type without a mark of its own
+    for (const char* picture : {"a.png", "a.jpg", "a.tga"})
+        EXPECT_TRUE(IsImageFile(TestPath(picture))) << picture;
+    const std::pair<const char*, const char*> others[] = {
+        {"text.jpg", "not a picture"}, {"text.tga", "not a picture"}, {"a.txt", "\xFF\xD8\xFF"}, {"empty.png", ""}};
+    for (const auto& [name, content] : others)
+        EXPECT_FALSE(IsImageFile(WriteTestFile(name, content))) << name;
+    EXPECT_FALSE(IsImageFile(WriteTestFile("noise.tga", NoiseBytes(64))));
+    EXPECT_FALSE(IsImageFile(TestPath("missing.png")));
 }
 
 TEST(ImageFile, KnowsTypesByExtension)
