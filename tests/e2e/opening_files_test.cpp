@@ -15,7 +15,12 @@
 namespace tolvane::test {
 namespace {
 
-constexpr int kAddressSpaceKiB = 800'000;
+// Under AddressSanitizer, which reserves terabytes up front, the program has no limit.
+#ifdef __SANITIZE_ADDRESS__
+constexpr const char* kAddressSpaceKiB = "unlimited";
+#else
+constexpr const char* kAddressSpaceKiB = "800000";
+#endif
 
 // The start of an MPEG-2 program stream, then zeros to a size that no test could write: a download that broke off.
 std::string MakeUnfinishedDownload(std::string_view name = "unfinished.mpg")
@@ -52,7 +57,7 @@ std::optional<ChildProcess> StartVideoDiscRun(const LStringList& paths)
 {
     LStringList arguments{"bash",
                           "-c",
-                          FormatString(R"(ulimit -v %d && exec "$0" "$@")", kAddressSpaceKiB),
+                          FormatString(R"(ulimit -v %s && exec "$0" "$@")", kAddressSpaceKiB),
                           BuildPath("bin/tolvane"),
                           "-hide",
                           "-exit",
