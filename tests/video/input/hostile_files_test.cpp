@@ -40,11 +40,11 @@ void ForEachBox(ByteSpan bytes, Each each)
 }
 
 // A MOV of two seconds whose track shows its media through `emptyEdits` edits of no duration, then one of two seconds.
-std::string MakeMovWithEmptyEdits(int emptyEdits, const std::string& codec = "mpeg4")
+std::string MakeMovWithEmptyEdits(int emptyEdits)
 {
     constexpr uint32_t kWholeMs = 2000; // ffmpeg writes the movie's time scale as 1000
-    const LByteBuffer made = ReadBytes(
-        MakeClip("plain.mov", {.seconds = 2, .size = "64x48", .withSound = false, .options = "-c:v " + codec}));
+    const LByteBuffer made =
+        ReadBytes(MakeClip("plain.mov", {.seconds = 2, .size = "64x48", .withSound = false, .options = "-c:v mpeg4"}));
     LByteBuffer list;
     PutU32(list, 0); // version and flags
     PutU32(list, uint32_t(emptyEdits + 1));
