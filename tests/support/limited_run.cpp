@@ -8,11 +8,11 @@ namespace tolvane::test {
 
 bool PassesWithinLimits(const std::function<bool()>& check)
 {
-    constexpr rlim_t kAddressSpace = rlim_t{800} << 20;
     constexpr unsigned kSeconds = 15;
     const pid_t child = fork();
     if (child == 0) {
 #ifndef __SANITIZE_ADDRESS__
+        constexpr rlim_t kAddressSpace = rlim_t{800} << 20;
         const rlimit limit{kAddressSpace, kAddressSpace};
         setrlimit(RLIMIT_AS, &limit);
 #endif
