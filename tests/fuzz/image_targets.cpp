@@ -21,6 +21,8 @@ Targets ImageTargets()
         {"pcx", Decoder(ImageFileType::Pcx)}, {"pnm", Decoder(ImageFileType::Pnm)},
         {"psd", Decoder(ImageFileType::Psd)}, {"sun-raster", Decoder(ImageFileType::SunRaster)},
         {"tga", Decoder(ImageFileType::Tga)}, {"wbmp", Decoder(ImageFileType::Wbmp)},
+        // For the scans that are counted before the system's library decodes the file.
+        {"jpeg", Decoder(ImageFileType::Jpeg)},
     };
 }
 
