@@ -1,6 +1,9 @@
 #include "codec/ffmpeg.h"
 
+#include "base/interruption.h"
+
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace tolvane {
@@ -24,7 +27,89 @@ bool ReplaceExtraData(uint8_t*& data, int& size, std::span<const uint8_t> bytes)
     return true;
 }
 
+// What the interrupt callback of an input looks at. It lives as long as the input.
+struct InputWatch {
+    AVFormatContext* input = nullptr;
+    int64_t mostBytesRead = INT64_MAX; // a count of the input's AVIOContext
+};
+
+// A progress window handles its events when it is asked, so it is asked only so often.
+constexpr auto kCancelCheckInterval = std::chrono::milliseconds(20);
+
+thread_local LTaskContext* t_task = nullptr;
+thread_local bool t_cancelled = false;
+thread_local std::chrono::steady_clock::time_point t_nextCancelCheck;
+
+bool IsThreadTaskCancelled()
+{
+    if (!t_task || t_cancelled)
+        return t_cancelled;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < t_nextCancelCheck)
+        return false;
+    t_nextCancelCheck = now + kCancelCheckInterval;
+    t_cancelled = t_task->IsCancelled();
+    return t_cancelled;
+}
+
+int ShouldStop(void* /*opaque*/)
+{
+    return IsInterrupted() || IsThreadTaskCancelled();
+}
+
+int ShouldInputStop(void* opaque)
+{
+    const auto* watch = static_cast<const InputWatch*>(opaque);
+    const AVIOContext* io = watch->input ? watch->input->pb : nullptr;
+    return IsInterrupted() || (io && io->bytes_read > watch->mostBytesRead) || IsThreadTaskCancelled();
+}
+
+InputWatch* GetWatch(const AVFormatContext& input)
+{
+    return input.interrupt_callback.callback == ShouldInputStop
+               ? static_cast<InputWatch*>(input.interrupt_callback.opaque)
+               : nullptr;
+}
+
+void LimitReading(AVFormatContext& input, int64_t bytes)
+{
+    if (InputWatch* watch = GetWatch(input))
+        watch->mostBytesRead = input.pb && bytes < INT64_MAX ? input.pb->bytes_read + bytes : bytes;
+}
+
 } // namespace
+
+void InputFormatDeleter::operator()(AVFormatContext* context) const
+{
+    std::unique_ptr<InputWatch> watch(GetWatch(*context));
+    avformat_close_input(&context);
+}
+
+FFmpegTaskScope::FFmpegTaskScope(LTaskContext& task) : m_outer(t_task), m_outerCancelled(t_cancelled)
+{
+    t_task = &task;
+    t_cancelled = false;
+    t_nextCancelCheck = {};
+}
+
+FFmpegTaskScope::~FFmpegTaskScope()
+{
+    t_task = m_outer;
+    t_cancelled = m_outerCancelled;
+}
+
+AVIOInterruptCB MakeInterruptCallback()
+{
+    return {ShouldStop, nullptr};
+}
+
+int ReadInputPacket(AVFormatContext& input, AVPacket& packet)
+{
+    LimitReading(input, kMostProbingBytes);
+    const int result = av_read_frame(&input, &packet);
+    LimitReading(input, INT64_MAX);
+    return result;
+}
 
 void InitFFmpeg()
 {
@@ -102,21 +187,31 @@ bool SetExtraData(AVCodecParameters& codec, std::span<const uint8_t> bytes)
     return ReplaceExtraData(codec.extradata, codec.extradata_size, bytes);
 }
 
-InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, uint64_t startOffset)
+InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, uint64_t startOffset,
+                              bool ignoreEditLists)
 {
     InitFFmpeg();
     FFmpegOptions options;
     options.Set("protocol_whitelist", "file");
     options.Set("pattern_type", "none");
     options.Set("skip_initial_bytes", static_cast<int64_t>(startOffset));
+    if (ignoreEditLists)
+        options.Set("ignore_editlist", 1);
 
     const AVInputFormat* format = formatName ? av_find_input_format(formatName) : nullptr;
-    AVFormatContext* opened = nullptr;
+    AVFormatContext* opened = avformat_alloc_context();
+    auto watch = std::make_unique<InputWatch>(InputWatch{opened, kMostProbingBytes});
+    if (!opened)
+        return nullptr;
+    opened->interrupt_callback = {ShouldInputStop, watch.get()};
+    // The limit covers the probe, the header and the streams together. On failure the context is freed, not the watch.
     if (avformat_open_input(&opened, LocalUrl(path).c_str(), format, options.Address()) < 0)
         return nullptr;
+    watch.release();
     InputFormatPtr context(opened);
-    if (avformat_find_stream_info(opened, nullptr) < 0)
+    if (avformat_find_stream_info(opened, nullptr) < 0 || ShouldInputStop(opened->interrupt_callback.opaque))
         return nullptr;
+    LimitReading(*opened, INT64_MAX);
     return context;
 }
 

@@ -6,6 +6,8 @@
 #include "codec/codec_threads.h"
 #include "codec/media_packet.h"
 
+#include "base/task_context.h"
+
 #include <memory>
 #include <span>
 #include <string>
@@ -38,7 +40,7 @@ struct FFmpegDeleter {
 };
 
 struct InputFormatDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const;
 };
 
 // Also closes the file, unless the context writes through a custom AVIOContext (AVFMT_FLAG_CUSTOM_IO).
@@ -104,7 +106,38 @@ bool SetExtraData(AVCodecParameters& codec, std::span<const uint8_t> bytes);
 // Opens a local file and finds its streams; null on failure. The path is never taken for a URL or a pattern, and
 // nothing in the file can lead to the network. `formatName` forces a demultiplexer. The demultiplexer reads nothing
 // before `startOffset`, where the caller has read a tag itself; only the probe for the format looks at the start.
-InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName = nullptr, uint64_t startOffset = 0);
+//
+// Every read of the input stops (FFmpeg's AVERROR_EXIT) once SIGINT, SIGTERM or SIGHUP has come (base/interruption.h)
+// or the task of the thread's FFmpegTaskScope is cancelled. Opening may read kMostProbingBytes: a file that
+// was never written to its end holds zeros, through which a demultiplexer would read for ever looking for a packet.
+//
+// With `ignoreEditLists`, an MP4 or MOV file is read in the order of its media, as if it had no edit list.
+InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName = nullptr, uint64_t startOffset = 0,
+                              bool ignoreEditLists = false);
+
+inline constexpr int64_t kMostProbingBytes = int64_t{64} << 20;
+
+// While it lives, the inputs of OpenLocalInput that are read on this thread also stop when the task is cancelled.
+// Scopes nest; the innermost one counts.
+class FFmpegTaskScope {
+public:
+    explicit FFmpegTaskScope(LTaskContext& task);
+    ~FFmpegTaskScope();
+    FFmpegTaskScope(const FFmpegTaskScope&) = delete;
+    FFmpegTaskScope& operator=(const FFmpegTaskScope&) = delete;
+
+private:
+    LTaskContext* m_outer;
+    bool m_outerCancelled;
+};
+
+// For a context that is not opened by OpenLocalInput: it stops on the same signals and the same cancel, without a
+// limit of bytes.
+AVIOInterruptCB MakeInterruptCallback();
+
+// av_read_frame for an input of OpenLocalInput, which ends (AVERROR_EXIT) where kMostProbingBytes of the file give no
+// packet.
+int ReadInputPacket(AVFormatContext& input, AVPacket& packet);
 
 // Both copy the payload, the times and the key-frame flag. The times are not rescaled.
 void ToMediaPacket(const AVPacket& from, AVRational timeBase, LMediaPacket& to);

@@ -1,8 +1,12 @@
+#include "base/interruption.h"
 #include "codec/ffmpeg.h"
 #include "tests/support/files.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -45,6 +49,33 @@ TEST(OpenLocalInput, NeverTakesAPathForAUrl)
     EXPECT_TRUE(OpenLocalInput(path));
     EXPECT_FALSE(OpenLocalInput("concat:" + path + "|" + path));
     EXPECT_FALSE(OpenLocalInput("file:" + path));
+}
+
+class CancelledTask final : public LTaskContext {
+public:
+    bool IsCancelled() override { return true; }
+};
+
+TEST(OpenLocalInput, StopsReadingOnceTheTaskIsCancelledOrASignalHasCome)
+{
+    const std::string path = TestPath("a.wav");
+    RunTool({"sox", "-n", path, "synth", "0.1", "sine"});
+    {
+        CancelledTask cancelled;
+        const FFmpegTaskScope scope(cancelled);
+        EXPECT_FALSE(OpenLocalInput(path));
+    }
+    EXPECT_TRUE(OpenLocalInput(path));
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CatchInterruptions();
+            raise(SIGTERM);
+            alarm(0); // no end by the signal after all
+            std::exit(OpenLocalInput(path) ? 1 : 0);
+        },
+        ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -17,10 +17,11 @@ Target Decoder(ImageFileType type)
 Targets ImageTargets()
 {
     return {
-        {"bmp", Decoder(ImageFileType::Bmp)}, {"ico", Decoder(ImageFileType::Ico)},
-        {"pcx", Decoder(ImageFileType::Pcx)}, {"pnm", Decoder(ImageFileType::Pnm)},
-        {"psd", Decoder(ImageFileType::Psd)}, {"sun-raster", Decoder(ImageFileType::SunRaster)},
-        {"tga", Decoder(ImageFileType::Tga)}, {"wbmp", Decoder(ImageFileType::Wbmp)},
+        {"bmp", Decoder(ImageFileType::Bmp)},   {"ico", Decoder(ImageFileType::Ico)},
+        {"pcx", Decoder(ImageFileType::Pcx)},   {"pnm", Decoder(ImageFileType::Pnm)},
+        {"psd", Decoder(ImageFileType::Psd)},   {"sun-raster", Decoder(ImageFileType::SunRaster)},
+        {"tga", Decoder(ImageFileType::Tga)},   {"wbmp", Decoder(ImageFileType::Wbmp)},
+        {"jpeg", Decoder(ImageFileType::Jpeg)}, // its scans are counted before the system's library decodes it
     };
 }
 

@@ -94,7 +94,7 @@ bool FFmpegPacketDecoder::NextPacket()
         return false;
     do {
         av_packet_unref(m_packet.get());
-        m_ended = av_read_frame(m_input.get(), m_packet.get()) < 0;
+        m_ended = ReadInputPacket(*m_input, *m_packet) < 0;
     } while (!m_ended && (m_packet->stream_index != m_stream->index || m_packet->size == 0));
 
     m_readError = m_ended && m_input->pb && m_input->pb->error < 0 && m_input->pb->error != AVERROR_EOF;

@@ -81,11 +81,9 @@ std::string MenuTemplate::FindFile(std::string_view path) const
 
 std::string MenuTemplate::FindBackgroundFile(std::string_view path) const
 {
-    if (path.starts_with('/') && IsRegularFile(std::string(path))) {
-        LImageBuffer picture;
-        if (LoadImageFile(picture, std::string(path)) != 0)
-            return std::string(path);
-    }
+    // Mostly the header tells a picture: decoding one only to learn that can take long.
+    if (path.starts_with('/') && IsRegularFile(std::string(path)) && IsImageFile(std::string(path)))
+        return std::string(path);
     return FindFile(path.starts_with('.') ? path : GetFileName(path));
 }
 

@@ -88,7 +88,51 @@ std::optional<LByteBuffer> ReadLocked(const std::string& path, int lockTimeoutMs
     return bytes;
 }
 
+struct Signature {
+    Type type;
+    size_t offset;
+    std::string_view bytes;
+};
+
+constexpr Signature kSignatures[] = {
+    {Type::Bmp, 0, "BM"},
+    {Type::Jpeg, 0, "\xFF\xD8\xFF"},
+    {Type::Png, 0, "\x89PNG\r\n\x1A\n"},
+    {Type::Tiff, 0, "II*\0"},
+    {Type::Tiff, 0, "MM\0*"},
+    {Type::Psd, 0, "8BPS"},
+    {Type::SunRaster, 0, "\x59\xA6\x6A\x95"},
+    {Type::Ico, 0, std::string_view("\0\0\1\0", 4)},
+    {Type::Pcx, 0, "\x0A"},
+    {Type::Heif, 4, "ftyp"},
+    {Type::Pnm, 0, "P"},
+    {Type::Pbm, 0, "P"},
+    {Type::Pgm, 0, "P"},
+    {Type::Ppm, 0, "P"},
+};
+
+constexpr size_t kLongestSignature = 8;
+
 } // namespace
+
+bool IsImageFile(const std::string& path)
+{
+    const Type type = GetImageTypeFromExtension(path);
+    if (type == Type::Unknown || !FindCodec(type).decode)
+        return false;
+    const LByteBuffer start = LBufferedFileReader(path).ReadBytes(kLongestSignature);
+    const std::string_view text = AsText(start);
+    bool hasSignature = false;
+    for (const Signature& signature : kSignatures) {
+        if (signature.type != type)
+            continue;
+        hasSignature = true;
+        if (text.size() >= signature.offset && text.substr(signature.offset).starts_with(signature.bytes))
+            return true;
+    }
+    LImageBuffer image;
+    return !hasSignature && !start.empty() && LoadImageFile(image, path) != 0;
+}
 
 TaskResult LoadImageFromFile(LTaskContext& task, LImageBuffer& image, ImageLoadRequest& request)
 {

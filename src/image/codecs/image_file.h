@@ -34,6 +34,10 @@ struct ImageSaveRequest {
 TaskResult LoadImageFromFile(LTaskContext& task, LImageBuffer& image, ImageLoadRequest& request);
 TaskResult SaveImageToFile(LTaskContext& task, const LImageBuffer& image, const ImageSaveRequest& request);
 
+// Whether the file is a picture of the type that its extension names. Where the type has a mark of its own, the first
+// bytes alone tell, and nothing is decoded; a file of another type is decoded.
+bool IsImageFile(const std::string& path);
+
 // These two are silent, and return the bits per pixel of the source, or 0 on failure.
 int LoadImageFile(LImageBuffer& image, const std::string& path, int lockTimeoutMs = kImageLockTimeoutMs);
 // The program reads files; the decoders are fuzzed through DecodeImageMemory, which reads bytes already in memory.

@@ -40,6 +40,49 @@ TaskResult EncodeImageIO(const ImageEncodeRecord& record, StillImageKind kind, i
     return file.empty() ? TaskResult::Failed : TaskResult::Done;
 }
 
+// JPEG markers (ITU T.81, table B.1).
+constexpr uint8_t kStartOfImage = 0xD8;
+constexpr uint8_t kStartOfScan = 0xDA;
+constexpr uint8_t kEndOfImage = 0xD9;
+constexpr uint8_t kFirstRestart = 0xD0;
+constexpr uint8_t kLastRestart = 0xD7;
+
+bool IsProgressiveFrame(uint8_t marker)
+{
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+// A progressive picture is decoded again with each scan; one of a handful of scans repeated thousands of times
+// takes minutes. Real files have at most a few dozen.
+constexpr int kMostProgressiveScans = 100;
+
+// False for a progressive JPEG file of more scans than that. Other files are left for the decoder to judge.
+bool HasBoundedScans(ByteSpan file)
+{
+    ByteReader in(file);
+    if (in.U8() != 0xFF || in.U8() != kStartOfImage)
+        return true;
+    bool progressive = false;
+    int scans = 0;
+    while (in.Ok() && !in.AtEnd()) {
+        if (in.U8() != 0xFF)
+            continue; // entropy-coded data, or padding
+        uint8_t marker = in.U8();
+        while (marker == 0xFF && in.Ok())
+            marker = in.U8();
+        if (marker == 0 || (marker >= kFirstRestart && marker <= kLastRestart))
+            continue; // a stuffed byte in coded data
+        if (marker == kEndOfImage)
+            break;
+        progressive = progressive || IsProgressiveFrame(marker);
+        if (marker == kStartOfScan && progressive && ++scans > kMostProgressiveScans)
+            return false;
+        const uint16_t length = in.U16Be();
+        in.Bytes(length >= 2 ? length - 2 : 0);
+    }
+    return true;
+}
+
 } // namespace
 
 TaskResult DecodeImageIO(LTaskContext& task, ImageDecodeRecord& record, bool expectCameraRaw)
@@ -69,7 +112,7 @@ TaskResult DecodeHeif(LTaskContext& task, ImageDecodeRecord& record)
 TaskResult DecodeJpeg(LTaskContext& task, ImageDecodeRecord& record)
 {
     ShowDecoding(task, "JPEG");
-    return DecodeImageIO(task, record);
+    return HasBoundedScans(record.input.Rest()) ? DecodeImageIO(task, record) : TaskResult::Failed;
 }
 
 TaskResult DecodePng(LTaskContext& task, ImageDecodeRecord& record)

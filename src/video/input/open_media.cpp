@@ -4,6 +4,7 @@
 #include "base/path.h"
 #include "base/product.h"
 #include "base/text.h"
+#include "codec/ffmpeg.h"
 #include "video/input/avi_probe.h"
 #include "video/input/filters/geometry_filters.h"
 #include "video/input/mp4/decoded_video_source.h"
@@ -69,6 +70,7 @@ LSoundSource OpenWithEitherReader(const std::string& path, int track)
 
 MediaSources OpenMediaFile(LTaskContext& task, const std::string& path, ReaderOrder order)
 {
+    const FFmpegTaskScope scope(task);
     if (!IsAcceptable(path))
         return {};
 
@@ -85,6 +87,7 @@ MediaSources OpenMediaFile(LTaskContext& task, const std::string& path, ReaderOr
 
 LVideoSource OpenVideoSource(LTaskContext& task, const std::string& path)
 {
+    const FFmpegTaskScope scope(task);
     if (task.IsCancelled() || !IsAcceptable(path))
         return {};
     if (const LVideoSource video = OpenMp4VideoSource(path); video.IsValid())
@@ -94,6 +97,7 @@ LVideoSource OpenVideoSource(LTaskContext& task, const std::string& path)
 
 LSoundSource OpenAudioSource(LTaskContext& task, const std::string& path, int track)
 {
+    const FFmpegTaskScope scope(task);
     return IsAcceptable(path) && !task.IsCancelled() ? OpenWithEitherReader(path, track) : LSoundSource();
 }
 

@@ -73,6 +73,16 @@ std::optional<int64_t> GetDeclaredLength(const std::string& path)
     return video.IsValid() ? std::optional(std::max<int64_t>(video.GetLength(), 1)) : std::nullopt;
 }
 
+// By the time read, or else by the bytes: the times of a damaged file may stand still.
+double GetProgress(const MediaInput& input, int64_t lengthMs)
+{
+    const double byTime = double(input.GetTimeLine().GetLatestEndUs()) / 1000 / double(lengthMs);
+    AVIOContext* io = input.GetFile().pb;
+    const int64_t size = io ? avio_size(io) : 0;
+    const double byBytes = size > 0 ? double(avio_tell(io)) / double(size) : 0;
+    return std::clamp(std::max(byTime, byBytes), 0.0, 1.0);
+}
+
 } // namespace
 
 TaskResult IndexVideoFile(LTaskContext& task, const std::string& path, VideoIndex& index)
@@ -81,9 +91,12 @@ TaskResult IndexVideoFile(LTaskContext& task, const std::string& path, VideoInde
     task.SetStatusText(ShortenWithEllipsis(path, kStatusPathCharacters), 1);
     index.Clear();
 
+    const FFmpegTaskScope scope(task); // a read that finds no packet for long sees the cancel too
     const std::optional<int64_t> lengthMs = GetDeclaredLength(path);
     const std::unique_ptr<MediaInput> input = lengthMs ? MediaInput::Open(path) : nullptr;
     const int stream = input ? FindBestVideoStream(input->GetFile()) : -1;
+    if (task.IsCancelled()) // which also stops the reading
+        return TaskResult::Cancelled;
     if (stream < 0)
         return TaskResult::Failed;
     input->SelectStream(stream);
@@ -94,11 +107,12 @@ TaskResult IndexVideoFile(LTaskContext& task, const std::string& path, VideoInde
         if (count % kPacketsBetweenReports == 0) {
             if (task.IsCancelled())
                 return TaskResult::Cancelled;
-            const double doneMs = double(input->GetTimeLine().GetLatestEndUs()) / 1000;
-            task.SetProgress(std::clamp(doneMs / double(*lengthMs), 0.0, 1.0));
+            task.SetProgress(GetProgress(*input, *lengthMs));
         }
         builder.Add(*packet);
     }
+    if (task.IsCancelled())
+        return TaskResult::Cancelled;
     if (index.entries.empty())
         return TaskResult::Failed;
 

@@ -5,6 +5,8 @@
 #include "base/folders.h"
 #include "base/path.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
+#include "tests/support/tools.h"
 #include "video/output/video_output_settings.h"
 
 #include <gmock/gmock.h>
@@ -159,6 +161,23 @@ TEST(MenuLayout, FailsWithoutItsBackground)
     EXPECT_FALSE(WithMenu("<background/>").BuildPages(*MakeDisc(1).GetManager()));
     EXPECT_FALSE(WithMenu(R"(<background file="./gone.jpg"/>)").BuildPages(*MakeDisc(1).GetManager()));
     EXPECT_FALSE(MenuTemplate(TestPath()).BuildPages(*MakeDisc(1).GetManager()));
+}
+
+// A picture of the user's is used where it is; deciding so takes no decoding of it, which can take minutes.
+TEST(MenuTemplates, TellABackgroundOfTheUsersByItsHeader)
+{
+    RunTool({"convert", "-size", "4096x4096", "xc:gray", "-interlace", "JPEG", TestPath("made.jpg")});
+    const std::string made = ReadText(TestPath("made.jpg"));
+    const size_t lastScan = made.rfind("\xFF\xDA");
+    std::string endless = made.substr(0, made.size() - 2);
+    for (int repeat = 0; repeat < 200'000; ++repeat)
+        endless.append(made, lastScan, made.size() - 2 - lastScan);
+    const std::string picture = WriteTestFile("pictures/endless.jpg", endless + "\xFF\xD9");
+    const std::string notes = WriteTestFile("pictures/notes.jpg", "not a picture");
+
+    const MenuTemplate menu = WithMenu("");
+    EXPECT_TRUE(PassesWithinLimits([&] { return menu.FindBackgroundFile(picture) == picture; }));
+    EXPECT_EQ(menu.FindBackgroundFile(notes), TestPath("notes.jpg")) << "looked for in the template's folder";
 }
 
 TEST(MenuTemplates, TheUsersAreListedAmongTheInstalledOnes)

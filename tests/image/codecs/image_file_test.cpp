@@ -1,7 +1,10 @@
 #include "base/file.h"
 #include "image/codecs/image_file.h"
 #include "tests/image/pictures.h"
+#include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/recording_task.h"
+#include "tests/support/tools.h"
 
 #include <thread>
 #include <tuple>
@@ -55,6 +58,48 @@ LByteBuffer RedDng()
     for (uint32_t i = 0; i < kSide * kSide; ++i)
         out.U16Le(i % 2 == 0 && i / kSide % 2 == 0 ? 50000 : 1000);
     return out.Take();
+}
+
+// ImageMagick's progressive JPEG of a big grey page, with its last scan repeated that many times more.
+std::string MakeProgressiveJpeg(std::string_view name, int repeats)
+{
+    RunTool({"convert", "-size", "4096x4096", "xc:gray", "-interlace", "JPEG", TestPath("made.jpg")});
+    const LByteBuffer made = ReadBytes(TestPath("made.jpg"));
+    const std::string_view bytes = AsText(made);
+    const size_t lastScan = bytes.rfind("\xFF\xDA");
+    const std::string_view scan = bytes.substr(lastScan, bytes.size() - 2 - lastScan); // up to the end marker
+    std::string file(bytes.substr(0, bytes.size() - 2));
+    for (int repeat = 0; repeat < repeats; ++repeat)
+        file += scan;
+    return WriteTestFile(name, file + "\xFF\xD9");
+}
+
+TEST(ImageFile, AProgressiveJpegOfEndlessScansIsRefusedUnread)
+{
+    const std::string endless = MakeProgressiveJpeg("endless.jpg", 200'000);
+    const std::string plain = MakeProgressiveJpeg("plain.jpg", 0);
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        LImageBuffer image;
+        return IsImageFile(endless) && LoadImageFile(image, endless) == 0;
+    }));
+    LImageBuffer image;
+    EXPECT_NE(LoadImageFile(image, plain), 0);
+    EXPECT_EQ(image.GetWidth(), 4096);
+}
+
+TEST(ImageFile, TellsAPictureByItsHeaderOrElseByDecodingIt)
+{
+    ASSERT_TRUE(SaveImageFile(Picture(), TestPath("a.png")));
+    ASSERT_TRUE(SaveImageFile(Picture(), TestPath("a.jpg")));
+    ASSERT_TRUE(SaveImageFile(Picture(), TestPath("a.tga"))); // a type without a mark of its own
+    for (const char* picture : {"a.png", "a.jpg", "a.tga"})
+        EXPECT_TRUE(IsImageFile(TestPath(picture))) << picture;
+    const std::pair<const char*, const char*> others[] = {
+        {"text.jpg", "not a picture"}, {"text.tga", "not a picture"}, {"a.txt", "\xFF\xD8\xFF"}, {"empty.png", ""}};
+    for (const auto& [name, content] : others)
+        EXPECT_FALSE(IsImageFile(WriteTestFile(name, content))) << name;
+    EXPECT_FALSE(IsImageFile(WriteTestFile("noise.tga", NoiseBytes(64))));
+    EXPECT_FALSE(IsImageFile(TestPath("missing.png")));
 }
 
 TEST(ImageFile, KnowsTypesByExtension)

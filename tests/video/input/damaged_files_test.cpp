@@ -49,6 +49,27 @@ size_t Exercise(const std::string& path, ReaderOrder order)
     return times.size();
 }
 
+// A file that states its duration and ends well before it is cut short; one that states none cannot tell.
+TEST(CutShortFiles, AreNoticedWhereTheFileStatesItsDuration)
+{
+    const ClipRecipe recipe{.seconds = 6, .size = "64x48", .options = "-c:v libx264 -g 25"};
+    const struct {
+        std::string path;
+        bool cutShort;
+    } cases[] = {
+        {MakeCutShortClip("cut.mkv", recipe), true},
+        {MakeClip("whole.mkv", recipe), false},
+        {MakeCutShortClip("cut.ts", {.seconds = 6, .size = "64x48", .options = "-c:v mpeg2video"}), false},
+    };
+    for (const auto& [path, cutShort] : cases) {
+        LSilentTaskContext task;
+        const LVideoSource video = OpenMediaFile(task, path).video;
+        ASSERT_TRUE(video.IsValid()) << path;
+        ReadFrameTimes(video);
+        EXPECT_EQ(video.GetError() == VideoError::CutShort, cutShort) << path;
+    }
+}
+
 class DamagedFiles : public testing::TestWithParam<std::pair<std::string, std::string>> {};
 
 TEST_P(DamagedFiles, NeitherCrashNorHang)

@@ -24,6 +24,14 @@ bool IsProtected(const AVStream& stream)
     return tag == MKTAG('d', 'r', 'm', 'i') || tag == MKTAG('d', 'r', 'm', 's');
 }
 
+// FFmpeg reads any bytes as the text of one of these, when a file's name says so, and a picture of that text moves
+// for as long as the file is long: they are not video.
+bool IsTextPicture(const AVStream& stream)
+{
+    constexpr AVCodecID kTextCodecs[] = {AV_CODEC_ID_ANSI, AV_CODEC_ID_BINTEXT, AV_CODEC_ID_XBIN, AV_CODEC_ID_IDF};
+    return std::ranges::find(kTextCodecs, stream.codecpar->codec_id) != std::end(kTextCodecs);
+}
+
 } // namespace
 
 bool IsMediaFileSupported(const std::string& path)
@@ -58,12 +66,21 @@ LVideoSource LMediaFileReader::CreateFrameSource()
 {
     MediaInput* input = GetUnusedInput();
     const int index = input ? FindBestVideoStream(input->GetFile()) : -1;
-    if (index < 0)
+    if (index < 0 || IsTextPicture(*input->GetFile().streams[index]))
         return {};
     if (IsProtected(*input->GetFile().streams[index]))
         return LVideoSource(VideoError::Protected);
+    const bool isIsoMedia = IsContainer(input->GetFile(), "mov");
     input->SelectStream(index);
-    return CreateReaderVideoSource(std::move(m_unusedInput));
+    if (LVideoSource video = CreateReaderVideoSource(std::move(m_unusedInput)); video.IsValid() || !isIsoMedia)
+        return video;
+
+    // FFmpeg makes a packet of every edit, and thousands of edits that show nothing keep the first picture away.
+    std::unique_ptr<MediaInput> unedited = MediaInput::Open(m_path, true);
+    if (!unedited || FindBestVideoStream(unedited->GetFile()) != index)
+        return {};
+    unedited->SelectStream(index);
+    return CreateReaderVideoSource(std::move(unedited));
 }
 
 LSoundSource LMediaFileReader::CreateSoundSource(int choice)

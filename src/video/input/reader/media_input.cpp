@@ -23,9 +23,9 @@ bool FixUpSwf(AVFormatContext& file, const std::string& path)
     return true;
 }
 
-InputFormatPtr OpenFile(const std::string& path)
+InputFormatPtr OpenFile(const std::string& path, bool ignoreEditLists)
 {
-    InputFormatPtr file = OpenLocalInputAfterId3Tags(path);
+    InputFormatPtr file = ignoreEditLists ? OpenLocalInput(path, nullptr, 0, true) : OpenLocalInputAfterId3Tags(path);
     if (file && IsContainer(*file, "swf") && !FixUpSwf(*file, path))
         return nullptr;
     return file;
@@ -49,14 +49,14 @@ std::optional<int64_t> GetShowingTimeUs(const AVPacket& packet, const AVStream& 
 
 } // namespace
 
-std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path)
+std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool ignoreEditLists)
 {
-    InputFormatPtr file = OpenFile(path);
-    return file ? std::make_unique<MediaInput>(path, std::move(file)) : nullptr;
+    InputFormatPtr file = OpenFile(path, ignoreEditLists);
+    return file ? std::make_unique<MediaInput>(path, std::move(file), ignoreEditLists) : nullptr;
 }
 
-MediaInput::MediaInput(std::string path, InputFormatPtr file)
-    : m_path(std::move(path)), m_file(std::move(file)), m_timeLine(*m_file)
+MediaInput::MediaInput(std::string path, InputFormatPtr file, bool ignoreEditLists)
+    : m_path(std::move(path)), m_file(std::move(file)), m_ignoreEditLists(ignoreEditLists), m_timeLine(*m_file)
 {}
 
 void MediaInput::SelectStream(int index)
@@ -84,7 +84,7 @@ bool MediaInput::ReadPacket(AVPacket& packet)
         return true;
     }
     for (int retries = 0;; av_packet_unref(&packet)) {
-        const int result = av_read_frame(m_file.get(), &packet);
+        const int result = ReadInputPacket(*m_file, packet);
         if (result == AVERROR(EAGAIN) && ++retries < kMostRetries) {
             std::this_thread::sleep_for(kRetryPause);
             continue;
@@ -137,7 +137,7 @@ bool MediaInput::TrySeek(int64_t positionUs, int64_t latestUs)
 // Only opening it again brings every kind of file back to its very first packet.
 bool MediaInput::Rewind()
 {
-    InputFormatPtr file = OpenFile(m_path);
+    InputFormatPtr file = OpenFile(m_path, m_ignoreEditLists);
     if (!file || m_streamIndex >= int(file->nb_streams))
         return false;
     m_file = std::move(file);

@@ -10,10 +10,10 @@ namespace tolvane {
 
 class MediaInput {
 public:
-    // Null when FFmpeg cannot read the file.
-    static std::unique_ptr<MediaInput> Open(const std::string& path);
+    // Null when FFmpeg cannot read the file. An MP4 or MOV file may be read as if it had no edit list.
+    static std::unique_ptr<MediaInput> Open(const std::string& path, bool ignoreEditLists = false);
 
-    MediaInput(std::string path, InputFormatPtr file);
+    MediaInput(std::string path, InputFormatPtr file, bool ignoreEditLists);
 
     // A seek may replace these two.
     AVFormatContext& GetFile() const { return *m_file; }
@@ -39,6 +39,7 @@ private:
 
     std::string m_path;
     InputFormatPtr m_file;
+    bool m_ignoreEditLists;
     TimeLine m_timeLine;
     int m_streamIndex = -1;
     PacketPtr m_pending = MakePacket(); // the key frame that a seek has found

@@ -6,6 +6,7 @@
 #include "video/input/reader/stream_info.h"
 
 #include <chrono>
+#include <climits>
 
 namespace tolvane {
 namespace {
@@ -44,7 +45,7 @@ public:
         m_length = std::min(GetStreamEndMs(file, stream).value_or(kUnknownVideoLength), kUnknownVideoLength);
 
         LSilentTaskContext task;
-        if (DecodeAhead(task) != Outcome::Picture)
+        if (DecodeAhead(task, kNever, kMostPacketsBeforeFirstPicture) != Outcome::Picture)
             return false;
         const AVFrame& first = *m_ahead->pixels;
         if (first.format == AV_PIX_FMT_YUV420P10LE)
@@ -112,6 +113,10 @@ private:
 
     static constexpr Clock::time_point kNever = Clock::time_point::max();
 
+    // Far more than a group of pictures, with the pictures in front of an edit that are decoded but not shown. An edit
+    // list can make a file of a few megabytes read as hundreds of thousands of such packets.
+    static constexpr int kMostPacketsBeforeFirstPicture = 3000;
+
     bool DecodeUpToSeekTarget(LTaskContext& task)
     {
         Outcome outcome;
@@ -123,11 +128,11 @@ private:
         return outcome != Outcome::Cancelled;
     }
 
-    // Fills m_ahead. Packets that cannot be decoded are skipped.
-    Outcome DecodeAhead(LTaskContext& task, Clock::time_point deadline = kNever)
+    // Fills m_ahead. Packets that cannot be decoded are skipped. Gives TimedOut also when the packets are spent.
+    Outcome DecodeAhead(LTaskContext& task, Clock::time_point deadline = kNever, int mostPackets = INT_MAX)
     {
         constexpr int kStepsBetweenChecks = 32;
-        for (int steps = 1; !m_ahead; ++steps) {
+        for (int steps = 1, packets = 0; !m_ahead; ++steps) {
             if (m_ended)
                 return Outcome::Ended;
             if (steps % kStepsBetweenChecks == 0 && task.IsCancelled())
@@ -139,6 +144,8 @@ private:
             const int result = avcodec_receive_frame(m_decoder.Get(), picture.get());
             if (result >= 0)
                 Accept(std::move(picture));
+            else if (!m_draining && ++packets > mostPackets)
+                return Outcome::TimedOut;
             else if (!m_draining)
                 FeedDecoder();
             else if (result == AVERROR_EOF || result == AVERROR(EAGAIN))
@@ -176,11 +183,12 @@ private:
     void Finish()
     {
         m_ended = true;
-        if (EndsPastFile(m_input->GetFile(), m_input->GetStream()))
+        const int64_t fileEndUs = m_input->GetTimeLine().GetLatestEndUs();
+        if (EndsPastFile(m_input->GetFile(), m_input->GetStream()) ||
+            EndsBeforeStatedDuration(m_input->GetFile(), std::max(fileEndUs, m_endUs)))
             SetError(VideoError::CutShort);
         if (m_endUs == 0)
             return;
-        const int64_t fileEndUs = m_input->GetTimeLine().GetLatestEndUs();
         const int64_t end = ToMillisecondsRoundingUp(fileEndUs > m_endUs + kSecondUs ? fileEndUs : m_endUs);
         const int64_t shortestEnd = m_newestTime + std::max<int64_t>(GetFrameTime(1, GetFrameRate()), 1);
         m_length = std::max(std::min(std::max(m_length, shortestEnd), end), m_newestTime + 1);

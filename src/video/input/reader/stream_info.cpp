@@ -112,6 +112,15 @@ bool EndsPastFile(AVFormatContext& file, const AVStream& stream)
     return last && size >= 0 && last->pos > size - std::min<int64_t>(last->size, size);
 }
 
+bool EndsBeforeStatedDuration(const AVFormatContext& file, int64_t endUs)
+{
+    constexpr int64_t kShareOfDuration = 50; // 2 %
+    const int64_t stated = file.duration;
+    if (file.duration_estimation_method != AVFMT_DURATION_FROM_STREAM || stated == AV_NOPTS_VALUE || stated <= 0)
+        return false;
+    return endUs < stated - std::max(kSecondUs, stated / kShareOfDuration);
+}
+
 int GetStreamRotation(const AVStream& stream)
 {
     size_t size = 0;

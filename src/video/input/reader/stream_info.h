@@ -34,6 +34,11 @@ std::optional<int64_t> GetStreamEndMs(const AVFormatContext& file, const AVStrea
 // Whether the file's index places the stream's last packet beyond the end of the file, as in one that was cut.
 bool EndsPastFile(AVFormatContext& file, const AVStream& stream);
 
+// Whether the file states how long it is and its streams, which end at `endUs`, end well before that: more than a
+// second, or 2 % of it where that is more. Where the file states nothing, as a transport stream, FFmpeg reckons a
+// duration from the last time stamps or from the bit rate, which tells nothing of the kind.
+bool EndsBeforeStatedDuration(const AVFormatContext& file, int64_t endUs);
+
 // Clockwise, from the display matrix.
 int GetStreamRotation(const AVStream& stream);
 

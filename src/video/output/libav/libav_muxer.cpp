@@ -45,8 +45,10 @@ OutputFormatPtr MakeFormatContext(const char* formatName, const std::string& pat
     InitFFmpeg();
     AVFormatContext* context = nullptr;
     // The name serves only to read the file back, when its index is moved to the front.
-    if (formatName && avformat_alloc_output_context2(&context, nullptr, formatName, ("file:" + path).c_str()) >= 0)
+    if (formatName && avformat_alloc_output_context2(&context, nullptr, formatName, ("file:" + path).c_str()) >= 0) {
         context->flags |= AVFMT_FLAG_CUSTOM_IO;
+        context->interrupt_callback = MakeInterruptCallback(); // for what it reads back
+    }
     return OutputFormatPtr(context);
 }
 

@@ -1,0 +1,13 @@
+// Checks that must end in a bounded time and memory, run where a hang or a runaway allocation cannot hold the test.
+#pragma once
+
+#include <functional>
+
+namespace tolvane::test {
+
+// Runs the check in a child process of 800 MB of address space, which is ended after 15 seconds: many times what the
+// checks that use it take. True when the check ended and was true. (Under AddressSanitizer, which reserves terabytes
+// up front, there is no limit of memory.)
+bool PassesWithinLimits(const std::function<bool()>& check);
+
+} // namespace tolvane::test
