@@ -443,46 +443,21 @@ TEST_F(DiscJobsTest, NormalisingRaisesANearlySilentTrackBy24DecibelsAtMostAndNam
 // number is its place on the disc.
 TEST_F(DiscJobsTest, EncodedMp3FilesCarryTheTagsOfTheirTracks)
 {
-    RunTool({"ffmpeg",
-             "-v",
-             "error",
-             "-f",
-             "lavfi",
-             "-i",
-             "sine=d=1",
-             "-ac",
-             "2",
-             "-metadata",
-             "title=Grüße aus Köln",
-             "-metadata",
-             "artist=Chor",
-             "-metadata",
-             "album=Lieder",
-             "-metadata",
-             "genre=Folk",
-             "-metadata",
-             "track=7",
-             "a.flac"});
-    RunTool({"ffmpeg",
-             "-v",
-             "error",
-             "-f",
-             "lavfi",
-             "-i",
-             "sine=d=1",
-             "-ac",
-             "2",
-             "-id3v2_version",
-             "3",
-             "-metadata",
-             "title=Snow \u2603",
-             "-metadata",
-             "artist=Winter",
-             "-metadata",
-             "album=Cold",
-             "-metadata",
-             "genre=Ambient",
-             "b.mp3"});
+    // A second of a sine tone in stereo, with these tags.
+    const auto makeTagged = [](const std::string& file, std::vector<std::pair<std::string, std::string>> tags,
+                               LStringList options = {}) {
+        LStringList command = {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", "-ac", "2"};
+        command.insert(command.end(), options.begin(), options.end());
+        for (const auto& [key, value] : tags)
+            command.insert(command.end(), {"-metadata", key + "=" + value});
+        command.push_back(file);
+        RunTool(command);
+    };
+    makeTagged(
+        "a.flac",
+        {{"title", "Grüße aus Köln"}, {"artist", "Chor"}, {"album", "Lieder"}, {"genre", "Folk"}, {"track", "7"}});
+    makeTagged("b.mp3", {{"title", "Snow \u2603"}, {"artist", "Winter"}, {"album", "Cold"}, {"genre", "Ambient"}},
+               {"-id3v2_version", "3"});
     compilation.SetType(Mp3Cd);
     messages.SetHidden(true);
     Adder adder(compilation, messages);
