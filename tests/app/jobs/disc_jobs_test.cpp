@@ -542,6 +542,41 @@ TEST_F(DiscJobsTest, Mp3TracksAreDecodedWholeOrRefused)
     EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::EncodingFailed));
 }
 
+// A lossy file that is not MP3 is converted when it is added; what damage cost it then is told at the burn by its
+// name, whether the disc encodes the track again or takes the converted file as it is.
+TEST_F(DiscJobsTest, DamageConcealedWhenATrackWasConvertedOnAddingIsToldAtTheBurn)
+{
+    messages.SetHidden(true);
+    compilation.SetType(Mp3Cd);
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "noise.wav", "synth", "10", "pinknoise"});
+    RunTool({"ffmpeg", "-v", "error", "-i", "noise.wav", "-b:a", "192k", "noise.mp2"});
+    LByteBuffer mp2 = ReadBytes(TestPath("noise.mp2"));
+    std::fill_n(mp2.begin() + ptrdiff_t(mp2.size() / 2), 20'000, 0);
+    WriteTestFile("zeroed.mp2", mp2);
+    Adder adder(compilation, messages);
+    adder.AddFiles({TestPath("noise.mp2"), TestPath("zeroed.mp2")});
+    ASSERT_EQ(compilation.RowCount(), 2U);
+
+    for (const int level : {0, 100}) {
+        SCOPED_TRACE(level);
+        kNormalizeLevelSetting.Set(level);
+        const BurnErrorCode outcome = jobs.Burn(TestPath("out.iso"));
+        ASSERT_FALSE(outcome.Failed());
+        ASSERT_EQ(outcome.further.size(), 1);
+        EXPECT_EQ(outcome.further[0].code, BurnError::SoundConcealed);
+        EXPECT_THAT(outcome.further[0].message, HasSubstr(TestPath("zeroed.mp2") + ": about 0."));
+    }
+
+    // So does a conversion made alone, as when a file comes back from an editor.
+    CreateFolderRecursive(TestPath("alone"));
+    LSilentTaskContext task;
+    std::string mp3;
+    int64_t lostMs = 0;
+    ASSERT_EQ(ConvertToMp3(messages, task, TestPath("zeroed.mp2"), TestPath("alone"), mp3, &lostMs),
+              ConversionResult::Done);
+    EXPECT_THAT(lostMs, testing::AllOf(testing::Gt(500), testing::Lt(1200)));
+}
+
 TEST_F(DiscJobsTest, SessionAtOnceAndFinalizingHoldEachOther)
 {
     compilation.SetType(AudioCd);
