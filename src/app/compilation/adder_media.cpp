@@ -76,9 +76,10 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
     item.track.path = path;
     if (IsMp3Disc(type) && !HasExtension(path, ".mp3")) {
         const std::optional<ConversionResult> ahead =
-            m_conversions ? m_conversions->Take(m_messages, task, path, item.track.path) : std::nullopt;
-        const ConversionResult result =
-            ahead ? *ahead : ConvertToMp3(m_messages, task, path, m_compilation.ConversionFolder(), item.track.path);
+            m_conversions ? m_conversions->Take(m_messages, task, path, item.track.path, &item.lostMs) : std::nullopt;
+        const ConversionResult result = ahead ? *ahead
+                                              : ConvertToMp3(m_messages, task, path, m_compilation.ConversionFolder(),
+                                                             item.track.path, &item.lostMs);
         if (result == ConversionResult::Cancelled || result == ConversionResult::CannotStore)
             return AddResult::Stop;
         if (result == ConversionResult::BadInput) {

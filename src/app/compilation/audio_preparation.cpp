@@ -25,12 +25,15 @@ Mp3Problem FindRoomForMp3(const LSoundSource& source, const std::string& folder,
 }
 
 Mp3Problem EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::string& path,
-                     const Mp3EncoderSettings& settings, TaskResult& result, const Id3TagFields& tags)
+                     const Mp3EncoderSettings& settings, TaskResult& result, const Id3TagFields& tags, int64_t* lostMs)
 {
     source->Seek(0);
     const LSoundWriter writer =
         CreateMp3FileWriter(path, settings, source->GetSampleRate(), source->GetChannels(), tags);
     result = WriteSoundToSink(task, "Encoding mp3", source, writer);
+    // The decoder has been read to the end, so it knows all that it passed over.
+    if (int64_t lost = 0; lostMs && result == TaskResult::Done && source->Query(SoundQuery::LostMilliseconds, lost))
+        *lostMs = std::max<int64_t>(lost, 0);
     if (result == TaskResult::Done)
         return {};
     writer->Close();
@@ -127,7 +130,7 @@ TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSo
 }
 
 ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,
-                              const std::string& folder, std::string& mp3Path)
+                              const std::string& folder, std::string& mp3Path, int64_t* lostMs)
 {
     LSoundSource source;
     if (const TaskResult result = OpenTrackSource(task, path, source); result != TaskResult::Done)
@@ -140,7 +143,7 @@ ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std:
     mp3Path = MakeNumberedPath(folder, GetFileTitle(path), ".mp3");
     task.SetStatusText(GetFileTitle(path), 1);
     TaskResult result = TaskResult::Failed;
-    const Mp3Problem problem = EncodeMp3(task, source, mp3Path, settings, result, ReadId3TagFields(path));
+    const Mp3Problem problem = EncodeMp3(task, source, mp3Path, settings, result, ReadId3TagFields(path), lostMs);
     ShowMp3Problem(messages, problem);
     return GetConversionResult(result, problem);
 }

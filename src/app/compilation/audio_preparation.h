@@ -26,9 +26,10 @@ uint64_t EstimateMp3Bytes(const Mp3EncoderSettings& settings, int64_t durationMs
 // The user has been told when the MP3 cannot be stored: no other file would fare better, so the operation ends.
 enum class ConversionResult { Done, Cancelled, BadInput, CannotStore };
 
-// Encodes the file into `folder`, under a free name made of its own. Nothing is left of one that failed.
+// Encodes the file into `folder`, under a free name made of its own. Nothing is left of one that failed. `lostMs`
+// takes what the damage of a lossy file cost its sound.
 ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,
-                              const std::string& folder, std::string& mp3Path);
+                              const std::string& folder, std::string& mp3Path, int64_t* lostMs = nullptr);
 
 // Why an MP3 file cannot be made, found where no question may be asked, and told to the user later.
 struct Mp3Problem {
@@ -42,9 +43,11 @@ Mp3Problem FindRoomForMp3(const LSoundSource& source, const std::string& folder,
                           uint64_t bytesSpoken = 0);
 
 // Encodes the source from its start into the file, which is removed again when the encoding does not finish. The file
-// carries the tags, unless they are all empty.
+// carries the tags, unless they are all empty. `lostMs` takes what the damage of a lossy file cost the sound that was
+// read.
 Mp3Problem EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::string& path,
-                     const Mp3EncoderSettings& settings, TaskResult& result, const Id3TagFields& tags = {});
+                     const Mp3EncoderSettings& settings, TaskResult& result, const Id3TagFields& tags = {},
+                     int64_t* lostMs = nullptr);
 
 // The file's own tags, for its MP3; the title is the file's title where the file names none.
 Id3TagFields ReadId3TagFields(const std::string& path);

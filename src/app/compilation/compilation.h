@@ -21,6 +21,7 @@ struct TrackItem {
     int64_t durationMs = 0;
     uint64_t roundedSize = 0; // of the track's own file, in whole sectors
     int fileChannels = 0;     // of the track's own file; its source always has two
+    int64_t lostMs = 0;       // of the sound of a damaged lossy file, which its conversion to MP3 left out or concealed
     LAudioCDTrack track;
 };
 

@@ -130,6 +130,7 @@ bool DiscSwitcher::ReopenTracksFor(CompilationType type)
                     item.track.path = reopened.track.path;
                     item.roundedSize = reopened.roundedSize;
                     item.fileChannels = reopened.fileChannels;
+                    item.lostMs = reopened.lostMs;
                 }
             }
             step.SetProgress(1);

@@ -46,9 +46,11 @@ void ReloadTrack(Messages& messages, Compilation& compilation, TrackItem& item)
 {
     const TaskResult result = messages.RunTask(item.path, [&](LTaskContext& task) {
         item.track.path = item.path;
+        item.lostMs = 0;
         if (IsMp3Disc(compilation.Type()) && !HasExtension(item.path, ".mp3")) {
             // The user has already been told why an MP3 cannot be stored.
-            switch (ConvertToMp3(messages, task, item.path, compilation.ConversionFolder(), item.track.path)) {
+            switch (ConvertToMp3(messages, task, item.path, compilation.ConversionFolder(), item.track.path,
+                                 &item.lostMs)) {
             case ConversionResult::Done:
                 break;
             case ConversionResult::BadInput:

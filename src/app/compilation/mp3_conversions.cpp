@@ -20,6 +20,7 @@ struct Mp3Conversions::Job {
     bool taken = false; // by the adding, which alone reads this
     TaskResult result = TaskResult::Cancelled;
     Mp3Problem problem;
+    int64_t lostMs = 0;
     std::atomic<double> progress = 0;
     LSignalObject finished;
 };
@@ -109,13 +110,14 @@ void Mp3Conversions::Convert(LThread& thread, Job& job)
         }
         m_bytesSpoken += bytes;
     }
-    job.problem = EncodeMp3(context, source, job.output, m_settings, job.result, ReadId3TagFields(job.input));
+    job.problem =
+        EncodeMp3(context, source, job.output, m_settings, job.result, ReadId3TagFields(job.input), &job.lostMs);
     const std::scoped_lock lock(m_mutex);
     m_bytesSpoken -= bytes;
 }
 
 std::optional<ConversionResult> Mp3Conversions::Take(Messages& messages, LTaskContext& task, const std::string& path,
-                                                     std::string& mp3Path)
+                                                     std::string& mp3Path, int64_t* lostMs)
 {
     Job* job = nullptr;
     {
@@ -143,8 +145,11 @@ std::optional<ConversionResult> Mp3Conversions::Take(Messages& messages, LTaskCo
         const std::scoped_lock lock(m_mutex); // for what the thread wrote before it set the signal
     }
     ShowMp3Problem(messages, job->problem);
-    if (job->result == TaskResult::Done)
+    if (job->result == TaskResult::Done) {
         mp3Path = job->output;
+        if (lostMs)
+            *lostMs = job->lostMs;
+    }
     return GetConversionResult(job->result, job->problem);
 }
 

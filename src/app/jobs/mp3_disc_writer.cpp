@@ -158,8 +158,10 @@ private:
     {
         if (const int level = kNormalizeLevelSetting.Get(); level > 0)
             return EncodeTracks(level);
-        for (const TrackItem& item : m_compilation.Tracks())
+        for (const TrackItem& item : m_compilation.Tracks()) {
             m_files.push_back(item.track.path);
+            TellConcealedDamage(item, 0);
+        }
         return {};
     }
 
@@ -181,7 +183,8 @@ private:
         if (result != TaskResult::Done)
             return GetJobOutcome(result, {});
 
-        for (const Encoding& encoding : encodings) {
+        for (size_t row = 0; row < tracks.size(); ++row) {
+            const Encoding& encoding = encodings[row];
             if (encoding.result != TaskResult::Done) {
                 if (encoding.storageError != 0)
                     ShowMp3StorageError(m_messages, encoding.output, encoding.storageError);
@@ -192,14 +195,20 @@ private:
                 return Refuse("Encoding failed", BurnError::EncodingFailed);
             }
             m_files.push_back(encoding.output);
-            if (encoding.lostMs > 0)
-                m_concealed.push_back(MakeConcealedDamageEntry(encoding.input, encoding.lostMs));
+            TellConcealedDamage(tracks[row], encoding.lostMs);
         }
         for (size_t row = 0; row < tracks.size(); ++row) {
             if (encodings[row].atLargestGain)
                 LogNearlySilentTrack(m_messages, tracks[row].name);
         }
         return {};
+    }
+
+    // By the file that the user added: a track converted on adding lost its sound then, and its MP3 file is whole.
+    void TellConcealedDamage(const TrackItem& item, int64_t lostNowMs)
+    {
+        if (const int64_t lostMs = item.lostMs + lostNowMs; lostMs > 0)
+            m_concealed.push_back(MakeConcealedDamageEntry(item.path, lostMs));
     }
 
     bool MakeRoomyFolder()

@@ -6,6 +6,7 @@
 #include "base/time_text.h"
 
 #include <cmath>
+#include <set>
 
 namespace tolvane {
 namespace {
@@ -101,21 +102,27 @@ std::optional<int64_t> LChapterList::ParseFileLine(std::string_view line) const
     return IsFrameLine(line) ? ParseFrameCount(line) : ParseMillisecondTime(Trim(line));
 }
 
-bool LChapterList::ImportFile(const std::string& path, int64_t videoLengthMs)
+bool LChapterList::ImportFile(const std::string& path, int64_t videoLengthMs, std::vector<int64_t>* leftOut)
 {
     const std::string text = ReadTextFileUtf8(path).value_or("");
 
     LChapterList imported(m_frameRate);
     imported.InsertSorted(0);
     bool isChapterFile = false;
+    std::set<int64_t> full;
     for (const std::string_view line : SplitLines(text)) {
         const std::optional<int64_t> time = ParseFileLine(line);
         isChapterFile = isChapterFile || time;
-        if (time && videoLengthMs > 0 && *time <= videoLengthMs + (IsFrameLine(line) ? 0 : GetHalfFrameMs()))
-            imported.InsertSorted(*time);
+        if (!time || videoLengthMs <= 0 || *time > videoLengthMs + (IsFrameLine(line) ? 0 : GetHalfFrameMs()))
+            continue;
+        if (!imported.InsertSorted(*time) && imported.GetCount() == kMaxPoints && *time >= 0 &&
+            !imported.Contains(*time))
+            full.insert(*time);
     }
     if (isChapterFile)
         *this = std::move(imported);
+    if (leftOut)
+        leftOut->assign(full.begin(), full.end());
     return isChapterFile;
 }
 

@@ -44,8 +44,10 @@ public:
 
     // A chapter file has one point on each line: "h:mm:ss.mmm" or a frame number. Importing passes over other lines
     // and points beyond the video, and adds the point 0. A file that cannot be read, or has no line of either form,
-    // gives false and leaves the list as it was.
-    [[nodiscard]] bool ImportFile(const std::string& path, int64_t videoLengthMs);
+    // gives false and leaves the list as it was. `leftOut` takes the points inside the video that found the list full,
+    // in ascending order.
+    [[nodiscard]] bool ImportFile(const std::string& path, int64_t videoLengthMs,
+                                  std::vector<int64_t>* leftOut = nullptr);
     [[nodiscard]] bool ExportFile(const std::string& path) const;
     std::optional<int64_t> ParseFileLine(std::string_view line) const;
 

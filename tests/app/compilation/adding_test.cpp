@@ -181,6 +181,21 @@ TEST_F(Adding, OnlyAnAudioCdEndsAtNinetyNineTracks)
                                          paths.back()));
 }
 
+// What damage cost a lossy file when it was converted to MP3 goes with the conversion, and goes away with it.
+TEST_F(Adding, ASwitchCarriesWhatDamageCostAConvertedFile)
+{
+    LByteBuffer mp2 = ReadBytes(MakeTone("noise.mp2", 10));
+    std::fill_n(mp2.begin() + ptrdiff_t(mp2.size() / 2), 20'000, 0);
+    adder.AddFiles({WriteTestFile("zeroed.mp2", mp2)});
+    ASSERT_EQ(compilation.RowCount(), 1);
+    EXPECT_EQ(compilation.Tracks()[0].lostMs, 0);
+    switcher.SwitchTo(Mp3Cd);
+    // 20,000 bytes at the 384 kbit/s of ffmpeg's MP2 are 0.42 s.
+    EXPECT_THAT(compilation.Tracks()[0].lostMs, testing::AllOf(testing::Gt(350), testing::Lt(500)));
+    switcher.SwitchTo(AudioCd);
+    EXPECT_EQ(compilation.Tracks()[0].lostMs, 0);
+}
+
 TEST(Mp3Room, IsReckonedAtTheBitRateOfTheSettings)
 {
     Mp3EncoderSettings settings;

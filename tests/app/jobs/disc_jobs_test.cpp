@@ -443,46 +443,21 @@ TEST_F(DiscJobsTest, NormalisingRaisesANearlySilentTrackBy24DecibelsAtMostAndNam
 // number is its place on the disc.
 TEST_F(DiscJobsTest, EncodedMp3FilesCarryTheTagsOfTheirTracks)
 {
-    RunTool({"ffmpeg",
-             "-v",
-             "error",
-             "-f",
-             "lavfi",
-             "-i",
-             "sine=d=1",
-             "-ac",
-             "2",
-             "-metadata",
-             "title=Grüße aus Köln",
-             "-metadata",
-             "artist=Chor",
-             "-metadata",
-             "album=Lieder",
-             "-metadata",
-             "genre=Folk",
-             "-metadata",
-             "track=7",
-             "a.flac"});
-    RunTool({"ffmpeg",
-             "-v",
-             "error",
-             "-f",
-             "lavfi",
-             "-i",
-             "sine=d=1",
-             "-ac",
-             "2",
-             "-id3v2_version",
-             "3",
-             "-metadata",
-             "title=Snow \u2603",
-             "-metadata",
-             "artist=Winter",
-             "-metadata",
-             "album=Cold",
-             "-metadata",
-             "genre=Ambient",
-             "b.mp3"});
+    // A second of a sine tone in stereo, with these tags.
+    const auto makeTagged = [](const std::string& file, std::vector<std::pair<std::string, std::string>> tags,
+                               LStringList options = {}) {
+        LStringList command = {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=1", "-ac", "2"};
+        command.insert(command.end(), options.begin(), options.end());
+        for (const auto& [key, value] : tags)
+            command.insert(command.end(), {"-metadata", key + "=" + value});
+        command.push_back(file);
+        RunTool(command);
+    };
+    makeTagged(
+        "a.flac",
+        {{"title", "Grüße aus Köln"}, {"artist", "Chor"}, {"album", "Lieder"}, {"genre", "Folk"}, {"track", "7"}});
+    makeTagged("b.mp3", {{"title", "Snow \u2603"}, {"artist", "Winter"}, {"album", "Cold"}, {"genre", "Ambient"}},
+               {"-id3v2_version", "3"});
     compilation.SetType(Mp3Cd);
     messages.SetHidden(true);
     Adder adder(compilation, messages);
@@ -565,6 +540,41 @@ TEST_F(DiscJobsTest, Mp3TracksAreDecodedWholeOrRefused)
     WriteTestFile("cut.flac", flac);
     add("cut.flac");
     EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::EncodingFailed));
+}
+
+// A lossy file that is not MP3 is converted when it is added; what damage cost it then is told at the burn by its
+// name, whether the disc encodes the track again or takes the converted file as it is.
+TEST_F(DiscJobsTest, DamageConcealedWhenATrackWasConvertedOnAddingIsToldAtTheBurn)
+{
+    messages.SetHidden(true);
+    compilation.SetType(Mp3Cd);
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "noise.wav", "synth", "10", "pinknoise"});
+    RunTool({"ffmpeg", "-v", "error", "-i", "noise.wav", "-b:a", "192k", "noise.mp2"});
+    LByteBuffer mp2 = ReadBytes(TestPath("noise.mp2"));
+    std::fill_n(mp2.begin() + ptrdiff_t(mp2.size() / 2), 20'000, 0);
+    WriteTestFile("zeroed.mp2", mp2);
+    Adder adder(compilation, messages);
+    adder.AddFiles({TestPath("noise.mp2"), TestPath("zeroed.mp2")});
+    ASSERT_EQ(compilation.RowCount(), 2U);
+
+    for (const int level : {0, 100}) {
+        SCOPED_TRACE(level);
+        kNormalizeLevelSetting.Set(level);
+        const BurnErrorCode outcome = jobs.Burn(TestPath("out.iso"));
+        ASSERT_FALSE(outcome.Failed());
+        ASSERT_EQ(outcome.further.size(), 1);
+        EXPECT_EQ(outcome.further[0].code, BurnError::SoundConcealed);
+        EXPECT_THAT(outcome.further[0].message, HasSubstr(TestPath("zeroed.mp2") + ": about 0."));
+    }
+
+    // So does a conversion made alone, as when a file comes back from an editor.
+    CreateFolderRecursive(TestPath("alone"));
+    LSilentTaskContext task;
+    std::string mp3;
+    int64_t lostMs = 0;
+    ASSERT_EQ(ConvertToMp3(messages, task, TestPath("zeroed.mp2"), TestPath("alone"), mp3, &lostMs),
+              ConversionResult::Done);
+    EXPECT_THAT(lostMs, testing::AllOf(testing::Gt(500), testing::Lt(1200)));
 }
 
 TEST_F(DiscJobsTest, SessionAtOnceAndFinalizingHoldEachOther)

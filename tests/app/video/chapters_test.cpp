@@ -193,6 +193,21 @@ TEST_F(Chapters, AnImportThatFailsOrIsDeclinedKeepsThePoints)
     EXPECT_EQ(import("0:05:00.000\n", {{"exceed", "Continue"}, {"no valid chapter", "OK"}}), (Times{0, 7000}));
     EXPECT_EQ(import("250\n0:05:00.000\n", {{"exceed", "Cancel"}}), (Times{0, 7000}));
     EXPECT_EQ(import("250\n0:05:00.000\n", {{"exceed", "Continue"}}), (Times{0, 10000}));
+
+    // A title has at most 99 points: those that the file holds beyond them are named.
+    std::string many;
+    for (int frame = 0; frame < 105; ++frame)
+        many += IntToString(int64_t(frame)) + "\n";
+    Times first;
+    for (int frame = 0; frame < 99; ++frame)
+        first.push_back(frame * 40);
+    const std::string leftOut =
+        "The chapter points 0:00:03.960, 0:00:04.000, 0:00:04.040, 0:00:04.080, 0:00:04.120 and "
+        "0:00:04.160 of this file start no chapter: a title has at most 99.";
+    EXPECT_EQ(import(many, {{leftOut, "OK"}}), first);
+    for (int frame = 105; frame < 120; ++frame)
+        many += IntToString(int64_t(frame)) + "\n";
+    EXPECT_EQ(import(many, {{"0:00:04.280, 0:00:04.320 and 11 more of this file start no chapter", "OK"}}), first);
 }
 
 TEST_F(Chapters, AnExportThatFailsIsReportedAndKeepsThePoints)

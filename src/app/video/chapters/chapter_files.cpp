@@ -3,8 +3,10 @@
 #include "app/app_settings.h"
 #include "base/file.h"
 #include "base/folders.h"
+#include "base/time_text.h"
 #include "gui/controls/file_panels.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -32,6 +34,25 @@ PointCounts CountPoints(std::string_view text, int64_t videoLength, const LChapt
             ++(*time <= videoLength + list.GetHalfFrameMs() ? counts.inside : counts.beyond);
     }
     return counts;
+}
+
+// A file may hold thousands: the first few are named, and the others counted.
+std::string DescribeLeftOutPoints(const std::vector<int64_t>& points)
+{
+    constexpr size_t kMostNamed = 10;
+    LStringList names;
+    for (size_t i = 0; i < std::min(points.size(), kMostNamed); ++i)
+        names.push_back(FormatTimeHmsMillis(points[i]));
+    std::string list;
+    if (points.size() > kMostNamed)
+        list = Join(names, ", ") + FormatString(" and %d more", points.size() - kMostNamed);
+    else if (names.size() > 1)
+        list = Join(std::span(names).first(names.size() - 1), ", ") + " and " + names.back();
+    else
+        list = names.front();
+    return FormatString("The chapter %s %s of this file %s no chapter: a title has at most %d.",
+                        points.size() > 1 ? "points" : "point", list, points.size() > 1 ? "start" : "starts",
+                        LChapterList::kMaxPoints);
 }
 
 } // namespace
@@ -63,8 +84,11 @@ bool ImportChapterPointsFile(Messages& messages, const std::string& path, int64_
              .escape = Answer::Second}))
         return false;
 
-    if (counts.inside > 0 && list.ImportFile(path, videoLength))
+    if (std::vector<int64_t> leftOut; counts.inside > 0 && list.ImportFile(path, videoLength, &leftOut)) {
+        if (!leftOut.empty())
+            messages.ShowInformation(DescribeLeftOutPoints(leftOut), "Invalid Chapter Points");
         return true;
+    }
     messages.ShowError("There were no valid chapter points were found in the file.", "No Valid Chapter Points");
     return false;
 }
