@@ -358,9 +358,11 @@ private:
 
 BurnErrorCodeData MakeConcealedDamageEntry(const std::string& path, int64_t lostMs)
 {
-    return MakeFileError(BurnError::SoundConcealed, path,
-                         FormatString("about %.1f seconds of its sound were lost", double(lostMs) / 1000.0))
-        .first;
+    constexpr int64_t kTenthMs = 100;
+    const std::string lost = lostMs < kTenthMs / 2
+                                 ? std::string("less than a tenth of a second of its sound was lost")
+                                 : FormatString("about %.1f seconds of its sound were lost", double(lostMs) / 1000.0);
+    return MakeFileError(BurnError::SoundConcealed, path, lost).first;
 }
 
 std::vector<LAudioCDTrack> CollectTracks(const LAbstractFileSystem& tree)

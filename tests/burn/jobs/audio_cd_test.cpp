@@ -443,5 +443,19 @@ TEST_F(AudioCd, ItsTracksAreReadAsSoundSources)
     EXPECT_FALSE(scratched.IsUsable());
 }
 
+// A loss too short to show in tenths is not "about 0.0 seconds".
+TEST(ConcealedDamage, IsToldInTenthsOfASecond)
+{
+    const struct {
+        int64_t lostMs;
+        const char* told;
+    } cases[] = {
+        {30, "a.mp3: less than a tenth of a second of its sound was lost"},
+        {1200, "a.mp3: about 1.2 seconds of its sound were lost"},
+    };
+    for (const auto& trial : cases)
+        EXPECT_EQ(MakeConcealedDamageEntry("a.mp3", trial.lostMs).message, trial.told);
+}
+
 } // namespace
 } // namespace tolvane::test
