@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -40,7 +39,7 @@ int OpenCodecCount()
 
 int ChooseCodecThreadCount(CodecId codec)
 {
-    return ChooseCodecThreadCount(codec, {.processors = static_cast<int>(sysconf(_SC_NPROCESSORS_CONF)),
+    return ChooseCodecThreadCount(codec, {.processors = GetProcessorCount(),
                                           .usableMemory = static_cast<uint64_t>(GetUsableMemory()),
                                           .openCodecs = OpenCodecCount(),
                                           .threadPriority = GetThreadPriority()});
