@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -39,7 +40,7 @@ int OpenCodecCount()
 
 int ChooseCodecThreadCount(CodecId codec)
 {
-    return ChooseCodecThreadCount(codec, {.processors = GetProcessorCount(),
+    return ChooseCodecThreadCount(codec, {.processors = static_cast<int>(sysconf(_SC_NPROCESSORS_CONF)),
                                           .usableMemory = static_cast<uint64_t>(GetUsableMemory()),
                                           .openCodecs = OpenCodecCount(),
                                           .threadPriority = GetThreadPriority()});

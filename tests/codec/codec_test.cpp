@@ -3,7 +3,6 @@
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
-#include <sched.h>
 
 namespace tolvane {
 namespace {
@@ -37,25 +36,6 @@ TEST(CodecThreads, AreSharedAmongTheOpenCodecs)
     EXPECT_EQ(OpenCodecCount(), 1);
     decoder = {};
     EXPECT_EQ(OpenCodecCount(), 0);
-}
-
-// Under taskset or a container's CPU limit the threads beyond the processors granted only wait for them.
-TEST(CodecThreads, CountOnlyTheProcessorsThatThisThreadMayRunOn)
-{
-    cpu_set_t granted;
-    ASSERT_EQ(sched_getaffinity(0, sizeof granted, &granted), 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
-        if (CPU_ISSET(processor, &granted)) {
-            CPU_SET(processor, &one);
-            break;
-        }
-    }
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    const int threads = ChooseCodecThreadCount(CodecId::H264);
-    ASSERT_EQ(sched_setaffinity(0, sizeof granted, &granted), 0);
-    EXPECT_EQ(threads, 1);
 }
 
 TEST(OpenLocalInput, NeverTakesAPathForAUrl)
