@@ -10,6 +10,7 @@ namespace {
 constexpr unsigned kLastChanceSeconds = 30;
 
 std::atomic<int> g_signalNumber = 0;
+std::atomic<int> g_lineSignalNumber = 0;
 
 LSignalObject& InterruptionSignal()
 {
@@ -58,9 +59,35 @@ bool IsInterrupted()
     return g_signalNumber != 0;
 }
 
+int GetInterruptionNumber()
+{
+    return g_signalNumber;
+}
+
 const LSignalObject& GetInterruptionSignal()
 {
     return InterruptionSignal();
+}
+
+void InterruptHandedLine(int number)
+{
+    g_lineSignalNumber = number;
+    InterruptionSignal().Set();
+}
+
+void EndHandedLineInterruption()
+{
+    if (g_lineSignalNumber.exchange(0) == 0)
+        return;
+    InterruptionSignal().Reset();
+    if (g_signalNumber != 0) // it came meanwhile
+        InterruptionSignal().Set();
+}
+
+int GetJobInterruption()
+{
+    const int own = g_signalNumber;
+    return own ? own : g_lineSignalNumber.load();
 }
 
 void PassOnInterruption()

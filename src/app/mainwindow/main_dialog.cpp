@@ -131,8 +131,11 @@ void MainDialog::OnTimer(int id)
         UpdateDiscInfo();
         return m_timers.SetTimer(id, kRefreshFiguresMs);
     }
-    if (IsBusy() || (id == kStartUpTimer && !IsActive()) || (id == kQuitTimer && !m_heldLines.empty()))
+    if (IsBusy() || (id == kStartUpTimer && !IsActive()) || (id == kQuitTimer && !m_heldLines.empty())) {
+        if (id == kHeldCommandLineTimer)
+            HoldForUser();
         return m_timers.SetTimer(id, kRetryDelayMs);
+    }
     if (id == kQuitTimer) {
         if (m_quitWhenIdle)
             RequestQuit(); // the user may still say no, when there is work to save

@@ -107,6 +107,7 @@ private:
         LaunchReply reply; // empty for the own command line
     };
     void HandleCommandLine(const LStringList& arguments, LaunchReply reply) override;
+    void HoldForUser();
     void RunHeldCommandLines();
     void RunCommandLine(const HeldLine& held);
     // The relative lines of a list are read against the folder, where one is given.

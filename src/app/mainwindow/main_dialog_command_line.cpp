@@ -45,10 +45,23 @@ void MainDialog::HandleCommandLine(const LStringList& arguments, LaunchReply rep
     if (line.type || line.typeFollowsDisc || !line.steps.empty() || line.HasJob())
         m_timers.KillTimer(kStartUpTimer);
     m_heldLines.push_back({std::move(line), std::move(reply)});
-    if (IsBusy())
+    if (IsBusy()) {
+        HoldForUser();
         m_timers.SetTimer(kHeldCommandLineTimer, 0);
+    }
     else
         RunOperation([this] { RunHeldCommandLines(); });
+}
+
+// A line waits behind the work under way, but not for as long as a dialog waits for its user.
+void MainDialog::HoldForUser()
+{
+    const LWindow* modal = GetModalWindow();
+    const std::string reason = modal && !m_messages.IsBusy()
+                                   ? FormatString("its window \"%s\" is open", m_messages.Name(modal->GetTitle()))
+                                   : "";
+    for (const HeldLine& held : m_heldLines)
+        held.reply.HoldFor(reason);
 }
 
 void MainDialog::RunHeldCommandLines()
@@ -65,6 +78,8 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     // A script does not burn what the user has put together in the window, nor add to it, empty it, rename it or
     // turn it into another kind of disc.
     const CommandLine& line = held.line;
+    if (!held.reply.Begin())
+        return; // its launch has gone, or it waited too long: it has been told so
     // A line that is wrong in itself is told what is wrong with it.
     if (held.reply && line.hide.value_or(false) && line.HasWork() && !line.IsWrong() && !m_messages.IsHidden() &&
         !m_compilation.IsEmpty()) {
@@ -73,6 +88,9 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     }
     if (held.reply)
         m_messages.StartTranscript();
+    // A launch without -hide wants to see the window, also where earlier lines left it hidden.
+    if (held.reply && !line.hide && !line.IsWrong())
+        SetHidden(false);
     EndCommandLine(held, CarryOut(line, held.reply.GetFolder()));
 }
 
@@ -132,7 +150,7 @@ void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)
     if (held.reply) {
         // A job that a signal cancelled says nothing of its own.
         std::string text = m_messages.TakeTranscript();
-        if (!succeeded && IsInterrupted())
+        if (!succeeded && IsInterrupted()) // a line's own launch says why it ended
             text += FormatString("\n%s", kInterruptedText);
         held.reply.Send({.status = status, .text = std::move(text), .seen = !m_messages.IsHidden()});
     }

@@ -68,13 +68,19 @@ void CancelModalWindow()
 }
 
 // Until the main window has closed, or the process is interrupted. An interruption ends the dialogs that are open,
-// one after another, since the loop cannot end under them.
+// one after another, since the loop cannot end under them. That of a handed-over line's launch ends them until the
+// line has ended.
 void RunMainLoop()
 {
     constexpr int kCancelIntervalMs = 50;
     QTimer canceller;
-    QObject::connect(&canceller, &QTimer::timeout, &canceller, CancelModalWindow);
     QSocketNotifier waker(GetInterruptionSignal().GetDescriptor(), QSocketNotifier::Read);
+    QObject::connect(&canceller, &QTimer::timeout, &canceller, [&] {
+        if (IsJobInterrupted())
+            return CancelModalWindow();
+        canceller.stop();
+        waker.setEnabled(true);
+    });
     QObject::connect(&waker, &QSocketNotifier::activated, &waker, [&] {
         waker.setEnabled(false);
         canceller.start(kCancelIntervalMs);
