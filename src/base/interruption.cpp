@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace tolvane {
@@ -57,6 +59,12 @@ void CatchInterruptions()
 bool IsInterrupted()
 {
     return g_signalNumber != 0;
+}
+
+std::string NameSignal(int number)
+{
+    const char* name = sigabbrev_np(number);
+    return name ? "SIG" + std::string(name) : "signal " + std::to_string(number);
 }
 
 int GetInterruptionNumber()

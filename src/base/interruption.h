@@ -16,6 +16,8 @@ void CatchInterruptions();
 bool IsInterrupted();
 // The signal's number; 0 before one came.
 int GetInterruptionNumber();
+// "SIGTERM".
+std::string NameSignal(int number);
 // Set by such a signal, and while a handed-over line is interrupted.
 const LSignalObject& GetInterruptionSignal();
 

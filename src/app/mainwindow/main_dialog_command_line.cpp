@@ -157,7 +157,9 @@ void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)
 
     // A failure keeps a window open for the user to see, unless a script is waiting for the end. A hidden run stays
     // hidden: its standard error has said what went wrong, and a window that appears unasked would ask questions.
-    if (held.line.exit && (succeeded || m_messages.IsHidden())) {
+    // A hidden run whose own line was refused has nothing to do and nobody to see it, so it ends too.
+    const bool refusedAlone = !held.reply && held.line.IsWrong() && m_messages.IsHidden();
+    if ((held.line.exit && (succeeded || m_messages.IsHidden())) || refusedAlone) {
         if (!held.reply)
             SetExitStatus(status);
         QuitWhenIdle();

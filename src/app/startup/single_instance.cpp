@@ -255,12 +255,6 @@ std::string DescribeShortOfDescriptors()
                         std::strerror(EMFILE), GetOpenFileLimit());
 }
 
-std::string NameSignal(int signal)
-{
-    const char* name = sigabbrev_np(signal);
-    return name ? FormatString("SIG%s", name) : FormatString("signal %d", signal);
-}
-
 } // namespace
 
 struct LaunchReply::State {
@@ -717,6 +711,8 @@ SingleInstance::Outcome SingleInstance::Claim(const LStringList& arguments)
     // The receiver does not look at the program's name, and the path might not fit.
     LStringList line = arguments;
     line.emplace(line.begin(), kProductId);
+    // A signal from now on is told to the instance once it has the line; in the first instance, the job sees it.
+    CatchInterruptions();
     // Another process may hold the name without answering: it is just starting or just ending, or it takes no
     // more connections for now.
     for (const Deadline deadline(kTakeTimeoutMs);; LPollSet().Wait(kClaimRetryMs)) {
@@ -746,8 +742,6 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
     if (!message)
         return Outcome::DoesNotFit;
     const Outcome older = message->fitsBlock ? Outcome::TakenByOlder : Outcome::DoesNotFit;
-    // A signal from now on is told to the instance once it has the line.
-    CatchInterruptions();
     LSilentTaskContext task;
     const ByteSpan bytes = message->bytes;
     if (SendAll(task, socket, bytes.first(kCommandBlockSize), deadline.RemainingMs()) != TaskResult::Done)

@@ -265,14 +265,22 @@ TEST(SingleInstances, ASenderTellsAnOlderInstanceFromOneThatEndsBeforeItAnswers)
         EXPECT_EQ(reply->text, "done");
     }
 
+    {
+        // One that is ending hangs up before it has read the line: that is no older instance.
+        LPipeListener ending(kProductName, [&](LTaskContext&, int) {});
+        EXPECT_EQ(HandOver(fits).get().first, EndedMeanwhile);
+    }
+
     SingleInstance first;
     ASSERT_EQ(first.Claim({}), First);
     first.SetReceiver([](const LStringList&, LaunchReply) {}); // it goes without an answer
     auto ended = HandOver(fits);
     ASSERT_TRUE(Eventually([&] { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     const auto [outcome, reply] = ended.get();
-    EXPECT_EQ(outcome, EndedMeanwhile);
-    EXPECT_FALSE(reply);
+    EXPECT_EQ(outcome, HandedOver);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 1);
+    EXPECT_EQ(reply->text, "Tolvane ended before it carried out this command line.");
 }
 
 } // namespace
