@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <memory>
 #include <linux/sockios.h>
+#include <memory>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>

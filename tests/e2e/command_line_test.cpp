@@ -15,9 +15,9 @@
 #include <gmock/gmock.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -54,11 +54,11 @@ public:
         if (place.addressSpaceKb)
             arguments.insert(arguments.begin(),
                              {"sh", "-c", FormatString(R"(ulimit -v %d && exec "$0" "$@")", place.addressSpaceKb)});
-        m_process = ChildProcess::Start(arguments, {.output = ChildProcess::Stream::Pipe,
-                                                    .errors = place.readErrors ? ChildProcess::Stream::Pipe
-                                                                               : ChildProcess::Stream::Null,
-                                                    .folder = place.folder,
-                                                    .environment = environment});
+        m_process = ChildProcess::Start(
+            arguments, {.output = ChildProcess::Stream::Pipe,
+                        .errors = place.readErrors ? ChildProcess::Stream::Pipe : ChildProcess::Stream::Null,
+                        .folder = place.folder,
+                        .environment = environment});
     }
 
     // -1 when it has not ended in time.
@@ -789,6 +789,39 @@ TEST_F(CommandLine, ALongAnswerKeepsItsEndAndSaysWhatWasLeftOut)
     EXPECT_LT(errors.size(), 80'000u);
     first.SendSignal(SIGTERM);
     EXPECT_EQ(first.Status(), 128 + SIGTERM);
+}
+
+// A dialog waits for its user, and the line that came meanwhile does not: it fails, and never runs afterwards.
+TEST_F(CommandLine, ALineThatCannotBeginWhileADialogIsOpenFailsAndSaysWhy)
+{
+    SetSetting("Settings", "ShowWizard", "1");
+    const Desktop desktop;
+    const GalleryRun window = desktop.Start({BuildPath("bin/tolvane")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Select a New Disc to Burn"));
+    Launch script({"-hide", "-type", "datacd", "-drive", "out.iso", "-file", WriteTestFile("a.txt", "a"), "-burn"});
+    EXPECT_EQ(script.Status(), 1);
+    EXPECT_THAT(script.Errors(), HasSubstr("could not begin this command line within 10 seconds, because its window "
+                                           "\"Select a New Disc to Burn\" is open, so nothing was done."));
+    ASSERT_TRUE(desktop.PressUntil("Escape", "Select a New Disc to Burn",
+                                   [&] { return !desktop.HasWindow("Select a New Disc to Burn"); }));
+    EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
+}
+
+// The script asked for the end, and its user said no.
+TEST_F(CommandLine, AnExitThatTheUserOfTheWindowRefusesFailsTheLine)
+{
+    const Desktop desktop;
+    const GalleryRun window =
+        desktop.Start({BuildPath("bin/tolvane"), "-type", "datadvd", "-label", "USER", WriteTestFile("mine", "x")});
+    ASSERT_TRUE(WaitUntil([] { return GetSetting("Settings", "DataDVD") == "USER"; })); // its own line has run
+    Launch script({"-hide", "-exit"});
+    // Confirm Exit, in a box of the program's name.
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    ASSERT_TRUE(desktop.PressUntil("Escape", "Tolvane", [&] { return !script.IsRunning(); }));
+    EXPECT_EQ(script.Status(), 1);
+    EXPECT_THAT(script.Errors(), HasSubstr("Tolvane did not end: the user of its window kept it open."));
+    EXPECT_TRUE(desktop.HasWindow("Tolvane by Qor Software - Untitled.tvp"));
 }
 
 TEST_F(CommandLine, AHiddenRunWhoseOnlyLineIsRefusedEnds)

@@ -67,6 +67,7 @@ void MainDialog::OnInit()
 void MainDialog::OnDestroy()
 {
     DropHeldLines();
+    AnswerQuitLines(true);
     m_ready = false;
     m_messages.SetHidden(true);
     m_player.Forget();
@@ -92,6 +93,7 @@ bool MainDialog::OnCancel()
     m_quitWhenIdle = false;
     bool mayClose = false;
     RunOperation([&] { mayClose = m_projects.ConfirmExit(); });
+    AnswerQuitLines(mayClose);
     return mayClose;
 }
 

@@ -115,6 +115,7 @@ private:
     void ReportWrongLine(const CommandLine& line);
     void EndCommandLine(const HeldLine& held, bool succeeded);
     void DropHeldLines();
+    void AnswerQuitLines(bool quitting);
     void QuitWhenIdle();
     std::string ChooseTarget(const CommandLine& line);
     bool RunStep(const CommandLine::Step& step, const std::string& listFolder);
@@ -143,6 +144,7 @@ private:
     bool m_toolTabShown = false;
     std::atomic<bool> m_jobRunning = false; // also read by the thread that takes handed-over lines
     bool m_quitWhenIdle = false;            // a command line has asked to end the program after its jobs
+    std::vector<std::pair<LaunchReply, HandOverReply>> m_quitLines; // whose launches wait to learn whether it ends
     LWindowTimers m_timers{[this](int id) { OnTimer(id); }};
 };
 

@@ -48,8 +48,7 @@ void MainDialog::HandleCommandLine(const LStringList& arguments, LaunchReply rep
     if (IsBusy()) {
         HoldForUser();
         m_timers.SetTimer(kHeldCommandLineTimer, 0);
-    }
-    else
+    } else
         RunOperation([this] { RunHeldCommandLines(); });
 }
 
@@ -147,19 +146,25 @@ void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)
 {
     // The status of a handed-over line is its sender's; this process ends with that of its own line.
     const int status = succeeded ? 0 : kFailureStatus;
+    // A failure keeps a window open for the user to see, unless a script is waiting for the end. A hidden run stays
+    // hidden: its standard error has said what went wrong, and a window that appears unasked would ask questions.
+    // A hidden run whose own line was refused has nothing to do and nobody to see it, so it ends too.
+    const bool refusedAlone = !held.reply && held.line.IsWrong() && m_messages.IsHidden();
+    const bool quit = (held.line.exit && (succeeded || m_messages.IsHidden())) || refusedAlone;
     if (held.reply) {
         // A job that a signal cancelled says nothing of its own.
         std::string text = m_messages.TakeTranscript();
         if (!succeeded && IsInterrupted()) // a line's own launch says why it ended
             text += FormatString("\n%s", kInterruptedText);
-        held.reply.Send({.status = status, .text = std::move(text), .seen = !m_messages.IsHidden()});
+        HandOverReply answer{.status = status, .text = std::move(text), .seen = !m_messages.IsHidden()};
+        // The user of the window may still keep it open.
+        held.reply.Finish();
+        if (quit)
+            m_quitLines.emplace_back(held.reply, std::move(answer));
+        else
+            held.reply.Send(std::move(answer));
     }
-
-    // A failure keeps a window open for the user to see, unless a script is waiting for the end. A hidden run stays
-    // hidden: its standard error has said what went wrong, and a window that appears unasked would ask questions.
-    // A hidden run whose own line was refused has nothing to do and nobody to see it, so it ends too.
-    const bool refusedAlone = !held.reply && held.line.IsWrong() && m_messages.IsHidden();
-    if ((held.line.exit && (succeeded || m_messages.IsHidden())) || refusedAlone) {
+    if (quit) {
         if (!held.reply)
             SetExitStatus(status);
         QuitWhenIdle();
@@ -171,6 +176,18 @@ void MainDialog::QuitWhenIdle()
 {
     m_quitWhenIdle = true;
     m_timers.SetTimer(kQuitTimer, 0);
+}
+
+void MainDialog::AnswerQuitLines(bool quitting)
+{
+    for (auto& [reply, answer] : std::exchange(m_quitLines, {})) {
+        if (!quitting) {
+            answer.status = kFailureStatus;
+            answer.text += std::string(answer.text.empty() ? "" : "\n") +
+                           "Tolvane did not end: the user of its window kept it open.";
+        }
+        reply.Send(std::move(answer));
+    }
 }
 
 void MainDialog::DropHeldLines()

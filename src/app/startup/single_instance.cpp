@@ -258,14 +258,14 @@ std::string DescribeShortOfDescriptors()
 } // namespace
 
 struct LaunchReply::State {
-    enum class Stage { Waiting, Running, Answered, Dropped };
+    enum class Stage { Waiting, Running, Finished, Answered, Dropped };
 
     std::mutex lock;
     Stage stage = Stage::Waiting;
     std::optional<HandOverReply> reply;
     std::string holdReason;
     Deadline holdDeadline{kWaitForever};
-    int interruption = 0; // the launch's signal, once it has said so
+    int interruption = 0;                // the launch's signal, once it has said so
     std::shared_ptr<LSignalObject> wake; // the listener's
 };
 
@@ -314,6 +314,18 @@ void LaunchReply::HoldFor(std::string reason) const
         state.wake->Set();
     }
     state.holdReason = std::move(reason);
+}
+
+void LaunchReply::Finish() const
+{
+    if (!m_channel)
+        return;
+    State& state = *m_channel->state;
+    const std::scoped_lock lock(state.lock);
+    if (state.stage == State::Stage::Running) {
+        EndHandedLineInterruption();
+        state.stage = State::Stage::Finished;
+    }
 }
 
 void LaunchReply::Send(HandOverReply reply) const
@@ -477,7 +489,8 @@ void SingleInstance::Listener::Read(Peer& peer)
     if (peer.phase == Phase::Line) {
         // The buffer grows only as the bytes come, each time by as much as it holds, within the budget.
         if (peer.bytes.Size() == peer.bytes.Capacity()) {
-            const size_t capacity = std::min<size_t>(peer.length, std::max<size_t>(kFirstReadChunk, 2 * peer.bytes.Capacity()));
+            const size_t capacity =
+                std::min<size_t>(peer.length, std::max<size_t>(kFirstReadChunk, 2 * peer.bytes.Capacity()));
             if (!Charge(peer, capacity - peer.bytes.Capacity()) || !peer.bytes.Reserve(capacity)) {
                 Answer(peer, {.status = 1, .text = FormatString(kTooMuchText, int(kMostPendingBytes >> 20))});
                 peer.closeAfterOut = true;
@@ -540,9 +553,9 @@ void SingleInstance::Listener::TakeLine(Peer& peer, HandedLine line)
     if (line.arguments.empty())
         return Close(peer);
     if (line.arguments.size() > kMostLineArguments) {
-        return Answer(peer, {.status = 1,
-                             .text = FormatString(kTooManyArgumentsText, line.arguments.size() - 1,
-                                                  kMostLineArguments - 1)});
+        return Answer(peer,
+                      {.status = 1,
+                       .text = FormatString(kTooManyArgumentsText, line.arguments.size() - 1, kMostLineArguments - 1)});
     }
     if (CountFreeDescriptors() < kLeastFreeDescriptors)
         return Answer(peer, {.status = 1, .text = DescribeShortOfDescriptors()});

@@ -44,6 +44,9 @@ public:
     // line is dropped. An empty reason lets it wait again.
     void HoldFor(std::string reason) const;
 
+    // The line has run, but its answer waits: its launch's interruption ends no job any more.
+    void Finish() const;
+
     // The first call counts.
     void Send(HandOverReply reply) const;
 

@@ -333,8 +333,8 @@ TEST(SingleInstances, HostilePeersNeitherEndTheInstanceNorKeepLaunchesOut)
     const auto answer = [](const Descriptor& peer) {
         std::string text;
         LSilentTaskContext task;
-        for (char byte = 0; ReceiveAll(task, peer.Get(), WritableBytesOf(std::span(&byte, 1)), 30'000) ==
-                            TaskResult::Done;)
+        for (char byte = 0;
+             ReceiveAll(task, peer.Get(), WritableBytesOf(std::span(&byte, 1)), 30'000) == TaskResult::Done;)
             text += byte;
         return text;
     };
@@ -378,7 +378,9 @@ TEST(SingleInstances, HostilePeersNeitherEndTheInstanceNorKeepLaunchesOut)
             const Descriptor peer = connect();
             LSilentTaskContext task;
             for (size_t done = 0; done < bytes.size(); done += 7, std::this_thread::yield())
-                std::ignore = SendAll(task, peer.Get(), ByteSpan(bytes).subspan(done).first(std::min<size_t>(7, bytes.size() - done)), 30'000);
+                std::ignore =
+                    SendAll(task, peer.Get(),
+                            ByteSpan(bytes).subspan(done).first(std::min<size_t>(7, bytes.size() - done)), 30'000);
             return answer(peer);
         }));
     }
@@ -388,7 +390,9 @@ TEST(SingleInstances, HostilePeersNeitherEndTheInstanceNorKeepLaunchesOut)
         launches.push_back(HandOver({"-file", FormatString("%d", index)}));
 
     // The lines reach the receiver through the main loop.
-    const auto ready = [](auto& future) { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    const auto ready = [](auto& future) {
+        return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
     ASSERT_TRUE(Eventually([&] { return std::ranges::all_of(peers, ready) && std::ranges::all_of(launches, ready); }));
     for (size_t index = 0; index < peers.size(); ++index) {
         const std::string said = peers[index].get();
