@@ -31,6 +31,8 @@ void OnInterruption(int number)
 void OnLastChancePassed(int /*alarm*/)
 {
     const int number = g_signalNumber;
+    if (number == 0)
+        return; // an alarm of somebody else's
     signal(number, SIG_DFL);
     raise(number);
     _exit(128 + number); // should the signal be held back

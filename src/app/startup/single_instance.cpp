@@ -724,8 +724,6 @@ SingleInstance::Outcome SingleInstance::Claim(const LStringList& arguments)
     // The receiver does not look at the program's name, and the path might not fit.
     LStringList line = arguments;
     line.emplace(line.begin(), kProductId);
-    // A signal from now on is told to the instance once it has the line; in the first instance, the job sees it.
-    CatchInterruptions();
     // Another process may hold the name without answering: it is just starting or just ending, or it takes no
     // more connections for now.
     for (const Deadline deadline(kTakeTimeoutMs);; LPollSet().Wait(kClaimRetryMs)) {
@@ -751,6 +749,8 @@ SingleInstance::Outcome SingleInstance::Claim(const LStringList& arguments)
 // just ending hangs up before it has read the block, or after it has read the rest.
 SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& line, const Deadline& deadline)
 {
+    // A signal from now on is told to the instance once it has the line.
+    CatchInterruptions();
     const std::optional<HandOverMessage> message = EncodeHandOver(line, GetAbsolutePath("."));
     if (!message)
         return Outcome::DoesNotFit;
