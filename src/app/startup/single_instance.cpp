@@ -757,8 +757,6 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
     const Outcome older = message->fitsBlock ? Outcome::TakenByOlder : Outcome::DoesNotFit;
     LSilentTaskContext task;
     const ByteSpan bytes = message->bytes;
-    if (SendAll(task, socket, bytes.first(kCommandBlockSize), deadline.RemainingMs()) != TaskResult::Done)
-        return deadline.HasPassed() ? Outcome::NotTaken : Outcome::EndedMeanwhile;
 
     // Whether the peer hung up, and whether it had read all that was sent (a plain end) or not (a reset).
     enum class Heard { Nothing, Data, ReadAllAndHungUp, HungUpUnread };
@@ -773,7 +771,12 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
             return Heard::Nothing;
         return count == 0 ? Heard::ReadAllAndHungUp : Heard::HungUpUnread;
     };
+    // An instance that refuses at once may answer before it has read the block, and hang up.
     Heard heard = Heard::Nothing;
+    if (SendAll(task, socket, bytes.first(kCommandBlockSize), deadline.RemainingMs()) != TaskResult::Done) {
+        if ((heard = listen(0)) != Heard::Data)
+            return deadline.HasPassed() ? Outcome::NotTaken : Outcome::EndedMeanwhile;
+    }
     while (heard == Heard::Nothing && GetUnreadBytes(socket) > 0 && !deadline.HasPassed())
         heard = listen(std::min(deadline.RemainingMs(), kReadCheckMs));
     if (heard == Heard::Nothing && GetUnreadBytes(socket) > 0)
@@ -787,8 +790,10 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
     bool restRead = false;
     if (heard == Heard::Nothing) {
         const ByteSpan rest = bytes.subspan(kCommandBlockSize);
-        if (SendAll(task, socket, rest, deadline.RemainingMs()) != TaskResult::Done)
-            return deadline.HasPassed() ? Outcome::NotTaken : older;
+        if (SendAll(task, socket, rest, deadline.RemainingMs()) != TaskResult::Done) {
+            if ((heard = listen(0)) != Heard::Data)
+                return deadline.HasPassed() ? Outcome::NotTaken : older;
+        }
         constexpr size_t kMostBuffered = 1 << 18;
         restRead = rest.size() > kMostBuffered;
         while ((heard = listen(std::min(deadline.RemainingMs(), kReadCheckMs))) == Heard::Nothing &&
