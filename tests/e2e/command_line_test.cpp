@@ -639,7 +639,15 @@ bool HasConnected(const Launch& launch)
 TEST_F(CommandLine, AHandOverCannotExhaustTheInstancesMemory)
 {
     constexpr uint32_t kLargestLine = 1 << 24;
-    Launch first = StartInstance({}, {}, {.addressSpaceKb = 2'000'000});
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's shadow takes more address space than any limit; its quarantine holds what was freed.
+    constexpr int kAddressSpaceKb = 0;
+    constexpr long kMostPeakKb = 1'000'000;
+#else
+    constexpr int kAddressSpaceKb = 2'000'000;
+    constexpr long kMostPeakKb = 400'000;
+#endif
+    Launch first = StartInstance({}, {}, {.addressSpaceKb = kAddressSpaceKb});
     const std::string process = FormatString("/proc/%d/", first.Id());
     std::vector<Descriptor> idle;
     for (int index = 0; index < 64; ++index) {
@@ -669,7 +677,7 @@ TEST_F(CommandLine, AHandOverCannotExhaustTheInstancesMemory)
     for (auto& sender : senders)
         EXPECT_THAT(sender.get(), testing::AnyOf(HasSubstr("too many command lines at once"), HasSubstr("arguments")));
     EXPECT_TRUE(first.IsRunning());
-    EXPECT_LT(ReadKilobytes(process, "VmHWM:"), 400'000);
+    EXPECT_LT(ReadKilobytes(process, "VmHWM:"), kMostPeakKb);
     EXPECT_LT(CountEntries(process + "task"), 32u);
 
     // The next launch is served once the idle ones have been dropped, and its line runs as it should.
