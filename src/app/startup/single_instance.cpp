@@ -46,9 +46,10 @@ constexpr uint32_t kLineTaken = FourCc("katT");
 // Sent by a launch that was interrupted while it waited, with the signal's number.
 constexpr uint32_t kLaunchInterrupted = FourCc("sig!");
 
+// Served at once; the others wait in the socket's backlog.
 constexpr size_t kMostPeers = 32;
-// Kept open for the moment when the process has no other descriptor left, so that a launch can still be told so.
-constexpr int kFirstReadChunk = 1 << 16;
+// What a line's buffer first holds; it doubles as the bytes come.
+constexpr size_t kFirstReadChunk = 1 << 16;
 // A handed-over line does not begin while this process has fewer descriptors left: its job would fail for want of
 // one, and could not say why.
 constexpr int kLeastFreeDescriptors = 64;
@@ -389,7 +390,7 @@ private:
 
     SingleInstance& m_owner;
     const std::unique_ptr<LPipeSocket> m_socket;
-    Descriptor m_reserve;
+    Descriptor m_reserve; // for the moment when no other descriptor is left, so that a launch can still be told so
     std::vector<std::unique_ptr<Peer>> m_peers;
     size_t m_charged = 0;
     const std::shared_ptr<LSignalObject> m_wake = std::make_shared<LSignalObject>();
@@ -453,16 +454,16 @@ void SingleInstance::Listener::Serve(LThread& thread)
 void SingleInstance::Listener::AcceptPeer()
 {
     Descriptor socket = m_socket->Accept();
-    bool short_ = false;
+    bool shortOfDescriptors = false;
     if (!socket && (errno == EMFILE || errno == ENFILE) && m_reserve) {
         m_reserve = Descriptor();
         socket = m_socket->Accept();
-        short_ = true;
+        shortOfDescriptors = true;
     }
     if (!socket)
         return;
     std::unique_ptr<Peer> peer(new (std::nothrow) Peer);
-    if (!peer || short_) {
+    if (!peer || shortOfDescriptors) {
         // Whatever it sent stays unread: the answer is all that it gets.
         const std::string text = DescribeShortOfDescriptors();
         const LByteBuffer reply = EncodeReply({.status = 1, .text = text});
