@@ -650,11 +650,12 @@ TEST_F(CommandLine, AHandOverCannotExhaustTheInstancesMemory)
     Launch first = StartInstance({}, {}, {.addressSpaceKb = kAddressSpaceKb});
     const std::string process = FormatString("/proc/%d/", first.Id());
     std::vector<Descriptor> idle;
+    // Those past the few that are served at once wait in the backlog, or are refused.
     for (int index = 0; index < 64; ++index) {
-        if (Descriptor peer = AnnounceLine(kLargestLine, false))
+        if (Descriptor peer = AnnounceLine(kLargestLine, index < 32))
             idle.push_back(std::move(peer));
     }
-    EXPECT_GE(idle.size(), 40u);
+    EXPECT_GE(idle.size(), 32u);
 
     // Eight send whole lines of garbage paths at once.
     std::string garbage = std::string("/") + '\0' + "tolvane" + '\0';
