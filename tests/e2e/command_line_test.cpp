@@ -611,8 +611,8 @@ Descriptor AnnounceLine(uint32_t length, bool waitForRoom = true)
 
 std::string ReadStatusLine(const std::string& process, std::string_view key)
 {
-    const std::optional<std::string> status = ReadTextFileUtf8(process + "status");
-    for (const std::string_view line : SplitLines(status.value_or(""))) {
+    const std::string status = ReadTextFileUtf8(process + "status").value_or("");
+    for (const std::string_view line : SplitLines(status)) {
         if (line.starts_with(key))
             return std::string(line);
     }
