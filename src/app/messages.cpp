@@ -25,7 +25,7 @@ public:
             DispatchMainLoop();
             m_nextDispatch = Deadline(kDispatchIntervalMs);
         }
-        return IsInterrupted();
+        return IsJobInterrupted();
     }
 
     void ReportError(std::string_view text) override { m_messages.ShowError(text); }
@@ -151,7 +151,7 @@ Answer Messages::Show(LMessageBox& box)
 TaskResult Messages::RunWithoutWindow(const TaskFunction& work)
 {
     WindowlessTask task(*this);
-    return IsInterrupted() ? TaskResult::Cancelled : work(task);
+    return IsJobInterrupted() ? TaskResult::Cancelled : work(task);
 }
 
 } // namespace tolvane

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace tolvane {
@@ -11,6 +12,7 @@ namespace {
 constexpr unsigned kLastChanceSeconds = 30;
 
 std::atomic<int> g_signalNumber = 0;
+std::atomic<int> g_lineSignalNumber = 0;
 
 LSignalObject& InterruptionSignal()
 {
@@ -29,6 +31,8 @@ void OnInterruption(int number)
 void OnLastChancePassed(int /*alarm*/)
 {
     const int number = g_signalNumber;
+    if (number == 0)
+        return; // an alarm of somebody else's
     signal(number, SIG_DFL);
     raise(number);
     _exit(128 + number); // should the signal be held back
@@ -59,6 +63,17 @@ bool IsInterrupted()
     return g_signalNumber != 0;
 }
 
+std::string NameSignal(int number)
+{
+    const char* name = sigabbrev_np(number);
+    return name ? "SIG" + std::string(name) : "signal " + std::to_string(number);
+}
+
+int GetInterruptionNumber()
+{
+    return g_signalNumber;
+}
+
 const LSignalObject& GetInterruptionSignal()
 {
     return InterruptionSignal();
@@ -70,15 +85,30 @@ void NoteInterruption(int number)
     InterruptionSignal().Set();
 }
 
-int GetInterruptionNumber()
-{
-    return g_signalNumber;
-}
-
 std::string DescribeInterruption(int number)
 {
-    const char* name = sigabbrev_np(number);
-    return name ? std::string("Ended by SIG") + name : "Ended by signal " + std::to_string(number);
+    return "Ended by " + NameSignal(number);
+}
+
+void InterruptHandedLine(int number)
+{
+    g_lineSignalNumber = number;
+    InterruptionSignal().Set();
+}
+
+void EndHandedLineInterruption()
+{
+    if (g_lineSignalNumber.exchange(0) == 0)
+        return;
+    InterruptionSignal().Reset();
+    if (g_signalNumber != 0) // it came meanwhile
+        InterruptionSignal().Set();
+}
+
+int GetJobInterruption()
+{
+    const int own = g_signalNumber;
+    return own ? own : g_lineSignalNumber.load();
 }
 
 void PassOnInterruption()

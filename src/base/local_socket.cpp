@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <memory>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -98,37 +100,67 @@ TaskResult ReceiveAll(LTaskContext& task, int socket, MutableByteSpan buffer, in
                     [&](size_t done) { return recv(socket, &buffer[done], buffer.size() - done, 0); });
 }
 
-LPipeListener::LPipeListener(std::string_view name, Handler handler)
-    : m_path(GetPipePath(name)), m_handler(std::move(handler))
+size_t GetUnreadBytes(int socket)
 {
-    if (Listen())
-        m_thread.Start([this](LThread& thread) { AcceptConnections(thread); });
+    int count = 0;
+    return ioctl(socket, SIOCOUTQ, &count) == 0 && count > 0 ? size_t(count) : 0;
 }
 
-LPipeListener::~LPipeListener()
+LPipeSocket::LPipeSocket(std::string_view name) : m_path(GetPipePath(name))
 {
-    m_thread.Stop();
+    if (!Listen() && !m_nameTaken && m_failure == 0)
+        m_failure = errno ? errno : EIO;
+}
+
+LPipeSocket::~LPipeSocket()
+{
     if (IsListening())
         DeleteFile(m_path);
 }
 
 // Whoever holds the lock owns the name, so a socket file found under the lock is one that a crash left behind.
-bool LPipeListener::Listen()
+bool LPipeSocket::Listen()
 {
     Descriptor claim(open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kOwnerOnly));
+    if (!claim) {
+        m_failure = errno;
+        return false;
+    }
     if (!LockFileWithRetry(claim.Get(), LockKind::Exclusive, 0)) {
-        m_nameTaken = claim && errno == EWOULDBLOCK;
+        m_nameTaken = errno == EWOULDBLOCK;
         return false;
     }
     DeleteFile(m_path);
 
     Descriptor socket = NewSocket();
     if (!UseAddress(bind, socket.Get(), m_path) || chmod(m_path.c_str(), kOwnerOnly) != 0 ||
-        listen(socket.Get(), kBacklog) != 0)
+        listen(socket.Get(), kBacklog) != 0) {
+        m_failure = errno;
         return false;
+    }
     m_claim = std::move(claim);
     m_socket = std::move(socket);
     return true;
+}
+
+Descriptor LPipeSocket::Accept()
+{
+    for (;;) {
+        Descriptor peer(accept4(m_socket.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!peer || PeerIsSameUser(peer.Get()))
+            return peer;
+    }
+}
+
+LPipeListener::LPipeListener(std::string_view name, Handler handler) : m_socket(name), m_handler(std::move(handler))
+{
+    if (m_socket.IsListening())
+        m_thread.Start([this](LThread& thread) { AcceptConnections(thread); });
+}
+
+LPipeListener::~LPipeListener()
+{
+    m_thread.Stop();
 }
 
 // A peer beyond the limit waits in the backlog, and one beyond that is refused at once: whoever opens many
@@ -137,12 +169,11 @@ void LPipeListener::AcceptConnections(LThread& thread)
 {
     constexpr int kRetryMs = 100;
     while (m_connections.WaitUntilFewerThan(thread, kMostConnections) &&
-           thread.WaitForDescriptor(m_socket.Get(), POLLIN) == WaitResult::Ready) {
-        const auto peer =
-            std::make_shared<Descriptor>(accept4(m_socket.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+           thread.WaitForDescriptor(m_socket.GetDescriptor(), POLLIN) == WaitResult::Ready) {
+        const auto peer = std::make_shared<Descriptor>(m_socket.Accept());
         if (!*peer)
             thread.WaitForStop(kRetryMs);
-        else if (PeerIsSameUser(peer->Get()))
+        else
             m_connections.Start("PIPE-PEER", [this, peer](LThread& task) { m_handler(task, peer->Get()); });
     }
 }

@@ -1,5 +1,6 @@
 // The command line as scripts use it: the exit status of each launch, lines handed to a running instance, and the
 // values and the displays that a line can name.
+#include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/local_socket.h"
@@ -15,6 +16,9 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,11 +33,13 @@ using testing::Not;
 
 const LStringMap kNoDisplay{{"QT_QPA_PLATFORM", ""}};
 
-// Where a launch starts: by default in the test's folder, with the open-file limit that the test has. A shell line,
-// where there is one, starts the program as "$0" "$@".
+// Where a launch starts: by default in the test's folder, with the open-file limit and the address space that the
+// test has. A shell line, where there is one, starts the program as "$0" "$@".
 struct Place {
     std::string folder = TestPath();
     int fileLimit = 0;
+    int addressSpaceKb = 0;
+    bool readErrors = true; // an instance that prints much would otherwise wait for the test to read it
     std::string shell;
 };
 
@@ -46,12 +52,16 @@ public:
         if (place.fileLimit)
             arguments.insert(arguments.begin(),
                              {"sh", "-c", FormatString(R"(ulimit -n %d && exec "$0" "$@")", place.fileLimit)});
+        if (place.addressSpaceKb)
+            arguments.insert(arguments.begin(),
+                             {"sh", "-c", FormatString(R"(ulimit -v %d && exec "$0" "$@")", place.addressSpaceKb)});
         if (!place.shell.empty())
             arguments.insert(arguments.begin(), {"bash", "-c", place.shell});
-        m_process = ChildProcess::Start(arguments, {.output = ChildProcess::Stream::Pipe,
-                                                    .errors = ChildProcess::Stream::Pipe,
-                                                    .folder = place.folder,
-                                                    .environment = environment});
+        m_process = ChildProcess::Start(
+            arguments, {.output = ChildProcess::Stream::Pipe,
+                        .errors = place.readErrors ? ChildProcess::Stream::Pipe : ChildProcess::Stream::Null,
+                        .folder = place.folder,
+                        .environment = environment});
     }
 
     // -1 when it has not ended in time.
@@ -889,6 +899,266 @@ TEST_F(CommandLine, IdleConnectionsHoldNeitherTheInstanceNorItsThreads)
 
     first.SendSignal(SIGTERM);
     EXPECT_EQ(first.Status(), 128 + SIGTERM);
+}
+
+// What a peer of the same user can send: the block that says that the whole line follows, and the length of that.
+Descriptor AnnounceLine(uint32_t length, bool waitForRoom = true)
+{
+    constexpr size_t kFieldSize = 260;
+    constexpr size_t kBlockSize = 4 + 128 * kFieldSize;
+    constexpr std::string_view kMark = "Tolvane: the whole line follows";
+    LByteBuffer bytes(kBlockSize + sizeof length);
+    bytes[0] = 1;
+    std::ranges::copy(kMark, bytes.begin() + kBlockSize - kFieldSize);
+    std::memcpy(&bytes[kBlockSize], &length, sizeof length);
+    Descriptor peer;
+    if (!WaitUntil([&] { return bool(peer = ConnectPipe("Tolvane")) || !waitForRoom; }) || !peer)
+        return {};
+    LSilentTaskContext task;
+    if (SendAll(task, peer.Get(), bytes, 10'000) != TaskResult::Done)
+        return {};
+    return peer;
+}
+
+std::string ReadStatusLine(const std::string& process, std::string_view key)
+{
+    const std::string status = ReadTextFileUtf8(process + "status").value_or("");
+    for (const std::string_view line : SplitLines(status)) {
+        if (line.starts_with(key))
+            return std::string(line);
+    }
+    return {};
+}
+
+long ReadKilobytes(const std::string& process, std::string_view key)
+{
+    const std::string line = ReadStatusLine(process, key);
+    return line.empty() ? -1 : std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+}
+
+bool HasConnected(const Launch& launch)
+{
+    const std::string folder = FormatString("/proc/%d/fd", launch.Id());
+    return std::ranges::any_of(LDirectoryIterator(folder, "*").Names(), [&](const std::string& name) {
+        char target[64] = {};
+        return readlink(PathCombine(folder, name).c_str(), target, sizeof target - 1) > 0 &&
+               std::string_view(target).starts_with("socket:");
+    });
+}
+
+// Peers that announce far more than they send, or send it, cost the instance only what has come, within one budget.
+TEST_F(CommandLine, AHandOverCannotExhaustTheInstancesMemory)
+{
+    constexpr uint32_t kLargestLine = 1 << 24;
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's shadow takes more address space than any limit; its quarantine holds what was freed.
+    constexpr int kAddressSpaceKb = 0;
+    constexpr long kMostPeakKb = 1'000'000;
+#else
+    constexpr int kAddressSpaceKb = 2'000'000;
+    constexpr long kMostPeakKb = 400'000;
+#endif
+    Launch first = StartInstance({}, {}, {.addressSpaceKb = kAddressSpaceKb});
+    const std::string process = FormatString("/proc/%d/", first.Id());
+    std::vector<Descriptor> idle;
+    // Those past the few that are served at once wait in the backlog, or are refused.
+    for (int index = 0; index < 64; ++index) {
+        if (Descriptor peer = AnnounceLine(kLargestLine, index < 32))
+            idle.push_back(std::move(peer));
+    }
+    EXPECT_GE(idle.size(), 32u);
+
+    // Eight send whole lines of garbage paths at once.
+    std::string garbage = std::string("/") + '\0' + "tolvane" + '\0';
+    while (garbage.size() < kLargestLine - 200)
+        garbage += "/nonexistent/" + std::string(180, 'g') + '\0';
+    garbage.resize(kLargestLine - 1, 'x');
+    garbage += '\0';
+    std::vector<std::future<std::string>> senders;
+    for (int index = 0; index < 8; ++index) {
+        senders.push_back(std::async(std::launch::async, [&] {
+            Descriptor peer = AnnounceLine(uint32_t(garbage.size()));
+            LSilentTaskContext task;
+            if (!peer)
+                return std::string("not taken");
+            SendAll(task, peer.Get(), AsBytes(garbage), 30'000);
+            fcntl(peer.Get(), F_SETFL, fcntl(peer.Get(), F_GETFL) & ~O_NONBLOCK);
+            return ReadUntilEnd(peer.Get());
+        }));
+    }
+    for (auto& sender : senders)
+        EXPECT_THAT(sender.get(), testing::AnyOf(HasSubstr("too many command lines at once"), HasSubstr("arguments")));
+    EXPECT_TRUE(first.IsRunning());
+    EXPECT_LT(ReadKilobytes(process, "VmHWM:"), kMostPeakKb);
+    EXPECT_LT(CountEntries(process + "task"), 32u);
+
+    // The next launch is served once the idle ones have been dropped, and its line runs as it should.
+    Launch second({"-hide", "-type", "datacd", "-drive", "out.iso", "-file", WriteTestFile("a.txt", "a"), "-burn"});
+    EXPECT_EQ(second.Status(), 0) << second.Errors();
+    EXPECT_THAT(ListImage(TestPath("out.iso")), testing::ElementsAre("/a.txt"));
+    first.SendSignal(SIGTERM);
+    EXPECT_EQ(first.Status(), 128 + SIGTERM);
+}
+
+// As from the desktop: a plain launch, or one that opens a file, shows the window of the instance and ends with 0.
+TEST_F(CommandLine, ALaunchWithoutHideShowsTheRunningWindowAndEndsWithZero)
+{
+    Launch first = StartInstance();
+    for (const LStringList& line : {LStringList{}, LStringList{""}, LStringList{"-show"}}) {
+        Launch plain(line);
+        EXPECT_EQ(plain.Status(), 0) << plain.Errors();
+        EXPECT_EQ(plain.Errors(), "");
+    }
+    EXPECT_EQ(Launch({MakeTone("a.wav", 1)}).Status(), 0);
+    // The window is shown with the file in it: a script may no longer change it.
+    Launch script({"-hide", "-clear"});
+    EXPECT_EQ(script.Status(), 1);
+    EXPECT_THAT(script.Errors(), HasSubstr("open with a compilation in its window"));
+    first.SendSignal(SIGTERM);
+    EXPECT_EQ(first.Status(), 128 + SIGTERM);
+}
+
+// Only what an instance says counts: one that is stopped and then killed has carried out nothing.
+TEST_F(CommandLine, ALaunchWhoseInstanceIsKilledBeforeItAnswersFails)
+{
+    Launch first = StartInstance();
+    first.SendSignal(SIGSTOP);
+    Launch second({"-hide", "-type", "datacd", "-drive", "out.iso", "-file", WriteTestFile("a.txt", "a"), "-burn"});
+    ASSERT_TRUE(WaitUntil([&] { return HasConnected(second); }));
+    first.SendSignal(SIGKILL);
+    EXPECT_EQ(first.Status(), 128 + SIGKILL);
+    EXPECT_EQ(second.Status(), 1);
+    EXPECT_THAT(second.Errors(), HasSubstr("Tolvane ended before it carried out this command line."));
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
+}
+
+// With none, one, two or a few descriptors left, the instance says so, and takes lines again once it has them.
+TEST_F(CommandLine, AnInstanceShortOfDescriptorsSaysSoAndNeverHangs)
+{
+    Launch first = StartInstance();
+    const std::string process = FormatString("/proc/%d/", first.Id());
+    const auto limit = [&](size_t free) {
+        RunTool({"prlimit", "--pid", std::to_string(first.Id()),
+                 FormatString("--nofile=%zu:", CountEntries(process + "fd") + free)});
+    };
+    for (const size_t free : {0, 1, 2, 8}) {
+        limit(free);
+        Launch second({"-hide", "-type", "datacd", "-drive", "out.iso", "-file", WriteTestFile("a.txt", "a"), "-burn"});
+        EXPECT_EQ(second.Status(), 1) << free;
+        EXPECT_THAT(second.Errors(), HasSubstr("too many files open")) << free;
+        EXPECT_FALSE(FileExists(TestPath("out.iso"))) << free;
+    }
+    limit(1000);
+    EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+    EXPECT_EQ(first.Status(), 0);
+}
+
+// The launch that waits for a burn ends by its signal, and the burn ends with it, as it would in a run of its own.
+TEST_F(CommandLine, ALaunchEndedBySignalEndsItsLineInTheInstance)
+{
+    SimulatedDrive drive("A", "CD-R");
+    drive.Stall(SimulatedDrive::kWrite, 1);
+    Launch first = StartInstance();
+    Launch second({"-hide", "-drive", drive.Name(), "-type", "datacd", "-file", WriteTestFile("a.txt", "a"), "-burn"});
+    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+    second.SendSignal(SIGTERM);
+    EXPECT_EQ(second.Status(), 128 + SIGTERM);
+    EXPECT_THAT(second.Errors(), HasSubstr("SIGTERM ended this launch, so the running Tolvane ended its command line"));
+    // The instance is no longer busy with the burn.
+    Launch third({"-hide", "-exit"});
+    EXPECT_EQ(third.Status(), 0) << third.Errors();
+    EXPECT_EQ(first.Status(), 0);
+}
+
+// A line that waits behind other work is dropped when its launch goes first.
+TEST_F(CommandLine, ALineWhoseLaunchHasGoneIsNeverCarriedOut)
+{
+    const std::string project = WriteTestFile(
+        "mp3.tvp",
+        FormatString(R"(<TolvaneProject type="25"><TrackList><Audiotrack file="%s"/></TrackList></TolvaneProject>)",
+                     MakeTone("long.wav", 600)));
+    Launch first({"-hide", "-drive", "a.iso", "-burn", "-exit", "-load", project});
+    ASSERT_TRUE(WaitUntil([&] {
+        const LStringList files = ListTree(GetCachesFolder());
+        return std::ranges::any_of(files, [](const std::string& file) { return file.ends_with(".mp3"); });
+    }));
+    Launch second({"-hide", "-type", "datacd", "-drive", "b.iso", "-file", WriteTestFile("b.txt", "b"), "-burn"});
+    ASSERT_TRUE(WaitUntil([&] { return HasConnected(second); }));
+    second.SendSignal(SIGINT);
+    EXPECT_EQ(second.Status(), 128 + SIGINT);
+    EXPECT_THAT(second.Errors(), HasSubstr("SIGINT ended its launch first, so nothing was done"));
+    EXPECT_EQ(first.Status(), 0);
+    EXPECT_TRUE(FileExists(TestPath("a.iso")));
+    EXPECT_FALSE(FileExists(TestPath("b.iso")));
+}
+
+// The end of what the line printed says how it ended.
+TEST_F(CommandLine, ALongAnswerKeepsItsEndAndSaysWhatWasLeftOut)
+{
+    Launch first = StartInstance({}, {}, {.readErrors = false});
+    LStringList line = {"-hide", "-type", "datacd", "-drive", "out.iso"};
+    for (int index = 0; index < 5000; ++index)
+        line.insert(line.end(), {"-file", FormatString("/missing/%04d-%s", index, std::string(40, 'm'))});
+    line.push_back("-burn");
+    Launch second(line);
+    const std::string errors = second.Errors(); // more than a pipe holds
+    EXPECT_EQ(second.Status(), 1);
+    EXPECT_THAT(errors, testing::ContainsRegex("^tolvane: \\([0-9]+ lines left out\\)"));
+    EXPECT_THAT(errors, HasSubstr("There are no files in the list to burn"));
+    EXPECT_THAT(errors, HasSubstr("/missing/4999-"));
+    EXPECT_LT(errors.size(), 80'000u);
+    first.SendSignal(SIGTERM);
+    EXPECT_EQ(first.Status(), 128 + SIGTERM);
+}
+
+// A dialog waits for its user, and the line that came meanwhile does not: it fails, and never runs afterwards.
+TEST_F(CommandLine, ALineThatCannotBeginWhileADialogIsOpenFailsAndSaysWhy)
+{
+    SetSetting("Settings", "ShowWizard", "1");
+    const Desktop desktop;
+    const GalleryRun window = desktop.Start({BuildPath("bin/tolvane")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Select a New Disc to Burn"));
+    Launch script({"-hide", "-type", "datacd", "-drive", "out.iso", "-file", WriteTestFile("a.txt", "a"), "-burn"});
+    EXPECT_EQ(script.Status(), 1);
+    EXPECT_THAT(script.Errors(), HasSubstr("could not begin this command line within 10 seconds, because its window "
+                                           "\"Select a New Disc to Burn\" is open, so nothing was done."));
+    ASSERT_TRUE(desktop.PressUntil("Escape", "Select a New Disc to Burn",
+                                   [&] { return !desktop.HasWindow("Select a New Disc to Burn"); }));
+    EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
+}
+
+// The script asked for the end, and its user said no.
+TEST_F(CommandLine, AnExitThatTheUserOfTheWindowRefusesFailsTheLine)
+{
+    const Desktop desktop;
+    const GalleryRun window =
+        desktop.Start({BuildPath("bin/tolvane"), "-type", "datadvd", "-label", "USER", WriteTestFile("mine", "x")});
+    ASSERT_TRUE(WaitUntil([] { return GetSetting("Settings", "DataDVD") == "USER"; })); // its own line has run
+    Launch script({"-hide", "-exit"});
+    // Confirm Exit, in a box of the program's name.
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    ASSERT_TRUE(desktop.PressUntil("Escape", "Tolvane", [&] { return !script.IsRunning(); }));
+    EXPECT_EQ(script.Status(), 1);
+    EXPECT_THAT(script.Errors(), HasSubstr("Tolvane did not end: the user of its window kept it open."));
+    EXPECT_TRUE(desktop.HasWindow("Tolvane by Qor Software - Untitled.tvp"));
+}
+
+TEST_F(CommandLine, AHiddenRunWhoseOnlyLineIsRefusedEnds)
+{
+    Launch run({"-hide", "-brun"});
+    EXPECT_EQ(run.Status(), 1);
+    EXPECT_THAT(run.Errors(), HasSubstr("-brun: unknown switch"));
+}
+
+// Where the socket cannot be made, the launch says that later ones will not find it.
+TEST_F(CommandLine, AnInstanceWithoutASocketSaysSo)
+{
+    ASSERT_TRUE(CreateFolderRecursive(TestPath("home")));
+    WriteTestFile("home/.cache", "a file where the folder would be");
+    Launch run({"-hide", "-exit"}, {{"HOME", TestPath("home")}, {"XDG_RUNTIME_DIR", ""}});
+    EXPECT_EQ(run.Status(), 0);
+    EXPECT_THAT(run.Errors(), HasSubstr("cannot make its socket"));
 }
 
 // The instance stops, and a launch does not wait for it for ever.

@@ -1,5 +1,6 @@
 #include "app/compilation/project_store.h"
 #include "app/mainwindow/command_line.h"
+#include "app/startup/single_instance.h"
 #include "authoring/menus/menu_template.h"
 #include "authoring/menus/template_download.h"
 #include "authoring/menus/template_store.h"
@@ -7,12 +8,18 @@
 #include "authoring/movie_author.h"
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/local_socket.h"
+#include "base/main_loop.h"
 #include "base/path.h"
+#include "base/product.h"
 #include "base/settings_file.h"
 #include "gui/core/toolkit.h"
 #include "services/notifications/push_notifications.h"
 #include "services/suite/command_block.h"
 #include "tests/fuzz/fuzz_target.h"
+
+#include <cerrno>
+#include <sys/socket.h>
 
 namespace tolvane::fuzz {
 namespace {
@@ -71,6 +78,40 @@ void ReadHandOver(ByteSpan input)
     ParseCommandLine(DecodeCommandBlock(block));
 }
 
+// What a peer sends to the running instance, then hangs up: the instance reads it as it comes, takes the line and
+// answers, or drops the peer.
+void ReceiveHandOver(ByteSpan input)
+{
+    static SingleInstance* const first = [] {
+        auto* instance = new SingleInstance;
+        if (instance->Claim({}) != SingleInstance::Outcome::First)
+            std::abort();
+        instance->SetReceiver([](const LStringList& arguments, LaunchReply reply) {
+            if (reply.Begin())
+                ParseCommandLine(arguments);
+            reply.Send({.status = 1, .text = "carried out"});
+        });
+        return instance;
+    }();
+    (void)first;
+    constexpr int kMostMs = 20'000;
+    const Descriptor peer = ConnectPipe(kProductName);
+    if (!peer)
+        std::abort(); // the instance must take every peer, one after another
+    LSilentTaskContext task;
+    std::ignore = SendAll(task, peer.Get(), input, kMostMs);
+    shutdown(peer.Get(), SHUT_WR);
+    const bool ended = RunMainLoopUntil(
+        [&] {
+            uint8_t bytes[4096];
+            const ssize_t count = recv(peer.Get(), bytes, sizeof bytes, MSG_DONTWAIT);
+            return count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR);
+        },
+        kMostMs);
+    if (!ended)
+        std::abort(); // a peer that has hung up is answered or dropped at once
+}
+
 void ImportChapters(const std::string& path)
 {
     constexpr int64_t kTwoHoursMs = 7'200'000;
@@ -92,6 +133,7 @@ Targets DocumentTargets()
     return {
         {"chapters", FileTarget(".txt", ImportChapters)},
         {"hand-over", ReadHandOver},
+        {"hand-over-receiver", ReceiveHandOver},
         {"manifest", FileTarget(".xml", ReadManifest)},
         {"notices", ReadNotices},
         {"project", FileTarget(".tvp", OpenProject)},

@@ -138,7 +138,7 @@ void ShowBurnErrors(Messages& messages, std::string_view successText, const Burn
 
 void LogCancelReason(Messages& messages, const BurnErrorCode& cancel)
 {
-    const int signal = GetInterruptionNumber();
+    const int signal = GetJobInterruption();
     if ((!messages.IsHidden() && signal == 0) || cancel.first.message.empty())
         return;
     messages.Log(signal != 0 ? FormatString("%s - %s", DescribeInterruption(signal), cancel.first.message)

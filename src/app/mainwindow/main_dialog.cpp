@@ -67,6 +67,7 @@ void MainDialog::OnInit()
 void MainDialog::OnDestroy()
 {
     DropHeldLines();
+    AnswerQuitLines(true);
     m_ready = false;
     m_messages.SetHidden(true);
     m_player.Forget();
@@ -92,6 +93,7 @@ bool MainDialog::OnCancel()
     m_quitWhenIdle = false;
     bool mayClose = false;
     RunOperation([&] { mayClose = m_projects.ConfirmExit(); });
+    AnswerQuitLines(mayClose);
     return mayClose;
 }
 
@@ -131,8 +133,11 @@ void MainDialog::OnTimer(int id)
         UpdateDiscInfo();
         return m_timers.SetTimer(id, kRefreshFiguresMs);
     }
-    if (IsBusy() || (id == kStartUpTimer && !IsActive()) || (id == kQuitTimer && !m_heldLines.empty()))
+    if (IsBusy() || (id == kStartUpTimer && !IsActive()) || (id == kQuitTimer && !m_heldLines.empty())) {
+        if (id == kHeldCommandLineTimer)
+            HoldForUser();
         return m_timers.SetTimer(id, kRetryDelayMs);
+    }
     if (id == kQuitTimer) {
         if (m_quitWhenIdle)
             RequestQuit(); // the user may still say no, when there is work to save

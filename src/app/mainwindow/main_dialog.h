@@ -107,6 +107,7 @@ private:
         LaunchReply reply; // empty for the own command line
     };
     void HandleCommandLine(const LStringList& arguments, LaunchReply reply) override;
+    void HoldForUser();
     void RunHeldCommandLines();
     void RunCommandLine(const HeldLine& held);
     // The relative lines of a list are read against the folder, where one is given.
@@ -114,6 +115,7 @@ private:
     void ReportWrongLine(const CommandLine& line);
     void EndCommandLine(const HeldLine& held, bool succeeded);
     void DropHeldLines();
+    void AnswerQuitLines(bool quitting);
     void QuitWhenIdle();
     std::string ChooseTarget(const CommandLine& line);
     bool RunStep(const CommandLine::Step& step, const std::string& listFolder);
@@ -142,6 +144,7 @@ private:
     bool m_toolTabShown = false;
     std::atomic<bool> m_jobRunning = false; // also read by the thread that takes handed-over lines
     bool m_quitWhenIdle = false;            // a command line has asked to end the program after its jobs
+    std::vector<std::pair<LaunchReply, HandOverReply>> m_quitLines; // whose launches wait to learn whether it ends
     LWindowTimers m_timers{[this](int id) { OnTimer(id); }};
 };
 

@@ -61,10 +61,22 @@ void MainDialog::HandleCommandLine(const LStringList& arguments, LaunchReply rep
     if (line.type || line.typeFollowsDisc || !line.steps.empty() || line.HasJob())
         m_timers.KillTimer(kStartUpTimer);
     m_heldLines.push_back({std::move(line), std::move(reply)});
-    if (IsBusy())
+    if (IsBusy()) {
+        HoldForUser();
         m_timers.SetTimer(kHeldCommandLineTimer, 0);
-    else
+    } else
         RunOperation([this] { RunHeldCommandLines(); });
+}
+
+// A line waits behind the work under way, but not for as long as a dialog waits for its user.
+void MainDialog::HoldForUser()
+{
+    const LWindow* modal = GetModalWindow();
+    const std::string reason = modal && !m_messages.IsBusy()
+                                   ? FormatString("its window \"%s\" is open", m_messages.Name(modal->GetTitle()))
+                                   : "";
+    for (const HeldLine& held : m_heldLines)
+        held.reply.HoldFor(reason);
 }
 
 void MainDialog::RunHeldCommandLines()
@@ -81,6 +93,8 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     // A script does not burn what the user has put together in the window, nor add to it, empty it, rename it or
     // turn it into another kind of disc.
     const CommandLine& line = held.line;
+    if (!held.reply.Begin())
+        return; // its launch has gone, or it waited too long: it has been told so
     // A line that is wrong in itself is told what is wrong with it.
     if (held.reply && line.hide.value_or(false) && line.HasWork() && !line.IsWrong() && !m_messages.IsHidden() &&
         !m_compilation.IsEmpty()) {
@@ -89,6 +103,9 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     }
     if (held.reply)
         m_messages.StartTranscript();
+    // A launch without -hide wants to see the window, also where earlier lines left it hidden.
+    if (held.reply && !line.hide && !line.IsWrong())
+        SetHidden(false);
     EndCommandLine(held, CarryOut(line, held.reply.GetFolder()));
 }
 
@@ -153,17 +170,25 @@ void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)
 {
     // The status of a handed-over line is its sender's; this process ends with that of its own line.
     const int status = succeeded ? 0 : kFailureStatus;
+    // A failure keeps a window open for the user to see, unless a script is waiting for the end. A hidden run stays
+    // hidden: its standard error has said what went wrong, and a window that appears unasked would ask questions.
+    // A hidden run whose own line was refused has nothing to do and nobody to see it, so it ends too.
+    const bool refusedAlone = !held.reply && held.line.IsWrong() && m_messages.IsHidden();
+    const bool quit = (held.line.exit && (succeeded || m_messages.IsHidden())) || refusedAlone;
     if (held.reply) {
         // A job that a signal cancelled says nothing of its own.
         std::string text = m_messages.TakeTranscript();
-        if (!succeeded && IsInterrupted())
+        if (!succeeded && IsInterrupted()) // a line's own launch says why it ended
             text += FormatString("\n%s", kInterruptedText);
-        held.reply.Send({.status = status, .text = std::move(text), .seen = !m_messages.IsHidden()});
+        HandOverReply answer{.status = status, .text = std::move(text), .seen = !m_messages.IsHidden()};
+        // The user of the window may still keep it open.
+        held.reply.Finish();
+        if (quit)
+            m_quitLines.emplace_back(held.reply, std::move(answer));
+        else
+            held.reply.Send(std::move(answer));
     }
-
-    // A failure keeps a window open for the user to see, unless a script is waiting for the end. A hidden run stays
-    // hidden: its standard error has said what went wrong, and a window that appears unasked would ask questions.
-    if (held.line.exit && (succeeded || m_messages.IsHidden())) {
+    if (quit) {
         if (!held.reply)
             SetExitStatus(status);
         QuitWhenIdle();
@@ -175,6 +200,18 @@ void MainDialog::QuitWhenIdle()
 {
     m_quitWhenIdle = true;
     m_timers.SetTimer(kQuitTimer, 0);
+}
+
+void MainDialog::AnswerQuitLines(bool quitting)
+{
+    for (auto& [reply, answer] : std::exchange(m_quitLines, {})) {
+        if (!quitting) {
+            answer.status = kFailureStatus;
+            answer.text += std::string(answer.text.empty() ? "" : "\n") +
+                           "Tolvane did not end: the user of its window kept it open.";
+        }
+        reply.Send(std::move(answer));
+    }
 }
 
 void MainDialog::DropHeldLines()

@@ -75,13 +75,19 @@ void CancelModalWindow()
 }
 
 // Until the main window has closed, or the process is interrupted. An interruption ends the dialogs that are open,
-// one after another, since the loop cannot end under them.
+// one after another, since the loop cannot end under them. That of a handed-over line's launch ends them until the
+// line has ended.
 void RunMainLoop()
 {
     constexpr int kCancelIntervalMs = 50;
     QTimer canceller;
-    QObject::connect(&canceller, &QTimer::timeout, &canceller, CancelModalWindow);
     QSocketNotifier waker(GetInterruptionSignal().GetDescriptor(), QSocketNotifier::Read);
+    QObject::connect(&canceller, &QTimer::timeout, &canceller, [&] {
+        if (IsJobInterrupted())
+            return CancelModalWindow();
+        canceller.stop();
+        waker.setEnabled(true);
+    });
     QObject::connect(&waker, &QSocketNotifier::activated, &waker, [&] {
         waker.setEnabled(false);
         canceller.start(kCancelIntervalMs);
@@ -110,6 +116,7 @@ private:
     [[noreturn]] void OutliveDisplay(LMainWindow& window);
     void Terminate();
     int Refuse(std::string_view reason, std::string_view title = kProductTitle) const;
+    int ReportInterruption() const;
 
     const Launch& m_launch;
     const StartupSwitches m_switches;
@@ -188,6 +195,11 @@ std::optional<int> ApplicationRun::HandOverToRunningInstance()
     switch (m_instance.Claim(m_launch.absoluteArguments)) {
         using enum SingleInstance::Outcome;
     case First:
+        if (!m_instance.GetListenFailure().empty()) {
+            PrintLines(FormatString("Tolvane cannot make its socket %s, through which later launches hand it their "
+                                    "command lines, so each of them will run on its own.",
+                                    EscapeName(m_instance.GetListenFailure())));
+        }
         return std::nullopt;
     case HandedOver:
         return TakeReply();
@@ -200,6 +212,8 @@ std::optional<int> ApplicationRun::HandOverToRunningInstance()
                                    "bytes each. Close it and try again.",
                                    kCommandBlockFields - 2, kCommandBlockFieldSize - 1));
     case EndedMeanwhile:
+        if (IsInterrupted())
+            return ReportInterruption();
         return Refuse("Tolvane ended before it carried out this command line.");
     case NotTaken:
         break;
@@ -213,6 +227,8 @@ int ApplicationRun::TakeReply() const
 {
     const std::optional<HandOverReply>& reply = m_instance.GetReply();
     PrintLines(reply->text);
+    if (IsInterrupted())
+        return ReportInterruption();
     if (m_interactive && !reply->seen && reply->status != 0)
         LMessageBox(nullptr, reply->text, kProductTitle).Run();
     return reply->status;
@@ -300,6 +316,14 @@ void ApplicationRun::Terminate()
         RemoveLaunchAtLogin();
     }
     RunQueuedScheduleCommands();
+}
+
+// The process then ends by the signal, which the running instance was told of first.
+int ApplicationRun::ReportInterruption() const
+{
+    PrintLines(FormatString("%s ended this launch, so the running Tolvane ended its command line too.",
+                            NameSignal(GetInterruptionNumber())));
+    return kFailureStatus;
 }
 
 int ApplicationRun::Refuse(std::string_view reason, std::string_view title) const

@@ -91,11 +91,16 @@ void LMainWindow::ProcessCommandLine(const LStringList& arguments, LaunchReply r
     const LStringList& line = switches.remaining;
     if (switches.survey) { // it waits until the program is no longer in use
         ScheduleSurveyLaunch(GetCurrentTime() + kSurveyPostponementSeconds);
+        reply.Send({});
     } else if (line.empty()) {
-        if (!RefuseWithoutDisplay(reply))
+        if (!RefuseWithoutDisplay(reply)) {
             BringForwardOnLaunch();
+            reply.Send({});
+        }
     } else if (!IsCommandApiCall(line)) {
         HandleCommandLine(line, std::move(reply));
+    } else {
+        reply.Send({});
     }
 }
 

@@ -7,6 +7,8 @@
 #include "base/notify.h"
 #include "base/text.h"
 
+#include <list>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -26,13 +28,24 @@ struct HandOverReply {
     bool seen = false; // the running instance has shown the text to its user itself
 };
 
-// The answer to one handed-over line; the sender waits for it. An empty one (for the process's own line) and one
-// that is dropped without answering leave the sender as an older instance would.
+// The answer to one handed-over line; the sender waits for it. An empty one is that of the process's own line. One
+// that is dropped without answering tells the sender that the line was not carried out.
 class LaunchReply {
 public:
     LaunchReply() = default;
 
     explicit operator bool() const { return m_channel != nullptr; }
+
+    // Before the line runs: false when it is not to run any more, because its launch has gone or it has waited too
+    // long. Until the answer, the line's job ends as if this process were interrupted when its launch is.
+    bool Begin() const;
+
+    // The line waits for the user: unless it can begin within a few seconds, the launch is told this reason and the
+    // line is dropped. An empty reason lets it wait again.
+    void HoldFor(std::string reason) const;
+
+    // The line has run, but its answer waits: its launch's interruption ends no job any more.
+    void Finish() const;
 
     // The first call counts.
     void Send(HandOverReply reply) const;
@@ -64,6 +77,10 @@ public:
 
     // How long a launch waits for the running instance to say that it has taken the line.
     static constexpr int kTakeTimeoutSeconds = 10;
+    // How long a line may wait for the user before it begins.
+    static constexpr int kStartTimeoutSeconds = 10;
+    // All the lines that have come and are not yet answered hold at most this much.
+    static constexpr size_t kMostPendingBytes = size_t(64) << 20;
 
     using Receiver = std::function<void(const LStringList& arguments, LaunchReply reply)>;
     // Called on the listener's thread as soon as a line is in: an answer refuses the line at once.
@@ -76,10 +93,20 @@ public:
     // What the running instance answered; nothing from one that does not answer.
     const std::optional<HandOverReply>& GetReply() const { return m_reply; }
 
+    // Why this process, the first, has no socket that later launches could find it by; empty when it has one.
+    const std::string& GetListenFailure() const { return m_listenFailure; }
+
     // Called on the main thread, with the arguments after the program's name. Those that came before follow now.
     void SetReceiver(Receiver receiver, Screen screen = {});
 
-    void StopListening() { m_listener.reset(); }
+    // Answers the lines that are still open: those that have not run are told that this process ended first.
+    void StopListening();
+
+    SingleInstance();
+    ~SingleInstance();
+
+    // Serves the connections of later launches; one thread serves them all.
+    class Listener;
 
 private:
     struct Waiting {
@@ -88,7 +115,7 @@ private:
     };
 
     Outcome HandOver(int socket, const LStringList& line, const Deadline& deadline);
-    void Receive(LTaskContext& task, int socket);
+    void Deliver(LStringList arguments, LaunchReply reply);
     std::optional<HandOverReply> ScreenLine();
     void DeliverWaiting();
 
@@ -97,8 +124,9 @@ private:
     Screen m_screen;
     std::list<Waiting> m_waiting;
     MainThreadChannel m_channel;
-    std::optional<LPipeListener> m_listener;
+    std::unique_ptr<Listener> m_listener;
     std::optional<HandOverReply> m_reply;
+    std::string m_listenFailure;
 };
 
 } // namespace tolvane

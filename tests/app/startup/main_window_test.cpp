@@ -2,7 +2,9 @@
 #include "app/startup/main_window.h"
 #include "app/startup/single_instance.h"
 #include "app/startup/startup_settings.h"
+#include "base/file.h"
 #include "base/file_system.h"
+#include "base/local_socket.h"
 #include "base/product.h"
 #include "platform/desktop_entry.h"
 #include "services/crash/run_marker.h"
@@ -14,6 +16,10 @@
 #include <gmock/gmock.h>
 
 #include <future>
+#include <random>
+#include <thread>
+
+#include <sys/socket.h>
 
 namespace tolvane {
 namespace {
@@ -265,14 +271,151 @@ TEST(SingleInstances, ASenderTellsAnOlderInstanceFromOneThatEndsBeforeItAnswers)
         EXPECT_EQ(reply->text, "done");
     }
 
+    {
+        // One that is ending hangs up before it has read the line: that is no older instance.
+        LPipeListener ending(kProductName, [&](LTaskContext&, int) {});
+        EXPECT_EQ(HandOver(fits).get().first, EndedMeanwhile);
+    }
+
     SingleInstance first;
     ASSERT_EQ(first.Claim({}), First);
     first.SetReceiver([](const LStringList&, LaunchReply) {}); // it goes without an answer
     auto ended = HandOver(fits);
     ASSERT_TRUE(Eventually([&] { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     const auto [outcome, reply] = ended.get();
-    EXPECT_EQ(outcome, EndedMeanwhile);
-    EXPECT_FALSE(reply);
+    EXPECT_EQ(outcome, HandedOver);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 1);
+    EXPECT_EQ(reply->text, "Tolvane ended before it carried out this command line.");
+}
+
+// What a peer sends that says that the whole line follows, and how long it is.
+LByteBuffer Announcement(uint32_t length)
+{
+    LByteBuffer bytes = *EncodeCommandBlock({std::string(kProductId)});
+    constexpr std::string_view kMark = "Tolvane: the whole line follows";
+    std::ranges::copy(kMark, bytes.end() - kCommandBlockFieldSize);
+    const ByteSpan lengthBytes = BytesOf(std::span<const uint32_t>(&length, 1));
+    bytes.insert(bytes.end(), lengthBytes.begin(), lengthBytes.end());
+    return bytes;
+}
+
+long PeakKilobytes()
+{
+    const std::optional<std::string> status = ReadTextFileUtf8("/proc/self/status");
+    const size_t at = status ? status->find("VmHWM:") : std::string::npos;
+    return at == std::string::npos ? 0 : std::strtol(status->c_str() + at + 6, nullptr, 10);
+}
+
+// Many peers at once: idle ones that announce the longest line and send nothing, slow ones, ones that send garbage,
+// and ones that send whole lines of garbage paths. The instance holds only what has come, within its budget, and the
+// launches among them get their lines through whole.
+TEST(SingleInstances, HostilePeersNeitherEndTheInstanceNorKeepLaunchesOut)
+{
+    using enum SingleInstance::Outcome;
+    constexpr uint32_t kLongest = 1 << 24;
+    const long peakBefore = PeakKilobytes();
+    SingleInstance first;
+    ASSERT_EQ(first.Claim({}), First);
+    std::atomic<int> carriedOut = 0;
+    first.SetReceiver([&](const LStringList& line, LaunchReply reply) {
+        carriedOut += reply.Begin();
+        reply.Send({.status = 0, .text = FormatString("%zu", line.size())});
+    });
+
+    const auto connect = [] {
+        Descriptor peer;
+        for (const Deadline deadline(30'000); !peer && !deadline.HasPassed(); std::this_thread::yield())
+            peer = ConnectPipe(kProductName);
+        return peer;
+    };
+    // Until the instance hangs up, and what it said.
+    const auto answer = [](const Descriptor& peer) {
+        std::string text;
+        LSilentTaskContext task;
+        for (char byte = 0;
+             ReceiveAll(task, peer.Get(), WritableBytesOf(std::span(&byte, 1)), 30'000) == TaskResult::Done;)
+            text += byte;
+        return text;
+    };
+    std::string garbagePaths = std::string("/") + '\0' + std::string(kProductId) + '\0';
+    while (garbagePaths.size() < kLongest - 300)
+        garbagePaths += "/nonexistent/" + std::string(180, 'g') + '\0';
+    garbagePaths += '\0';
+
+    std::vector<Descriptor> idle;
+    for (int index = 0; index < 40; ++index) {
+        if (Descriptor peer = ConnectPipe(kProductName)) {
+            LSilentTaskContext task;
+            std::ignore = SendAll(task, peer.Get(), Announcement(kLongest), 1000);
+            idle.push_back(std::move(peer));
+        }
+    }
+    std::vector<std::future<std::string>> peers;
+    for (int index = 0; index < 4; ++index) {
+        peers.push_back(std::async(std::launch::async, [&] { // a whole line of garbage paths
+            const Descriptor peer = connect();
+            LByteBuffer bytes = Announcement(uint32_t(garbagePaths.size()));
+            bytes.insert(bytes.end(), garbagePaths.begin(), garbagePaths.end());
+            LSilentTaskContext task;
+            std::ignore = SendAll(task, peer.Get(), bytes, 30'000);
+            return answer(peer);
+        }));
+        peers.push_back(std::async(std::launch::async, [&, index] { // random bytes
+            std::minstd_rand random(uint32_t(index + 1));
+            LByteBuffer bytes(kCommandBlockSize * 3);
+            std::ranges::generate(bytes, [&] { return uint8_t(random()); });
+            const Descriptor peer = connect();
+            LSilentTaskContext task;
+            std::ignore = SendAll(task, peer.Get(), bytes, 30'000);
+            shutdown(peer.Get(), SHUT_WR);
+            return answer(peer);
+        }));
+        peers.push_back(std::async(std::launch::async, [&] { // a real line, a few bytes at a time
+            const std::string text = std::string("/") + '\0' + std::string(kProductId) + '\0' + "-clear" + '\0';
+            LByteBuffer bytes = Announcement(uint32_t(text.size()));
+            bytes.insert(bytes.end(), text.begin(), text.end());
+            const Descriptor peer = connect();
+            LSilentTaskContext task;
+            for (size_t done = 0; done < bytes.size(); done += 7, std::this_thread::yield())
+                std::ignore =
+                    SendAll(task, peer.Get(),
+                            ByteSpan(bytes).subspan(done).first(std::min<size_t>(7, bytes.size() - done)), 30'000);
+            return answer(peer);
+        }));
+    }
+    // Launches as they are: each gets its answer once the idle ones have been dropped.
+    std::vector<decltype(HandOver({}))> launches;
+    for (int index = 0; index < 4; ++index)
+        launches.push_back(HandOver({"-file", FormatString("%d", index)}));
+
+    // The lines reach the receiver through the main loop.
+    const auto ready = [](auto& future) {
+        return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    ASSERT_TRUE(Eventually([&] { return std::ranges::all_of(peers, ready) && std::ranges::all_of(launches, ready); }));
+    for (size_t index = 0; index < peers.size(); ++index) {
+        const std::string said = peers[index].get();
+        if (index % 3 == 0) {
+            EXPECT_THAT(said, testing::AnyOf(HasSubstr("too many command lines at once"), HasSubstr("arguments")));
+        } else if (index % 3 == 2) {
+            EXPECT_THAT(said, HasSubstr("Ttak")); // taken, in the host's byte order
+        }
+    }
+    for (auto& launch : launches) {
+        const auto [outcome, reply] = launch.get();
+        EXPECT_EQ(outcome, HandedOver);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->text, "2");
+    }
+    EXPECT_GE(carriedOut, 4);
+    // Far below what the peers announced: 44 lines of 16 MB. A sanitizer's quarantine holds what was freed.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr long kMostGrowthKb = 1'000'000;
+#else
+    constexpr long kMostGrowthKb = 400'000;
+#endif
+    EXPECT_LT(PeakKilobytes() - peakBefore, kMostGrowthKb);
 }
 
 } // namespace
