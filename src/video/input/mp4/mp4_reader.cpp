@@ -46,6 +46,19 @@ std::optional<FileBox> ReadFileBox(LBufferedFileReader& file, uint64_t offset, u
     return FileBox{header.type, offset, offset + in.Position(), size - in.Position()};
 }
 
+// Nobody can tell when the samples of such a track are due. FFmpeg would give each of them the length of the whole
+// track, and a clip of seconds would last for minutes.
+bool LastsNoTime(const SampleTableBoxes& tables)
+{
+    uint64_t samples = 0;
+    for (const SampleTableBoxes::TimeRun& run : tables.times) {
+        if (run.delta != 0)
+            return false;
+        samples += run.count;
+    }
+    return samples > 1;
+}
+
 LByteBuffer ReadPayload(LBufferedFileReader& file, const FileBox& box)
 {
     return CanAllocate(box.payloadSize) ? file.ReadBytesAt(box.payloadOffset, box.payloadSize) : LByteBuffer();
@@ -81,7 +94,7 @@ void LMp4Reader::ParseFile(Mp4TrackSelector selector)
         if (box->type == FourCc("moov") && !std::exchange(hasMovie, true)) {
             ParseMovie(ReadPayload(m_file, *box), selector);
             if (m_fragmented && !HasNoTrack())
-                fragments.emplace(m_track.id);
+                fragments.emplace(m_track.id, m_fileSize);
         } else if (box->type == FourCc("sidx") && !std::exchange(hasSegmentIndex, true)) {
             if (!ParseSegmentIndex(ByteReader(ReadPayload(m_file, *box))))
                 break;
@@ -110,8 +123,8 @@ void LMp4Reader::ParseMovie(ByteSpan moov, Mp4TrackSelector selector)
         LMp4Track track = ParseTrack(box->payload);
         if (track.audio.codec == Mp4AudioCodec::Ac3) // such movies are left to FFmpeg
             break;
-        if (track.kind != Mp4TrackKind::Other && track.timescale == 0)
-            m_hasTrackWithoutTimescale = true;
+        if (track.kind != Mp4TrackKind::Other && (track.timescale == 0 || LastsNoTime(track.tables)))
+            m_hasUntimedTrack = true;
         if (HasNoTrack() && track.kind == selector.kind && selector.id.value_or(track.id) == track.id)
             m_track = std::move(track);
     }

@@ -19,8 +19,9 @@ public:
 
     bool HasNoTrack() const { return m_track.kind == Mp4TrackKind::Other; }
     bool IsFragmented() const { return m_fragmented; }
-    // A track of sound or pictures whose times have no unit: nobody can tell when its samples are due.
-    bool HasTrackWithoutTimescale() const { return m_hasTrackWithoutTimescale; }
+    // A track of sound or pictures whose times have no unit, or whose samples all last no time: nobody can tell when
+    // its samples are due.
+    bool HasUntimedTrack() const { return m_hasUntimedTrack; }
 
     const Mp4VideoInfo& GetVideo() const { return m_track.video; }
     const Mp4AudioInfo& GetAudio() const { return m_track.audio; }
@@ -68,7 +69,7 @@ private:
     uint64_t m_duration = 0;
     Mp4Matrix m_matrix = {};
     bool m_fragmented = false;
-    bool m_hasTrackWithoutTimescale = false;
+    bool m_hasUntimedTrack = false;
     bool m_cutShort = false;
 
     LMp4Track m_track;
