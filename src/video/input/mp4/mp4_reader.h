@@ -57,6 +57,7 @@ private:
     bool ParseSegmentIndex(ByteReader in);
     void IdentifyMpegAudioLayer();
     void AlignFirstEdit();
+    void IndexEdits();
 
     int64_t GetEditShift(int64_t presentationTime) const;
     int64_t GetStartDelayMs() const;
@@ -74,6 +75,14 @@ private:
 
     LMp4Track m_track;
     mp4::SampleTable m_samples;
+
+    // The edits that show something, each with where it ends on the movie's time line in the track's timescale.
+    struct EditEnd {
+        int64_t end;
+        int64_t mediaTime;
+    };
+    std::vector<EditEnd> m_editEnds;
+    int64_t m_shownLengthMs = 0;
     uint64_t m_nextSample = 0;
 };
 
