@@ -10,6 +10,7 @@
 namespace tolvane::fuzz {
 namespace {
 
+// The tables of fragments and of edit lists are walked as plain ones are.
 void Demultiplex(LMp4Reader reader)
 {
     LMediaPacket packet;
@@ -17,13 +18,17 @@ void Demultiplex(LMp4Reader reader)
         reader.GetNextKeyFrameTime();
     reader.GetFrameRate();
     reader.GetRotation();
+    reader.GetShownTimes();
     reader.SeekVideo(reader.GetDuration() / 2);
+    reader.ReadPacket(packet);
+    reader.SeekAudio(reader.GetAudioLength() / 3);
     reader.ReadPacket(packet);
 }
 
 void ReadMp4(const std::string& path)
 {
     Demultiplex(LMp4Reader(path, {Mp4TrackKind::Video}));
+    Demultiplex(LMp4Reader(path, {Mp4TrackKind::Sound}));
     Sample(OpenMp4VideoSource(path));
     Sample(OpenMp4AudioTrack(path));
 }

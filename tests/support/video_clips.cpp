@@ -48,12 +48,16 @@ std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe)
     return WriteTestFile(name, std::string_view(bytes).substr(0, bytes.size() / 2));
 }
 
-std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe)
+std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe,
+                                 double flashSeconds)
 {
-    const std::string during = FormatString("between(t,%g,%g)", flashSecond - 0.0001, flashSecond + 0.2);
-    return Encode(name, recipe,
-                  FormatString("color=black:%s,drawbox=c=white:t=fill:enable='%s'", PictureOptions(recipe), during),
-                  FormatString("aevalsrc='0.8*sin(2*PI*1000*t)*%s':s=48000:d=%g", during, recipe.seconds));
+    const auto during = [&](double seconds) {
+        return FormatString("between(t,%g,%g)", flashSecond - 0.0001, flashSecond + seconds);
+    };
+    return Encode(
+        name, recipe,
+        FormatString("color=black:%s,drawbox=c=white:t=fill:enable='%s'", PictureOptions(recipe), during(flashSeconds)),
+        FormatString("aevalsrc='0.8*sin(2*PI*1000*t)*%s':s=48000:d=%g", during(0.2), recipe.seconds));
 }
 
 std::string MakeTone(std::string_view name, double seconds, int hertz)

@@ -22,8 +22,10 @@ struct ClipRecipe {
 std::string MakeClip(std::string_view name, const ClipRecipe& recipe = {});
 // A clip with its index in front, of which only the first half is left, as of a download that broke off.
 std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe);
-// Black and silent, except for a white flash and a beep that start together and last 0.2 s.
-std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe = {});
+// Black and silent, except for a white flash and a beep that start together. The beep lasts 0.2 s, and so does the
+// flash unless it is shorter (0.01 s is one frame).
+std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe = {},
+                                 double flashSeconds = 0.2);
 
 // A stereo tone at 44.1 kHz, in the format that the name's extension stands for. Its folder is made when missing.
 std::string MakeTone(std::string_view name, double seconds = 5, int hertz = 440);

@@ -19,22 +19,20 @@ constexpr size_t kStatusPathCharacters = 50;
 constexpr std::string_view kIsoMediaExtensions[] = {".mp4", ".mov", ".m4v", ".m4a", ".prores"};
 
 // FFmpeg would guess a unit, and make one long frame of a clip.
-bool HasTrackWithoutTimescale(const std::string& path)
+bool HasUntimedTrack(const std::string& path)
 {
-    return HasAnyExtension(path, kIsoMediaExtensions) &&
-           LMp4Reader(path, {Mp4TrackKind::Video}).HasTrackWithoutTimescale();
+    return HasAnyExtension(path, kIsoMediaExtensions) && LMp4Reader(path, {Mp4TrackKind::Video}).HasUntimedTrack();
 }
 
 bool IsAcceptable(const std::string& path)
 {
-    return !IsNonMediaExtension(GetFileExtension(path)) && GetFileSize(path).value_or(0) > 0 &&
-           !HasTrackWithoutTimescale(path);
+    return !IsNonMediaExtension(GetFileExtension(path)) && GetFileSize(path).value_or(0) > 0 && !HasUntimedTrack(path);
 }
 
 std::unique_ptr<LMp4Reader> OpenMp4Track(const std::string& path, Mp4TrackSelector selector)
 {
     auto reader = std::make_unique<LMp4Reader>(path, selector);
-    const bool usable = !reader->HasNoTrack() && !reader->IsFragmented() && !reader->HasTrackWithoutTimescale();
+    const bool usable = !reader->HasNoTrack() && !reader->IsFragmented() && !reader->HasUntimedTrack();
     return usable ? std::move(reader) : nullptr;
 }
 
@@ -133,7 +131,7 @@ LSoundSource OpenMp4AudioTrack(const std::string& path, int track)
 
 LVideoSource OpenVideoSourceFromComponent(const std::string& path)
 {
-    if (HasTrackWithoutTimescale(path))
+    if (HasUntimedTrack(path))
         return {};
     LMediaFileReader reader;
     const LVideoSource video = reader.Open(path) ? CreateUprightVideo(reader) : LVideoSource();

@@ -1,6 +1,7 @@
 #include "video/output/movie_export.h"
 
 #include "audio/effects/sound_effects.h"
+#include "audio/sources/sound_time.h"
 #include "video/input/filters/filter_chain.h"
 #include "video/input/filters/geometry_filters.h"
 #include "video/input/filters/timing_filters.h"
@@ -10,8 +11,36 @@
 namespace tolvane {
 namespace {
 
+// Starts later by a number of frames of silence.
+class LDelayedSound final : public LSoundFilter {
+public:
+    LDelayedSound(const LSoundSource& inner, int64_t delay) : LSoundFilter(inner), m_delay(delay) {}
+
+    int64_t GetPosition() const override { return m_position; }
+    int64_t GetLength() const override { return Inner().GetLength() + m_delay; }
+
+    void Seek(int64_t frame) override
+    {
+        m_position = frame;
+        Inner().Seek(std::max<int64_t>(frame - m_delay, 0));
+    }
+
+private:
+    void ReadBlock(float* out, int64_t frames) override
+    {
+        const int64_t silent = std::clamp<int64_t>(m_delay - m_position, 0, frames);
+        std::fill_n(out, silent * GetChannels(), 0.0f);
+        if (silent < frames)
+            Inner().Read(out + silent * GetChannels(), frames - silent);
+        m_position += frames;
+    }
+
+    int64_t m_delay;
+    int64_t m_position = 0;
+};
+
 LVideoSource ApplyPictureRules(const LVideoSource& source, const PictureRules& rules,
-                               const LVideoOutputSettings& settings)
+                               const LVideoOutputSettings& settings, int64_t delayMs)
 {
     VideoEditSettings edit = settings.edit;
     edit.changeFrameRate = false;
@@ -20,7 +49,7 @@ LVideoSource ApplyPictureRules(const LVideoSource& source, const PictureRules& r
 
     // Frames are dropped before they are scaled, and repeated afterwards.
     const bool dropsFrames = source.GetFrameRate() > rules.frameRate * 1.01;
-    return dropsFrames ? fit(FitFrameRate(source, rules)) : FitFrameRate(fit(source), rules);
+    return dropsFrames ? fit(FitFrameRate(source, rules, delayMs)) : FitFrameRate(fit(source), rules, delayMs);
 }
 
 bool NeedsFixedFrameRate(const LVideoOutputSettings& settings)
@@ -74,14 +103,23 @@ LVideoSource ApplyVideoEditSettings(const LVideoSource& source, const VideoEditS
     return CreateFitFilter(result, size.width, size.height);
 }
 
-bool ExportMovie(LTaskContext& task, TranscodeParams& job, int sampleRate, int channels, const std::string& path,
-                 const LVideoOutputSettings& settings, const ExportOptions& options)
+namespace {
+
+// `soundDelayMs`, where it is given, lets the picture come later to fall on the frames of a disc, and then says by how
+// much the sound has to follow it.
+bool ExportPicture(LTaskContext& task, TranscodeParams& job, int sampleRate, int channels, const std::string& path,
+                   const LVideoOutputSettings& settings, const ExportOptions& options, int64_t* soundDelayMs)
 {
     const std::optional<PictureRules> rules = FindPictureRules(settings, job.source.GetFrameRate());
     if (rules && KeepsFields(job.source, *rules))
         job.source->KeepFields();
-    LVideoSource source =
-        rules ? ApplyPictureRules(job.source, *rules, settings) : ApplyVideoEditSettings(job.source, settings.edit);
+    if (rules && soundDelayMs && job.source.IsValid()) {
+        job.source = AddLookaheadFilter(job.source);
+        *soundDelayMs = FindDelayOntoFrames(task, job.source, *rules);
+    }
+    const int64_t delayMs = soundDelayMs ? *soundDelayMs : 0;
+    LVideoSource source = rules ? ApplyPictureRules(job.source, *rules, settings, delayMs)
+                                : ApplyVideoEditSettings(job.source, settings.edit);
     if (!rules && options.allowVariableFrameRate)
         source = FillGaps(source, settings);
     if (source.IsFailed())
@@ -106,16 +144,29 @@ bool ExportMovie(LTaskContext& task, TranscodeParams& job, int sampleRate, int c
     return true;
 }
 
+} // namespace
+
+bool ExportMovie(LTaskContext& task, TranscodeParams& job, int sampleRate, int channels, const std::string& path,
+                 const LVideoOutputSettings& settings, const ExportOptions& options)
+{
+    return ExportPicture(task, job, sampleRate, channels, path, settings, options, nullptr);
+}
+
 bool ExportMovieWithAudio(LTaskContext& task, TranscodeParams& job, const std::string& path,
                           const LVideoOutputSettings& settings, const ExportOptions& options)
 {
     if (!job.audio.IsUsable())
         return ExportMovie(task, job, 0, 0, path, settings, options);
-    if (!ExportMovie(task, job, job.audio->GetSampleRate(), job.audio->GetChannels(), path, settings, options))
+    int64_t soundDelayMs = 0;
+    if (!ExportPicture(task, job, job.audio->GetSampleRate(), job.audio->GetChannels(), path, settings, options,
+                       &soundDelayMs))
         return false;
     if (job.soundWriter->IsFailed())
         return true; // the format has no sound
     job.audio = AdaptSound(job.audio, job.soundWriter, options.channelLayoutIndex);
+    if (soundDelayMs > 0)
+        job.audio = LSoundSource::Make<LDelayedSound>(job.audio,
+                                                      MillisecondsToFrames(soundDelayMs, job.audio->GetSampleRate()));
     return job.audio.IsUsable();
 }
 

@@ -44,29 +44,38 @@ PictureRules BluRayRules(const LVideoOutputSettings& settings, double sourceRate
             .interlaced = !IsProgressive(rate)};
 }
 
-// Makes each frame due a little sooner, and the stream at least so long.
-class EarlyFramesFilter final : public LVideoFilter {
+// Moves each frame by the same time, and makes the stream at least so long.
+class ShiftedFramesFilter final : public LVideoFilter {
 public:
-    EarlyFramesFilter(const LVideoSource& inner, int64_t leadMs, int64_t shortestLengthMs)
-        : LVideoFilter(inner), m_leadMs(leadMs), m_shortestLengthMs(shortestLengthMs)
+    ShiftedFramesFilter(const LVideoSource& inner, int64_t shiftMs, int64_t delayMs, int64_t shortestLengthMs)
+        : LVideoFilter(inner), m_shiftMs(shiftMs), m_delayMs(delayMs), m_shortestLengthMs(shortestLengthMs)
     {}
 
     bool GetFrame(LTaskContext& task, LVideoFrame& frame, int timeoutMs) override
     {
         if (!PullFrame(task, frame, timeoutMs))
             return false;
-        frame.SetTime(frame.GetTime() - m_leadMs);
+        frame.SetTime(frame.GetTime() + m_shiftMs);
         return true;
     }
 
-    bool Seek(int64_t time) override { return LVideoFilter::Seek(time + m_leadMs); }
-    int64_t GetLength() const override { return std::max(LVideoFilter::GetLength(), m_shortestLengthMs); }
+    bool Seek(int64_t time) override { return LVideoFilter::Seek(time - m_shiftMs); }
+    // A lead leaves the end where the source's is, so that the last frame is shown for as long; a delay moves it.
+    int64_t GetLength() const override
+    {
+        const int64_t length = LVideoFilter::GetLength();
+        return std::max(length == kUnknownVideoLength ? length : length + m_delayMs, m_shortestLengthMs);
+    }
     bool HasLookahead() const override { return false; } // one further down would tell the old times
 
 private:
-    int64_t m_leadMs;
+    int64_t m_shiftMs;
+    int64_t m_delayMs;
     int64_t m_shortestLengthMs;
 };
+
+// Source times are rounded to milliseconds, and may be a little off.
+constexpr int64_t kJitterMs = 2;
 
 } // namespace
 
@@ -124,14 +133,27 @@ bool KeepsFields(const LVideoSource& source, const PictureRules& rules)
            AreSameFrameRate(source.GetFrameRate(), rules.frameRate);
 }
 
-// Each slot takes the frame that is showing three quarters into it. The one at its start would be up to a whole frame
-// late, on top of the frame by which MPEG-2 is stamped late. Nor does a frame of a source at the same or twice the rate
-// begin near that point, so times that jitter neither drop nor repeat one.
-LVideoSource FitFrameRate(const LVideoSource& source, const PictureRules& rules)
+// Each slot takes the frame whose start is nearest to it: the one showing half a frame into it, of the source's frames
+// where they are the shorter, so that a source of twice the rate keeps the frames that fall on the slots. Of a source
+// at the same or twice the rate, no frame begins near that point, so times that jitter neither drop nor repeat one.
+LVideoSource FitFrameRate(const LVideoSource& source, const PictureRules& rules, int64_t delayMs)
 {
-    const int64_t leadMs = GetFrameTime(3, rules.frameRate) / 4;
-    return CreateFixedFrameRateSource(LVideoSource::Make<EarlyFramesFilter>(source, leadMs, rules.shortestLengthMs), 0,
-                                      rules.frameRate);
+    const double sourceRate = source.GetFrameRate() > 0 ? source.GetFrameRate() : rules.frameRate;
+    const int64_t leadMs = std::max<int64_t>(GetFrameTime(1, std::max(sourceRate, rules.frameRate)) / 2, 1);
+    return CreateFixedFrameRateSource(
+        LVideoSource::Make<ShiftedFramesFilter>(source, delayMs - leadMs, delayMs, rules.shortestLengthMs), 0,
+        rules.frameRate);
+}
+
+int64_t FindDelayOntoFrames(LTaskContext& task, const LVideoSource& source, const PictureRules& rules)
+{
+    const std::optional<int64_t> first = source->PeekFrameTime(task, kWaitForever);
+    if (!first || *first >= source.GetLength() || rules.frameRate <= 0)
+        return 0;
+    auto slot = int64_t(std::floor(double(*first - kJitterMs) * rules.frameRate / 1000));
+    while (GetFrameTime(slot, rules.frameRate) < *first - kJitterMs)
+        ++slot;
+    return std::max<int64_t>(GetFrameTime(slot, rules.frameRate) - *first, 0);
 }
 
 } // namespace tolvane

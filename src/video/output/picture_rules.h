@@ -28,7 +28,12 @@ LVideoSource FitPictures(const LVideoSource& source, const PictureRules& rules);
 // has them at the disc's own rate, which needs no frame made of two.
 bool KeepsFields(const LVideoSource& source, const PictureRules& rules);
 
-// Brings the frames to the rate, and holds the last one where the source is too short.
-LVideoSource FitFrameRate(const LVideoSource& source, const PictureRules& rules);
+// Brings the frames to the rate, and holds the last one where the source is too short. The delay moves every frame
+// later.
+LVideoSource FitFrameRate(const LVideoSource& source, const PictureRules& rules, int64_t delayMs = 0);
+
+// A source may start between two of the disc's frames: by this much later its picture and its sound both have to come
+// for the first frame to fall on one of them, from 0 to a frame. The source needs a look-ahead.
+int64_t FindDelayOntoFrames(LTaskContext& task, const LVideoSource& source, const PictureRules& rules);
 
 } // namespace tolvane

@@ -11,8 +11,13 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace tolvane::test {
 namespace {
@@ -29,6 +34,30 @@ std::string Box(std::string_view type, std::string_view payload)
     out.Text(type);
     out.Text(payload);
     return std::string(AsText(out.Data()));
+}
+
+std::string Words(std::initializer_list<uint32_t> values)
+{
+    ByteWriter out;
+    for (const uint32_t value : values)
+        out.U32Be(value);
+    return std::string(AsText(out.Data()));
+}
+
+// In a child that may take no more than 800 MB of address space and a minute, as on a small machine. True when the
+// check holds there.
+bool HoldsWithinLimits(const std::function<bool()>& check)
+{
+    constexpr rlim_t kAddressSpace = rlim_t(800'000) * 1024;
+    constexpr unsigned kSeconds = 60;
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit limit{kAddressSpace, kAddressSpace};
+        alarm(kSeconds);
+        _exit(setrlimit(RLIMIT_AS, &limit) == 0 && check() ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 double Psnr(ByteSpan a, ByteSpan b)
@@ -144,22 +173,81 @@ TEST(Mp4Reader, CountsTheSamplesOfAFragmentedFileWhichIsThenRefused)
     EXPECT_TRUE(OpenMp4VideoSource(path).IsFailed());
 }
 
-// FFmpeg takes such a track for one of a frame a second: a clip of seconds would become a long still.
-TEST(Mp4Reader, RefusesATrackWithoutTimescale)
+// FFmpeg takes a track without a timescale for one of a frame a second, and gives each sample of a track whose
+// samples last no time the length of the whole track: a clip of seconds would become a long still either way.
+TEST(Mp4Reader, RefusesATrackWhoseTimesCannotBeTold)
 {
-    std::string file = ReadText(MakeClip("clip.mp4", {.seconds = 4}));
-    const size_t header = file.find("mdhd");
-    ASSERT_NE(header, std::string::npos);
-    file.replace(header + 16, 4, 4, '\0'); // after the version, the flags and two times
-    const std::string path = WriteTestFile("broken.mp4", file);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under the limit";
+#endif
+    const std::string whole = ReadText(MakeClip("clip.mov", {.seconds = 2, .options = "-c:v libx264 -c:a pcm_s16le"}));
+    const auto withoutTimescale = [](std::string file) {
+        const size_t header = file.find("mdhd");
+        file.replace(header + 16, 4, 4, '\0'); // after the version, the flags and two times
+        return file;
+    };
+    const auto withSamplesOfNoTime = [](std::string file) {
+        const size_t table = file.find("stts") + 8; // at the count of runs
+        ByteReader in(AsBytes(std::string_view(file).substr(table)));
+        for (uint32_t run = 0, runs = in.U32Be(); run < runs; ++run)
+            file.replace(table + 8 + 8 * run, 4, 4, '\0');
+        return file;
+    };
+    for (const auto& damage : {std::function(withoutTimescale), std::function(withSamplesOfNoTime)}) {
+        const std::string path = WriteTestFile("broken.mov", damage(whole));
+        EXPECT_TRUE(LMp4Reader(path, kVideo).HasUntimedTrack());
+        EXPECT_TRUE(HoldsWithinLimits([&] {
+            LSilentTaskContext task;
+            VideoIndex index;
+            return OpenMediaFile(task, path).video.IsFailed() && OpenVideoSource(task, path).IsFailed() &&
+                   OpenVideoSourceFromComponent(path).IsFailed() &&
+                   IndexVideoFile(task, path, index) == TaskResult::Failed;
+        }));
+    }
+    EXPECT_FALSE(LMp4Reader(WriteTestFile("whole.mov", whole), kVideo).HasUntimedTrack());
+}
 
-    EXPECT_TRUE(LMp4Reader(path, kVideo).HasTrackWithoutTimescale());
-    LSilentTaskContext task;
-    EXPECT_TRUE(OpenMediaFile(task, path).video.IsFailed());
-    EXPECT_TRUE(OpenVideoSource(task, path).IsFailed());
-    EXPECT_TRUE(OpenVideoSourceFromComponent(path).IsFailed());
-    VideoIndex index;
-    EXPECT_EQ(IndexVideoFile(task, path, index), TaskResult::Failed);
+// A run can claim millions of samples without spending a byte of the file on any of them.
+TEST(Mp4Reader, KeepsToTheFragmentSamplesThatTheFileHolds)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under the limit";
+#endif
+    const std::string clip = ReadText(
+        MakeClip("clip.mp4",
+                 {.seconds = 0.2, .withSound = false, .options = "-c:v libx264 -movflags frag_keyframe+empty_moov"}));
+    const std::string movie = clip.substr(0, clip.find("moof") - 4);
+    ASSERT_NE(movie.find("mvex"), std::string::npos);
+
+    constexpr uint32_t kDataOffset = 0x1, kSizes = 0x200, kDefaultSize = 0x10, kBaseIsFragment = 0x20000;
+    const auto fragment = [](uint32_t runFlags, uint32_t count, uint32_t defaultSize, std::string_view entries = {}) {
+        const std::string header = Words({kBaseIsFragment | kDefaultSize, 1, defaultSize});
+        const std::string run = Words({runFlags | kDataOffset, count, 0}) + std::string(entries);
+        return Box("moof", Box("mfhd", Words({0, 1})) + Box("traf", Box("tfhd", header) + Box("trun", run)));
+    };
+    const auto times = [](int count, std::string_view each) {
+        std::string all;
+        for (; count > 0; --count)
+            all += each;
+        return all;
+    };
+    struct Case {
+        std::string fragments;
+        uint32_t samples;
+    };
+    const Case cases[] = {
+        {times(3, fragment(0, 8'388'607, 0)), 0},        // of no size
+        {times(3, fragment(0, 8'388'607, 1)), 0},        // more bytes than the file has
+        {fragment(kSizes, 8'388'607, 0, Words({3})), 0}, // sizes listed for the first alone
+        {fragment(0, 100, 0) + fragment(kSizes, 2, 0, Words({0, 0})) + fragment(0, 1000, 1), 1102},
+    };
+    for (const auto& [fragments, samples] : cases) {
+        const std::string path = WriteTestFile("fragments.mp4", movie + fragments + Box("mdat", std::string(1000, 0)));
+        EXPECT_TRUE(HoldsWithinLimits([&] {
+            const LMp4Reader reader(path, kVideo);
+            return reader.IsFragmented() && reader.GetSampleCount() == samples && OpenMp4VideoSource(path).IsFailed();
+        })) << samples;
+    }
 }
 
 // Such counts cost a walk over every sample they claim, at opening.

@@ -2,6 +2,8 @@
 
 #include "video/input/mp4/mp4_box.h"
 
+#include <bit>
+
 namespace tolvane::mp4 {
 namespace {
 
@@ -22,8 +24,13 @@ constexpr uint32_t kHasCompositionOffsets = 0x800;
 
 constexpr uint32_t kNotSyncSample = 0x10000;
 
-// A run can claim any number of samples without spending a byte on them.
+constexpr uint32_t kPerSampleFields = kHasDurations | kHasSizes | kHasSampleFlags | kHasCompositionOffsets;
+
+// Each sample costs tens of bytes of tables, so a file holds no more than these. A run can claim any number of
+// samples without spending a byte of the file on them: samples that take no bytes, neither in the run nor as data,
+// are only taken up to the second number in a file.
 constexpr size_t kMostSamples = 1 << 23;
+constexpr uint64_t kMostEmptySamples = 1 << 16;
 
 uint32_t ReadIf(bool present, ByteReader& in, uint32_t fallback = 0)
 {
@@ -74,7 +81,8 @@ bool FragmentScan::AddRun(ByteReader in, const SampleDefaults& defaults, uint64_
     const uint32_t count = in.U32Be();
     const auto dataOffset = int32_t(ReadIf(flags & kHasDataOffset, in));
     const uint32_t firstFlags = ReadIf(flags & kHasFirstSampleFlags, in, defaults.flags);
-    if (m_tables.sizes.size() + count > kMostSamples)
+    const size_t entryBytes = 4 * size_t(std::popcount(flags & kPerSampleFields));
+    if (!in.Ok() || !AdmitSamples(count, entryBytes, in.Remaining(), defaults.size))
         return false;
 
     m_tables.chunkOffsets.push_back(fileOffset + dataOffset);
@@ -86,13 +94,38 @@ bool FragmentScan::AddRun(ByteReader in, const SampleDefaults& defaults, uint64_
         ReadIf(flags & kHasCompositionOffsets, in);
         if (!in.Ok())
             break;
-        m_tables.times.push_back({1, duration});
+        AddTime(duration);
         m_tables.sizes.push_back(size);
         if (!(sampleFlags & kNotSyncSample))
             m_tables.syncSamples.push_back(uint32_t(m_tables.sizes.size()));
         m_endTime += duration;
     }
     return in.Ok();
+}
+
+// Before anything is stored: a run whose samples the file cannot hold is refused whole.
+bool FragmentScan::AdmitSamples(uint32_t count, size_t entryBytes, size_t entriesLeft, uint32_t defaultSize)
+{
+    if (m_tables.sizes.size() + count > kMostSamples)
+        return false;
+    if (entryBytes != 0)
+        return uint64_t(count) * entryBytes <= entriesLeft;
+    const uint64_t bytes = uint64_t(count) * defaultSize;
+    if (bytes > m_fileSize - std::min(m_dataBytes, m_fileSize))
+        return false;
+    m_dataBytes += bytes;
+    if (defaultSize == 0 && (m_emptySamples += count) > kMostEmptySamples)
+        return false;
+    return true;
+}
+
+// Samples of one duration share a run, as they do in a sample table.
+void FragmentScan::AddTime(uint32_t duration)
+{
+    if (!m_tables.times.empty() && m_tables.times.back().delta == duration && m_tables.times.back().count < UINT32_MAX)
+        ++m_tables.times.back().count;
+    else
+        m_tables.times.push_back({1, duration});
 }
 
 void FragmentScan::ApplyTo(LMp4Track& track)

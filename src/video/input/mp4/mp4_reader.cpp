@@ -46,6 +46,19 @@ std::optional<FileBox> ReadFileBox(LBufferedFileReader& file, uint64_t offset, u
     return FileBox{header.type, offset, offset + in.Position(), size - in.Position()};
 }
 
+// Nobody can tell when the samples of such a track are due. FFmpeg would give each of them the length of the whole
+// track, and a clip of seconds would last for minutes.
+bool LastsNoTime(const SampleTableBoxes& tables)
+{
+    uint64_t samples = 0;
+    for (const SampleTableBoxes::TimeRun& run : tables.times) {
+        if (run.delta != 0)
+            return false;
+        samples += run.count;
+    }
+    return samples > 1;
+}
+
 LByteBuffer ReadPayload(LBufferedFileReader& file, const FileBox& box)
 {
     return CanAllocate(box.payloadSize) ? file.ReadBytesAt(box.payloadOffset, box.payloadSize) : LByteBuffer();
@@ -66,6 +79,7 @@ LMp4Reader::LMp4Reader(const std::string& path, Mp4TrackSelector selector) : m_f
         m_samples = {};
     }
     AlignFirstEdit();
+    IndexEdits();
     if (m_track.audio.codec == Mp4AudioCodec::MpegAudio)
         IdentifyMpegAudioLayer();
 }
@@ -81,7 +95,7 @@ void LMp4Reader::ParseFile(Mp4TrackSelector selector)
         if (box->type == FourCc("moov") && !std::exchange(hasMovie, true)) {
             ParseMovie(ReadPayload(m_file, *box), selector);
             if (m_fragmented && !HasNoTrack())
-                fragments.emplace(m_track.id);
+                fragments.emplace(m_track.id, m_fileSize);
         } else if (box->type == FourCc("sidx") && !std::exchange(hasSegmentIndex, true)) {
             if (!ParseSegmentIndex(ByteReader(ReadPayload(m_file, *box))))
                 break;
@@ -110,8 +124,8 @@ void LMp4Reader::ParseMovie(ByteSpan moov, Mp4TrackSelector selector)
         LMp4Track track = ParseTrack(box->payload);
         if (track.audio.codec == Mp4AudioCodec::Ac3) // such movies are left to FFmpeg
             break;
-        if (track.kind != Mp4TrackKind::Other && track.timescale == 0)
-            m_hasTrackWithoutTimescale = true;
+        if (track.kind != Mp4TrackKind::Other && (track.timescale == 0 || LastsNoTime(track.tables)))
+            m_hasUntimedTrack = true;
         if (HasNoTrack() && track.kind == selector.kind && selector.id.value_or(track.id) == track.id)
             m_track = std::move(track);
     }
@@ -236,20 +250,25 @@ bool LMp4Reader::ReadPacket(LMediaPacket& packet)
 // What takes a media time to the movie's time line. Frames past the last edit keep its shift.
 int64_t LMp4Reader::GetEditShift(int64_t presentationTime) const
 {
-    const LMp4Track::Edit* covering = nullptr;
-    int64_t end = 0;
+    if (m_editEnds.empty())
+        return 0;
+    const auto covering = std::lower_bound(m_editEnds.begin(), m_editEnds.end() - 1, presentationTime,
+                                           [](const EditEnd& edit, int64_t time) { return edit.end < time; });
+    return RescaleTime(GetStartDelayMs(), m_track.timescale, 1000) - covering->mediaTime;
+}
+
+// Each packet looks for its edit, and a list can hold hundreds of thousands.
+void LMp4Reader::IndexEdits()
+{
+    int64_t end = 0, length = 0;
     for (const LMp4Track::Edit& edit : m_track.edits) {
         if (edit.mediaTime == LMp4Track::Edit::kEmpty)
             continue;
-        covering = &edit;
-        end += RescaleTime(edit.duration, m_track.timescale, m_timescale);
-        if (end >= presentationTime)
-            break;
+        end = std::min(end + RescaleTime(edit.duration, m_track.timescale, m_timescale), kLongestTime);
+        length = std::min(length + RescaleTime(edit.duration, 1000, m_timescale), kLongestTime);
+        m_editEnds.push_back({end, edit.mediaTime});
     }
-    if (!covering)
-        return 0;
-
-    return RescaleTime(GetStartDelayMs(), m_track.timescale, 1000) - covering->mediaTime;
+    m_shownLengthMs = length;
 }
 
 int64_t LMp4Reader::GetStartDelayMs() const
@@ -260,14 +279,9 @@ int64_t LMp4Reader::GetStartDelayMs() const
 
 std::pair<int64_t, int64_t> LMp4Reader::GetShownTimes() const
 {
-    int64_t length = 0;
-    for (const LMp4Track::Edit& edit : m_track.edits) {
-        if (edit.mediaTime != LMp4Track::Edit::kEmpty)
-            length += RescaleTime(edit.duration, 1000, m_timescale);
-    }
-    if (length <= 0)
+    if (m_shownLengthMs <= 0)
         return {-kLongestTime, kLongestTime};
-    return {GetStartDelayMs(), GetStartDelayMs() + length};
+    return {GetStartDelayMs(), GetStartDelayMs() + m_shownLengthMs};
 }
 
 void LMp4Reader::SeekVideo(int64_t timeMs)

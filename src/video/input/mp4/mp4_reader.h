@@ -19,8 +19,9 @@ public:
 
     bool HasNoTrack() const { return m_track.kind == Mp4TrackKind::Other; }
     bool IsFragmented() const { return m_fragmented; }
-    // A track of sound or pictures whose times have no unit: nobody can tell when its samples are due.
-    bool HasTrackWithoutTimescale() const { return m_hasTrackWithoutTimescale; }
+    // A track of sound or pictures whose times have no unit, or whose samples all last no time: nobody can tell when
+    // its samples are due.
+    bool HasUntimedTrack() const { return m_hasUntimedTrack; }
 
     const Mp4VideoInfo& GetVideo() const { return m_track.video; }
     const Mp4AudioInfo& GetAudio() const { return m_track.audio; }
@@ -56,6 +57,7 @@ private:
     bool ParseSegmentIndex(ByteReader in);
     void IdentifyMpegAudioLayer();
     void AlignFirstEdit();
+    void IndexEdits();
 
     int64_t GetEditShift(int64_t presentationTime) const;
     int64_t GetStartDelayMs() const;
@@ -68,11 +70,19 @@ private:
     uint64_t m_duration = 0;
     Mp4Matrix m_matrix = {};
     bool m_fragmented = false;
-    bool m_hasTrackWithoutTimescale = false;
+    bool m_hasUntimedTrack = false;
     bool m_cutShort = false;
 
     LMp4Track m_track;
     mp4::SampleTable m_samples;
+
+    // The edits that show something, each with where it ends on the movie's time line in the track's timescale.
+    struct EditEnd {
+        int64_t end;
+        int64_t mediaTime;
+    };
+    std::vector<EditEnd> m_editEnds;
+    int64_t m_shownLengthMs = 0;
     uint64_t m_nextSample = 0;
 };
 
