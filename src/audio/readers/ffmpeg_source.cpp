@@ -65,6 +65,7 @@ struct StreamIndex {
     bool damaged = false;         // a lossless file that cannot be read to its end, without a length to tell more
     double bytesPerFrame = 0;     // of a lossy file, on average
     int64_t lostFrames = 0;       // of a lossy file, passed over between its packets or missing at its end
+    bool timed = false;           // where the packets' times tell what lies between them
 };
 
 std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder)
@@ -72,7 +73,7 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
     StreamIndex index{.predicted = decoder.CanPredictFrames()};
     std::vector<float> samples;
     // Frames that follow one another are timed by counting them, and the bytes passed over tell what was lost.
-    const bool timed = !decoder.IsLossless() && !decoder.IsFrameStream();
+    index.timed = !decoder.IsLossless() && !decoder.IsFrameStream();
     TimeGaps gaps;
     while (decoder.NextPacket()) {
         if (decoder.HasChangedFormat() || (decoder.PacketsRead() % kPacketsPerCancelCheck == 0 && task.IsCancelled()))
@@ -85,7 +86,7 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
             index.predicted = index.predicted && frames == decoder.PredictedFrames();
         }
         index.length += frames;
-        if (timed && decoder.PacketSize() > 0)
+        if (index.timed && decoder.PacketSize() > 0)
             gaps.Add(decoder);
         // A resampler's history would be lost at a checkpoint, and with it the count of frames.
         if (!decoder.IsConverting() && index.length - index.checkpoints.back().frame >= decoder.SampleRate())
@@ -100,7 +101,7 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
         index.bytesPerFrame = double(decoder.PacketBytes()) / double(index.length);
         if (index.bytesPerFrame > 0)
             index.lostFrames = std::llround(double(decoder.SkippedBytes()) / index.bytesPerFrame);
-        if (timed)
+        if (index.timed)
             index.lostFrames += gaps.LostFrames(decoder);
         return index;
     }
@@ -209,9 +210,10 @@ private:
             return false;
         }
         if (m_index.predicted) { // a damaged packet becomes silence of its length
-            // A stretch of damage may come as one packet, far larger than a frame.
+            // A stretch of damage may come as one packet, far larger than a frame. Where packets are timed, what
+            // it holds beyond its frame is in the gap that follows it.
             if (m_decoder->HadDecodeError() && m_decoder->PacketsRead() > m_concealedUpTo) {
-                const int64_t bySize = m_index.bytesPerFrame > 0
+                const int64_t bySize = !m_index.timed && m_index.bytesPerFrame > 0
                                            ? std::llround(double(m_decoder->PacketSize()) / m_index.bytesPerFrame)
                                            : 0;
                 m_concealedFrames += std::max(m_decoder->PredictedFrames(), bySize);

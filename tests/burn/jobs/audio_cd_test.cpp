@@ -408,6 +408,7 @@ TEST_F(AudioCd, DamageThatALossyDecoderGoesOverIsBurnedAndTold)
         {"zeroed.opus", {}},
         {"zeroed.wma", {}},
         {"zeroed.mka", {"-c:a", "aac"}},
+        {"zeroed.ts", {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25", "-shortest", "-c:v", "mpeg4", "-c:a", "aac"}},
     };
     const auto seconds = [](const std::string& name) {
         const std::string pcm =
