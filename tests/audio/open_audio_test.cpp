@@ -233,6 +233,66 @@ TEST(OpenAudio, LeavesThePictureOfATagInFrontOnTheDiskAndDecodesTheSameSamples)
     }
 }
 
+// Where a container resyncs after damage, or its stream ends early, the packets hide what is lost; the file's stated
+// length and the time stamps of its packets tell it. Healthy files of the same kinds lose nothing.
+TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
+{
+    const auto withVideo = [](const std::string& video, const std::string& sound) {
+        return LStringList{"-f", "lavfi", "-i", "testsrc=s=160x120:r=25", "-shortest", "-c:v", video, "-c:a", sound};
+    };
+    const struct {
+        std::string name;
+        LStringList options;
+        bool damaged;
+    } kFiles[] = {
+        {"cbr.mp3", {}, false},
+        {"vbr.mp3", {"-q:a", "4"}, false},
+        {"aac.m4a", {}, false},
+        {"ac3.ac3", {}, false},
+        {"alac.m4a", {"-c:a", "alac"}, false},
+        {"video.mp4", withVideo("mpeg4", "aac"), false},
+        {"vorbis.ogg", {"-c:a", "libvorbis"}, false},
+        {"vorbis.ogg", {"-c:a", "libvorbis"}, true},
+        {"music.opus", {}, false},
+        {"music.opus", {}, true},
+        {"music.wma", {}, false},
+        {"music.wma", {}, true},
+        {"aac.mka", {"-c:a", "aac"}, false},
+        {"aac.mka", {"-c:a", "aac"}, true},
+        {"video.mkv", withVideo("mpeg4", "aac"), false},
+        {"video.mkv", withVideo("mpeg4", "aac"), true},
+        {"video.ts", withVideo("mpeg4", "aac"), false},
+        {"video.ts", withVideo("mpeg4", "aac"), true},
+        {"video.avi", withVideo("mpeg4", "libmp3lame"), true},
+        {"video.flv", withVideo("flv1", "aac"), true},
+    };
+    constexpr double kSeconds = 10;
+    const auto seconds = [](const std::string& path, const char* entry) {
+        return std::strtod(RunTool({"ffprobe", "-v", "error", "-show_entries", entry, "-of", "csv=p=0", path}).c_str(),
+                           nullptr);
+    };
+    for (const auto& [name, options, damaged] : kFiles) {
+        const std::string path = MakeSoundFile((damaged ? "damaged " : "") + name, kSeconds, options);
+        SCOPED_TRACE(path);
+        double expected = 0;
+        if (damaged) {
+            RunTool({"dd", "if=/dev/zero", "of=" + path, "bs=1000", "count=20", "conv=notrunc",
+                     "seek=" + IntToString(int64_t(GetFileSize(path).value_or(0) / 2000))});
+            const std::string pcm = RunTool(
+                {"ffmpeg", "-v", "quiet", "-i", path, "-map", "0:a:0", "-ac", "2", "-ar", "44100", "-f", "s16le", "-"});
+            expected = seconds(path, "format=duration") - double(pcm.size()) / (4 * 44100);
+            ASSERT_GT(expected, 0.1);
+        }
+        const LSoundSource source = Open(path);
+        ASSERT_TRUE(source.IsUsable());
+        ReadAllFrames(source);
+        int64_t lostMs = -1;
+        ASSERT_TRUE(source->Query(SoundQuery::LostMilliseconds, lostMs));
+        EXPECT_NEAR(double(lostMs) / 1000, expected, 0.2);
+        EXPECT_EQ(lostMs > 0, damaged) << lostMs;
+    }
+}
+
 TEST(OpenAudio, RefusesWhatIsNoSoundAndLeavesNothingBehind)
 {
     CreateFolderRecursive(TestPath("temp"));

@@ -7,9 +7,15 @@
 
 #include <algorithm>
 
+extern "C" {
+#include <libavutil/parseutils.h>
+}
+
 namespace tolvane {
 namespace {
 
+// The demultiplexers that read a stream of frames, which follow one another without time stamps.
+constexpr std::string_view kFrameStreams[] = {"mp3", "aac", "ac3", "eac3", "dts", "mp2"};
 // This is the score of a file that has nothing but its extension, or one stray sync word, to speak for it.
 constexpr int kGuessedProbeScore = 1;
 // Fewer packets in another format are taken for damage.
@@ -100,6 +106,8 @@ bool FFmpegPacketDecoder::NextPacket()
     m_readError = m_ended && m_input->pb && m_input->pb->error < 0 && m_input->pb->error != AVERROR_EOF;
     if (!m_ended)
         CountSkippedBytes();
+    if (m_firstTime == AV_NOPTS_VALUE)
+        m_firstTime = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
     // The stream's parser knows the format of the packets that are not decoded.
     const AVCodecParameters& parsed = *m_stream->codecpar;
     const bool fits = CanDeliver(parsed.sample_rate, parsed.ch_layout.nb_channels) &&
@@ -118,11 +126,10 @@ bool FFmpegPacketDecoder::NextPacket()
 // take for a frame. Containers leave room between their packets, and a tag may stand between two joined files.
 void FFmpegPacketDecoder::CountSkippedBytes()
 {
-    static constexpr std::string_view kFrameStreams[] = {"mp3", "aac", "ac3", "eac3", "dts", "mp2"};
     static constexpr std::string_view kTagMarks[] = {"ID3", "TAG", "APE"};
 
     m_packetBytes += m_packet->size;
-    if (m_packet->pos < 0 || std::ranges::find(kFrameStreams, m_input->iformat->name) == std::end(kFrameStreams))
+    if (m_packet->pos < 0 || !IsFrameStream())
         return;
     if (m_packetEnd >= 0 && m_packet->pos > m_packetEnd) {
         LBufferedFileReader file(m_path);
@@ -194,6 +201,41 @@ std::optional<int64_t> FFmpegPacketDecoder::StatedFrames() const
     if (m_stream->duration <= 0 || m_input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
         return std::nullopt;
     return av_rescale_q(m_stream->duration, m_stream->time_base, {1, m_sampleRate});
+}
+
+bool FFmpegPacketDecoder::IsFrameStream() const
+{
+    return std::ranges::find(kFrameStreams, m_input->iformat->name) != std::end(kFrameStreams);
+}
+
+std::optional<int64_t> FFmpegPacketDecoder::PacketTime() const
+{
+    const int64_t time = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+    const int64_t start = m_stream->start_time != AV_NOPTS_VALUE ? m_stream->start_time : m_firstTime;
+    if (time == AV_NOPTS_VALUE || start == AV_NOPTS_VALUE)
+        return std::nullopt;
+    return av_rescale_q(time - start, m_stream->time_base, {1, m_sampleRate});
+}
+
+int64_t FFmpegPacketDecoder::PacketDuration() const
+{
+    return m_packet->duration > 0 ? av_rescale_q(m_packet->duration, m_stream->time_base, {1, m_sampleRate}) : 0;
+}
+
+std::optional<int64_t> FFmpegPacketDecoder::StatedEnd() const
+{
+    if (m_input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        return std::nullopt;
+    if (m_stream->duration > 0)
+        return av_rescale_q(m_stream->duration, m_stream->time_base, {1, m_sampleRate});
+    // Matroska states the length of each stream in a tag.
+    int64_t microseconds = 0;
+    if (const AVDictionaryEntry* tag = av_dict_get(m_stream->metadata, "DURATION", nullptr, 0);
+        tag && av_parse_time(&microseconds, tag->value, 1) == 0 && microseconds > 0)
+        return av_rescale_q(microseconds, AV_TIME_BASE_Q, {1, m_sampleRate});
+    if (m_input->nb_streams != 1 || m_input->duration <= 0)
+        return std::nullopt;
+    return av_rescale_q(m_input->duration, AV_TIME_BASE_Q, {1, m_sampleRate});
 }
 
 void FFmpegPacketDecoder::AppendFrame(std::vector<float>& samples)

@@ -47,6 +47,15 @@ public:
     bool IsLossless() const;
     // The frames that the container states, where it knows rather than guesses them.
     std::optional<int64_t> StatedFrames() const;
+    // Where a container times its packets, where the latest begins and how long it lasts, in frames from the start of
+    // the stream.
+    std::optional<int64_t> PacketTime() const;
+    int64_t PacketDuration() const;
+    // Where the stream should end, in frames from its start: as the file states for the stream, or for the whole
+    // file where that holds nothing else.
+    std::optional<int64_t> StatedEnd() const;
+    // A stream of frames that follow one another, whose times are only counted from the frames themselves.
+    bool IsFrameStream() const;
     // The bytes of the packets so far, and those between them that the demultiplexer passed over as damaged.
     int64_t PacketBytes() const { return m_packetBytes; }
     int64_t SkippedBytes() const { return m_skippedBytes; }
@@ -78,7 +87,8 @@ private:
     int64_t m_trailingPadding = 0;
     int64_t m_packetBytes = 0;
     int64_t m_skippedBytes = 0;
-    int64_t m_packetEnd = -1; // in the file, of the latest packet
+    int64_t m_packetEnd = -1;             // in the file, of the latest packet
+    int64_t m_firstTime = AV_NOPTS_VALUE; // of the packets, where the stream states no start
     bool m_changedChannels = false;
     bool m_decodeError = false;
     bool m_ended = false;

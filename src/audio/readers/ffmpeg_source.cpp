@@ -23,6 +23,40 @@ struct Checkpoint {
 // A lossless file whose packets end this much before the length that it states has been cut short.
 constexpr int64_t kMostMissingFramesPerSecond = 10;
 
+// Packets timed this much apart, beyond what they last, have lost what lay between them; less is the rounding of
+// their times. The same holds for a stream that ends before the length that its file states.
+constexpr int64_t kLeastTimedGapPerSecond = 50;
+constexpr int64_t kLeastShortfallPerSecond = 10;
+
+// Follows the times of a lossy stream's packets, where a container gives them: where it resyncs after damage they
+// jump, and where its stream is cut off, they end early.
+class TimeGaps {
+public:
+    // A packet that the container gives no duration leaves the next gap unknown: what a decoder gives for it may
+    // belong to the packets before, or come later.
+    void Add(const FFmpegPacketDecoder& decoder)
+    {
+        const std::optional<int64_t> time = decoder.PacketTime();
+        const int64_t duration = decoder.PacketDuration();
+        if (time && m_end && *time - *m_end > std::max(duration / 2, decoder.SampleRate() / kLeastTimedGapPerSecond))
+            m_lostFrames += *time - *m_end;
+        m_end.reset();
+        if (time && duration > 0)
+            m_end = *time + duration;
+    }
+
+    int64_t LostFrames(const FFmpegPacketDecoder& decoder) const
+    {
+        const std::optional<int64_t> stated = decoder.StatedEnd();
+        const int64_t shortfall = stated && m_end ? *stated - *m_end : 0;
+        return m_lostFrames + (shortfall > decoder.SampleRate() / kLeastShortfallPerSecond ? shortfall : 0);
+    }
+
+private:
+    std::optional<int64_t> m_end; // of the latest packet
+    int64_t m_lostFrames = 0;
+};
+
 struct StreamIndex {
     std::vector<Checkpoint> checkpoints = {{}}; // about one for each second
     int64_t length = 0;
@@ -30,13 +64,17 @@ struct StreamIndex {
     int64_t soundEnd = INT64_MAX; // before the length, where a lossless file was cut short
     bool damaged = false;         // a lossless file that cannot be read to its end, without a length to tell more
     double bytesPerFrame = 0;     // of a lossy file, on average
-    int64_t lostFrames = 0;       // of a lossy file, in the bytes between its packets that were passed over
+    int64_t lostFrames = 0;       // of a lossy file, passed over between its packets or missing at its end
+    bool timed = false;           // where the packets' times tell what lies between them
 };
 
 std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder)
 {
     StreamIndex index{.predicted = decoder.CanPredictFrames()};
     std::vector<float> samples;
+    // Frames that follow one another are timed by counting them, and the bytes passed over tell what was lost.
+    index.timed = !decoder.IsLossless() && !decoder.IsFrameStream();
+    TimeGaps gaps;
     while (decoder.NextPacket()) {
         if (decoder.HasChangedFormat() || (decoder.PacketsRead() % kPacketsPerCancelCheck == 0 && task.IsCancelled()))
             return std::nullopt;
@@ -48,6 +86,8 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
             index.predicted = index.predicted && frames == decoder.PredictedFrames();
         }
         index.length += frames;
+        if (index.timed && decoder.PacketSize() > 0)
+            gaps.Add(decoder);
         // A resampler's history would be lost at a checkpoint, and with it the count of frames.
         if (!decoder.IsConverting() && index.length - index.checkpoints.back().frame >= decoder.SampleRate())
             index.checkpoints.push_back({decoder.PacketsRead(), index.length});
@@ -61,6 +101,8 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
         index.bytesPerFrame = double(decoder.PacketBytes()) / double(index.length);
         if (index.bytesPerFrame > 0)
             index.lostFrames = std::llround(double(decoder.SkippedBytes()) / index.bytesPerFrame);
+        if (index.timed)
+            index.lostFrames += gaps.LostFrames(decoder);
         return index;
     }
     // A lossless file that was cut short keeps the length that it states, and fails where its sound ends.
@@ -168,9 +210,10 @@ private:
             return false;
         }
         if (m_index.predicted) { // a damaged packet becomes silence of its length
-            // A stretch of damage may come as one packet, far larger than a frame.
+            // A stretch of damage may come as one packet, far larger than a frame. Where packets are timed, what
+            // it holds beyond its frame is in the gap that follows it.
             if (m_decoder->HadDecodeError() && m_decoder->PacketsRead() > m_concealedUpTo) {
-                const int64_t bySize = m_index.bytesPerFrame > 0
+                const int64_t bySize = !m_index.timed && m_index.bytesPerFrame > 0
                                            ? std::llround(double(m_decoder->PacketSize()) / m_index.bytesPerFrame)
                                            : 0;
                 m_concealedFrames += std::max(m_decoder->PredictedFrames(), bySize);

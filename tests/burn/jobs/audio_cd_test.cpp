@@ -393,32 +393,54 @@ TEST_F(AudioCd, ADamagedLosslessFileFailsTheBurnByName)
     }
 }
 
-// A lossy decoder goes on over damage. The burn tells, by name, how much sound it cost, as decoding the file whole
-// and damaged with ffmpeg shows.
+// A lossy decoder goes on over damage, and a container over what it cannot read. The burn tells, by name, how much
+// sound it cost, as decoding the file whole and damaged with ffmpeg shows.
 TEST_F(AudioCd, DamageThatALossyDecoderGoesOverIsBurnedAndTold)
 {
     RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "10", "pinknoise", "gain",
              "-6"});
-    RunTool({"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "libmp3lame", "-b:a", "192k", "whole.mp3"});
-    LByteBuffer bytes = ReadBytes(TestPath("whole.mp3"));
-    std::fill_n(bytes.begin() + ptrdiff_t(bytes.size() / 2), 20'000, 0);
-    const std::string path = WriteTestFile("zeroed.mp3", bytes);
+    const struct {
+        std::string name;
+        LStringList options;
+    } cases[] = {
+        {"zeroed.mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}},
+        {"zeroed.ogg", {"-c:a", "libvorbis"}},
+        {"zeroed.opus", {}},
+        {"zeroed.wma", {}},
+        {"zeroed.mka", {"-c:a", "aac"}},
+        {"zeroed.ts", {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25", "-shortest", "-c:v", "mpeg4", "-c:a", "aac"}},
+    };
     const auto seconds = [](const std::string& name) {
-        const std::string pcm = RunTool({"ffmpeg", "-v", "quiet", "-i", name, "-f", "s16le", "-"});
+        const std::string pcm =
+            RunTool({"ffmpeg", "-v", "quiet", "-i", name, "-ac", "2", "-ar", "44100", "-f", "s16le", "-"});
         return double(pcm.size()) / (4 * 44100);
     };
-    const double lost = seconds("whole.mp3") - seconds("zeroed.mp3");
-    ASSERT_GT(lost, 0.5);
+    for (const auto& [name, options] : cases) {
+        SCOPED_TRACE(name);
+        LStringList encode = {"ffmpeg", "-v", "error", "-y", "-i", "whole.wav"};
+        encode.insert(encode.end(), options.begin(), options.end());
+        encode.push_back("whole-" + name);
+        RunTool(encode);
+        LByteBuffer bytes = ReadBytes(TestPath("whole-" + name));
+        std::fill_n(bytes.begin() + ptrdiff_t(bytes.size() / 2), 20'000, 0);
+        const std::string path = WriteTestFile(name, bytes);
+        const double lost = seconds("whole-" + name) - seconds(name);
+        ASSERT_GT(lost, 0.5);
 
-    AddAudioCDTrack(tree, 1, {{}, path});
-    const BurnErrorCode outcome = Burn();
-    EXPECT_THAT(outcome, EndsAs(None));
-    ASSERT_EQ(outcome.further.size(), 1);
-    EXPECT_EQ(outcome.further[0].code, BurnError::SoundConcealed);
-    const std::string& message = outcome.further[0].message;
-    EXPECT_THAT(message, HasSubstr(path + ": about "));
-    const double told = std::strtod(message.c_str() + message.find("about ") + 6, nullptr);
-    EXPECT_NEAR(told, lost, 0.15);
+        tree.Reset();
+        AddAudioCDTrack(tree, 1, {{}, path});
+        drive.InsertBlank("CD-R");
+        const BurnErrorCode outcome = Burn();
+        EXPECT_THAT(outcome, EndsAs(None));
+        EXPECT_EQ(outcome.further.size(), 1);
+        if (outcome.further.empty())
+            continue;
+        EXPECT_EQ(outcome.further[0].code, BurnError::SoundConcealed);
+        const std::string& message = outcome.further[0].message;
+        EXPECT_THAT(message, HasSubstr(path + ": about "));
+        const double told = std::strtod(message.c_str() + message.find("about ") + 6, nullptr);
+        EXPECT_NEAR(told, lost, 0.15);
+    }
 }
 
 TEST_F(AudioCd, ItsTracksAreReadAsSoundSources)
