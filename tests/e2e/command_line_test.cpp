@@ -1036,6 +1036,9 @@ TEST_F(CommandLine, ALaunchWhoseInstanceIsKilledBeforeItAnswersFails)
 TEST_F(CommandLine, AnInstanceShortOfDescriptorsSaysSoAndNeverHangs)
 {
     Launch first = StartInstance();
+    // The instance listens before its toolkit is up, which needs descriptors of its own: a line answered shows that it
+    // is up.
+    EXPECT_EQ(Launch({"-hide"}).Status(), 0);
     const std::string process = FormatString("/proc/%d/", first.Id());
     const auto limit = [&](size_t free) {
         RunTool({"prlimit", "--pid", std::to_string(first.Id()),
