@@ -11,7 +11,7 @@ bool PassesWithinLimits(const std::function<bool()>& check)
     constexpr unsigned kSeconds = 15;
     const pid_t child = fork();
     if (child == 0) {
-#ifndef __SANITIZE_ADDRESS__
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         constexpr rlim_t kAddressSpace = rlim_t{800} << 20;
         const rlimit limit{kAddressSpace, kAddressSpace};
         setrlimit(RLIMIT_AS, &limit);

@@ -1,5 +1,6 @@
 #include "base/settings.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
 #include "video/input/codec_config.h"
@@ -10,10 +11,6 @@
 #include "video/input/video_index.h"
 
 #include <gmock/gmock.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -42,22 +39,6 @@ std::string Words(std::initializer_list<uint32_t> values)
     for (const uint32_t value : values)
         out.U32Be(value);
     return std::string(AsText(out.Data()));
-}
-
-// In a child that may take no more than 800 MB of address space and a minute, as on a small machine. True when the
-// check holds there.
-bool HoldsWithinLimits(const std::function<bool()>& check)
-{
-    constexpr rlim_t kAddressSpace = rlim_t(800'000) * 1024;
-    constexpr unsigned kSeconds = 60;
-    const pid_t child = fork();
-    if (child == 0) {
-        const rlimit limit{kAddressSpace, kAddressSpace};
-        alarm(kSeconds);
-        _exit(setrlimit(RLIMIT_AS, &limit) == 0 && check() ? 0 : 1);
-    }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 double Psnr(ByteSpan a, ByteSpan b)
@@ -177,9 +158,6 @@ TEST(Mp4Reader, CountsTheSamplesOfAFragmentedFileWhichIsThenRefused)
 // samples last no time the length of the whole track: a clip of seconds would become a long still either way.
 TEST(Mp4Reader, RefusesATrackWhoseTimesCannotBeTold)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under the limit";
-#endif
     const std::string whole = ReadText(MakeClip("clip.mov", {.seconds = 2, .options = "-c:v libx264 -c:a pcm_s16le"}));
     const auto withoutTimescale = [](std::string file) {
         const size_t header = file.find("mdhd");
@@ -196,7 +174,7 @@ TEST(Mp4Reader, RefusesATrackWhoseTimesCannotBeTold)
     for (const auto& damage : {std::function(withoutTimescale), std::function(withSamplesOfNoTime)}) {
         const std::string path = WriteTestFile("broken.mov", damage(whole));
         EXPECT_TRUE(LMp4Reader(path, kVideo).HasUntimedTrack());
-        EXPECT_TRUE(HoldsWithinLimits([&] {
+        EXPECT_TRUE(PassesWithinLimits([&] {
             LSilentTaskContext task;
             VideoIndex index;
             return OpenMediaFile(task, path).video.IsFailed() && OpenVideoSource(task, path).IsFailed() &&
@@ -210,9 +188,6 @@ TEST(Mp4Reader, RefusesATrackWhoseTimesCannotBeTold)
 // A run can claim millions of samples without spending a byte of the file on any of them.
 TEST(Mp4Reader, KeepsToTheFragmentSamplesThatTheFileHolds)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under the limit";
-#endif
     const std::string clip = ReadText(
         MakeClip("clip.mp4",
                  {.seconds = 0.2, .withSound = false, .options = "-c:v libx264 -movflags frag_keyframe+empty_moov"}));
@@ -243,7 +218,7 @@ TEST(Mp4Reader, KeepsToTheFragmentSamplesThatTheFileHolds)
     };
     for (const auto& [fragments, samples] : cases) {
         const std::string path = WriteTestFile("fragments.mp4", movie + fragments + Box("mdat", std::string(1000, 0)));
-        EXPECT_TRUE(HoldsWithinLimits([&] {
+        EXPECT_TRUE(PassesWithinLimits([&] {
             const LMp4Reader reader(path, kVideo);
             return reader.IsFragmented() && reader.GetSampleCount() == samples && OpenMp4VideoSource(path).IsFailed();
         })) << samples;
