@@ -160,6 +160,21 @@ private:
     std::string m_display;
 };
 
+// An instance that burns an MP3 project and is still encoding its ten-minute track: busy, but with no disc job.
+Launch StartEncodingALongProject()
+{
+    const std::string project = WriteTestFile(
+        "mp3.tvp",
+        FormatString(R"(<TolvaneProject type="25"><TrackList><Audiotrack file="%s"/></TrackList></TolvaneProject>)",
+                     MakeTone("long.wav", 600)));
+    Launch first({"-hide", "-drive", "a.iso", "-burn", "-exit", "-load", project});
+    EXPECT_TRUE(WaitUntil([&] {
+        const LStringList files = ListTree(GetCachesFolder());
+        return std::ranges::any_of(files, [](const std::string& file) { return file.ends_with(".mp3"); });
+    }));
+    return first;
+}
+
 class CommandLine : public testing::Test {
 protected:
     CommandLine() { SetSetting("Settings", "ShowWizard", "0"); }
@@ -167,17 +182,8 @@ protected:
 
 TEST_F(CommandLine, AQuitThatALineAsksForWaitsForTheLineThatCameMeanwhile)
 {
-    const std::string project = WriteTestFile(
-        "mp3.tvp",
-        FormatString(R"(<TolvaneProject type="25"><TrackList><Audiotrack file="%s"/></TrackList></TolvaneProject>)",
-                     MakeTone("long.wav", 600)));
-
     // The second line comes while the project's tracks are being encoded, which is no disc job: it waits.
-    Launch first({"-hide", "-drive", "a.iso", "-burn", "-exit", "-load", project});
-    ASSERT_TRUE(WaitUntil([&] {
-        const LStringList files = ListTree(GetCachesFolder());
-        return std::ranges::any_of(files, [](const std::string& file) { return file.ends_with(".mp3"); });
-    }));
+    Launch first = StartEncodingALongProject();
     Launch second({"-hide", "-file", WriteTestFile("a.txt", "text")});
     EXPECT_EQ(second.Status(), 0);
     EXPECT_THAT(second.Errors(), HasSubstr("Skipped " + TestPath("a.txt") + ": Unsupported file"));
@@ -1076,15 +1082,7 @@ TEST_F(CommandLine, ALaunchEndedBySignalEndsItsLineInTheInstance)
 // A line that waits behind other work is dropped when its launch goes first.
 TEST_F(CommandLine, ALineWhoseLaunchHasGoneIsNeverCarriedOut)
 {
-    const std::string project = WriteTestFile(
-        "mp3.tvp",
-        FormatString(R"(<TolvaneProject type="25"><TrackList><Audiotrack file="%s"/></TrackList></TolvaneProject>)",
-                     MakeTone("long.wav", 600)));
-    Launch first({"-hide", "-drive", "a.iso", "-burn", "-exit", "-load", project});
-    ASSERT_TRUE(WaitUntil([&] {
-        const LStringList files = ListTree(GetCachesFolder());
-        return std::ranges::any_of(files, [](const std::string& file) { return file.ends_with(".mp3"); });
-    }));
+    Launch first = StartEncodingALongProject();
     Launch second({"-hide", "-type", "datacd", "-drive", "b.iso", "-file", WriteTestFile("b.txt", "b"), "-burn"});
     ASSERT_TRUE(WaitUntil([&] { return HasConnected(second); }));
     second.SendSignal(SIGINT);
