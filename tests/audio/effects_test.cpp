@@ -114,6 +114,13 @@ TEST(Normalisation, BringsTheLargerMagnitudeToTheLevel)
     EXPECT_THAT(normalised({0.5f}, 90), ElementsAre(29490));
     EXPECT_THAT(normalised({1e-8f}, 100), ElementsAre(0));
 
+    // Sound that already reaches full scale, at either rail, is left bit for bit at 100 %; -32768 counts as full
+    // scale, as the top step does, so at 50 % both rails come down by the same gain.
+    const float top = 32767 / 32768.0f;
+    EXPECT_THAT(normalised({top, -1.0f, 0.5f, -0.25f, 1 / 32768.0f}, 100), ElementsAre(32767, -32768, 16384, -8192, 1));
+    EXPECT_THAT(normalised({-1.0f, 0.5f}, 100), ElementsAre(-32768, 16384));
+    EXPECT_THAT(normalised({top, -1.0f}, 50), ElementsAre(16384, -16384));
+
     // Nearly silent sound is raised by 24 dB at most, and says so: dither of one step stays at the 16th step, and a
     // tone at -90 dB stays a tone at -66 dB, instead of turning into noise and a square wave at full scale.
     const auto held = [&](Samples samples, bool heldBack) {

@@ -81,6 +81,10 @@ TaskResult NormalizeSoundSource(LTaskContext& task, int level, LSoundSource& sou
 
     if (atLargestGain)
         *atLargestGain = false;
+    // The bottom step of integer sound lies one step beyond the top one: both are full scale, so that sound which
+    // already reaches it is left bit for bit.
+    if (peak > kIntegerAmplitude && peak <= 1.0f)
+        peak = kIntegerAmplitude;
     if (peak > 0) {
         const bool onlyRoundingNoise = peak <= std::numeric_limits<float>::epsilon();
         const double largestGain = std::pow(10.0, kLargestNormalizeGainDb / 20);
@@ -90,7 +94,8 @@ TaskResult NormalizeSoundSource(LTaskContext& task, int level, LSoundSource& sou
             if (atLargestGain)
                 *atLargestGain = true;
         }
-        source = LAmplifyEffect::Apply(source, static_cast<float>(gain));
+        if (gain != 1)
+            source = LAmplifyEffect::Apply(source, static_cast<float>(gain));
     }
     return TaskResult::Done;
 }

@@ -210,6 +210,19 @@ TEST_F(AudioCd, TracksAreConvertedAndNormalised)
     for (ByteReader in(disc); !in.AtEnd();)
         peak = std::max(peak, std::abs(int16_t(in.U16Le())));
     EXPECT_NEAR(peak, 0.9 * 32767, 3);
+
+    // Sound that reaches full scale at both rails is burned bit for bit at 100 %.
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+             "aevalsrc=if(lt(mod(n\\,100)\\,50)\\,1\\,-1)|if(lt(mod(n\\,70)\\,35)\\,0.5\\,-1):s=44100:d=6", "-c:a",
+             "pcm_s16le", "full.wav"});
+    tree.Reset();
+    AddAudioCDTrack(tree, 1, {.path = TestPath("full.wav")});
+    kNormalizeLevelSetting.Set(100);
+    drive.InsertBlank("CD-R");
+    ASSERT_THAT(Burn(), EndsAs(None));
+    const std::string pcm = RunTool({"ffmpeg", "-v", "error", "-i", "full.wav", "-f", "s16le", "-"});
+    const LByteBuffer fullDisc = ReadBytes(drive.PathOf("disc.bin"));
+    EXPECT_TRUE(std::string(fullDisc.begin(), fullDisc.end()) == pcm);
 }
 
 TEST_F(AudioCd, RefusalsComeBeforeAnythingIsWritten)
