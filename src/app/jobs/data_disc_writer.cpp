@@ -26,20 +26,37 @@ bool IsCompleteVideoFolder(const LFileSystemNode& folder)
                        [&](std::string_view name) { return FindChildNoCase(folder, name, false); });
 }
 
-// Joliet names hold none of * / : ; ? \ and no control characters, which the image replaces. The first few of the
-// names so changed are told, so that a name on the disc can be found again.
+// Joliet names hold none of * / : ; ? \ and no control characters, which the image replaces, and readers look them up
+// without regard to case, so that of two names that differ only in it, one gets a number. The first few of the names
+// so changed are told, so that a name on the disc can be found again.
 void TellJolietReplacements(Messages& messages, const LFileSystemNode& folder, const std::string& prefix, int& count)
 {
     constexpr int kMostTold = 20;
+    std::vector<const LFileSystemNode*> children;
+    std::vector<ImageEntry> siblings;
     for (const auto& child : folder.Children()) {
-        const std::string path = prefix + "/" + child->Name();
-        const std::string onDisc = Utf16ToUtf8(ToDiscCharacters(child->Name(), NameRules::Joliet));
-        if (onDisc != child->Name() && ++count <= kMostTold)
-            messages.Log(FormatString("%s is named %s on the disc, since Joliet names cannot hold * / : ; ? \\ or "
-                                      "control characters.",
+        children.push_back(child.get());
+        siblings.push_back({.name = child->Name(), .isDirectory = child->IsDirectory()});
+    }
+    const std::vector<std::u16string> names = MakeDiscNames(siblings, NameRules::Joliet);
+    std::vector<std::u16string> replaced;
+    for (const ImageEntry& sibling : siblings)
+        replaced.push_back(ToDiscCharacters(sibling.name, NameRules::Joliet));
+
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        const LFileSystemNode& child = *children[i];
+        const std::string path = prefix + "/" + child.Name();
+        const std::string onDisc = Utf16ToUtf8(names[i]);
+        if (onDisc != child.Name() && ++count <= kMostTold) {
+            const bool forCase = names[i] != replaced[i] && std::ranges::count(replaced, replaced[i]) == 1;
+            messages.Log(FormatString(forCase ? "%s is named %s on the disc, since Joliet does not tell names apart by "
+                                                "letter case."
+                                              : "%s is named %s on the disc, since Joliet names cannot hold * / : ; ? "
+                                                "\\ or control characters.",
                                       messages.Name(path), messages.Name(onDisc)));
-        if (child->IsDirectory())
-            TellJolietReplacements(messages, *child, path, count);
+        }
+        if (child.IsDirectory())
+            TellJolietReplacements(messages, child, path, count);
     }
     if (prefix.empty() && count > kMostTold)
         messages.Log(FormatString("%d more names are changed in the same way.", count - kMostTold));

@@ -298,19 +298,35 @@ TEST_F(DiscJobsTest, LongNamesStopADiscWithJolietOnly)
     EXPECT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
 }
 
-// Joliet holds no * / : ; ? \ or control characters, which the image replaces: a hidden run says so, by the names
-// that the disc's reader is shown.
+// Joliet holds no * / : ; ? \ or control characters, which the image replaces, and does not tell names apart by letter
+// case, so one of two such names gets a number: a hidden run says so, by the names that the disc's reader is shown.
+// UDF keeps both names as they are.
 TEST_F(DiscJobsTest, ANameThatJolietCannotHoldIsSaidToBeChanged)
 {
     AddFile("a;b.txt");
     AddFile("plain.txt");
+    AddFile("Case.txt");
+    AddFile("case.TXT");
     messages.SetHidden(true);
     messages.StartTranscript();
     ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
-    const std::string transcript = messages.TakeTranscript();
+    std::string transcript = messages.TakeTranscript();
     EXPECT_THAT(transcript, HasSubstr("a;b.txt is named a_b.txt on the disc"));
+    EXPECT_THAT(transcript, HasSubstr("case.TXT is named case~1.TXT on the disc, since Joliet does not tell names "
+                                      "apart by letter case"));
     EXPECT_THAT(transcript, Not(HasSubstr("plain.txt")));
-    EXPECT_THAT(RunTool({"isoinfo", "-J", "-f", "-i", TestPath("out.iso")}), HasSubstr("/a_b.txt"));
+    EXPECT_THAT(transcript, Not(HasSubstr("/Case.txt")));
+    const std::string joliet = RunTool({"isoinfo", "-J", "-f", "-i", TestPath("out.iso")});
+    EXPECT_THAT(joliet, HasSubstr("/a_b.txt"));
+    EXPECT_THAT(joliet, AllOf(HasSubstr("/Case.txt"), HasSubstr("/case~1.TXT")));
+
+    compilation.SetType(DataDvdUdf);
+    messages.StartTranscript();
+    ASSERT_FALSE(jobs.Burn(TestPath("udf.iso")).Failed());
+    transcript = messages.TakeTranscript();
+    EXPECT_THAT(transcript, Not(HasSubstr("is named")));
+    const std::string udf = RunTool({"7z", "l", "-slt", TestPath("udf.iso")});
+    EXPECT_THAT(udf, AllOf(HasSubstr("Path = Case.txt\n"), HasSubstr("Path = case.TXT\n")));
 }
 
 TEST_F(DiscJobsTest, AnIncompleteVideoFolderIsBurnedAsDataAfterAWarning)
