@@ -15,11 +15,16 @@ void UploadCrashReport(LWindow* owner, const std::optional<CrashLog>& log)
 {
     const std::string uploadName = log && HasServer(Server::CrashReports) ? MakeCrashUploadName() : "";
     OpenCrashReportPage(uploadName);
-    if (!uploadName.empty()) {
-        LProgressWindow("Uploading Crash Dump File").RunModal(owner, [&](LTaskContext& task) {
-            return UploadCrashLog(task, log->path, uploadName);
-        });
-    }
+    if (uploadName.empty())
+        return;
+    HttpResponse upload;
+    LProgressWindow("Uploading Crash Dump File").RunModal(owner, [&](LTaskContext& task) {
+        upload = UploadCrashLog(task, log->path, uploadName);
+        return upload.result;
+    });
+    // The log stays, so that the next report can send it.
+    if (upload.result == TaskResult::Failed)
+        LMessageBox(owner, DescribeDownloadFailure("The crash report could not be sent", upload) + ".", kTitle).Run();
 }
 
 void OfferToReport(LWindow* owner, const std::optional<CrashLog>& log)

@@ -68,16 +68,18 @@ void OpenCrashReportPage(std::string_view uploadName)
                                 BuildCrashReportQuery()));
 }
 
-TaskResult UploadCrashLog(LTaskContext& task, const std::string& path, const std::string& uploadName)
+HttpResponse UploadCrashLog(LTaskContext& task, const std::string& path, const std::string& uploadName)
 {
     const std::optional<std::string> url = BuildServerUrl(Server::CrashReports, "/minidumpupload");
     if (!url)
-        return TaskResult::Failed;
+        return {.failure = "no server for crash reports is set"};
     task.SetStatusText("Uploading crash dump file");
-    const TaskResult result = HttpPostMultipartFile(task, *url, path, uploadName, "application/octet-stream").result;
-    if (result == TaskResult::Done)
+    HttpResponse response = HttpPostMultipartFile(task, *url, path, uploadName, "application/octet-stream");
+    if (response.result == TaskResult::Done)
         DeleteFile(path);
-    return result;
+    else if (response.result == TaskResult::Failed && response.failure.empty())
+        response.failure = "the crash log cannot be read";
+    return response;
 }
 
 } // namespace tolvane

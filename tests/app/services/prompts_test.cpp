@@ -100,14 +100,28 @@ TEST_F(Prompts, ACrashLogStaysUntilItHasBeenSent)
     const std::string log = GetCrashLogFolder() + "/Tolvane-1.crash";
     ASSERT_TRUE(CreateFolderRecursive(GetCrashLogFolder()) && WriteWholeFile(log, "\nVersion: 15.00\nthe frames"));
     ReportAssertion("PKT_SZ", 7);
-    const auto report = [&] {
+    const auto report = [&](const std::string& failure = {}) {
         m_script.AnswerMessageBox("Did Tolvane hang or crash", "It Crashed");
         m_script.AnswerMessageBox("Oops!", "Report Bug");
+        if (!failure.empty())
+            m_script.AnswerMessageBox("The crash report could not be sent: " + failure, "OK");
         AskAboutLastRun(nullptr);
     };
 
-    report();
-    EXPECT_TRUE(FileExists(log));
+    // A report that does not reach the server says why, and the log waits for the next one.
+    const std::pair<WebServer::Reply, const char*> refusals[] = {
+        {{.status = 404}, "the server answered with status 404"},
+        {{.status = 500}, "the server answered with status 500"},
+        {{.status = 302, .location = "/minidumpupload"}, "it was redirected more than"},
+        {{.body = std::string(2 << 20, 'x')}, "it is larger than the"},
+    };
+    for (const auto& [reply, reason] : refusals) {
+        SCOPED_TRACE(reason);
+        if (reply.status != 404)
+            m_server.Serve("/minidumpupload", reply);
+        report(reason);
+        EXPECT_TRUE(FileExists(log));
+    }
     m_server.Serve("/minidumpupload", {});
     report();
     EXPECT_FALSE(FileExists(log));
