@@ -36,6 +36,9 @@ BurnErrorCode OverwriteWithZeros(ClaimedDrive& claim)
     if (!mmc::SynchronizeCache(drive) && !error.Failed())
         error = drive.Failure(BurnError::EraseFailed);
     drive.SetRecording(false);
+    // Until the background format that the zeros started is stopped, a player may not read the disc as empty.
+    if (BurnErrorCode stopped = claim.StopBackgroundFormat(); stopped.Failed() && !error.Failed())
+        error = stopped;
     return error;
 }
 
