@@ -225,6 +225,19 @@ TEST_F(AudioCd, TracksAreConvertedAndNormalised)
     EXPECT_TRUE(std::string(fullDisc.begin(), fullDisc.end()) == pcm);
 }
 
+// Whatever the last step of either way of writing is, its failure fails the burn.
+TEST_F(AudioCd, TheLastCommandFailsTheBurnWhenItFails)
+{
+    AddTrack(300 * kSector);
+    AddTrack(310 * kSector);
+    for (const bool sessionAtOnce : {false, true}) {
+        SCOPED_TRACE(sessionAtOnce ? "SAO" : "TAO");
+        settings.sessionAtOnce = sessionAtOnce;
+        for (const char* media : {"CD-R", "CD-RW"})
+            ExpectItsLastStepsToFailIt([&] { drive.InsertBlank(media); }, [&] { return Burn(); });
+    }
+}
+
 TEST_F(AudioCd, RefusalsComeBeforeAnythingIsWritten)
 {
     EXPECT_THAT(Burn(), EndsAs(NoTracks));

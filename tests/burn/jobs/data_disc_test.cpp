@@ -584,70 +584,29 @@ TEST_F(DataDisc, ErasingEmptiesEveryRewritableMedium)
     EXPECT_THAT(Erase(), EndsAs(EraseFailed));
 }
 
-// Whatever the last step of a burn or an erase is, its failure fails the job: refused, refused in a later answer,
-// or the drive gone there.
+// Whatever the last step of a burn or an erase is, its failure fails the job.
 TEST_F(DataDisc, TheLastCommandOfEveryJobFailsItWhenItFails)
 {
     const std::string image = MakeIso(1'000'000);
-    const std::pair<uint8_t, const char*> lastSteps[] = {{kWrite, "WRITE"},
-                                                         {0x35, "SYNCHRONIZE CACHE"},
-                                                         {0x5B, "CLOSE TRACK/SESSION"},
-                                                         {0x04, "FORMAT UNIT"},
-                                                         {0xA1, "BLANK"}};
-    const ScsiSense refused{SenseKey::MediumError, 0x72, 0x03};
-    ScsiSense deferred = refused;
-    deferred.deferred = true;
-    const struct {
-        const char* job;
-        std::function<BurnErrorCode()> run;
-        std::vector<const char*> media;
-    } jobs[] = {
-        {"burn",
-         [&] { return Burn(image); },
-         {"CD-R", "CD-RW", "DVD-R", "DVD-RW", "DVD-RW RO", "DVD+R", "DVD+RW", "DVD-RAM", "BD-R", "BD-RE"}},
-        {"erase", [&] { return Erase(); }, {"CD-RW", "DVD-RW", "DVD-RW RO", "DVD+RW", "DVD-RAM", "BD-RE"}},
-    };
-    const auto insert = [&](const char* job, const char* media) {
-        if (std::string_view(job) == "erase")
-            drive.InsertImage(media, image);
-        else
-            drive.InsertBlank(media);
-    };
-    for (const auto& [job, run, media] : jobs) {
-        for (const char* medium : media) {
-            insert(job, medium);
-            drive.ClearFaults();
-            drive.ClearCommands();
-            ASSERT_THAT(run(), EndsAs(None)) << job << " " << medium;
-            const LStringList log = drive.Commands();
-            for (const auto& [opcode, name] : lastSteps) {
-                const auto count = std::ranges::count_if(
-                    log, [&](const std::string& line) { return line.starts_with(std::string(name) + ":"); });
-                if (count == 0)
-                    continue;
-                for (const int fault : {0, 1, 2}) {
-                    SCOPED_TRACE(FormatString("%s of %s, %s %s", job, medium, name,
-                                              std::array{"refused", "refused later", "gone"}[fault]));
-                    insert(job, medium);
-                    drive.ClearFaults();
-                    if (fault == 2)
-                        drive.Vanish(opcode, int(count));
-                    else
-                        drive.Fail(opcode, int(count), fault == 0 ? refused : deferred);
-                    const BurnErrorCode error = run();
-                    EXPECT_TRUE(error.Failed()) << FormatBurnErrorLine(error.first);
-                    EXPECT_EQ(result, TaskResult::Failed);
-                    if (fault == 0) { // a burn names the sectors that it was writing
-                        EXPECT_THAT(error.first.message,
-                                    testing::AnyOf(HasSubstr(std::string(name) + " failed"), HasSubstr("near sector")));
-                    }
-                }
-            }
-        }
+    for (const char* media :
+         {"CD-R", "CD-RW", "DVD-R", "DVD-RW", "DVD-RW RO", "DVD+R", "DVD+RW", "DVD-RAM", "BD-R", "BD-RE"}) {
+        SCOPED_TRACE(FormatString("burn of %s", media));
+        ExpectItsLastStepsToFailIt([&] { drive.InsertBlank(media); },
+                                   [&] {
+                                       const BurnErrorCode error = Burn(image);
+                                       EXPECT_EQ(result, error.Failed() ? TaskResult::Failed : TaskResult::Done);
+                                       return error;
+                                   });
     }
-    // A vanished drive keeps its tray locked until a job that ends well.
-    drive.ClearFaults();
-    EXPECT_THAT(Erase(), EndsAs(None));
+    for (const char* media : {"CD-RW", "DVD-RW", "DVD-RW RO", "DVD+RW", "DVD-RAM", "BD-RE"}) {
+        SCOPED_TRACE(FormatString("erase of %s", media));
+        ExpectItsLastStepsToFailIt([&] { drive.InsertImage(media, image); },
+                                   [&] {
+                                       const BurnErrorCode error = Erase();
+                                       EXPECT_EQ(result, error.Failed() ? TaskResult::Failed : TaskResult::Done);
+                                       return error;
+                                   });
+    }
 }
 
 // A drive that keeps media events is asked for nothing else while the tray is empty.
