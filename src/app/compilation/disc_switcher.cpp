@@ -35,7 +35,9 @@ void DiscSwitcher::SwitchTo(CompilationType type, SwitchOrigin origin)
 
     const CompilationType oldType = m_compilation.Type();
     const DiscKind kind = GetDiscKind(type);
-    DefaultTypeSetting(kind).Set(type);
+    const bool remembered = origin != SwitchOrigin::Project;
+    if (remembered)
+        DefaultTypeSetting(kind).Set(type);
 
     if (kind != m_compilation.Kind()) {
         if (!ConfirmLoss(kind))
@@ -50,7 +52,8 @@ void DiscSwitcher::SwitchTo(CompilationType type, SwitchOrigin origin)
             m_messages.ShowInformation("Files were present that exceed the maximum file size for the ISO Filesystem "
                                        "(4.3GB). These have been removed from the compilation.");
     }
-    kDiscTypeSetting.Set(m_compilation.Type());
+    if (remembered)
+        kDiscTypeSetting.Set(m_compilation.Type());
     m_compilation.RefreshDiscLabel();
 }
 

@@ -7,7 +7,8 @@ namespace tolvane {
 
 enum class SwitchOrigin {
     Program,
-    User, // who has asked for this type, and so is not offered another one on the way
+    User,    // who has asked for this type, and so is not offered another one on the way
+    Project, // whose type it is: it is not remembered as the one last chosen
 };
 
 class DiscSwitcher {

@@ -109,7 +109,7 @@ bool ProjectStore::OpenProject(std::string path)
     // What is read only in part belongs to neither file, and must not be saved over one of them.
     m_compilation.Clear();
     m_compilation.SetProjectPath({});
-    m_switcher.SwitchTo(*type);
+    m_switcher.SwitchTo(*type, SwitchOrigin::Project);
     ProjectCounts counts;
     const TaskResult result = m_messages.RunTask("Loading files", [&](LTaskContext& task) {
         counts = ReadProject(task, *document, m_compilation, m_adder, m_messages);

@@ -75,6 +75,25 @@ TEST_F(Project, TracksComeBackWithTheirTextsAndMissingOnesAreCounted)
     EXPECT_THAT(Entries(), ElementsAre("Salt & <Pepper>"));
 }
 
+// A project's disc type is the project's: the next new compilation, and the next run, have the type last chosen.
+TEST_F(Project, ItsDiscTypeIsNotRememberedForTheNextCompilation)
+{
+    switcher.SwitchTo(AudioCd);
+    const auto remembered = [] {
+        return std::array{kDiscTypeSetting.Get(), kDefaultAudioTypeSetting.Get(), kDefaultVideoTypeSetting.Get(),
+                          kDefaultDataTypeSetting.Get()};
+    };
+    const auto before = remembered();
+    for (const auto& [type, number] : {std::pair{Mp3Cd, "25"}, {VideoBluRay, "2"}, {DataDvdUdf, "9"}}) {
+        SCOPED_TRACE(number);
+        ASSERT_TRUE(Open(number, ""));
+        EXPECT_EQ(compilation.Type(), type);
+        EXPECT_EQ(remembered(), before);
+        projects.NewProject();
+        EXPECT_EQ(compilation.Type(), AudioCd);
+    }
+}
+
 TEST_F(Project, ChaptersAndTheMenuComeBackWhateverTheFrameRate)
 {
     ASSERT_TRUE(MenuTemplate(GetInstalledDataPath("templates/gradient_list")).SaveCurrent());
