@@ -19,6 +19,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 
 // Without a display, as from a script.
 ProgramResult TryTolvane(LStringList arguments)
@@ -266,6 +267,9 @@ TEST(CommandLineRun, FailsWithAReasonAndHarmsNothing)
         EXPECT_EQ(run.exitCode, 1) << Join(arguments, " ");
         EXPECT_THAT(run.errors, HasSubstr(reason));
     }
+    // With a drive at hand, the image file is the only reason.
+    EXPECT_THAT(TryTolvane({"-type", "audio", "-drive", "d.iso", MakeTone("a.wav"), "-burn"}).errors,
+                Not(HasSubstr("No Burner Drive was detected")));
     EXPECT_EQ(ReadText(source), "precious");
     EXPECT_FALSE(FileExists(TestPath("d.iso")));
     EXPECT_FALSE(FileExists(TestPath("-burn")));

@@ -111,11 +111,16 @@ private:
 
     bool RequireBurner()
     {
+        constexpr std::string_view kNoImage =
+            "Tolvane Disc Burning does not support writing Audio CDs to an image file.";
         while (m_settings.drive == kImageFileDrive || !CopyBurnerDeviceByIndex(0) || !m_imagePath.empty()) {
+            // Where drives are at hand, the image file is the only reason.
+            const bool noDrive = !CopyBurnerDeviceByIndex(0);
             const bool chooseDrive = m_messages.Confirm({
-                .text = "No Burner Drive was detected. Please check your connections and try again. Tolvane Disc "
-                        "Burning does not support writing Audio CDs to an image file.",
-                .title = "No Burner Drive",
+                .text = noDrive ? "No Burner Drive was detected. Please check your connections and try again. " +
+                                      std::string(kNoImage)
+                                : std::string(kNoImage),
+                .title = noDrive ? "No Burner Drive" : "Burn Audio CD",
                 .buttons = {"Burn Audio CD", "Cancel"},
                 .escape = Answer::Second,
                 .unattended = Answer::Second,
