@@ -437,21 +437,38 @@ TEST_F(CommandLine, AProjectWithAnEmptyTypeIsNoProject)
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 
-// Drive names are matched exactly. One that is only nearly a drive's is an image file, and the run says so.
+// Drive names are matched exactly. One that is only nearly a drive's is an image file, and the run says so, also
+// where a running instance carries the line out.
 TEST_F(CommandLine, ATargetThatLooksLikeADriveIsToldToBeAnImageFile)
 {
     const SimulatedDrive drive("A", "CD-R");
     const std::string file = WriteTestFile("a.txt", "a");
-    for (const std::string_view target : {"sim a", "backup", "out.iso"}) {
-        Launch run({"-hide", "-exit", "-type", "datacd", "-drive", std::string(target), "-file", file, "-burn"});
-        EXPECT_EQ(run.Status(), 0) << target;
-        const std::string told =
-            FormatString("No drive is named %s, so the image file ./%s is written.", target, target);
-        if (target == "out.iso")
-            EXPECT_THAT(run.Errors(), Not(HasSubstr("No drive is named"))) << target;
-        else
-            EXPECT_THAT(run.Errors(), HasSubstr(told)) << target;
-        EXPECT_THAT(ListImage(TestPath(target)), testing::ElementsAre("/a.txt")) << target;
+    for (const bool handedOver : {false, true}) {
+        // The instance has a folder of its own, where the same names would be other files.
+        std::optional<Launch> instance;
+        if (handedOver && CreateFolderRecursive(TestPath("other")))
+            instance.emplace(StartInstance({}, {}, {.folder = TestPath("other")}));
+        for (const std::string_view target : {"sim a", "backup", "out.iso"}) {
+            SCOPED_TRACE(FormatString("%s%s", target, handedOver ? ", handed over" : ""));
+            DeleteFile(TestPath(target));
+            LStringList arguments = {"-hide", "-clear", "-type", "datacd", "-drive", std::string(target),
+                                     "-file", file,     "-burn"};
+            if (!handedOver)
+                arguments.push_back("-exit");
+            Launch run(arguments);
+            EXPECT_EQ(run.Status(), 0);
+            const std::string told =
+                FormatString("No drive is named %s, so the image file ./%s is written.", target, target);
+            if (target == "out.iso")
+                EXPECT_THAT(run.Errors(), Not(HasSubstr("No drive is named")));
+            else
+                EXPECT_THAT(run.Errors(), HasSubstr(told));
+            EXPECT_THAT(ListImage(TestPath(target)), testing::ElementsAre("/a.txt"));
+        }
+        if (instance) {
+            EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+            EXPECT_EQ(instance->Status(), 0);
+        }
     }
     EXPECT_FALSE(drive.WasAskedToRecord());
 }

@@ -17,8 +17,8 @@ void LogLeftOutDrives(Messages& messages, const std::vector<std::string>& names)
 void ExplainUnknownDrive(Messages& messages, const std::string& name);
 
 // Drive names are matched exactly, so a drive's name mistyped is an image's path. One that looks like a drive's name
-// rather than a file's is pointed out.
-void ExplainImageTarget(Messages& messages, const std::string& path);
+// rather than a file's is pointed out. A launch that handed its line over made the path absolute against its folder.
+void ExplainImageTarget(Messages& messages, const std::string& path, const std::string& launchFolder);
 
 // What the user is told of a disc that is of no use as a source.
 struct SourceRefusals {

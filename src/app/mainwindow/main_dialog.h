@@ -119,7 +119,7 @@ private:
     void QuitWhenIdle();
     std::string ChooseTarget(const CommandLine& line);
     bool RunStep(const CommandLine::Step& step, const std::string& listFolder);
-    bool RunJobs(const CommandLine& line, const std::string& imagePath);
+    bool RunJobs(const CommandLine& line, const std::string& imagePath, const std::string& launchFolder);
     void SetHidden(bool hidden);
 
     Compilation m_compilation;

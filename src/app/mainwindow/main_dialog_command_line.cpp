@@ -136,7 +136,7 @@ bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder
         succeeded = succeeded && RunStep(step, listFolder);
     }
     UpdateControls();
-    return succeeded && RunJobs(line, imagePath);
+    return succeeded && RunJobs(line, imagePath, listFolder);
 }
 
 // The line is refused before it changes anything, the window's being shown or hidden included. A hidden line says so
@@ -273,7 +273,7 @@ bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listF
     return true;
 }
 
-bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath)
+bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath, const std::string& launchFolder)
 {
     // A mistyped name must not send these to whatever drive was used last.
     if (!imagePath.empty() && (line.erase || line.imageToCreate || line.copyTarget)) {
@@ -281,7 +281,7 @@ bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath)
         return false;
     }
     if (!imagePath.empty() && (line.burn || line.imageToWrite))
-        ExplainImageTarget(m_messages, imagePath);
+        ExplainImageTarget(m_messages, imagePath, launchFolder);
     const auto run = [&](bool wanted, const std::function<BurnErrorCode(DiscJobs&)>& job) {
         return !wanted || !RunJob(job).Failed();
     };
