@@ -1,6 +1,7 @@
 #include "app/compilation/project_file.h"
 
 #include "app/app_settings.h"
+#include "app/compilation/disc_types.h"
 #include "app/compilation/name_checks.h"
 #include "app/compilation/video_titles.h"
 #include "authoring/menus/template_store.h"
@@ -116,6 +117,8 @@ private:
         m_counts.found += result == AddResult::Added;
         m_counts.missing += result == AddResult::Skipped;
         m_counts.stopped = result == AddResult::Stop || m_task.IsCancelled();
+        m_counts.full = m_counts.stopped && !m_task.IsCancelled() && m_compilation.Type() == CompilationType::AudioCd &&
+                        m_compilation.RowCount() >= kMaxAudioCdTracks;
         if (result == AddResult::Skipped && m_messages.IsQuiet())
             m_messages.LogSkipped(path);
         return !m_counts.stopped;

@@ -15,6 +15,7 @@ struct ProjectCounts {
     int found = 0;
     int missing = 0;
     bool stopped = false; // before the end of the document
+    bool full = false;    // stopped where the disc holds no more, which adding has said: what fits is there
 };
 
 // Adds what the document records to an empty compilation of its type. Every rule of adding applies.

@@ -113,10 +113,12 @@ bool ProjectStore::OpenProject(std::string path)
     ProjectCounts counts;
     const TaskResult result = m_messages.RunTask("Loading files", [&](LTaskContext& task) {
         counts = ReadProject(task, *document, m_compilation, m_adder, m_messages);
-        return counts.stopped ? TaskResult::Cancelled : TaskResult::Done;
+        return counts.stopped && !counts.full ? TaskResult::Cancelled : TaskResult::Done;
     });
     if (result != TaskResult::Done)
         return false;
+    if (counts.full)
+        return true;
     m_compilation.SetProjectPath(GetAbsolutePath(path));
     m_compilation.SetModified(false);
     ReportMissingFiles(m_messages, *type, counts);

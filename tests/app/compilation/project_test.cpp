@@ -94,6 +94,21 @@ TEST_F(Project, ItsDiscTypeIsNotRememberedForTheNextCompilation)
     }
 }
 
+// An audio CD holds 99 tracks: a project of more opens with the first 99, as adding its files would, and is not saved
+// over, since it is not all there.
+TEST_F(Project, OneOfMoreTracksThanACdHoldsOpensWithThoseThatFit)
+{
+    const std::string tone = MakeTone("tone.wav", 0.2);
+    std::string tracks;
+    for (int track = 1; track <= 100; ++track)
+        tracks += FormatString(R"(<Audiotrack file="%s" title="%d"/>)", tone, track);
+    messages.Expect("maximum number of tracks for an audio CD (99)");
+    EXPECT_TRUE(Open("0", "<TrackList>" + tracks + "</TrackList>"));
+    EXPECT_EQ(compilation.RowCount(), 99U);
+    EXPECT_EQ(Entries().back(), "99");
+    EXPECT_TRUE(compilation.ProjectPath().empty());
+}
+
 TEST_F(Project, ChaptersAndTheMenuComeBackWhateverTheFrameRate)
 {
     ASSERT_TRUE(MenuTemplate(GetInstalledDataPath("templates/gradient_list")).SaveCurrent());
