@@ -106,6 +106,10 @@ bool ProjectStore::OpenProject(std::string path)
         return false;
     }
 
+    // A hidden run names what the project replaces instead.
+    if (!m_messages.IsHidden() && !ConfirmReplacingWork())
+        return false;
+
     // What is read only in part belongs to neither file, and must not be saved over one of them.
     m_compilation.Clear();
     m_compilation.SetProjectPath({});
@@ -125,7 +129,7 @@ bool ProjectStore::OpenProject(std::string path)
     return true;
 }
 
-bool ProjectStore::ConfirmNewDisc()
+bool ProjectStore::ConfirmReplacingWork()
 {
     if (!m_compilation.IsModified() || m_compilation.IsEmpty())
         return true;

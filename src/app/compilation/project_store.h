@@ -24,8 +24,9 @@ public:
     // An empty path asks. What is no project leaves the compilation as it was. True when all of it has been read.
     bool OpenProject(std::string path);
 
-    // These offer to save what has changed. False when the user backs out or the save fails.
-    bool ConfirmNewDisc();
+    // These offer to save what has changed, before a new disc or another project replaces it, or before the program
+    // ends. False when the user backs out or the save fails.
+    bool ConfirmReplacingWork();
     bool ConfirmExit();
 
 private:

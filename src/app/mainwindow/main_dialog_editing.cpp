@@ -224,7 +224,7 @@ void MainDialog::EditLabel()
 void MainDialog::NewDisc()
 {
     m_timers.KillTimer(kStartUpTimer);
-    if (!m_projects.ConfirmNewDisc() || !RunNewDiscDialog(this, false))
+    if (!m_projects.ConfirmReplacingWork() || !RunNewDiscDialog(this, false))
         return;
     ClearAll(false);
     m_projects.NewProject();

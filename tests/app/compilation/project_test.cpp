@@ -14,6 +14,7 @@ namespace {
 using enum CompilationType;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 class Project : public Workbench {
 protected:
@@ -107,6 +108,35 @@ TEST_F(Project, OneOfMoreTracksThanACdHoldsOpensWithThoseThatFit)
     EXPECT_EQ(compilation.RowCount(), 99U);
     EXPECT_EQ(Entries().back(), "99");
     EXPECT_TRUE(compilation.ProjectPath().empty());
+}
+
+// Another project replaces unsaved work only after the question that a new disc asks: saved, or given up by the
+// user. A hidden run asks nothing, as it names what the project replaces instead.
+TEST_F(Project, ReplacingUnsavedWorkAsksFirst)
+{
+    switcher.SwitchTo(AudioCd);
+    const std::string other =
+        WriteTestFile("other.tvp", FormatString(R"(<TolvaneProject type="0"><TrackList><Audiotrack file="%s"/>)"
+                                                "</TrackList></TolvaneProject>",
+                                                MakeTone("other.wav", 0.2)));
+    adder.AddFiles({MakeTone("mine.wav", 0.2)});
+    ASSERT_TRUE(projects.SaveProjectTo(TestPath("mine.tvp")));
+    adder.AddFiles({MakeTone("more.wav", 0.2)});
+
+    messages.Expect("Your project has been modified", "Save Project");
+    EXPECT_TRUE(projects.OpenProject(other));
+    EXPECT_THAT(Entries(), ElementsAre("other"));
+    EXPECT_THAT(ReadText(TestPath("mine.tvp")), HasSubstr("more.wav"));
+
+    adder.AddFiles({TestPath("more.wav")});
+    messages.Expect("Your project has been modified", "No");
+    EXPECT_TRUE(projects.OpenProject(TestPath("mine.tvp")));
+    EXPECT_THAT(Entries(), ElementsAre("mine", "more"));
+
+    adder.AddFiles({TestPath("other.wav")});
+    messages.SetHidden(true);
+    EXPECT_TRUE(projects.OpenProject(other));
+    EXPECT_THAT(messages.log, Not(HasSubstr("modified")));
 }
 
 TEST_F(Project, ChaptersAndTheMenuComeBackWhateverTheFrameRate)
@@ -214,7 +244,7 @@ TEST_F(Project, FailedSaveKeepsTheOldFileAndHoldsUpWhatWaitedForIt)
     const FileSizeLimit fullDisk(before.size());
     messages.Expect("Your project has been modified", "Save Project");
     messages.Expect("Unable to save project");
-    EXPECT_FALSE(projects.ConfirmNewDisc());
+    EXPECT_FALSE(projects.ConfirmReplacingWork());
     messages.Expect("Confirm Exit", "Save");
     messages.Expect("Unable to save project");
     EXPECT_FALSE(projects.ConfirmExit());
