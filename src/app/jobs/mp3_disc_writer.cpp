@@ -7,6 +7,7 @@
 #include "audio/writers/mp3_writer.h"
 #include "base/path.h"
 #include "base/thread.h"
+#include "burn/fs/disc_names.h"
 #include "burn/jobs/audio_cd_job.h"
 
 #include <algorithm>
@@ -84,15 +85,15 @@ TaskResult EncodeAll(LTaskContext& task, int level, std::vector<Encoding>& encod
     return TaskResult::Done;
 }
 
-// What the track holds in the compilation, and the album of the file that the user added, else that of the disc.
-Id3TagFields TagsOfTrack(const TrackItem& item, size_t row, size_t rows)
+// What the track holds in the compilation, with the album of the file that the user added, else the compilation's.
+Id3TagFields TagsOfTrack(const TrackItem& item, size_t row, size_t rows, const AlbumText& album)
 {
-    std::string album = ReadId3TagFields(item.path).album;
-    if (album.empty())
-        album = kAlbumTitleSetting.Get();
+    std::string albumTitle = ReadId3TagFields(item.path).album;
+    if (albumTitle.empty())
+        albumTitle = album.title;
     return {.title = item.track.title.empty() ? item.name : item.track.title,
-            .artist = item.track.performer,
-            .album = std::move(album),
+            .artist = item.track.performer.empty() ? album.artist : item.track.performer,
+            .album = std::move(albumTitle),
             .genre = item.track.genre,
             .trackNumber = int(row + 1),
             .trackCount = int(rows)};
@@ -107,19 +108,35 @@ uint64_t EstimateEncodedBytes(const std::vector<TrackItem>& tracks)
     return bytes;
 }
 
-// By the files that the user added: one that was converted on the way is read from a folder of its own.
-bool IsInPathOrder(const std::vector<TrackItem>& tracks)
+// Players go by the names, so where the names alone would not keep the order of the list, they get numbers. The order
+// of the files that the user added counts too: one converted on the way is read from a folder of its own.
+bool NamesKeepTheOrder(const std::vector<TrackItem>& tracks, const LStringList& names)
 {
     const auto isOutOfOrder = [](const TrackItem& a, const TrackItem& b) { return a.path >= b.path; };
-    return std::adjacent_find(tracks.begin(), tracks.end(), isOutOfOrder) == tracks.end();
+    if (std::adjacent_find(tracks.begin(), tracks.end(), isOutOfOrder) != tracks.end())
+        return false;
+    // Joliet sorts by character, ISO 9660 in capitals, and players often without regard to case.
+    for (const NameRules rules : {NameRules::Joliet, NameRules::Iso9660}) {
+        const auto sortsAfter = [rules](const std::string& a, const std::string& b) {
+            return ToDiscCharacters(a, rules) >= ToDiscCharacters(b, rules);
+        };
+        if (std::adjacent_find(names.begin(), names.end(), sortsAfter) != names.end())
+            return false;
+    }
+    return true;
 }
 
-// Players go by the names, so a list that the user has rearranged gets numbers.
-std::string ChooseNameOnDisc(const TrackItem& item, size_t row, bool numbered)
+std::string NameOnDisc(const TrackItem& item)
 {
     std::string name = ReplaceAll(item.name, "/", "_");
     if (!EndsWithNoCase(name, kMp3Extension))
         name += kMp3Extension;
+    return name;
+}
+
+std::string ChooseNameOnDisc(const TrackItem& item, size_t row, bool numbered)
+{
+    const std::string name = NameOnDisc(item);
     if (numbered)
         return FormatString("MP3%.02d-%s", row + 1, name);
     const std::string ownName = GetFileName(item.track.path);
@@ -136,7 +153,9 @@ public:
             return error;
 
         const std::vector<TrackItem>& tracks = m_compilation.Tracks();
-        const bool numbered = !IsInPathOrder(tracks);
+        LStringList names;
+        std::ranges::transform(tracks, std::back_inserter(names), NameOnDisc);
+        const bool numbered = !NamesKeepTheOrder(tracks, names);
         LAbstractFileSystem tree(m_compilation.Label());
         for (size_t row = 0; row < tracks.size(); ++row) {
             const std::optional<FileInfo> file = GetFileInfo(m_files[row]);
@@ -158,10 +177,32 @@ private:
     {
         if (const int level = kNormalizeLevelSetting.Get(); level > 0)
             return EncodeTracks(level);
-        for (const TrackItem& item : m_compilation.Tracks()) {
-            m_files.push_back(item.track.path);
+        const std::vector<TrackItem>& tracks = m_compilation.Tracks();
+        for (size_t row = 0; row < tracks.size(); ++row) {
+            const TrackItem& item = tracks[row];
+            if (item.track.path == item.path) { // the user's own MP3 file, as it is
+                m_files.push_back(item.track.path);
+            } else if (BurnErrorCode error = TagConversion(item, row); error.Failed()) {
+                m_files.clear();
+                return error;
+            }
             TellConcealedDamage(item, 0);
         }
+        return {};
+    }
+
+    // A file converted on adding has the tags of its source; on the disc it has the track's.
+    BurnErrorCode TagConversion(const TrackItem& item, size_t row)
+    {
+        if (!m_folder && !MakeRoomyFolder())
+            return Refuse("Encoding failed", BurnError::EncodingFailed);
+        const std::string output = PathCombine(m_folder.Path(), IntToString(int64_t(row)), kMp3Extension);
+        const std::vector<TrackItem>& tracks = m_compilation.Tracks();
+        if (!CopyMp3WithTags(item.track.path, output, TagsOfTrack(item, row, tracks.size(), m_compilation.Album()))) {
+            m_messages.ShowError(FormatString("Could not write %s", m_messages.Name(output)), "Write Error");
+            return Refuse("Encoding failed", BurnError::EncodingFailed);
+        }
+        m_files.push_back(output);
         return {};
     }
 
@@ -175,7 +216,7 @@ private:
         for (size_t row = 0; row < tracks.size(); ++row) {
             encodings[row].input = tracks[row].track.path;
             encodings[row].output = PathCombine(m_folder.Path(), IntToString(int64_t(row)), kMp3Extension);
-            encodings[row].tags = TagsOfTrack(tracks[row], row, tracks.size());
+            encodings[row].tags = TagsOfTrack(tracks[row], row, tracks.size(), m_compilation.Album());
         }
         const TaskResult result =
             m_messages.RunTask(FormatString("Normalizing Audio to %d%%", level),

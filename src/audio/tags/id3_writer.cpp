@@ -1,7 +1,10 @@
 #include "audio/tags/id3_writer.h"
 
 #include "audio/tags/id3_genres.h"
+#include "audio/tags/id3_reader.h"
 #include "base/encoding.h"
+#include "base/file.h"
+#include "base/file_system.h"
 #include "base/format.h"
 #include "base/text.h"
 
@@ -105,6 +108,33 @@ LByteBuffer MakeId3v1Tag(const Id3TagFields& fields)
     tag.U8(uint64_t(std::clamp(fields.trackNumber, 0, 255)));
     tag.U8(Id3v1Genre(fields.genre));
     return tag.Take();
+}
+
+bool CopyMp3WithTags(const std::string& from, const std::string& to, const Id3TagFields& fields)
+{
+    constexpr size_t kId3v1Bytes = 128;
+    constexpr size_t kBlockBytes = 1 << 20;
+    LBufferedFileReader in(from);
+    const std::optional<uint64_t> size = in.IsOpen() ? GetFileSize(from) : std::nullopt;
+    if (!size)
+        return false;
+    const uint64_t start = SkipId3v2Tags(in);
+    uint64_t end = *size;
+    if (end >= start + kId3v1Bytes && AsText(in.ReadBytesAt(end - kId3v1Bytes, 3)) == "TAG")
+        end -= kId3v1Bytes;
+
+    FileWriter out(to, FileWriter::Mode::Replace);
+    out.Write(MakeId3v2Tag(fields));
+    LByteBuffer block;
+    for (uint64_t position = start; position < end && out.Ok(); position += block.size()) {
+        block = in.ReadBytesAt(position, std::min<uint64_t>(kBlockBytes, end - position));
+        if (block.empty())
+            return false;
+        out.Write(block);
+    }
+    if (!fields.IsEmpty())
+        out.Write(MakeId3v1Tag(fields));
+    return out.Close();
 }
 
 } // namespace tolvane

@@ -28,4 +28,7 @@ LByteBuffer MakeId3v2Tag(const Id3TagFields& fields);
 // 128 bytes; texts that ISO 8859-1 cannot hold have "?" for those characters, and are cut to their fields.
 LByteBuffer MakeId3v1Tag(const Id3TagFields& fields);
 
+// Writes the sound of an MP3 file with these tags in place of those that it had. False when either file fails.
+bool CopyMp3WithTags(const std::string& from, const std::string& to, const Id3TagFields& fields);
+
 } // namespace tolvane

@@ -392,24 +392,43 @@ TEST_F(DiscJobsTest, TheDialogSaysWhyItCannotBurn)
     EXPECT_TRUE(jobs.Burn().Is(BurnError::Cancelled));
 }
 
+// A player plays the files of a folder in the order of their names, so they keep the order of the list: where the
+// names alone would not, in capitals or not, they begin with the track's number.
 TEST_F(DiscJobsTest, Mp3FilesAreNamedAfterTheirRows)
 {
     messages.SetHidden(true);
     compilation.SetType(Mp3Cd);
+    AddTrack("a.mp3", "AC/DC");
+    AddTrack("b.mp3", "Song");
+    AddTrack("c.mp3", "Song.mp3");
+    ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    EXPECT_THAT(ListImage("out.iso"), ElementsAre("/MP301-AC_DC.mp3", "/MP302-Song.mp3", "/MP303-Song.mp3"));
+    RunTool({"7z", "x", "-y", "out.iso"});
+    EXPECT_THAT(RunTool({"sh", "-c", "ffmpeg -i MP303-Song.mp3 -af volumedetect -f null - 2>&1"}),
+                testing::ContainsRegex("max_volume: -?0\\."));
+
+    const std::pair<std::array<const char*, 2>, std::array<const char*, 2>> orders[] = {
+        {{"Apple", "Zebra"}, {"/Apple.mp3", "/Zebra.mp3"}},
+        {{"Zebra", "Apple"}, {"/MP301-Zebra.mp3", "/MP302-Apple.mp3"}},
+        {{"Zebra", "apple"}, {"/MP301-Zebra.mp3", "/MP302-apple.mp3"}},
+    };
+    for (const auto& [rows, names] : orders) {
+        compilation.Clear();
+        AddTrack("a.mp3", rows[0]);
+        AddTrack("b.mp3", rows[1]);
+        ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+        EXPECT_THAT(ListImage("out.iso"), ElementsAre(names[0], names[1]));
+    }
+
+    compilation.Clear();
     AddTrack("a.mp3", "Song");
     AddTrack("b.mp3", "Song.mp3");
     AddTrack("c.mp3", "AC/DC");
-    ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
-    EXPECT_THAT(ListImage("out.iso"), ElementsAre("/AC_DC.mp3", "/Song.mp3", "/Song2.mp3"));
-    RunTool({"7z", "x", "out.iso"});
-    EXPECT_THAT(RunTool({"sh", "-c", "ffmpeg -i Song2.mp3 -af volumedetect -f null - 2>&1"}),
-                testing::ContainsRegex("max_volume: -?0\\."));
-
     kNormalizeLevelSetting.Set(0);
     compilation.MoveRow(2, 0);
     ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
     EXPECT_THAT(ListImage("out.iso"), ElementsAre("/MP301-AC_DC.mp3", "/MP302-Song.mp3", "/MP303-Song.mp3"));
-    RunTool({"7z", "x", "out.iso"});
+    RunTool({"7z", "x", "-y", "out.iso"});
     RunTool({"cmp", "c.mp3", "MP301-AC_DC.mp3"});
 
     kNormalizeLevelSetting.Set(100);
@@ -449,7 +468,7 @@ TEST_F(DiscJobsTest, NormalisingRaisesANearlySilentTrackBy24DecibelsAtMostAndNam
             EXPECT_THAT(peak, testing::AllOf(testing::Ge(13), testing::Le(19))); // -66 dBFS is 16.4
         } else {
             RunTool({"7z", "x", "-y", "out.iso"});
-            EXPECT_THAT(RunTool({"sh", "-c", "ffmpeg -i Quiet.mp3 -af volumedetect -f null - 2>&1"}),
+            EXPECT_THAT(RunTool({"sh", "-c", "ffmpeg -i MP301-Quiet.mp3 -af volumedetect -f null - 2>&1"}),
                         testing::ContainsRegex("max_volume: -6[5-7]\\."));
         }
     }
@@ -474,11 +493,13 @@ TEST_F(DiscJobsTest, EncodedMp3FilesCarryTheTagsOfTheirTracks)
         {{"title", "Grüße aus Köln"}, {"artist", "Chor"}, {"album", "Lieder"}, {"genre", "Folk"}, {"track", "7"}});
     makeTagged("b.mp3", {{"title", "Snow \u2603"}, {"artist", "Winter"}, {"album", "Cold"}, {"genre", "Ambient"}},
                {"-id3v2_version", "3"});
+    makeTagged("c.wav", {});
     compilation.SetType(Mp3Cd);
+    compilation.SetAlbum(AlbumText{.title = "Winterreise", .artist = "Various"});
     messages.SetHidden(true);
     Adder adder(compilation, messages);
-    adder.AddFiles({TestPath("a.flac"), TestPath("b.mp3")});
-    ASSERT_EQ(compilation.RowCount(), 2U);
+    adder.AddFiles({TestPath("a.flac"), TestPath("b.mp3"), TestPath("c.wav")});
+    ASSERT_EQ(compilation.RowCount(), 3U);
     ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
     RunTool({"7z", "x", "-y", "-odisc", "out.iso"});
 
@@ -486,24 +507,29 @@ TEST_F(DiscJobsTest, EncodedMp3FilesCarryTheTagsOfTheirTracks)
                                "from mutagen.id3 import ID3, ParseID3v1\n"
                                "for name in sys.argv[1:]:\n"
                                "    for tag in ID3(name), ParseID3v1(open(name, 'rb').read()[-128:]):\n"
-                               "        print(*(tag[frame].text[0] for frame in ('TIT2', 'TPE1', 'TALB', 'TRCK')),"
-                               " tag['TCON'].genres[0], sep='|')\n";
-    EXPECT_EQ(RunTool({"/usr/bin/python3", "-c", script, "disc/a.mp3", "disc/b.mp3"}),
-              "Grüße aus Köln|Chor|Lieder|1/2|Folk\n"
-              "Grüße aus Köln|Chor|Lieder|1|Folk\n"
-              "Snow \u2603|Winter|Cold|2/2|Ambient\n"
-              "Snow ?|Winter|Cold|2|Ambient\n");
+                               "        print(*(tag[frame].text[0] if frame in tag else '-' for frame in"
+                               " ('TIT2', 'TPE1', 'TALB', 'TRCK')),"
+                               " tag['TCON'].genres[0] if 'TCON' in tag else '-', sep='|')\n";
+    const std::string tagged = "Grüße aus Köln|Chor|Lieder|1/3|Folk\n"
+                               "Grüße aus Köln|Chor|Lieder|1|Folk\n"
+                               "Snow \u2603|Winter|Cold|2/3|Ambient\n"
+                               "Snow ?|Winter|Cold|2|Ambient\n"
+                               "c|Various|Winterreise|3/3|-\n"
+                               "c|Various|Winterreise|3|-\n";
+    EXPECT_EQ(RunTool({"/usr/bin/python3", "-c", script, "disc/a.mp3", "disc/b.mp3", "disc/c.mp3"}), tagged);
     // Behind the tag, the first frame still gives the exact length: a second of sound.
     EXPECT_EQ(RunTool({"ffmpeg", "-v", "error", "-i", "disc/a.mp3", "-f", "s16le", "-"}).size(), 44100U * 4);
 
-    // Without normalising, the disc takes the conversion made on adding, with the file's own tags, and the MP3 file
-    // as it is.
+    // Without normalising, the disc takes the conversions made on adding, with the tracks' tags in place of their
+    // sources', and the MP3 file as it is.
     kNormalizeLevelSetting.Set(0);
     ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
     RunTool({"7z", "x", "-y", "-odisc", "out.iso"});
-    EXPECT_EQ(RunTool({"/usr/bin/python3", "-c", script, "disc/a.mp3"}),
-              "Grüße aus Köln|Chor|Lieder|7|Folk\nGrüße aus Köln|Chor|Lieder|7|Folk\n");
+    EXPECT_EQ(RunTool({"/usr/bin/python3", "-c", script, "disc/a.mp3", "disc/c.mp3"}),
+              "Grüße aus Köln|Chor|Lieder|1/3|Folk\nGrüße aus Köln|Chor|Lieder|1|Folk\n"
+              "c|Various|Winterreise|3/3|-\nc|Various|Winterreise|3|-\n");
     RunTool({"cmp", "b.mp3", "disc/b.mp3"});
+    EXPECT_EQ(RunTool({"ffmpeg", "-v", "error", "-i", "disc/c.mp3", "-f", "s16le", "-"}).size(), 44100U * 4);
 }
 
 TEST_F(DiscJobsTest, Mp3FilesConvertedOnAddingKeepTheOrderOfTheirSources)
