@@ -13,14 +13,15 @@ constexpr int64_t kSectorsPerRead = mmc::kLongestTransfer / cd::kAudioSectorSize
 constexpr int64_t kFrameSize = cd::kAudioSectorSize / cd::kFramesPerSector;
 constexpr int kReadAttempts = 3;
 
-// A failed read is tried again, as music is. Nothing when the drive does not tell the track by sub-channel Q, or
-// cannot read it.
+// A failed read is tried again, as music is, whatever the drive says of it: a drive that refuses one read has told
+// no more than one that cannot read the sector. Nothing when the drive reads the sector but tells no position, and
+// when every read fails, which sets `unreadable`.
 std::optional<mmc::SubChannelPosition> ReadPosition(DriveConnection& drive, uint32_t sector, bool& unreadable)
 {
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         if (std::optional<mmc::SubChannelPosition> position = mmc::ReadSubChannelPosition(drive, sector))
             return position;
-        if (drive.Sense().key == SenseKey::NoSense || drive.WasRefused())
+        if (drive.Sense().key == SenseKey::NoSense)
             return std::nullopt;
     }
     unreadable = true;

@@ -864,6 +864,52 @@ TEST_F(DiscJobsTest, AnAudioCopyReadsAPauseAgainOrSaysThatItIsLost)
     EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == ReadBytes(drive.PathOf("disc.bin")));
 }
 
+// Whatever the drive answers to a read of sub-channel Q, the copy is exact or it is not made: a drive that refuses
+// one read, as one that cannot read the sector, has not told where the pause begins.
+TEST_F(DiscJobsTest, AnAudioCopyIsExactOrRefusedWhateverASubChannelReadFailsWith)
+{
+    const std::vector<int> pauses = {0, 150, 150};
+    std::vector<LByteBuffer> tracks;
+    for (size_t i = 0; i < pauses.size(); ++i)
+        tracks.push_back(NoiseBytes((size_t(pauses[i]) + 300 + 7 * i) * 2352, uint32_t(i + 1)));
+    settings.sessionAtOnce = true;
+    settings.Save();
+    messages.SetHidden(true);
+    SimulatedDrive target("B", "CD-R");
+    constexpr uint8_t kReadCd = 0xBE;
+    const ScsiSense senses[] = {{SenseKey::IllegalRequest, 0x24, 0x00},
+                                {SenseKey::IllegalRequest, 0x20, 0x00},
+                                {SenseKey::IllegalRequest, 0x21, 0x00},
+                                {SenseKey::MediumError, 0x11, 0x00},
+                                {SenseKey::HardwareError, 0x44, 0x00}};
+    // The first reads of a track search for the pause after it, the later ones for its own; the last is music.
+    const int positions[] = {1, 5, 12, 16};
+    for (const ScsiSense& sense : senses) {
+        for (const int nth : positions) {
+            // Once is read again; three times running is lost.
+            for (const int count : {1, 3}) {
+                SCOPED_TRACE(FormatString("sense %02x/%02x/%02x at READ CD %d, %d times", int(sense.key), sense.asc,
+                                          sense.ascq, nth, count));
+                drive.InsertAudioCd(tracks, pauses);
+                drive.ClearFaults();
+                drive.Fail(kReadCd, nth, sense, count);
+                target.InsertBlank("CD-R");
+                target.ClearCommands();
+                LDiskBurnSettings{.drive = 0}.Save();
+                const BurnErrorCode outcome = jobs.CopyDisc(target.Name());
+                if (count == 1) {
+                    ASSERT_FALSE(outcome.Failed()) << FormatBurnErrorLine(outcome.first);
+                    EXPECT_EQ(ReadText(target.PathOf("disc.cue")), ReadText(drive.PathOf("disc.cue")));
+                    EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == ReadBytes(drive.PathOf("disc.bin")));
+                } else {
+                    EXPECT_TRUE(outcome.Is(BurnError::DiscUnreadable)) << FormatBurnErrorLine(outcome.first);
+                    EXPECT_FALSE(target.WasAskedToRecord());
+                }
+            }
+        }
+    }
+}
+
 // A copy of a CD of data and music would be one of its data alone, so it is not made.
 TEST_F(DiscJobsTest, ACdOfDataAndMusicIsNotCopiedAsItsDataAlone)
 {
