@@ -29,7 +29,9 @@ public:
     void InsertImage(std::string_view media, const std::string& imagePath);
     // Each track is 16-bit little-endian stereo, a whole number of 2352-byte sectors. The first `pauses[i]` sectors
     // of track i are the pause before it (index 00); the first track's is the part past the usual two seconds.
-    void InsertAudioCd(const std::vector<LByteBuffer>& tracks, const std::vector<int>& pauses = {});
+    // `flags[i]` are those of track i, as a cue sheet writes them: "PRE", "DCP" and "4CH", parted by blanks.
+    void InsertAudioCd(const std::vector<LByteBuffer>& tracks, const std::vector<int>& pauses = {},
+                       const LStringList& flags = {});
     void RemoveDisc();
 
     // A job ejects its disc unless the settings say otherwise.

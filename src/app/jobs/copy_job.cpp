@@ -65,7 +65,8 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
                      .title = disc.GetCdTextTrackTitle(number, language),
                      .performer = performer.empty() ? disc.GetCdTextAlbumPerformer(language) : performer,
                      .genre = disc.GetCdTextGenre(),
-                     .pauseFrames = track.pauseFrames});
+                     .pauseFrames = track.pauseFrames,
+                     .control = track.control});
     return {};
 }
 

@@ -80,11 +80,12 @@ public:
             if (unreadable)
                 m_unreadPauses.insert(m_unreadPauses.begin(), track);
         }
-        m_track = {.start = begin, .size = end - begin};
+        m_track = {.audioControl = own.audioControl, .start = begin, .size = end - begin};
         m_pauseFrames = int64_t{own.start - begin} * cd::kFramesPerSector;
     }
 
     int64_t PauseFrames() const { return m_pauseFrames; }
+    uint8_t Control() const { return m_track.audioControl; }
     const std::vector<int>& UnreadPauses() const { return m_unreadPauses; }
 
     int64_t GetLength() const override { return int64_t{m_track.size} * cd::kFramesPerSector; }
@@ -129,7 +130,7 @@ private:
 AudioCdTrackSource OpenAudioCDTrack(int driveIndex, int track)
 {
     const auto source = std::make_shared<AudioCdSource>(driveIndex, track);
-    return {LSoundSource(source), source->PauseFrames(), source->UnreadPauses()};
+    return {LSoundSource(source), source->PauseFrames(), source->Control(), source->UnreadPauses()};
 }
 
 } // namespace tolvane

@@ -13,6 +13,7 @@ namespace tolvane {
 struct AudioCdTrackSource {
     LSoundSource source;
     int64_t pauseFrames = 0;       // how much of the source is the pause
+    uint8_t control = 0;           // as the table of contents gives it: pre-emphasis, copy permitted, four channels
     std::vector<int> unreadPauses; // the tracks, this one or the next, whose pause could not be read
 };
 

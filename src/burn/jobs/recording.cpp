@@ -107,9 +107,9 @@ void Recording::SetSpeed()
         mmc::SetCdSpeed(m_drive, speed);
 }
 
-BurnErrorCode Recording::SetWriteMode(mmc::WriteType type, mmc::TrackKind track)
+BurnErrorCode Recording::SetWriteMode(mmc::WriteType type, mmc::TrackKind track, uint8_t audioControl)
 {
-    if (!mmc::SetWriteParameters(m_drive, {type, track, m_claim.Settings().bufferUnderRun}))
+    if (!mmc::SetWriteParameters(m_drive, {type, track, m_claim.Settings().bufferUnderRun, audioControl}))
         return m_drive.Failure(BurnError::WriteModeRefused);
     m_drive.SetRecording(true);
     return {};

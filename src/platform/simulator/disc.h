@@ -17,11 +17,17 @@ inline constexpr int32_t kTwoSeconds = 2 * kBlocksPerSecond;
 inline constexpr int32_t kShortestCdTrack = 4 * kBlocksPerSecond;
 inline constexpr size_t kMostCdTracks = 99;
 
+// The control bits of an audio track, as its sub-channel Q and the table of contents carry them (IEC 60908).
+inline constexpr uint8_t kPreEmphasis = 0x01;
+inline constexpr uint8_t kCopyPermitted = 0x02;
+inline constexpr uint8_t kFourChannels = 0x08;
+
 struct Track {
     bool audio = false;
     int32_t pause = 0; // the blocks before the start that belong to this track
     int32_t start = 0;
     int32_t length = 0;
+    uint8_t control = 0; // of an audio track: pre-emphasis, copy permitted, four channels
 
     int32_t End() const { return start + length; }
 };

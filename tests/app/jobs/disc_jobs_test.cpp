@@ -739,6 +739,42 @@ TEST_F(DiscJobsTest, AnAudioCopyKeepsThePausesOfItsSource)
     EXPECT_EQ(cdInfo(target), cdInfo(drive));
 }
 
+// Pre-emphasis, the permission to copy and four channels are each track's own, written at once or track by track.
+TEST_F(DiscJobsTest, AnAudioCopyKeepsTheFlagsOfEachTrack)
+{
+    std::vector<LByteBuffer> tracks;
+    for (uint32_t i = 0; i < 4; ++i)
+        tracks.push_back(NoiseBytes(300 * 2352, i + 1));
+    drive.InsertAudioCd(tracks, {}, {"PRE DCP", "", "4CH", "DCP"});
+    settings.sessionAtOnce = true;
+    settings.Save();
+    messages.SetHidden(true);
+    SetSetting("Settings", "AllowInexactAudioCopy", "1");
+    // cd-info's columns "Copy?", "Channels" and "Premphasis?" of each track.
+    const auto flagsOf = [](const SimulatedDrive& disc) {
+        const std::string text = RunTool({"env", "-C", disc.PathOf(""), "cd-info", "--no-device-info", "--no-cddb",
+                                          "--no-analyze", "--cue-file", "disc.cue"});
+        LStringList flags;
+        for (const std::string_view line : SplitLines(text)) {
+            if (const size_t audio = line.find(" audio "); audio != std::string_view::npos)
+                flags.emplace_back(Trim(line.substr(audio)));
+        }
+        return flags;
+    };
+    ASSERT_THAT(flagsOf(drive), ElementsAre("audio  false  yes   2        yes", "audio  false  no    2        no",
+                                            "audio  false  no    4        no", "audio  false  yes   2        no"));
+
+    SimulatedDrive atOnce("B", "CD-R");
+    SimulatedDrive trackByTrack("C", "CD-R");
+    trackByTrack.Fail(0x46, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    for (const SimulatedDrive* target : {&atOnce, &trackByTrack}) {
+        SCOPED_TRACE(target->Name());
+        LDiskBurnSettings{.drive = 0}.Save();
+        ASSERT_FALSE(jobs.CopyDisc(target->Name()).Failed());
+        EXPECT_EQ(flagsOf(*target), flagsOf(drive));
+    }
+}
+
 // A drive without Session-At-Once writes a copy track by track, with a silent pause of two seconds before each track
 // and without CD-TEXT. The user is asked first where that loses something; a hidden run then refuses, unless a setting
 // allows such a copy.
