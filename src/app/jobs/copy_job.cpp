@@ -239,14 +239,11 @@ BurnErrorCode DiscJobs::CopyDisc(const std::string& targetDriveName)
 
     // A data copy holds the data track alone.
     if (source->hasDataTrack && source->audioTrackCount > 0) {
-        const std::string lost = source->audioTrackCount == 1
-                                     ? std::string("an audio track")
-                                     : FormatString("%d audio tracks", source->audioTrackCount);
         return ReportOutcome(messages,
                              {BurnError::WrongDisc,
                               FormatString("the disc holds %s beside its data, and the copy would hold only the data, "
                                            "so nothing was copied",
-                                           lost)},
+                                           NameAudioTracks(*source))},
                              {}, CompilationType::IsoDisc);
     }
     const int target = namedTarget == kImageFileDrive ? source->driveIndex : namedTarget;

@@ -946,6 +946,28 @@ TEST_F(DiscJobsTest, AnAudioCopyIsExactOrRefusedWhateverASubChannelReadFailsWith
     }
 }
 
+// An image file can hold the data track alone; it is made, and says so.
+TEST_F(DiscJobsTest, AnImageOfACdOfDataAndMusicSaysThatItLeavesTheMusicOut)
+{
+    drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2), NoiseBytes(300 * 2352, 3)});
+    const std::string data = MakeImage();
+    ASSERT_TRUE(CopyFileReplacing(data, drive.PathOf("disc.iso")));
+    messages.SetHidden(true);
+    messages.StartTranscript();
+    const BurnErrorCode outcome = jobs.CreateIsoFromDisc(TestPath("saved.iso"));
+    EXPECT_FALSE(outcome.Failed()) << FormatBurnErrorLine(outcome.first);
+    EXPECT_TRUE(ReadBytes(TestPath("saved.iso")) == ReadBytes(data));
+    EXPECT_THAT(messages.TakeTranscript(),
+                HasSubstr("An ISO image holds no music - the image holds the data track alone; it leaves out 3 audio "
+                          "tracks"));
+
+    // A CD of data alone has nothing to leave out.
+    drive.InsertImage("CD-R", data);
+    messages.StartTranscript();
+    EXPECT_FALSE(jobs.CreateIsoFromDisc(TestPath("saved.iso")).Failed());
+    EXPECT_THAT(messages.TakeTranscript(), Not(HasSubstr("left out")));
+}
+
 // A copy of a CD of data and music would be one of its data alone, so it is not made.
 TEST_F(DiscJobsTest, ACdOfDataAndMusicIsNotCopiedAsItsDataAlone)
 {
