@@ -75,7 +75,8 @@ Recording::Recording(ClaimedDrive& drive, std::vector<SectorRun> runs, double pr
 Recording::~Recording()
 {
     if (m_underWay) {
-        m_claim.Task().SetStatusText("Waiting for the drive to stop");
+        // Below the step that ended, which stays named above it.
+        m_claim.Task().SetStatusText("Waiting for the drive to stop", 1);
         mmc::SynchronizeCache(m_drive);
     }
     m_drive.SetRecording(false);

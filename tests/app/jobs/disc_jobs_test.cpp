@@ -1085,5 +1085,75 @@ TEST_F(DiscJobsTest, SavesTheBootImageOfADiscAndErasesItAfterAsking)
     EXPECT_FALSE(jobs.EraseDisc().Failed());
 }
 
+// A drive that goes away names the step that it went in, and whether its disc was written to.
+TEST_F(DiscJobsTest, ADriveThatGoesAwaySaysWhenAndWhatBecomesOfItsDisc)
+{
+    constexpr std::string_view kMayBeUnusable = "; the disc in it may be unusable";
+    constexpr std::string_view kNotWritten = "; its disc was not written to";
+    const struct {
+        std::string_view job;
+        std::function<BurnErrorCode()> arrange; // and runs the job
+        std::string_view step;
+        std::string_view disc;
+    } cases[] = {
+        {"checking a data disc",
+         [&] {
+             drive.Vanish(0x46, 1);
+             return jobs.Burn();
+         },
+         "during \"Checking drive and media\"", kNotWritten},
+        {"writing a data disc",
+         [&] {
+             drive.Vanish(SimulatedDrive::kWrite, 3);
+             return jobs.Burn();
+         },
+         "during \"Writing Data to Disc\", at ", kMayBeUnusable},
+        {"finalizing a data disc",
+         [&] {
+             drive.Vanish(0x5B, 1);
+             return jobs.Burn();
+         },
+         "during \"Finalizing this disc\", at ", kMayBeUnusable},
+        {"saving an image",
+         [&] {
+             drive.InsertImage("DVD-ROM", MakeImage());
+             drive.Vanish(SimulatedDrive::kRead, 3);
+             return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
+         },
+         "during \"Saving ISO Image\"", kNotWritten},
+        {"erasing",
+         [&] {
+             drive.InsertImage("CD-RW", MakeImage());
+             drive.Vanish(0xA1, 1);
+             ReadTargetDisc();
+             return jobs.EraseDisc(true);
+         },
+         "during \"Erasing Disc\"", kMayBeUnusable},
+        {"writing an audio CD",
+         [&] {
+             compilation.SetType(AudioCd);
+             AddTrack("a.wav", "One", {}, "sine=d=5");
+             drive.InsertBlank("CD-R");
+             drive.Vanish(SimulatedDrive::kWrite, 2);
+             return jobs.Burn();
+         },
+         "during \"Burning Track 1\", at ", kMayBeUnusable},
+    };
+    AddFile("a.txt");
+    messages.SetHidden(true);
+    for (const auto& fault : cases) {
+        SCOPED_TRACE(fault.job);
+        drive.InsertBlank("DVD+R");
+        drive.ClearFaults();
+        messages.StartTranscript();
+        const BurnErrorCode outcome = fault.arrange();
+        EXPECT_TRUE(outcome.Is(BurnError::DriveGone)) << FormatBurnErrorLine(outcome.first);
+        const std::string transcript = messages.TakeTranscript();
+        EXPECT_THAT(transcript,
+                    HasSubstr("The drive is no longer available - it went away " + std::string(fault.step)));
+        EXPECT_THAT(transcript, HasSubstr(fault.disc));
+    }
+}
+
 } // namespace
 } // namespace tolvane::test
