@@ -75,6 +75,11 @@ void SimulatedDrive::InsertAudioCd(const std::vector<LByteBuffer>& tracks, const
     Put("media", "CD-ROM");
 }
 
+void SimulatedDrive::PutDataAfterMusic()
+{
+    Put("disc.extra", "");
+}
+
 void SimulatedDrive::RemoveDisc()
 {
     for (const char* file : {"media", "capacity", "ejected"})

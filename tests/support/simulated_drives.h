@@ -32,6 +32,9 @@ public:
     // `flags[i]` are those of track i, as a cue sheet writes them: "PRE", "DCP" and "4CH", parted by blanks.
     void InsertAudioCd(const std::vector<LByteBuffer>& tracks, const std::vector<int>& pauses = {},
                        const LStringList& flags = {});
+    // With InsertAudioCd and a "disc.iso": the data is a second session after the music, not the first track. Its
+    // image must be made for the sector that follows the music by 11,400 (genisoimage -C 0,START).
+    void PutDataAfterMusic();
     void RemoveDisc();
 
     // A job ejects its disc unless the settings say otherwise.

@@ -61,12 +61,19 @@ Disc::Disc(DriveFolder folder, const MediumKind& kind)
         m_formatted = m_finished = !m_tracks.empty();
         return;
     }
-    if (dataBlocks > 0) {
+    const bool dataAfterMusic = kind.IsCd() && m_folder.Has(kDataAfterMusicMark);
+    if (dataBlocks > 0 && !dataAfterMusic) {
         m_tracks.push_back({.length = dataBlocks});
         m_audioOrigin = LeadOut() + kTwoSeconds;
     }
     if (kind.IsCd())
         LoadCueFile();
+    // Between the sessions lie the first one's lead-out, the second one's lead-in and its pregap.
+    if (dataBlocks > 0 && dataAfterMusic) {
+        m_dataOrigin = LeadOut() + kSessionGap;
+        m_tracks.push_back({.start = m_dataOrigin, .length = dataBlocks});
+        m_sessions = 2;
+    }
     m_finished = !m_tracks.empty() && !m_folder.Has(kUnfinishedMark);
 }
 
@@ -134,7 +141,7 @@ int Disc::FileFor(bool audio)
 
 uint64_t Disc::OffsetOf(bool audio, int32_t address) const
 {
-    return audio ? uint64_t(address - m_audioOrigin) * kAudioBlock : uint64_t(address) * kDataBlock;
+    return audio ? uint64_t(address - m_audioOrigin) * kAudioBlock : uint64_t(address - m_dataOrigin) * kDataBlock;
 }
 
 bool Disc::Read(bool audio, int32_t address, MutableByteSpan blocks)
@@ -187,9 +194,12 @@ bool Disc::Blank()
     m_audio.Close();
     m_tracks.clear();
     m_audioOrigin = 0;
+    m_dataOrigin = 0;
+    m_sessions = 1;
     m_finished = false;
-    return std::ranges::all_of(std::array{kDataFile, kAudioFile, kCueFile, kCdTextFile, kUnfinishedMark},
-                               [this](std::string_view file) { return DeleteFile(m_folder.PathOf(file)); });
+    return std::ranges::all_of(
+        std::array{kDataFile, kAudioFile, kCueFile, kCdTextFile, kUnfinishedMark, kDataAfterMusicMark},
+        [this](std::string_view file) { return DeleteFile(m_folder.PathOf(file)); });
 }
 
 } // namespace tolvane::simulator

@@ -248,8 +248,8 @@ ScsiSense Recorder::ReadDiscInformation()
     out.U16Be(32);
     out.U8((kind.rewritable ? 0x10 : 0) | (finished ? 0x0E : empty ? 0x00 : 0x05)); // last session, and disc
     out.U8(1);                                                                      // the first track
-    out.U8(1);                                                                      // sessions
-    out.U8(1);                                                                      // the session's first track
+    out.U8(m_disc->SessionCount());
+    out.U8(m_disc->SessionCount() > 1 ? m_disc->Tracks().size() : 1); // the last session's first track
     out.U8(lastTrack);
     out.U8(kind.family == Family::DvdPlusRw && m_disc->IsFormatted() ? 3 : 0); // background format
     out.PadTo(16);

@@ -946,20 +946,28 @@ TEST_F(DiscJobsTest, AnAudioCopyIsExactOrRefusedWhateverASubChannelReadFailsWith
     }
 }
 
-// An image file can hold the data track alone; it is made, and says so.
+// An image file can hold the data track alone, be it before the music or after it in a session of its own (CD-Extra);
+// it is made, and says so.
 TEST_F(DiscJobsTest, AnImageOfACdOfDataAndMusicSaysThatItLeavesTheMusicOut)
 {
-    drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2), NoiseBytes(300 * 2352, 3)});
     const std::string data = MakeImage();
-    ASSERT_TRUE(CopyFileReplacing(data, drive.PathOf("disc.iso")));
+    // The music ends at sector 1,000, and the second session begins 11,400 sectors later.
+    RunTool({"genisoimage", "-quiet", "-J", "-C", "0,12400", "-o", "extra.iso", "old"});
     messages.SetHidden(true);
-    messages.StartTranscript();
-    const BurnErrorCode outcome = jobs.CreateIsoFromDisc(TestPath("saved.iso"));
-    EXPECT_FALSE(outcome.Failed()) << FormatBurnErrorLine(outcome.first);
-    EXPECT_TRUE(ReadBytes(TestPath("saved.iso")) == ReadBytes(data));
-    EXPECT_THAT(messages.TakeTranscript(),
-                HasSubstr("An ISO image holds no music - the image holds the data track alone; it leaves out 3 audio "
-                          "tracks"));
+    for (const bool dataAfterMusic : {false, true}) {
+        SCOPED_TRACE(dataAfterMusic ? "CD-Extra" : "mixed mode");
+        drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2), NoiseBytes(300 * 2352, 3)});
+        ASSERT_TRUE(CopyFileReplacing(dataAfterMusic ? TestPath("extra.iso") : data, drive.PathOf("disc.iso")));
+        if (dataAfterMusic)
+            drive.PutDataAfterMusic();
+        messages.StartTranscript();
+        const BurnErrorCode outcome = jobs.CreateIsoFromDisc(TestPath("saved.iso"));
+        EXPECT_FALSE(outcome.Failed()) << FormatBurnErrorLine(outcome.first);
+        EXPECT_THAT(ListImage(TestPath("saved.iso")), ElementsAre("/old.txt"));
+        EXPECT_THAT(messages.TakeTranscript(), HasSubstr("An ISO image holds no music - the image holds the data "
+                                                         "track alone; it leaves out 3 audio tracks"));
+    }
+    EXPECT_TRUE(ReadBytes(TestPath("saved.iso")).size() > 12400 * 2048);
 
     // A CD of data alone has nothing to leave out.
     drive.InsertImage("CD-R", data);
@@ -971,15 +979,22 @@ TEST_F(DiscJobsTest, AnImageOfACdOfDataAndMusicSaysThatItLeavesTheMusicOut)
 // A copy of a CD of data and music would be one of its data alone, so it is not made.
 TEST_F(DiscJobsTest, ACdOfDataAndMusicIsNotCopiedAsItsDataAlone)
 {
-    drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2)});
-    ASSERT_TRUE(CopyFileReplacing(MakeImage(), drive.PathOf("disc.iso")));
+    const std::string data = MakeImage();
     messages.SetHidden(true);
     const SimulatedDrive target("B", "CD-R");
-    const BurnErrorCode refused = jobs.CopyDisc(target.Name());
-    EXPECT_TRUE(refused.Failed());
-    EXPECT_EQ(refused.first.message, "the disc holds 2 audio tracks beside its data, and the copy would hold only "
-                                     "the data, so nothing was copied");
-    EXPECT_FALSE(target.WasAskedToRecord());
+    for (const bool dataAfterMusic : {false, true}) {
+        SCOPED_TRACE(dataAfterMusic ? "CD-Extra" : "mixed mode");
+        drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2)});
+        ASSERT_TRUE(CopyFileReplacing(data, drive.PathOf("disc.iso")));
+        if (dataAfterMusic)
+            drive.PutDataAfterMusic();
+        LDiskBurnSettings{.drive = 0}.Save();
+        const BurnErrorCode refused = jobs.CopyDisc(target.Name());
+        EXPECT_TRUE(refused.Failed());
+        EXPECT_EQ(refused.first.message, "the disc holds 2 audio tracks beside its data, and the copy would hold "
+                                         "only the data, so nothing was copied");
+        EXPECT_FALSE(target.WasAskedToRecord());
+    }
 }
 
 TEST_F(DiscJobsTest, AFailedVideoBurnIsRetriedWithoutTheSource)
