@@ -1135,7 +1135,7 @@ TEST_F(DiscJobsTest, ADriveThatGoesAwaySaysWhenAndWhatBecomesOfItsDisc)
              drive.Vanish(SimulatedDrive::kRead, 3);
              return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
          },
-         "during \"Saving ISO Image\"", kNotWritten},
+         "during \"Saving ISO Image\", at 0 %", kNotWritten}, // the image is one read
         {"erasing",
          [&] {
              drive.InsertImage("CD-RW", MakeImage());
@@ -1168,6 +1168,7 @@ TEST_F(DiscJobsTest, ADriveThatGoesAwaySaysWhenAndWhatBecomesOfItsDisc)
                     HasSubstr("The drive is no longer available - it went away " + std::string(fault.step)));
         EXPECT_THAT(transcript, HasSubstr(fault.disc));
     }
+    EXPECT_FALSE(FileExists(TestPath("saved.iso")));
 }
 
 } // namespace
