@@ -52,6 +52,10 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
     });
     if (result == TaskResult::Cancelled)
         return BurnError::Cancelled;
+    if (!source.IsUsable() && HasLostItsDrive(source))
+        return {
+            BurnError::DriveGone,
+            FormatString("it went away while track %d was read from the source; its disc was not written to", number)};
     if (!source.IsUsable())
         return {BurnError::DiscUnreadable, name};
     if (result == TaskResult::Failed)

@@ -54,8 +54,11 @@ public:
     AudioCdSource(int driveIndex, int track) : LDecodingSource(kCdSampleRate, kCdChannels, kIntegerAmplitude)
     {
         DriveState state;
-        if (m_drive.Open(driveIndex, DriveAccess::Shared).Failed() || ReadDriveState(m_drive, state).Failed() ||
-            track < 1 || size_t(track) > state.tracks.size() || state.tracks[track - 1].data) {
+        BurnErrorCode error = m_drive.Open(driveIndex, DriveAccess::Shared);
+        if (!error.Failed())
+            error = ReadDriveState(m_drive, state);
+        if (error.Failed() || track < 1 || size_t(track) > state.tracks.size() || state.tracks[track - 1].data) {
+            m_driveGone = error.Is(BurnError::DriveGone);
             SetState(SoundState::CannotOpen);
             return;
         }
@@ -84,6 +87,7 @@ public:
         m_pauseFrames = int64_t{own.start - begin} * cd::kFramesPerSector;
     }
 
+    bool HasLostItsDrive() const { return m_driveGone; }
     int64_t PauseFrames() const { return m_pauseFrames; }
     uint8_t Control() const { return m_track.audioControl; }
     const std::vector<int>& UnreadPauses() const { return m_unreadPauses; }
@@ -111,6 +115,7 @@ private:
             if (mmc::ReadAudio(m_drive, uint32_t(m_track.start + sector), m_buffer))
                 return !m_drive.SawDiscChange();
         }
+        m_driveGone = m_drive.Failure(BurnError::DiscUnreadable).Is(BurnError::DriveGone);
         return false;
     }
 
@@ -121,11 +126,18 @@ private:
     mmc::TrackInformation m_track; // what is read: the pause and the track
     int64_t m_pauseFrames = 0;
     std::vector<int> m_unreadPauses;
+    bool m_driveGone = false;
     LByteBuffer m_buffer;
     int64_t m_bufferStart = 0; // in frames
 };
 
 } // namespace
+
+bool HasLostItsDrive(const LSoundSource& source)
+{
+    const auto* track = dynamic_cast<const AudioCdSource*>(&*source);
+    return track && track->HasLostItsDrive();
+}
 
 AudioCdTrackSource OpenAudioCDTrack(int driveIndex, int track)
 {

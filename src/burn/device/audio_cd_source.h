@@ -21,4 +21,7 @@ struct AudioCdTrackSource {
 // sector cannot be read or the disc is exchanged.
 AudioCdTrackSource OpenAudioCDTrack(int driveIndex, int track);
 
+// Whether a track's source stopped being usable because its drive went away, not its disc.
+bool HasLostItsDrive(const LSoundSource& source);
+
 } // namespace tolvane

@@ -1144,6 +1144,14 @@ TEST_F(DiscJobsTest, ADriveThatGoesAwaySaysWhenAndWhatBecomesOfItsDisc)
              return jobs.EraseDisc(true);
          },
          "during \"Erasing Disc\"", kMayBeUnusable},
+        {"reading an audio CD to copy",
+         [&] {
+             drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2)});
+             drive.Vanish(0xBE, 14);
+             const SimulatedDrive target("B", "CD-R");
+             return jobs.CopyDisc(target.Name());
+         },
+         "while track 1 was read from the source", kNotWritten},
         {"writing an audio CD",
          [&] {
              compilation.SetType(AudioCd);
