@@ -969,6 +969,17 @@ TEST_F(DiscJobsTest, AnImageOfACdOfDataAndMusicSaysThatItLeavesTheMusicOut)
     }
     EXPECT_TRUE(ReadBytes(TestPath("saved.iso")).size() > 12400 * 2048);
 
+    // The window shows it in place of the word of success.
+    messages.SetHidden(false);
+    script.InDialog("Please Select the Drive", Confirm);
+    script.InDialog("Burning Errors", [](Driver& dialog) {
+        EXPECT_THAT(dialog.VisibleText(), HasSubstr("An ISO image holds no music"));
+        EXPECT_THAT(dialog.Window().GetListItemText(104, 0), HasSubstr("it leaves out 3 audio tracks"));
+        Confirm(dialog);
+    });
+    EXPECT_FALSE(jobs.CreateIsoFromDisc(TestPath("saved.iso")).Failed());
+    messages.SetHidden(true);
+
     // A CD of data alone has nothing to leave out.
     drive.InsertImage("CD-R", data);
     messages.StartTranscript();
