@@ -918,7 +918,9 @@ TEST_F(DiscJobsTest, AnAudioCopyIsExactOrRefusedWhateverASubChannelReadFailsWith
                                 {SenseKey::IllegalRequest, 0x21, 0x00},
                                 {SenseKey::MediumError, 0x11, 0x00},
                                 {SenseKey::HardwareError, 0x44, 0x00}};
-    // The first reads of a track search for the pause after it, the later ones for its own; the last is music.
+    // Each track is read by a drive opened for it alone. Its first nine READ CDs search for the pause after it, and
+    // for a later track the next nine for its own; then comes the music. So the 12th is a search in track 2 and music
+    // in the others.
     const int positions[] = {1, 5, 12, 16};
     for (const ScsiSense& sense : senses) {
         for (const int nth : positions) {
