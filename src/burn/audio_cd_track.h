@@ -17,6 +17,8 @@ struct LAudioCDTrack {
     // The beginning of the source that is the pause before the track (index 00), as a disc that is copied has it.
     // Written at once, it follows the pause that the settings ask for; track by track, the drive makes its own pause.
     int64_t pauseFrames = 0;
+    // The control bits of a copied track (cd::kAudioControlBits): pre-emphasis, copy permitted, four channels.
+    uint8_t control = 0;
 };
 
 } // namespace tolvane

@@ -61,6 +61,7 @@ constexpr auto kErrorTexts = std::to_array<ErrorText>({
     {BurnError::BluRayAuthoringFailed, "Blu-ray authoring failed, please check the video files and free space"},
     {BurnError::Unknown, "Unknown error"},
     {BurnError::SoundConcealed, "Part of a sound file is damaged, and was left out or concealed"},
+    {BurnError::MusicLeftOut, "An ISO image holds no music"},
 });
 
 } // namespace

@@ -55,6 +55,7 @@ enum class BurnError {
     BluRayAuthoringFailed = 48,
     Unknown = 49,
     SoundConcealed = 50, // not a failure: the decoder of a lossy file made up for damage
+    MusicLeftOut = 51,   // not a failure: an image of a CD of data and music holds its data alone
 };
 
 struct BurnErrorCodeData {

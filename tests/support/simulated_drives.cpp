@@ -50,7 +50,8 @@ void SimulatedDrive::InsertImage(std::string_view media, const std::string& imag
     Put("media", media);
 }
 
-void SimulatedDrive::InsertAudioCd(const std::vector<LByteBuffer>& tracks, const std::vector<int>& pauses)
+void SimulatedDrive::InsertAudioCd(const std::vector<LByteBuffer>& tracks, const std::vector<int>& pauses,
+                                   const LStringList& flags)
 {
     RemoveDisc();
     const auto time = [](size_t sector) {
@@ -62,6 +63,8 @@ void SimulatedDrive::InsertAudioCd(const std::vector<LByteBuffer>& tracks, const
         const size_t sector = sound.size() / 2352;
         const size_t pause = i < pauses.size() ? size_t(pauses[i]) : 0;
         cue += FormatString("  TRACK %02d AUDIO\n", i + 1);
+        if (i < flags.size() && !flags[i].empty())
+            cue += FormatString("    FLAGS %s\n", flags[i]);
         if (pause > 0)
             cue += FormatString("    INDEX 00 %s\n", time(sector));
         cue += FormatString("    INDEX 01 %s\n", time(sector + pause));
@@ -70,6 +73,11 @@ void SimulatedDrive::InsertAudioCd(const std::vector<LByteBuffer>& tracks, const
     Put("disc.bin", sound);
     Put("disc.cue", cue);
     Put("media", "CD-ROM");
+}
+
+void SimulatedDrive::PutDataAfterMusic()
+{
+    Put("disc.extra", "");
 }
 
 void SimulatedDrive::RemoveDisc()

@@ -29,7 +29,12 @@ public:
     void InsertImage(std::string_view media, const std::string& imagePath);
     // Each track is 16-bit little-endian stereo, a whole number of 2352-byte sectors. The first `pauses[i]` sectors
     // of track i are the pause before it (index 00); the first track's is the part past the usual two seconds.
-    void InsertAudioCd(const std::vector<LByteBuffer>& tracks, const std::vector<int>& pauses = {});
+    // `flags[i]` are those of track i, as a cue sheet writes them: "PRE", "DCP" and "4CH", parted by blanks.
+    void InsertAudioCd(const std::vector<LByteBuffer>& tracks, const std::vector<int>& pauses = {},
+                       const LStringList& flags = {});
+    // With InsertAudioCd and a "disc.iso": the data is a second session after the music, not the first track. Its
+    // image must be made for the sector that follows the music by 11,400 (genisoimage -C 0,START).
+    void PutDataAfterMusic();
     void RemoveDisc();
 
     // A job ejects its disc unless the settings say otherwise.

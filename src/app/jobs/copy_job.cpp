@@ -52,6 +52,10 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
     });
     if (result == TaskResult::Cancelled)
         return BurnError::Cancelled;
+    if (!source.IsUsable() && HasLostItsDrive(source))
+        return {
+            BurnError::DriveGone,
+            FormatString("it went away while track %d was read from the source; its disc was not written to", number)};
     if (!source.IsUsable())
         return {BurnError::DiscUnreadable, name};
     if (result == TaskResult::Failed)
@@ -65,7 +69,8 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
                      .title = disc.GetCdTextTrackTitle(number, language),
                      .performer = performer.empty() ? disc.GetCdTextAlbumPerformer(language) : performer,
                      .genre = disc.GetCdTextGenre(),
-                     .pauseFrames = track.pauseFrames});
+                     .pauseFrames = track.pauseFrames,
+                     .control = track.control});
     return {};
 }
 
@@ -238,14 +243,11 @@ BurnErrorCode DiscJobs::CopyDisc(const std::string& targetDriveName)
 
     // A data copy holds the data track alone.
     if (source->hasDataTrack && source->audioTrackCount > 0) {
-        const std::string lost = source->audioTrackCount == 1
-                                     ? std::string("an audio track")
-                                     : FormatString("%d audio tracks", source->audioTrackCount);
         return ReportOutcome(messages,
                              {BurnError::WrongDisc,
                               FormatString("the disc holds %s beside its data, and the copy would hold only the data, "
                                            "so nothing was copied",
-                                           lost)},
+                                           NameAudioTracks(*source))},
                              {}, CompilationType::IsoDisc);
     }
     const int target = namedTarget == kImageFileDrive ? source->driveIndex : namedTarget;

@@ -61,16 +61,20 @@ BurnErrorCode DiscJobs::WriteIsoImage(std::string_view title, const std::string&
 BurnErrorCode DiscJobs::CreateIsoFromDisc(const std::string& path)
 {
     constexpr std::string_view kTitle = "Create ISO Image";
-    if (!ChooseSourceDisc({},
-                          {kBlankSourceText, "The disc in the drive is copyrighted, an ISO image cannot be created"}))
+    const std::optional<DiscInfo> source = ChooseSourceDisc(
+        {}, {kBlankSourceText, "The disc in the drive is copyrighted, an ISO image cannot be created"});
+    if (!source)
         return BurnError::Cancelled;
 
     Messages& messages = m_host.GetMessages();
     DiscFileJob job(path.empty() ? "newiso.iso" : path);
     if (path.empty() && !AskImageFileWithSpace(messages, kTitle, job.outputPath, ReadUsedBytes()))
         return BurnError::Cancelled;
-    return ReportOutcome(messages, RunJob(messages, kTitle, "", SaveDiscAsIsoImage, job), kImageCreatedText,
-                         CompilationType::IsoDisc);
+    BurnErrorCode outcome = RunJob(messages, kTitle, "", SaveDiscAsIsoImage, job);
+    if (!outcome.Failed() && source->hasDataTrack && source->audioTrackCount > 0)
+        outcome.further.push_back({BurnError::MusicLeftOut,
+                                   "the image holds the data track alone; it leaves out " + NameAudioTracks(*source)});
+    return ReportOutcome(messages, outcome, kImageCreatedText, CompilationType::IsoDisc);
 }
 
 BurnErrorCode DiscJobs::CreateBootSectorFile()

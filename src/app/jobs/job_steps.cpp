@@ -67,6 +67,12 @@ void EjectDisc(const LDiskBurnSettings& settings)
         EjectOrCloseTray(settings.drive, TrayAction::Eject);
 }
 
+std::string NameAudioTracks(const DiscInfo& disc)
+{
+    return disc.audioTrackCount == 1 ? std::string("an audio track")
+                                     : FormatString("%d audio tracks", disc.audioTrackCount);
+}
+
 BurnErrorCode WaitForAnotherDisc(Messages& messages)
 {
     messages.Log(kInsertDiscText);

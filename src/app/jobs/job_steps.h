@@ -38,6 +38,9 @@ BurnErrorCode WriteCopies(Messages& messages, const LDiskBurnSettings& settings,
 // The line about a track that normalising raised by its largest gain only.
 void LogNearlySilentTrack(Messages& messages, std::string_view name);
 
+// "an audio track", "3 audio tracks": what a data copy of a CD of data and music would leave out.
+std::string NameAudioTracks(const DiscInfo& disc);
+
 // An error when the output is that very file.
 BurnErrorCode CheckNotSource(const std::string& output, const std::string& source);
 

@@ -13,14 +13,15 @@ constexpr int64_t kSectorsPerRead = mmc::kLongestTransfer / cd::kAudioSectorSize
 constexpr int64_t kFrameSize = cd::kAudioSectorSize / cd::kFramesPerSector;
 constexpr int kReadAttempts = 3;
 
-// A failed read is tried again, as music is. Nothing when the drive does not tell the track by sub-channel Q, or
-// cannot read it.
+// A failed read is tried again, as music is, whatever the drive says of it: a drive that refuses one read has told
+// no more than one that cannot read the sector. Nothing when the drive reads the sector but tells no position, and
+// when every read fails, which sets `unreadable`.
 std::optional<mmc::SubChannelPosition> ReadPosition(DriveConnection& drive, uint32_t sector, bool& unreadable)
 {
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         if (std::optional<mmc::SubChannelPosition> position = mmc::ReadSubChannelPosition(drive, sector))
             return position;
-        if (drive.Sense().key == SenseKey::NoSense || drive.WasRefused())
+        if (drive.Sense().key == SenseKey::NoSense)
             return std::nullopt;
     }
     unreadable = true;
@@ -53,8 +54,11 @@ public:
     AudioCdSource(int driveIndex, int track) : LDecodingSource(kCdSampleRate, kCdChannels, kIntegerAmplitude)
     {
         DriveState state;
-        if (m_drive.Open(driveIndex, DriveAccess::Shared).Failed() || ReadDriveState(m_drive, state).Failed() ||
-            track < 1 || size_t(track) > state.tracks.size() || state.tracks[track - 1].data) {
+        BurnErrorCode error = m_drive.Open(driveIndex, DriveAccess::Shared);
+        if (!error.Failed())
+            error = ReadDriveState(m_drive, state);
+        if (error.Failed() || track < 1 || size_t(track) > state.tracks.size() || state.tracks[track - 1].data) {
+            m_driveGone = error.Is(BurnError::DriveGone);
             SetState(SoundState::CannotOpen);
             return;
         }
@@ -79,11 +83,13 @@ public:
             if (unreadable)
                 m_unreadPauses.insert(m_unreadPauses.begin(), track);
         }
-        m_track = {.start = begin, .size = end - begin};
+        m_track = {.audioControl = own.audioControl, .start = begin, .size = end - begin};
         m_pauseFrames = int64_t{own.start - begin} * cd::kFramesPerSector;
     }
 
+    bool HasLostItsDrive() const { return m_driveGone; }
     int64_t PauseFrames() const { return m_pauseFrames; }
+    uint8_t Control() const { return m_track.audioControl; }
     const std::vector<int>& UnreadPauses() const { return m_unreadPauses; }
 
     int64_t GetLength() const override { return int64_t{m_track.size} * cd::kFramesPerSector; }
@@ -109,6 +115,7 @@ private:
             if (mmc::ReadAudio(m_drive, uint32_t(m_track.start + sector), m_buffer))
                 return !m_drive.SawDiscChange();
         }
+        m_driveGone = m_drive.Failure(BurnError::DiscUnreadable).Is(BurnError::DriveGone);
         return false;
     }
 
@@ -119,16 +126,23 @@ private:
     mmc::TrackInformation m_track; // what is read: the pause and the track
     int64_t m_pauseFrames = 0;
     std::vector<int> m_unreadPauses;
+    bool m_driveGone = false;
     LByteBuffer m_buffer;
     int64_t m_bufferStart = 0; // in frames
 };
 
 } // namespace
 
+bool HasLostItsDrive(const LSoundSource& source)
+{
+    const auto* track = dynamic_cast<const AudioCdSource*>(&*source);
+    return track && track->HasLostItsDrive();
+}
+
 AudioCdTrackSource OpenAudioCDTrack(int driveIndex, int track)
 {
     const auto source = std::make_shared<AudioCdSource>(driveIndex, track);
-    return {LSoundSource(source), source->PauseFrames(), source->UnreadPauses()};
+    return {LSoundSource(source), source->PauseFrames(), source->Control(), source->UnreadPauses()};
 }
 
 } // namespace tolvane

@@ -13,11 +13,15 @@ namespace tolvane {
 struct AudioCdTrackSource {
     LSoundSource source;
     int64_t pauseFrames = 0;       // how much of the source is the pause
+    uint8_t control = 0;           // as the table of contents gives it: pre-emphasis, copy permitted, four channels
     std::vector<int> unreadPauses; // the tracks, this one or the next, whose pause could not be read
 };
 
 // Tracks count from 1. The source is not usable when the disc has no such audio track, and stops being usable when a
 // sector cannot be read or the disc is exchanged.
 AudioCdTrackSource OpenAudioCDTrack(int driveIndex, int track);
+
+// Whether a track's source stopped being usable because its drive went away, not its disc.
+bool HasLostItsDrive(const LSoundSource& source);
 
 } // namespace tolvane

@@ -16,4 +16,8 @@ inline constexpr int32_t kShortestTrack = 4 * kSectorsPerSecond;
 inline constexpr int32_t kRunOut = 2;          // unreadable link sectors after a track that was written on its own
 inline constexpr int32_t kSessionGap = 11'400; // the lead-out, lead-in and pregap between the first two sessions
 
+// The control bits that an audio track may carry in its sub-channel Q: pre-emphasis (0x01), copy permitted (0x02) and
+// four channels (0x08). The fourth, 0x04, marks a data track.
+inline constexpr uint8_t kAudioControlBits = 0x0B;
+
 } // namespace tolvane::cd

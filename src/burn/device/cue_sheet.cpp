@@ -25,8 +25,11 @@ LByteBuffer MakeCueSheet(std::span<const CueTrack> tracks, CueContent content)
     const EntryCodes& codes = content == CueContent::Data ? kDataCodes : kAudioCodes;
     ByteWriter out;
     uint32_t time = 0;
-    const auto addEntry = [&](size_t track, int index, uint8_t form, uint32_t length) {
-        out.U8(codes.control);
+    // The control nibble leads the byte; an audio track's own bits are added to it. The lead-in takes those of the
+    // first track, the lead-out those of the last.
+    const auto addEntry = [&](size_t track, int index, uint8_t form, uint32_t length, uint8_t audioControl) {
+        const uint8_t ownBits = content == CueContent::Data ? 0 : audioControl & cd::kAudioControlBits;
+        out.U8(codes.control | ownBits << 4);
         out.U8(track);
         out.U8(index);
         out.U8(form);
@@ -37,13 +40,14 @@ LByteBuffer MakeCueSheet(std::span<const CueTrack> tracks, CueContent content)
         time += length;
     };
 
-    addEntry(kLeadInTrack, 0, codes.formByDrive | (content == CueContent::AudioWithCdText ? kCdTextFromHost : 0), 0);
+    const uint8_t cdTextForm = content == CueContent::AudioWithCdText ? kCdTextFromHost : 0;
+    addEntry(kLeadInTrack, 0, codes.formByDrive | cdTextForm, 0, tracks.empty() ? 0 : tracks.front().audioControl);
     for (size_t i = 0; i < tracks.size(); ++i) {
         if (tracks[i].pause > 0)
-            addEntry(i + 1, 0, codes.formFromHost, tracks[i].pause);
-        addEntry(i + 1, 1, codes.formFromHost, tracks[i].length);
+            addEntry(i + 1, 0, codes.formFromHost, tracks[i].pause, tracks[i].audioControl);
+        addEntry(i + 1, 1, codes.formFromHost, tracks[i].length, tracks[i].audioControl);
     }
-    addEntry(kLeadOutTrack, 1, codes.formByDrive, 0);
+    addEntry(kLeadOutTrack, 1, codes.formByDrive, 0, tracks.empty() ? 0 : tracks.back().audioControl);
     return out.Take();
 }
 

@@ -9,6 +9,7 @@ namespace tolvane {
 struct CueTrack {
     uint32_t pause = 0;
     uint32_t length = 0;
+    uint8_t audioControl = 0; // the control bits of an audio track (cd::kAudioControlBits)
 };
 
 enum class CueContent { Audio, AudioWithCdText, Data };

@@ -29,6 +29,22 @@ constexpr uint8_t kAscMediumMayHaveChanged = 0x28;
 constexpr uint8_t kAscReset = 0x29; // power on, a bus or device reset
 constexpr uint8_t kAscNoMedium = 0x3A;
 
+// The commands that change what is on the disc (MMC-5 6.1): once one of them has been sent, a drive that goes away
+// may leave a disc that is neither what it was nor what it was to become.
+constexpr uint8_t kRecordingOpcodes[] = {
+    0x04, // FORMAT UNIT
+    0x2A, // WRITE (10)
+    0x53, // RESERVE TRACK
+    0x5B, // CLOSE TRACK/SESSION
+    0xA1, // BLANK
+    0xAA, // WRITE (12)
+};
+
+bool IsRecordingCommand(ByteSpan cdb)
+{
+    return !cdb.empty() && std::ranges::find(kRecordingOpcodes, cdb[0]) != std::end(kRecordingOpcodes);
+}
+
 // The drive has stopped its disc and waits for START STOP UNIT.
 bool NeedsStarting(const ScsiSense& sense)
 {
@@ -113,6 +129,7 @@ bool DriveConnection::Send(const DriveRequest& request, const std::function<void
 bool DriveConnection::Run(const DriveRequest& request, const std::function<void(double)>& onProgress)
 {
     m_interrupted = false;
+    m_changedDisc = m_changedDisc || IsRecordingCommand(request.cdb);
     const int longestPollMs = request.toDrive.empty() ? kLongestPollMs : kLongestWritePollMs;
     const int64_t start = GetTimeMilliseconds();
     int attentions = 0;
@@ -193,7 +210,7 @@ BurnErrorCode DriveConnection::Failure(BurnError code, std::string_view detail) 
     if (m_interrupted)
         return m_recording || m_lastChance ? CancelledMidway() : BurnError::Cancelled;
     if (m_result.status == ScsiStatus::DeviceGone)
-        return BurnError::DriveGone;
+        return {BurnError::DriveGone, m_changedDisc ? "the disc in it may be unusable" : "its disc was not written to"};
 
     std::string message = detail.empty() ? FormatString("%s failed", m_commandName) : std::string(detail);
     if (LostRecording()) {

@@ -114,6 +114,7 @@ private:
     bool m_interrupted = false;
     bool m_sawDiscChange = false;
     bool m_recording = false;
+    bool m_changedDisc = false; // a command that writes, closes, erases or formats has been sent
 };
 
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #include "burn/device/drive_thread.h"
 
+#include "base/format.h"
 #include "base/thread.h"
 
 #include <mutex>
@@ -22,6 +23,10 @@ public:
 
     void SetStatusText(std::string_view text, int line) override
     {
+        if (line == 0 && !text.empty()) {
+            const std::scoped_lock lock(m_mutex);
+            m_step = text;
+        }
         Post([text = std::string(text), line](LTaskContext& task) { task.SetStatusText(text, line); });
     }
 
@@ -29,6 +34,18 @@ public:
     {
         const std::scoped_lock lock(m_mutex);
         m_progress = fraction;
+        m_lastProgress = fraction;
+    }
+
+    // Where the work was when its drive went away: the step that the status line named, and how far the job had
+    // come.
+    std::string DescribeStep()
+    {
+        const std::scoped_lock lock(m_mutex);
+        if (m_step.empty())
+            return {};
+        const std::string step = FormatString("it went away during \"%s\"", m_step);
+        return m_lastProgress ? FormatString("%s, at %d %%", step, int(*m_lastProgress * 100)) : step;
     }
 
     void StartIndeterminateProgress() override { Post(&LTaskContext::StartIndeterminateProgress); }
@@ -57,8 +74,19 @@ private:
 
     std::mutex m_mutex;
     std::vector<Report> m_reports;
-    std::optional<double> m_progress;
+    std::optional<double> m_progress; // until it is delivered
+    std::optional<double> m_lastProgress;
+    std::string m_step;
 };
+
+// The drive's own words on what has become of its disc come after the step.
+void NameStepOfVanishing(BurnErrorCode& outcome, std::string_view step)
+{
+    if (!outcome.Is(BurnError::DriveGone) || step.empty())
+        return;
+    const std::string said = outcome.first.message;
+    outcome.Set(BurnError::DriveGone, said.empty() ? std::string(step) : FormatString("%s; %s", step, said));
+}
 
 struct RunningWork {
     LThread* thread;
@@ -123,6 +151,7 @@ BurnErrorCode RunOnDriveThread(LTaskContext& task, const std::function<BurnError
     }
     thread.Join();
     relay.Deliver(task);
+    NameStepOfVanishing(outcome, relay.DescribeStep());
     return outcome;
 }
 

@@ -52,7 +52,9 @@ LByteBuffer MakeWriteParametersPage(size_t size, const WriteParameters& paramete
     out.U8(kWriteParametersPage);
     out.U8(size - 2);
     out.U8((parameters.underRunProtection ? kUnderRunFree : 0) | uint8_t(parameters.type));
-    out.U8(kTrackModes[size_t(parameters.track)]);
+    // The track mode of audio is the control nibble of its sub-channel Q.
+    const uint8_t audioControl = parameters.track == TrackKind::CdAudio ? parameters.audioControl : 0;
+    out.U8(kTrackModes[size_t(parameters.track)] | (audioControl & cd::kAudioControlBits));
     out.U8(parameters.track == TrackKind::CdAudio ? kRawBlocks : kMode1Blocks);
     out.PadTo(14);
     out.U16Be(cd::kPregap); // the pause before an audio track
@@ -126,8 +128,10 @@ bool SetWriteParameters(DriveConnection& drive, const WriteParameters& parameter
         return false;
     if (SelectModePage(drive, MakeWriteParametersPage(current->size(), parameters)))
         return true;
+    WriteParameters unprotected = parameters;
+    unprotected.underRunProtection = false;
     return parameters.underRunProtection && drive.WasRefused() &&
-           SelectModePage(drive, MakeWriteParametersPage(current->size(), {parameters.type, parameters.track, false}));
+           SelectModePage(drive, MakeWriteParametersPage(current->size(), unprotected));
 }
 
 bool SendCueSheet(DriveConnection& drive, ByteSpan cueSheet)

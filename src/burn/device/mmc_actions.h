@@ -12,6 +12,7 @@ struct WriteParameters {
     WriteType type = WriteType::TrackAtOnce;
     TrackKind track = TrackKind::CdData;
     bool underRunProtection = true;
+    uint8_t audioControl = 0; // the control bits of the audio track to come (cd::kAudioControlBits)
 };
 
 enum class CloseFunction {

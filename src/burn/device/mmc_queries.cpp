@@ -202,7 +202,9 @@ std::optional<TrackInformation> ReadTrackInformation(DriveConnection& drive, int
     ByteReader in(*answer);
     in.Skip(5);
     TrackInformation information;
-    information.data = in.U8() & kDataTrack;
+    const uint8_t control = in.U8();
+    information.data = control & kDataTrack;
+    information.audioControl = information.data ? 0 : control & cd::kAudioControlBits;
     information.blank = in.U8() & 0x40;
     const bool writable = in.U8() & 0x01;
     information.start = in.U32Be();
@@ -266,12 +268,15 @@ std::optional<std::vector<TrackInformation>> ReadToc(DriveConnection& drive)
     in.Skip(4);
     std::vector<TrackInformation> tracks;
     while (in.Remaining() >= 8) {
-        const bool data = in.U16Be() & kDataTrack;
+        in.Skip(1);
+        const uint8_t control = in.U8() & 0x0F;
+        const bool data = control & kDataTrack;
         in.Skip(2);
         const uint32_t start = in.U32Be();
         if (!tracks.empty())
             tracks.back().size = start - std::min(start, tracks.back().start);
-        tracks.push_back({.data = data, .start = start});
+        tracks.push_back(
+            {.data = data, .audioControl = uint8_t(data ? 0 : control & cd::kAudioControlBits), .start = start});
     }
     if (tracks.size() < 2)
         return std::nullopt;

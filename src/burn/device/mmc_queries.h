@@ -63,6 +63,7 @@ struct DvdPhysicalFormat {
 
 struct TrackInformation {
     bool data = false;
+    uint8_t audioControl = 0; // of an audio track, its control bits (cd::kAudioControlBits)
     bool blank = false;
     uint32_t start = 0;
     uint32_t size = 0;

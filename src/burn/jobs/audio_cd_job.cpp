@@ -218,7 +218,7 @@ private:
             const uint32_t own = m_atOnce ? PauseSectors(track) : 0;
             const uint32_t before = (m_layout.empty() ? cd::kPregap : pause) + own;
             end += (m_layout.empty() ? own : before) + LengthInSectors(track);
-            m_layout.push_back({before, LengthInSectors(track)});
+            m_layout.push_back({before, LengthInSectors(track), track.control});
         }
         return CheckSpace(m_drive, end, m_atOnce);
     }
@@ -266,7 +266,8 @@ private:
         if (BurnErrorCode error = recording.Prepare(m_appending); error.Failed())
             return error;
         const WriteType type = m_atOnce ? WriteType::SessionAtOnce : WriteType::TrackAtOnce;
-        if (BurnErrorCode error = recording.SetWriteMode(type, TrackKind::CdAudio); error.Failed())
+        if (BurnErrorCode error = recording.SetWriteMode(type, TrackKind::CdAudio, m_layout.front().audioControl);
+            error.Failed())
             return error;
         if (BurnErrorCode error = m_atOnce ? WriteLeadIn(recording) : BurnErrorCode(); error.Failed())
             return error;
@@ -274,8 +275,8 @@ private:
         for (size_t i = 0; i < m_tracks.size(); ++i) {
             const int number = int(m_tracksBefore + i + 1);
             m_task.SetStatusText(FormatString("Burning Track %d", number));
-            BurnErrorCode error = m_atOnce ? WriteInSession(recording, runsPerTrack[i])
-                                           : WriteOnItsOwn(recording, number, m_layout[i].length);
+            BurnErrorCode error =
+                m_atOnce ? WriteInSession(recording, runsPerTrack[i]) : WriteOnItsOwn(recording, number, i);
             if (error.Failed())
                 return error;
         }
@@ -321,9 +322,16 @@ private:
         return {};
     }
 
-    BurnErrorCode WriteOnItsOwn(Recording& recording, int number, uint32_t length)
+    BurnErrorCode WriteOnItsOwn(Recording& recording, int number, size_t index)
     {
         DriveConnection& drive = m_drive.Connection();
+        // A track written on its own takes its control bits from the write parameters.
+        if (const uint8_t control = m_layout[index].audioControl;
+            index > 0 && control != m_layout[index - 1].audioControl) {
+            if (BurnErrorCode error = recording.SetWriteMode(WriteType::TrackAtOnce, TrackKind::CdAudio, control);
+                error.Failed())
+                return error;
+        }
         const std::optional<mmc::TrackInformation> open = mmc::ReadTrackInformation(drive, mmc::kInvisibleTrack);
         if (!open)
             return drive.Failure(BurnError::WriteFailed);
@@ -331,7 +339,7 @@ private:
             return BurnError::DiscTooSmall;
         recording.SetAddress(int32_t(*open->nextWritable));
         // A drive that does not reserve tracks writes them all the same.
-        if (BurnErrorCode error = recording.ReserveTrack(length); error.Failed() && !IsRefusal(error))
+        if (BurnErrorCode error = recording.ReserveTrack(m_layout[index].length); error.Failed() && !IsRefusal(error))
             return error;
         if (BurnErrorCode error = recording.WriteRun(); error.Failed())
             return error;

@@ -44,6 +44,9 @@ public:
 
         LByteBuffer buffer(kChunkSize);
         do {
+            // A failure stops the claims by moving them to the end, which is not how far the copy came.
+            if (m_failed)
+                break;
             task.SetProgress(double(std::min(m_next.load(), m_size)) / double(m_size));
             if (task.IsCancelled())
                 Fail(BurnError::Cancelled);
@@ -96,6 +99,7 @@ private:
 
     void Fail(BurnErrorCode error)
     {
+        m_failed = true;
         m_next = m_size;
         const std::scoped_lock lock(m_errorMutex);
         if (!m_error.Failed())
@@ -107,6 +111,7 @@ private:
     const uint64_t m_size;
     const FileWriter& m_file;
     std::atomic<uint64_t> m_next = 0;
+    std::atomic<bool> m_failed = false;
     std::mutex m_copyMutex;
     std::mutex m_errorMutex;
     BurnErrorCode m_error;

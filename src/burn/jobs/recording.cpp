@@ -75,7 +75,8 @@ Recording::Recording(ClaimedDrive& drive, std::vector<SectorRun> runs, double pr
 Recording::~Recording()
 {
     if (m_underWay) {
-        m_claim.Task().SetStatusText("Waiting for the drive to stop");
+        // Below the step that ended, which stays named above it.
+        m_claim.Task().SetStatusText("Waiting for the drive to stop", 1);
         mmc::SynchronizeCache(m_drive);
     }
     m_drive.SetRecording(false);
@@ -107,9 +108,9 @@ void Recording::SetSpeed()
         mmc::SetCdSpeed(m_drive, speed);
 }
 
-BurnErrorCode Recording::SetWriteMode(mmc::WriteType type, mmc::TrackKind track)
+BurnErrorCode Recording::SetWriteMode(mmc::WriteType type, mmc::TrackKind track, uint8_t audioControl)
 {
-    if (!mmc::SetWriteParameters(m_drive, {type, track, m_claim.Settings().bufferUnderRun}))
+    if (!mmc::SetWriteParameters(m_drive, {type, track, m_claim.Settings().bufferUnderRun, audioControl}))
         return m_drive.Failure(BurnError::WriteModeRefused);
     m_drive.SetRecording(true);
     return {};

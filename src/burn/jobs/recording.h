@@ -38,7 +38,7 @@ public:
     // Each run that is written from now on is remembered there, for a verification after the recording.
     void RememberFor(Verifier& verifier) { m_verifier = &verifier; }
 
-    BurnErrorCode SetWriteMode(mmc::WriteType type, mmc::TrackKind track);
+    BurnErrorCode SetWriteMode(mmc::WriteType type, mmc::TrackKind track, uint8_t audioControl = 0);
     BurnErrorCode SendCueSheet(std::span<const CueTrack> tracks, CueContent content);
     BurnErrorCode ReserveTrack(uint32_t sectors);
 

@@ -24,6 +24,28 @@ int32_t ParseCueTime(std::string_view text)
     return (ParseInt(fields[0]) * 60 + ParseInt(fields[1])) * kBlocksPerSecond + ParseInt(fields[2]);
 }
 
+// The words of a cue file's FLAGS line.
+constexpr std::pair<std::string_view, uint8_t> kCueFlags[] = {
+    {"PRE", kPreEmphasis}, {"DCP", kCopyPermitted}, {"4CH", kFourChannels}};
+
+uint8_t ParseCueFlags(std::span<const std::string_view> words)
+{
+    uint8_t control = 0;
+    for (const auto& [word, bit] : kCueFlags)
+        control |= std::ranges::find(words, word) != words.end() ? bit : 0;
+    return control;
+}
+
+std::string FormatCueFlags(uint8_t control)
+{
+    LStringList words;
+    for (const auto& [word, bit] : kCueFlags) {
+        if (control & bit)
+            words.emplace_back(word);
+    }
+    return words.empty() ? std::string() : FormatString("    FLAGS %s\n", Join(words, " "));
+}
+
 } // namespace
 
 Disc::Disc(DriveFolder folder, const MediumKind& kind)
@@ -39,12 +61,19 @@ Disc::Disc(DriveFolder folder, const MediumKind& kind)
         m_formatted = m_finished = !m_tracks.empty();
         return;
     }
-    if (dataBlocks > 0) {
+    const bool dataAfterMusic = kind.IsCd() && m_folder.Has(kDataAfterMusicMark);
+    if (dataBlocks > 0 && !dataAfterMusic) {
         m_tracks.push_back({.length = dataBlocks});
         m_audioOrigin = LeadOut() + kTwoSeconds;
     }
     if (kind.IsCd())
         LoadCueFile();
+    // Between the sessions lie the first one's lead-out, the second one's lead-in and its pregap.
+    if (dataBlocks > 0 && dataAfterMusic) {
+        m_dataOrigin = LeadOut() + kSessionGap;
+        m_tracks.push_back({.start = m_dataOrigin, .length = dataBlocks});
+        m_sessions = 2;
+    }
     m_finished = !m_tracks.empty() && !m_folder.Has(kUnfinishedMark);
 }
 
@@ -53,8 +82,13 @@ void Disc::LoadCueFile()
     const int32_t end = m_audioOrigin + int32_t(GetFileSize(m_folder.PathOf(kAudioFile)).value_or(0) / kAudioBlock);
     const std::string text = m_folder.ReadText(kCueFile);
     std::optional<int32_t> pauseStart;
+    uint8_t control = 0;
     for (const std::string_view line : SplitLines(text)) {
         const std::vector<std::string_view> words = Split(Trim(line), ' ');
+        if (!words.empty() && words[0] == "TRACK")
+            control = 0;
+        if (!words.empty() && words[0] == "FLAGS")
+            control = ParseCueFlags(words);
         if (words.size() != 3 || words[0] != "INDEX" || ParseInt(words[1]) > 1)
             continue;
         const int32_t address = m_audioOrigin + ParseCueTime(words[2]);
@@ -65,7 +99,7 @@ void Disc::LoadCueFile()
         const int32_t pause = address - std::exchange(pauseStart, std::nullopt).value_or(address);
         if (!m_tracks.empty() && m_tracks.back().audio)
             m_tracks.back().length = address - pause - m_tracks.back().start;
-        m_tracks.push_back({true, pause, address, end - address});
+        m_tracks.push_back({true, pause, address, end - address, control});
     }
 }
 
@@ -80,6 +114,7 @@ bool Disc::SaveCueFile() const
         if (!track.audio)
             continue;
         text += FormatString("  TRACK %02d AUDIO\n", ++number);
+        text += FormatCueFlags(track.control);
         const int32_t start = track.start - m_audioOrigin;
         if (const int32_t pauseStart = std::max(0, start - track.pause); pauseStart < start)
             text += FormatString("    INDEX 00 %s\n", FormatCueTime(pauseStart));
@@ -106,7 +141,7 @@ int Disc::FileFor(bool audio)
 
 uint64_t Disc::OffsetOf(bool audio, int32_t address) const
 {
-    return audio ? uint64_t(address - m_audioOrigin) * kAudioBlock : uint64_t(address) * kDataBlock;
+    return audio ? uint64_t(address - m_audioOrigin) * kAudioBlock : uint64_t(address - m_dataOrigin) * kDataBlock;
 }
 
 bool Disc::Read(bool audio, int32_t address, MutableByteSpan blocks)
@@ -159,9 +194,12 @@ bool Disc::Blank()
     m_audio.Close();
     m_tracks.clear();
     m_audioOrigin = 0;
+    m_dataOrigin = 0;
+    m_sessions = 1;
     m_finished = false;
-    return std::ranges::all_of(std::array{kDataFile, kAudioFile, kCueFile, kCdTextFile, kUnfinishedMark},
-                               [this](std::string_view file) { return DeleteFile(m_folder.PathOf(file)); });
+    return std::ranges::all_of(
+        std::array{kDataFile, kAudioFile, kCueFile, kCdTextFile, kUnfinishedMark, kDataAfterMusicMark},
+        [this](std::string_view file) { return DeleteFile(m_folder.PathOf(file)); });
 }
 
 } // namespace tolvane::simulator

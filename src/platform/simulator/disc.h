@@ -15,13 +15,20 @@ inline constexpr size_t kFormattedQSize = 16; // the Q sub-channel of a block, a
 inline constexpr int32_t kBlocksPerSecond = 75;
 inline constexpr int32_t kTwoSeconds = 2 * kBlocksPerSecond;
 inline constexpr int32_t kShortestCdTrack = 4 * kBlocksPerSecond;
+inline constexpr int32_t kSessionGap = 11'400; // the lead-out, lead-in and pregap after a first session
 inline constexpr size_t kMostCdTracks = 99;
+
+// The control bits of an audio track, as its sub-channel Q and the table of contents carry them (IEC 60908).
+inline constexpr uint8_t kPreEmphasis = 0x01;
+inline constexpr uint8_t kCopyPermitted = 0x02;
+inline constexpr uint8_t kFourChannels = 0x08;
 
 struct Track {
     bool audio = false;
     int32_t pause = 0; // the blocks before the start that belong to this track
     int32_t start = 0;
     int32_t length = 0;
+    uint8_t control = 0; // of an audio track: pre-emphasis, copy permitted, four channels
 
     int32_t End() const { return start + length; }
 };
@@ -33,6 +40,7 @@ public:
     const MediumKind& Kind() const { return m_kind; }
     int32_t Capacity() const { return m_capacity; }
     const std::vector<Track>& Tracks() const { return m_tracks; }
+    int SessionCount() const { return m_sessions; }
     bool IsFinished() const { return m_finished; }
     bool IsFormatted() const { return m_formatted; }
     bool IsProtected() const { return m_folder.Has(kProtectedMark); }
@@ -64,6 +72,8 @@ private:
     bool m_formatted = false;
     std::vector<Track> m_tracks;
     int32_t m_audioOrigin = 0; // the address of the audio file's first block, which is past a data track
+    int32_t m_dataOrigin = 0;  // and of the data file's, which is past the music of a disc with a second session
+    int m_sessions = 1;
     Descriptor m_data;
     Descriptor m_audio;
 };

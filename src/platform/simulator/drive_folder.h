@@ -22,6 +22,7 @@ inline constexpr std::string_view kCdTextFile = "disc.cdt";
 inline constexpr std::string_view kUnfinishedMark = "disc.unfinished";
 inline constexpr std::string_view kFormattedMark = "disc.formatted";
 inline constexpr std::string_view kProtectedMark = "disc.protected";
+inline constexpr std::string_view kDataAfterMusicMark = "disc.extra"; // the data is a second session, after the music
 inline constexpr std::string_view kEjectedMark = "ejected";
 inline constexpr std::string_view kLockedMark = "locked";
 

@@ -36,10 +36,11 @@ void WriteTime(ByteWriter& out, int32_t address)
     out.U8(blocks % kBlocksPerSecond);
 }
 
-void WriteTocEntry(ByteWriter& out, size_t number, bool audio, int32_t address)
+// Mode 1 of the Q sub-channel, with the control bits of the track.
+void WriteTocEntry(ByteWriter& out, size_t number, const Track& track, int32_t address)
 {
     out.U8(0);
-    out.U8(0x10 | (audio ? 0 : kDataTrackBit));
+    out.U8(0x10 | (track.audio ? track.control : kDataTrackBit));
     out.U8(number);
     out.U8(0);
     out.U32Be(uint32_t(address));
@@ -51,8 +52,8 @@ void WriteToc(ByteWriter& out, const Disc& disc)
     out.U8(1);
     out.U8(tracks.size());
     for (size_t i = 0; i < tracks.size(); ++i)
-        WriteTocEntry(out, i + 1, tracks[i].audio, tracks[i].start);
-    WriteTocEntry(out, 0xAA, tracks.back().audio, disc.LeadOut());
+        WriteTocEntry(out, i + 1, tracks[i], tracks[i].start);
+    WriteTocEntry(out, 0xAA, {.audio = tracks.back().audio}, disc.LeadOut());
 }
 
 void WriteAtip(ByteWriter& out, const Disc& disc)
@@ -247,8 +248,8 @@ ScsiSense Recorder::ReadDiscInformation()
     out.U16Be(32);
     out.U8((kind.rewritable ? 0x10 : 0) | (finished ? 0x0E : empty ? 0x00 : 0x05)); // last session, and disc
     out.U8(1);                                                                      // the first track
-    out.U8(1);                                                                      // sessions
-    out.U8(1);                                                                      // the session's first track
+    out.U8(m_disc->SessionCount());
+    out.U8(m_disc->SessionCount() > 1 ? m_disc->Tracks().size() : 1); // the last session's first track
     out.U8(lastTrack);
     out.U8(kind.family == Family::DvdPlusRw && m_disc->IsFormatted() ? 3 : 0); // background format
     out.PadTo(16);
@@ -280,7 +281,7 @@ ScsiSense Recorder::ReadTrackInformation()
     out.U16Be(34);
     out.U8(number);
     out.U16Le(1); // the session
-    out.U8(track.audio ? 0 : kDataTrackBit);
+    out.U8(track.audio ? track.control : kDataTrackBit);
     out.U8(open && next == track.start ? 0x4F : 0x01); // blank, or mode 1
     out.U8(open);                                      // the next writable address is valid
     out.U32Be(uint32_t(track.start));
@@ -458,7 +459,7 @@ void Recorder::AddSubChannelQ(MutableByteSpan q, int32_t address) const
     const int32_t start = track != tracks.end() ? track->start : m_disc->LeadOut();
     const bool inPause = address < start;
     ByteWriter out;
-    out.U8(0x01); // audio without pre-emphasis; mode 1
+    out.U8((track != tracks.end() ? track->control : 0) << 4 | 0x01); // the track's control bits; mode 1
     out.U8(bcd(int32_t(track - tracks.begin()) + 1));
     out.U8(inPause ? 0 : 1);
     writeTime(out, inPause ? start - address : address - start);

@@ -6,6 +6,7 @@ namespace {
 constexpr size_t kModeHeaderSize = 8;
 constexpr size_t kSubChannelBlock = 96;
 constexpr int32_t kOverburnBlocks = 90 * kBlocksPerSecond; // the room that is kept for the lead-out
+constexpr int kAudioControlBits = kPreEmphasis | kCopyPermitted | kFourChannels;
 
 enum class WriteType { Packet, TrackAtOnce, SessionAtOnce, Raw };
 
@@ -16,7 +17,8 @@ struct WriteParameters {
           trackMode(page[3] & 0x0F), blockType(page[4] & 0x0F)
     {}
 
-    bool IsAudio() const { return trackMode == 0 && blockType == 0; }
+    // The track mode of audio is its control bits.
+    bool IsAudio() const { return (trackMode & ~kAudioControlBits) == 0 && blockType == 0; }
     bool IsData() const { return (trackMode == 4 || trackMode == 5) && blockType == 8; }
 
     WriteType type;
@@ -101,7 +103,12 @@ ScsiSense Recorder::BeginTrack()
     if (m_disc->Tracks().size() == kMostCdTracks)
         return kNoMoreTracks;
     const int32_t start = NextTrackStart();
-    m_recording = Recording{{family == Family::Cd && parameters.IsAudio(), start - m_disc->LeadOut(), start}, start};
+    const bool audio = family == Family::Cd && parameters.IsAudio();
+    m_recording = Recording{{.audio = audio,
+                             .pause = start - m_disc->LeadOut(),
+                             .start = start,
+                             .control = uint8_t(audio ? parameters.trackMode : 0)},
+                            start};
     return kGood;
 }
 

@@ -3,7 +3,9 @@
 namespace tolvane::simulator {
 namespace {
 
+// The control nibble and the mode of each entry's Q sub-channel: an audio track may carry its own control bits.
 constexpr uint8_t kAudioControl = 0x01;
+constexpr uint8_t kAudioControlBits = (kPreEmphasis | kCopyPermitted | kFourChannels) << 4;
 constexpr uint8_t kDataControl = 0x41;
 constexpr uint8_t kLeadOutTrack = 0xAA;
 constexpr uint8_t kCdTextFromHost = 0x40;
@@ -52,7 +54,8 @@ std::vector<Track> ReadTracks(std::span<const CueEntry> entries, int32_t leadOut
         if (end - entry.address < kShortestCdTrack)
             return {};
         const int32_t pause = i > 0 && entries[i - 1].index == 0 ? entry.address - entries[i - 1].address : 0;
-        tracks.push_back({entry.control == kAudioControl, pause, entry.address, end - entry.address});
+        const bool audio = (entry.control & ~kAudioControlBits) == kAudioControl;
+        tracks.push_back({audio, pause, entry.address, end - entry.address, uint8_t(audio ? entry.control >> 4 : 0)});
     }
     return tracks;
 }
@@ -80,12 +83,14 @@ std::optional<SessionPlan> ParseCueSheet(ByteSpan sheet)
     const CueEntry& leadOut = entries.back();
     const std::span<const CueEntry> program(entries.begin() + 1, entries.end() - 1);
 
-    const bool audio = leadIn.control == kAudioControl;
+    const bool audio = (leadIn.control & ~kAudioControlBits) == kAudioControl;
     const uint8_t control = audio ? kAudioControl : kDataControl;
+    const uint8_t ignoredBits = audio ? kAudioControlBits : 0;
     const uint8_t formFromHost = audio ? 0x00 : 0x10;
     const uint8_t formByDrive = audio ? 0x01 : 0x14;
     const bool wellFormed =
-        std::ranges::all_of(entries, [&](const CueEntry& entry) { return entry.control == control; }) &&
+        std::ranges::all_of(entries,
+                            [&](const CueEntry& entry) { return (entry.control & ~ignoredBits) == control; }) &&
         std::ranges::all_of(program, [&](const CueEntry& entry) { return entry.form == formFromHost; }) &&
         leadIn.track == 0 && leadIn.index == 0 && (leadIn.form & ~kCdTextFromHost) == formByDrive &&
         leadOut.track == kLeadOutTrack && leadOut.index == 1 && leadOut.form == formByDrive && program[0].index == 0 &&

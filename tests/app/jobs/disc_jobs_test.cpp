@@ -781,6 +781,42 @@ TEST_F(DiscJobsTest, AnAudioCopyKeepsThePausesOfItsSource)
     EXPECT_EQ(cdInfo(target), cdInfo(drive));
 }
 
+// Pre-emphasis, the permission to copy and four channels are each track's own, written at once or track by track.
+TEST_F(DiscJobsTest, AnAudioCopyKeepsTheFlagsOfEachTrack)
+{
+    std::vector<LByteBuffer> tracks;
+    for (uint32_t i = 0; i < 4; ++i)
+        tracks.push_back(NoiseBytes(300 * 2352, i + 1));
+    drive.InsertAudioCd(tracks, {}, {"PRE DCP", "", "4CH", "DCP"});
+    settings.sessionAtOnce = true;
+    settings.Save();
+    messages.SetHidden(true);
+    SetSetting("Settings", "AllowInexactAudioCopy", "1");
+    // cd-info's columns "Copy?", "Channels" and "Premphasis?" of each track.
+    const auto flagsOf = [](const SimulatedDrive& disc) {
+        const std::string text = RunTool({"env", "-C", disc.PathOf(""), "cd-info", "--no-device-info", "--no-cddb",
+                                          "--no-analyze", "--cue-file", "disc.cue"});
+        LStringList flags;
+        for (const std::string_view line : SplitLines(text)) {
+            if (const size_t audio = line.find(" audio "); audio != std::string_view::npos)
+                flags.emplace_back(Trim(line.substr(audio)));
+        }
+        return flags;
+    };
+    ASSERT_THAT(flagsOf(drive), ElementsAre("audio  false  yes   2        yes", "audio  false  no    2        no",
+                                            "audio  false  no    4        no", "audio  false  yes   2        no"));
+
+    SimulatedDrive atOnce("B", "CD-R");
+    SimulatedDrive trackByTrack("C", "CD-R");
+    trackByTrack.Fail(0x46, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    for (const SimulatedDrive* target : {&atOnce, &trackByTrack}) {
+        SCOPED_TRACE(target->Name());
+        LDiskBurnSettings{.drive = 0}.Save();
+        ASSERT_FALSE(jobs.CopyDisc(target->Name()).Failed());
+        EXPECT_EQ(flagsOf(*target), flagsOf(drive));
+    }
+}
+
 // A drive without Session-At-Once writes a copy track by track, with a silent pause of two seconds before each track
 // and without CD-TEXT. The user is asked first where that loses something; a hidden run then refuses, unless a setting
 // allows such a copy.
@@ -906,18 +942,114 @@ TEST_F(DiscJobsTest, AnAudioCopyReadsAPauseAgainOrSaysThatItIsLost)
     EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == ReadBytes(drive.PathOf("disc.bin")));
 }
 
+// Whatever the drive answers to a read of sub-channel Q, the copy is exact or it is not made: a drive that refuses
+// one read, as one that cannot read the sector, has not told where the pause begins.
+TEST_F(DiscJobsTest, AnAudioCopyIsExactOrRefusedWhateverASubChannelReadFailsWith)
+{
+    const std::vector<int> pauses = {0, 150, 150};
+    std::vector<LByteBuffer> tracks;
+    for (size_t i = 0; i < pauses.size(); ++i)
+        tracks.push_back(NoiseBytes((size_t(pauses[i]) + 300 + 7 * i) * 2352, uint32_t(i + 1)));
+    settings.sessionAtOnce = true;
+    settings.Save();
+    messages.SetHidden(true);
+    SimulatedDrive target("B", "CD-R");
+    constexpr uint8_t kReadCd = 0xBE;
+    const ScsiSense senses[] = {{SenseKey::IllegalRequest, 0x24, 0x00},
+                                {SenseKey::IllegalRequest, 0x20, 0x00},
+                                {SenseKey::IllegalRequest, 0x21, 0x00},
+                                {SenseKey::MediumError, 0x11, 0x00},
+                                {SenseKey::HardwareError, 0x44, 0x00}};
+    // Each track is read by a drive opened for it alone. Its first nine READ CDs search for the pause after it, and
+    // for a later track the next nine for its own; then comes the music. So the 12th is a search in track 2 and music
+    // in the others.
+    const int positions[] = {1, 5, 12, 16};
+    for (const ScsiSense& sense : senses) {
+        for (const int nth : positions) {
+            // Once is read again; three times running is lost.
+            for (const int count : {1, 3}) {
+                SCOPED_TRACE(FormatString("sense %02x/%02x/%02x at READ CD %d, %d times", int(sense.key), sense.asc,
+                                          sense.ascq, nth, count));
+                drive.InsertAudioCd(tracks, pauses);
+                drive.ClearFaults();
+                drive.Fail(kReadCd, nth, sense, count);
+                target.InsertBlank("CD-R");
+                target.ClearCommands();
+                LDiskBurnSettings{.drive = 0}.Save();
+                const BurnErrorCode outcome = jobs.CopyDisc(target.Name());
+                if (count == 1) {
+                    ASSERT_FALSE(outcome.Failed()) << FormatBurnErrorLine(outcome.first);
+                    EXPECT_EQ(ReadText(target.PathOf("disc.cue")), ReadText(drive.PathOf("disc.cue")));
+                    EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == ReadBytes(drive.PathOf("disc.bin")));
+                } else {
+                    EXPECT_TRUE(outcome.Is(BurnError::DiscUnreadable)) << FormatBurnErrorLine(outcome.first);
+                    EXPECT_FALSE(target.WasAskedToRecord());
+                }
+            }
+        }
+    }
+}
+
+// An image file can hold the data track alone, be it before the music or after it in a session of its own (CD-Extra);
+// it is made, and says so.
+TEST_F(DiscJobsTest, AnImageOfACdOfDataAndMusicSaysThatItLeavesTheMusicOut)
+{
+    const std::string data = MakeImage();
+    // The music ends at sector 1,000, and the second session begins 11,400 sectors later.
+    RunTool({"genisoimage", "-quiet", "-J", "-C", "0,12400", "-o", "extra.iso", "old"});
+    messages.SetHidden(true);
+    for (const bool dataAfterMusic : {false, true}) {
+        SCOPED_TRACE(dataAfterMusic ? "CD-Extra" : "mixed mode");
+        drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2), NoiseBytes(300 * 2352, 3)});
+        ASSERT_TRUE(CopyFileReplacing(dataAfterMusic ? TestPath("extra.iso") : data, drive.PathOf("disc.iso")));
+        if (dataAfterMusic)
+            drive.PutDataAfterMusic();
+        messages.StartTranscript();
+        const BurnErrorCode outcome = jobs.CreateIsoFromDisc(TestPath("saved.iso"));
+        EXPECT_FALSE(outcome.Failed()) << FormatBurnErrorLine(outcome.first);
+        EXPECT_THAT(ListImage(TestPath("saved.iso")), ElementsAre("/old.txt"));
+        EXPECT_THAT(messages.TakeTranscript(), HasSubstr("An ISO image holds no music - the image holds the data "
+                                                         "track alone; it leaves out 3 audio tracks"));
+    }
+    EXPECT_TRUE(ReadBytes(TestPath("saved.iso")).size() > 12400 * 2048);
+
+    // The window shows it in place of the word of success.
+    messages.SetHidden(false);
+    script.InDialog("Please Select the Drive", Confirm);
+    script.InDialog("Burning Errors", [](Driver& dialog) {
+        EXPECT_THAT(dialog.VisibleText(), HasSubstr("An ISO image holds no music"));
+        EXPECT_THAT(dialog.Window().GetListItemText(104, 0), HasSubstr("it leaves out 3 audio tracks"));
+        Confirm(dialog);
+    });
+    EXPECT_FALSE(jobs.CreateIsoFromDisc(TestPath("saved.iso")).Failed());
+    messages.SetHidden(true);
+
+    // A CD of data alone has nothing to leave out.
+    drive.InsertImage("CD-R", data);
+    messages.StartTranscript();
+    EXPECT_FALSE(jobs.CreateIsoFromDisc(TestPath("saved.iso")).Failed());
+    EXPECT_THAT(messages.TakeTranscript(), Not(HasSubstr("left out")));
+}
+
 // A copy of a CD of data and music would be one of its data alone, so it is not made.
 TEST_F(DiscJobsTest, ACdOfDataAndMusicIsNotCopiedAsItsDataAlone)
 {
-    drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2)});
-    ASSERT_TRUE(CopyFileReplacing(MakeImage(), drive.PathOf("disc.iso")));
+    const std::string data = MakeImage();
     messages.SetHidden(true);
     const SimulatedDrive target("B", "CD-R");
-    const BurnErrorCode refused = jobs.CopyDisc(target.Name());
-    EXPECT_TRUE(refused.Failed());
-    EXPECT_EQ(refused.first.message, "the disc holds 2 audio tracks beside its data, and the copy would hold only "
-                                     "the data, so nothing was copied");
-    EXPECT_FALSE(target.WasAskedToRecord());
+    for (const bool dataAfterMusic : {false, true}) {
+        SCOPED_TRACE(dataAfterMusic ? "CD-Extra" : "mixed mode");
+        drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2)});
+        ASSERT_TRUE(CopyFileReplacing(data, drive.PathOf("disc.iso")));
+        if (dataAfterMusic)
+            drive.PutDataAfterMusic();
+        LDiskBurnSettings{.drive = 0}.Save();
+        const BurnErrorCode refused = jobs.CopyDisc(target.Name());
+        EXPECT_TRUE(refused.Failed());
+        EXPECT_EQ(refused.first.message, "the disc holds 2 audio tracks beside its data, and the copy would hold "
+                                         "only the data, so nothing was copied");
+        EXPECT_FALSE(target.WasAskedToRecord());
+    }
 }
 
 TEST_F(DiscJobsTest, AFailedVideoBurnIsRetriedWithoutTheSource)
@@ -1021,6 +1153,85 @@ TEST_F(DiscJobsTest, SavesTheBootImageOfADiscAndErasesItAfterAsking)
     drive.InsertImage("DVD-RAM", TestPath("boot.iso"));
     script.AnswerMessageBox("will now quick erase", "Erase");
     EXPECT_FALSE(jobs.EraseDisc().Failed());
+}
+
+// A drive that goes away names the step that it went in, and whether its disc was written to.
+TEST_F(DiscJobsTest, ADriveThatGoesAwaySaysWhenAndWhatBecomesOfItsDisc)
+{
+    constexpr std::string_view kMayBeUnusable = "; the disc in it may be unusable";
+    constexpr std::string_view kNotWritten = "; its disc was not written to";
+    const struct {
+        std::string_view job;
+        std::function<BurnErrorCode()> arrange; // and runs the job
+        std::string_view step;
+        std::string_view disc;
+    } cases[] = {
+        {"checking a data disc",
+         [&] {
+             drive.Vanish(0x46, 1);
+             return jobs.Burn();
+         },
+         "during \"Checking drive and media\"", kNotWritten},
+        {"writing a data disc",
+         [&] {
+             drive.Vanish(SimulatedDrive::kWrite, 3);
+             return jobs.Burn();
+         },
+         "during \"Writing Data to Disc\", at ", kMayBeUnusable},
+        {"finalizing a data disc",
+         [&] {
+             drive.Vanish(0x5B, 1);
+             return jobs.Burn();
+         },
+         "during \"Finalizing this disc\", at ", kMayBeUnusable},
+        {"saving an image",
+         [&] {
+             drive.InsertImage("DVD-ROM", MakeImage());
+             drive.Vanish(SimulatedDrive::kRead, 3);
+             return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
+         },
+         "during \"Saving ISO Image\", at 0 %", kNotWritten}, // the image is one read
+        {"erasing",
+         [&] {
+             drive.InsertImage("CD-RW", MakeImage());
+             drive.Vanish(0xA1, 1);
+             ReadTargetDisc();
+             return jobs.EraseDisc(true);
+         },
+         "during \"Erasing Disc\"", kMayBeUnusable},
+        {"reading an audio CD to copy",
+         [&] {
+             drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2)});
+             drive.Vanish(0xBE, 14);
+             const SimulatedDrive target("B", "CD-R");
+             return jobs.CopyDisc(target.Name());
+         },
+         "while track 1 was read from the source", kNotWritten},
+        {"writing an audio CD",
+         [&] {
+             compilation.SetType(AudioCd);
+             AddTrack("a.wav", "One", {}, "sine=d=5");
+             drive.InsertBlank("CD-R");
+             drive.Vanish(SimulatedDrive::kWrite, 2);
+             return jobs.Burn();
+         },
+         "during \"Burning Track 1\", at ", kMayBeUnusable},
+    };
+    AddFile("a.txt");
+    messages.SetHidden(true);
+    for (const auto& fault : cases) {
+        SCOPED_TRACE(fault.job);
+        drive.InsertBlank("DVD+R");
+        drive.ClearFaults();
+        messages.StartTranscript();
+        const BurnErrorCode outcome = fault.arrange();
+        EXPECT_TRUE(outcome.Is(BurnError::DriveGone)) << FormatBurnErrorLine(outcome.first);
+        const std::string transcript = messages.TakeTranscript();
+        EXPECT_THAT(transcript,
+                    HasSubstr("The drive is no longer available - it went away " + std::string(fault.step)));
+        EXPECT_THAT(transcript, HasSubstr(fault.disc));
+    }
+    EXPECT_FALSE(FileExists(TestPath("saved.iso")));
 }
 
 } // namespace
