@@ -39,6 +39,14 @@ std::optional<PcmFormat> ToPcmFormat(int format)
     }
 }
 
+// WavPack has a lossy mode too, but the files that it makes are rare; DTS is seldom lossless.
+bool IsLosslessCodec(AVCodecID id)
+{
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(id);
+    return codec && (codec->props & AV_CODEC_PROP_LOSSLESS) &&
+           (!(codec->props & AV_CODEC_PROP_LOSSY) || codec->id == AV_CODEC_ID_WAVPACK);
+}
+
 int ChooseStream(AVFormatContext& input, int wanted)
 {
     const int index = av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, wanted, -1, nullptr, 0);
@@ -60,6 +68,9 @@ std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& 
 
     const AVStream& stream = *input->streams[index];
     CodecContext codec = CodecContext::Decoder(stream);
+    // Whatever a lossless format carries to check itself by, its decoder checks only where it is asked to.
+    if (codec && IsLosslessCodec(stream.codecpar->codec_id))
+        codec->err_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
     if (!codec.OpenUncounted() || stream.codecpar->sample_rate <= 0 || stream.codecpar->ch_layout.nb_channels <= 0)
         return std::nullopt;
     return FFmpegPacketDecoder(path, std::move(input), stream, std::move(codec));
@@ -68,7 +79,10 @@ std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& 
 FFmpegPacketDecoder::FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream,
                                          CodecContext codec)
     : m_path(std::move(path)), m_input(std::move(input)), m_stream(&stream), m_codec(std::move(codec)),
-      m_sampleRate(stream.codecpar->sample_rate), m_channels(stream.codecpar->ch_layout.nb_channels)
+      m_sampleRate(stream.codecpar->sample_rate), m_channels(stream.codecpar->ch_layout.nb_channels),
+      // Other containers keep only a part of each block's header, which its checksum covers.
+      m_checksBlocks(stream.codecpar->codec_id == AV_CODEC_ID_WAVPACK &&
+                     std::string_view(m_input->iformat->name) == "wv")
 {}
 
 bool FFmpegPacketDecoder::DeliversFloats() const
@@ -98,6 +112,8 @@ bool FFmpegPacketDecoder::NextPacket()
 {
     if (m_ended)
         return false;
+    if (!std::exchange(m_decodedLatest, false))
+        m_digest.reset();
     do {
         av_packet_unref(m_packet.get());
         m_ended = ReadInputPacket(*m_input, *m_packet) < 0;
@@ -178,6 +194,11 @@ void FFmpegPacketDecoder::Predict()
 void FFmpegPacketDecoder::DecodePacket(std::vector<float>& samples)
 {
     samples.clear();
+    m_decodedLatest = true;
+    if (m_checksBlocks && !m_ended && !WavPackBlocksMatchChecksums({m_packet->data, size_t(m_packet->size)})) {
+        m_decodeError = true;
+        return;
+    }
     const int sent = avcodec_send_packet(m_codec.Get(), m_ended ? nullptr : m_packet.get());
     m_decodeError = sent < 0 && sent != AVERROR_EOF;
     if (sent < 0)
@@ -188,19 +209,28 @@ void FFmpegPacketDecoder::DecodePacket(std::vector<float>& samples)
     m_decodeError = received != AVERROR(EAGAIN) && received != AVERROR_EOF;
 }
 
-bool FFmpegPacketDecoder::IsLossless() const
+void FFmpegPacketDecoder::CheckStatedDigest()
 {
-    // WavPack has a lossy mode too, but the files that it makes are rare; DTS is seldom lossless.
-    const AVCodecDescriptor* codec = avcodec_descriptor_get(m_stream->codecpar->codec_id);
-    return codec && (codec->props & AV_CODEC_PROP_LOSSLESS) &&
-           (!(codec->props & AV_CODEC_PROP_LOSSY) || codec->id == AV_CODEC_ID_WAVPACK);
+    if (m_checksBlocks && m_packetsRead == 0)
+        m_statedDigest = ReadWavPackMd5(m_path);
+    if (m_statedDigest)
+        m_digest.emplace();
 }
 
-std::optional<int64_t> FFmpegPacketDecoder::StatedFrames() const
+bool FFmpegPacketDecoder::MatchesStatedDigest()
 {
-    if (m_stream->duration <= 0 || m_input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
-        return std::nullopt;
-    return av_rescale_q(m_stream->duration, m_stream->time_base, {1, m_sampleRate});
+    return !m_ended || !m_digest || m_digest->Finish() == *m_statedDigest;
+}
+
+void FFmpegPacketDecoder::ForgetHistory()
+{
+    avcodec_flush_buffers(m_codec.Get());
+    m_digest.reset();
+}
+
+bool FFmpegPacketDecoder::IsLossless() const
+{
+    return IsLosslessCodec(m_stream->codecpar->codec_id);
 }
 
 bool FFmpegPacketDecoder::IsFrameStream() const
@@ -240,6 +270,8 @@ std::optional<int64_t> FFmpegPacketDecoder::StatedEnd() const
 
 void FFmpegPacketDecoder::AppendFrame(std::vector<float>& samples)
 {
+    if (m_digest)
+        m_digest->Add(*m_frame, m_codec->bits_per_raw_sample);
     if (m_converter) {
         const std::vector<float> converted = m_converter->Convert(*m_frame);
         samples.insert(samples.end(), converted.begin(), converted.end());
