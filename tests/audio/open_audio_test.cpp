@@ -125,6 +125,7 @@ TEST(OpenAudio, GivesBackEverySampleOfWhatOtherProgramsMake)
         {"c.wv", {"wavpack", "-q", "-m", "in8.wav", "-o", "c.wv"}, 8, "in8.wav"},
         {"d.wv", {"ffmpeg", "-v", "error", "-i", "in24.wav", "-c:a", "wavpack", "d.wv"}, 24, "in24.wav"},
         {"c.mka", {"ffmpeg", "-v", "error", "-i", "in24.wav", "-c:a", "flac", "c.mka"}, 24, "in24.wav"},
+        {"c.oga", {"flac", "-s", "--ogg", "in16.wav", "-o", "c.oga"}, 16, "in16.wav"},
         {"a.tta", {"ffmpeg", "-v", "error", "-i", "in16.wav", "a.tta"}, 16, "in16.wav"},
         {"a.ape", {"sh", "-c", "jmac c2 in16.wav a.ape >/dev/null"}, 16, "in16.wav"},
         {"a.mp3", {"lame", "--quiet", "-V", "2", "in16.wav", "a.mp3"}, 0},

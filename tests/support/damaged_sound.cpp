@@ -108,6 +108,7 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", name, "synth", "6", noise, "gain", "-6"});
     const LStringList encodings[] = {
         {"flac", "-s", "whole.wav", "-o", "whole.flac"},
+        {"flac", "-s", "--ogg", "whole.wav", "-o", "whole.oga"},
         {"sox", "whole.wav", "whole.aiff"},
         {"wavpack", "-q", "-y", "whole.wav", "-o", "whole.wv"},
         {"wavpack", "-q", "-y", "-m", "whole.wav", "-o", "signed.wv"}, // with the MD5 of its samples
@@ -140,6 +141,7 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole.wv", "changed-7.wv", Harm::ChangedByte, WavPackJudge, 0.7},
         {"whole.wv", "changed-9.wv", Harm::ChangedByte, WavPackJudge, 0.9},
         {"signed.wv", "spliced.wv", Harm::Splice, WavPackJudge},
+        {"whole.oga", "cut.oga", Harm::Cut, FlacJudge},
         {"whole.mka", "changed.mka", Harm::ChangedByte, FlacStreamJudge},
         {"whole.mka", "cut.mka", Harm::Cut, FlacStreamJudge},
         {"whole.tta", "changed.tta", Harm::ChangedByte, CheckingDecoderJudge},

@@ -14,8 +14,8 @@ struct DamagedSoundFile {
     LStringList judge; // fails, or tells of an early end of file ("EOF")
 };
 
-// Six seconds of stereo pink noise in each format, in this test's scratch folder: with one byte changed, with a
-// block of noise written over its middle, cut at half, or with a block taken from another encoding.
+// Six seconds of stereo pink noise in each format and container, in this test's scratch folder: with one byte
+// changed, with a block of noise written over its middle, cut at half, or with a block taken from another encoding.
 std::vector<DamagedSoundFile> MakeDamagedLosslessFiles();
 
 } // namespace tolvane::test

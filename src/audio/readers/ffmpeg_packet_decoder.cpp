@@ -1,5 +1,6 @@
 #include "audio/readers/ffmpeg_packet_decoder.h"
 
+#include "audio/readers/flac_frame.h"
 #include "audio/sources/sample_conversion.h"
 #include "audio/tags/id3_reader.h"
 #include "base/bytes.h"
@@ -45,6 +46,20 @@ bool IsLosslessCodec(AVCodecID id)
     const AVCodecDescriptor* codec = avcodec_descriptor_get(id);
     return codec && (codec->props & AV_CODEC_PROP_LOSSLESS) &&
            (!(codec->props & AV_CODEC_PROP_LOSSY) || codec->id == AV_CODEC_ID_WAVPACK);
+}
+
+// FLAC states its length in the STREAMINFO that every container of it carries, some behind the marker of the format.
+std::optional<int64_t> StatedFlacFrames(const AVCodecParameters& codec, int sampleRate)
+{
+    if (codec.codec_id != AV_CODEC_ID_FLAC || !codec.extradata)
+        return std::nullopt;
+    ByteSpan header(codec.extradata, size_t(codec.extradata_size));
+    if (header.size() >= 8 && AsText(header.first(4)) == "fLaC")
+        header = header.subspan(8);
+    const flac::StreamInfo info = flac::ParseStreamInfo(header);
+    if (header.size() < flac::kStreamInfoBytes || info.totalSamples <= 0 || info.sampleRate <= 0)
+        return std::nullopt;
+    return av_rescale(info.totalSamples, sampleRate, info.sampleRate);
 }
 
 int ChooseStream(AVFormatContext& input, int wanted)
@@ -254,6 +269,8 @@ int64_t FFmpegPacketDecoder::PacketDuration() const
 
 std::optional<int64_t> FFmpegPacketDecoder::StatedEnd() const
 {
+    if (const std::optional<int64_t> frames = StatedFlacFrames(*m_stream->codecpar, m_sampleRate))
+        return frames;
     if (m_input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
         return std::nullopt;
     if (m_stream->duration > 0)
