@@ -178,6 +178,34 @@ TEST(OpenAudio, GivesCdSamplesAsOtherProgramsConvertThem)
     }
 }
 
+// WavPack's MD5 covers the samples as the file stores them, at any depth and on any number of channels: each file
+// opens, as wvunpack finds it whole, and none opens once the MD5 that it states is changed.
+TEST(OpenAudio, ChecksTheMd5OfWavPackInEveryLayout)
+{
+    const LStringList kLayouts[] = {
+        {"-r", "48000", "-c", "6", "-b", "24"},
+        {"-c", "2", "-e", "floating-point", "-b", "32"},
+        {"-c", "1", "-b", "16"},
+        {"-c", "2", "-b", "8"},
+    };
+    for (const LStringList& layout : kLayouts) {
+        SCOPED_TRACE(Join(layout, " "));
+        LStringList synth = {"sox", "-R", "-n"};
+        synth.insert(synth.end(), layout.begin(), layout.end());
+        synth.insert(synth.end(), {"in.wav", "synth", "1", "pinknoise"});
+        RunTool(synth);
+        RunTool({"wavpack", "-q", "-y", "-m", "in.wav", "-o", "in.wv"});
+        RunTool({"wvunpack", "-qvm", "in.wv"});
+        EXPECT_TRUE(Open(TestPath("in.wv"))->IsUsable());
+
+        std::string file = ReadText(TestPath("in.wv"));
+        const size_t md5 = file.rfind("\x26\x08"); // its id and its size in words, in the block after the sound
+        ASSERT_NE(md5, std::string::npos);
+        file[md5 + 2] ^= 1;
+        Open(WriteTestFile("changed.wv", file), TaskResult::Failed);
+    }
+}
+
 // As files joined end to end are: each part is read whole, in the format of the first and in stereo.
 TEST(OpenAudio, ReadsEveryPartOfAStreamWhoseFormatChanges)
 {
