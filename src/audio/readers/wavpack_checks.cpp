@@ -19,7 +19,8 @@ namespace tolvane {
 namespace {
 
 constexpr size_t kHeaderSize = 32;
-constexpr size_t kSamplesOffset = 20; // of the block's samples, in the header
+constexpr uint64_t kMostBlockBytes = uint64_t{1} << 20; // as libavformat takes them
+constexpr size_t kSamplesOffset = 20;                   // of the block's samples, in the header
 constexpr size_t kFlagsOffset = 24;
 
 constexpr uint8_t kIdMask = 0x3f; // the id proper, with its flag of optional data
@@ -127,6 +128,8 @@ std::optional<Md5Digest> ReadWavPackMd5(const std::string& path)
         if (header.size() < kHeaderSize || in.Text(4) != "wvpk")
             return std::nullopt;
         const uint64_t size = 8 + uint64_t{in.U32Le()};
+        if (size > kMostBlockBytes)
+            return std::nullopt;
         if (first || HeaderField(header, kSamplesOffset) == 0) {
             const LByteBuffer block = file.ReadBytesAt(at, size);
             if (first && !StoresPlainSamples(block))
