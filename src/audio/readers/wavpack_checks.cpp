@@ -87,7 +87,9 @@ bool BlockMatchesChecksum(ByteSpan block)
 
 uint32_t HeaderField(ByteSpan block, size_t offset)
 {
-    return ByteReader(block.subspan(offset, 4)).U32Le();
+    ByteReader in(block);
+    in.Seek(offset);
+    return in.U32Le();
 }
 
 // The first block says how the samples are stored; a block of metadata alone, after the sound, holds the MD5.
@@ -128,7 +130,7 @@ std::optional<Md5Digest> ReadWavPackMd5(const std::string& path)
         if (header.size() < kHeaderSize || in.Text(4) != "wvpk")
             return std::nullopt;
         const uint64_t size = 8 + uint64_t{in.U32Le()};
-        if (size > kMostBlockBytes)
+        if (size < kHeaderSize || size > kMostBlockBytes)
             return std::nullopt;
         if (first || HeaderField(header, kSamplesOffset) == 0) {
             const LByteBuffer block = file.ReadBytesAt(at, size);
