@@ -234,7 +234,12 @@ void FFmpegPacketDecoder::CheckStatedDigest()
 
 bool FFmpegPacketDecoder::MatchesStatedDigest()
 {
-    return !m_ended || !m_digest || m_digest->Finish() == *m_statedDigest;
+    if (m_ended && m_digest) {
+        const std::optional<Md5Digest> digest = m_digest->Finish();
+        m_contradictsDigest = digest && *digest != *m_statedDigest;
+        m_digest.reset();
+    }
+    return !m_contradictsDigest;
 }
 
 void FFmpegPacketDecoder::ForgetHistory()

@@ -97,6 +97,7 @@ private:
     std::optional<Md5Digest> m_statedDigest;
     std::optional<SampleDigest> m_digest; // while every packet has been decoded
     bool m_decodedLatest = true;
+    bool m_contradictsDigest = false;
     bool m_changedChannels = false;
     bool m_decodeError = false;
     bool m_ended = false;

@@ -185,11 +185,12 @@ void SampleDigest::Add(const AVFrame& frame, int storedBits)
     av_md5_update(m_md5.get(), m_bytes.data(), m_bytes.size());
 }
 
-Md5Digest SampleDigest::Finish()
+std::optional<Md5Digest> SampleDigest::Finish()
 {
-    Md5Digest digest{};
-    if (m_md5)
-        av_md5_final(m_md5.get(), digest.data());
+    if (!m_md5)
+        return std::nullopt;
+    Md5Digest digest;
+    av_md5_final(m_md5.get(), digest.data());
     return digest;
 }
 

@@ -32,7 +32,8 @@ public:
 
     // libavcodec gives the samples in the top bits of its sample format, as many as the file stored.
     void Add(const AVFrame& frame, int storedBits);
-    Md5Digest Finish();
+    // Empty when no digest could be made.
+    std::optional<Md5Digest> Finish();
 
 private:
     struct Free {
