@@ -104,10 +104,14 @@ TEST(OpenAudio, GivesBackEverySampleOfWhatOtherProgramsMake)
     RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "24", "in24.wav", "synth", "3.1", "pinknoise", "sine",
              "mix", "523", "vol", "0.7"});
     RunTool({"sox", "-R", "-D", "in24.wav", "-b", "16", "in16.wav"});
+    RunTool({"sox", "-R", "-D", "in16.wav", "-b", "8", "in8.wav"});
+    // Those that sox cannot read are compared with the file that they were made of. WavPack's checks of its blocks
+    // and of the MD5 of its samples, and those of the other formats, pass them all.
     const struct {
         std::string name;
         LStringList command;
         int bits; // 0 for lossy coding
+        std::string madeOf = {};
     } kFiles[] = {
         {"a.aiff", {"sox", "in16.wav", "a.aiff"}, 16},
         {"a.au", {"sox", "in16.wav", "a.au"}, 16},
@@ -116,10 +120,18 @@ TEST(OpenAudio, GivesBackEverySampleOfWhatOtherProgramsMake)
         {"b.aiff", {"sox", "in24.wav", "b.aiff"}, 24},
         {"b.flac", {"flac", "-s", "-8", "in24.wav", "-o", "b.flac"}, 24},
         {"b.wav", {"sox", "in24.wav", "-e", "signed", "b.wav"}, 24},
+        {"a.wv", {"wavpack", "-q", "-m", "in16.wav", "-o", "a.wv"}, 16, "in16.wav"},
+        {"b.wv", {"wavpack", "-q", "-m", "-hh", "-x", "in24.wav", "-o", "b.wv"}, 24, "in24.wav"},
+        {"c.wv", {"wavpack", "-q", "-m", "in8.wav", "-o", "c.wv"}, 8, "in8.wav"},
+        {"d.wv", {"ffmpeg", "-v", "error", "-i", "in24.wav", "-c:a", "wavpack", "d.wv"}, 24, "in24.wav"},
+        {"c.mka", {"ffmpeg", "-v", "error", "-i", "in24.wav", "-c:a", "flac", "c.mka"}, 24, "in24.wav"},
+        {"c.oga", {"flac", "-s", "--ogg", "in16.wav", "-o", "c.oga"}, 16, "in16.wav"},
+        {"a.tta", {"ffmpeg", "-v", "error", "-i", "in16.wav", "a.tta"}, 16, "in16.wav"},
+        {"a.ape", {"sh", "-c", "jmac c2 in16.wav a.ape >/dev/null"}, 16, "in16.wav"},
         {"a.mp3", {"lame", "--quiet", "-V", "2", "in16.wav", "a.mp3"}, 0},
         {"a.ogg", {"sox", "in16.wav", "a.ogg"}, 0},
     };
-    for (const auto& [name, command, bits] : kFiles) {
+    for (const auto& [name, command, bits, madeOf] : kFiles) {
         RunTool(command);
         const LSoundSource source = Open(TestPath(name));
         ASSERT_EQ(source->GetLength(), kFrames) << name;
@@ -128,7 +140,7 @@ TEST(OpenAudio, GivesBackEverySampleOfWhatOtherProgramsMake)
             EXPECT_GT(SignalToNoise(DecodeToFloat(TestPath("in16.wav")), all), 15) << name;
             continue;
         }
-        RunTool({"sox", name, "-t", "s32", "expected.raw"});
+        RunTool({"sox", madeOf.empty() ? name : madeOf, "-t", "s32", "expected.raw"});
         const std::vector<int32_t> expected = ReadRawInt32(TestPath("expected.raw"), bits);
         EXPECT_TRUE(ToIntegers(all, bits) == expected) << name;
         EXPECT_TRUE(ToIntegers(ReadFrames(source, 99'999, 5000), bits) ==
@@ -163,6 +175,34 @@ TEST(OpenAudio, GivesCdSamplesAsOtherProgramsConvertThem)
         const std::vector<int16_t> ours = ToInt16(ReadAllFrames(Open(TestPath(name))));
         EXPECT_TRUE(ours == DecodeToInt16(TestPath(name))) << name;
         EXPECT_TRUE(!holdsTheOriginal || ours == original) << name;
+    }
+}
+
+// WavPack's MD5 covers the samples as the file stores them, at any depth and on any number of channels: each file
+// opens, as wvunpack finds it whole, and none opens once the MD5 that it states is changed.
+TEST(OpenAudio, ChecksTheMd5OfWavPackInEveryLayout)
+{
+    const LStringList kLayouts[] = {
+        {"-r", "48000", "-c", "6", "-b", "24"},
+        {"-c", "2", "-e", "floating-point", "-b", "32"},
+        {"-c", "1", "-b", "16"},
+        {"-c", "2", "-b", "8"},
+    };
+    for (const LStringList& layout : kLayouts) {
+        SCOPED_TRACE(Join(layout, " "));
+        LStringList synth = {"sox", "-R", "-n"};
+        synth.insert(synth.end(), layout.begin(), layout.end());
+        synth.insert(synth.end(), {"in.wav", "synth", "1", "pinknoise"});
+        RunTool(synth);
+        RunTool({"wavpack", "-q", "-y", "-m", "in.wav", "-o", "in.wv"});
+        RunTool({"wvunpack", "-qvm", "in.wv"});
+        EXPECT_TRUE(Open(TestPath("in.wv"))->IsUsable());
+
+        std::string file = ReadText(TestPath("in.wv"));
+        const size_t md5 = file.rfind("\x26\x08"); // its id and its size in words, in the block after the sound
+        ASSERT_NE(md5, std::string::npos);
+        file[md5 + 2] ^= 1;
+        Open(WriteTestFile("changed.wv", file), TaskResult::Failed);
     }
 }
 

@@ -5,10 +5,12 @@
 #include "audio/readers/raw_reader.h"
 #include "audio/readers/voc_reader.h"
 #include "audio/readers/wav_reader.h"
+#include "audio/readers/wavpack_checks.h"
 #include "audio/store/aud_info.h"
 #include "audio/store/audio_store.h"
 #include "audio/store/stored_audio.h"
 #include "audio/tags/sound_metadata.h"
+#include "base/file.h"
 #include "base/file_system.h"
 #include "base/path.h"
 #include "tests/audio/dss_tables.h"
@@ -80,6 +82,14 @@ void ReadStoredAudio(const std::string& path)
     Sample(OpenStoredAudioFile(samples));
 }
 
+// The whole file as one packet of blocks, and as the walk over its blocks that finds the MD5 of its samples.
+void CheckWavPack(const std::string& path)
+{
+    LBufferedFileReader file(path);
+    WavPackBlocksMatchChecksums(file.ReadBytes(file.Size()));
+    ReadWavPackMd5(path);
+}
+
 } // namespace
 
 Targets AudioTargets()
@@ -99,6 +109,7 @@ Targets AudioTargets()
         {"stored-audio", FileTarget(std::string(kAudInfoExtension), ReadStoredAudio)},
         {"voc", FileTarget(".voc", [](const std::string& path) { Sample(OpenVocFile(path)); })},
         {"wav", FileTarget(".wav", ReadWave)},
+        {"wavpack", FileTarget(".wv", CheckWavPack)},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "audio/readers/ffmpeg_packet_decoder.h"
 
+#include "audio/readers/flac_frame.h"
 #include "audio/sources/sample_conversion.h"
 #include "audio/tags/id3_reader.h"
 #include "base/bytes.h"
@@ -39,6 +40,28 @@ std::optional<PcmFormat> ToPcmFormat(int format)
     }
 }
 
+// WavPack has a lossy mode too, but the files that it makes are rare; DTS is seldom lossless.
+bool IsLosslessCodec(AVCodecID id)
+{
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(id);
+    return codec && (codec->props & AV_CODEC_PROP_LOSSLESS) &&
+           (!(codec->props & AV_CODEC_PROP_LOSSY) || codec->id == AV_CODEC_ID_WAVPACK);
+}
+
+// FLAC states its length in the STREAMINFO that every container of it carries, some behind the marker of the format.
+std::optional<int64_t> StatedFlacFrames(const AVCodecParameters& codec, int sampleRate)
+{
+    if (codec.codec_id != AV_CODEC_ID_FLAC || !codec.extradata)
+        return std::nullopt;
+    ByteSpan header(codec.extradata, size_t(codec.extradata_size));
+    if (header.size() >= 8 && AsText(header.first(4)) == "fLaC")
+        header = header.subspan(8);
+    const flac::StreamInfo info = flac::ParseStreamInfo(header);
+    if (header.size() < flac::kStreamInfoBytes || info.totalSamples <= 0 || info.sampleRate <= 0)
+        return std::nullopt;
+    return av_rescale(info.totalSamples, sampleRate, info.sampleRate);
+}
+
 int ChooseStream(AVFormatContext& input, int wanted)
 {
     const int index = av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, wanted, -1, nullptr, 0);
@@ -60,6 +83,9 @@ std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& 
 
     const AVStream& stream = *input->streams[index];
     CodecContext codec = CodecContext::Decoder(stream);
+    // Whatever a lossless format carries to check itself by, its decoder checks only where it is asked to.
+    if (codec && IsLosslessCodec(stream.codecpar->codec_id))
+        codec->err_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
     if (!codec.OpenUncounted() || stream.codecpar->sample_rate <= 0 || stream.codecpar->ch_layout.nb_channels <= 0)
         return std::nullopt;
     return FFmpegPacketDecoder(path, std::move(input), stream, std::move(codec));
@@ -68,7 +94,10 @@ std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& 
 FFmpegPacketDecoder::FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream,
                                          CodecContext codec)
     : m_path(std::move(path)), m_input(std::move(input)), m_stream(&stream), m_codec(std::move(codec)),
-      m_sampleRate(stream.codecpar->sample_rate), m_channels(stream.codecpar->ch_layout.nb_channels)
+      m_sampleRate(stream.codecpar->sample_rate), m_channels(stream.codecpar->ch_layout.nb_channels),
+      // Other containers keep only a part of each block's header, which its checksum covers.
+      m_checksBlocks(stream.codecpar->codec_id == AV_CODEC_ID_WAVPACK &&
+                     std::string_view(m_input->iformat->name) == "wv")
 {}
 
 bool FFmpegPacketDecoder::DeliversFloats() const
@@ -98,6 +127,8 @@ bool FFmpegPacketDecoder::NextPacket()
 {
     if (m_ended)
         return false;
+    if (!std::exchange(m_decodedLatest, false))
+        m_digest.reset();
     do {
         av_packet_unref(m_packet.get());
         m_ended = ReadInputPacket(*m_input, *m_packet) < 0;
@@ -178,6 +209,11 @@ void FFmpegPacketDecoder::Predict()
 void FFmpegPacketDecoder::DecodePacket(std::vector<float>& samples)
 {
     samples.clear();
+    m_decodedLatest = true;
+    if (m_checksBlocks && !m_ended && !WavPackBlocksMatchChecksums({m_packet->data, size_t(m_packet->size)})) {
+        m_decodeError = true;
+        return;
+    }
     const int sent = avcodec_send_packet(m_codec.Get(), m_ended ? nullptr : m_packet.get());
     m_decodeError = sent < 0 && sent != AVERROR_EOF;
     if (sent < 0)
@@ -188,19 +224,33 @@ void FFmpegPacketDecoder::DecodePacket(std::vector<float>& samples)
     m_decodeError = received != AVERROR(EAGAIN) && received != AVERROR_EOF;
 }
 
-bool FFmpegPacketDecoder::IsLossless() const
+void FFmpegPacketDecoder::CheckStatedDigest()
 {
-    // WavPack has a lossy mode too, but the files that it makes are rare; DTS is seldom lossless.
-    const AVCodecDescriptor* codec = avcodec_descriptor_get(m_stream->codecpar->codec_id);
-    return codec && (codec->props & AV_CODEC_PROP_LOSSLESS) &&
-           (!(codec->props & AV_CODEC_PROP_LOSSY) || codec->id == AV_CODEC_ID_WAVPACK);
+    if (m_checksBlocks && m_packetsRead == 0)
+        m_statedDigest = ReadWavPackMd5(m_path);
+    if (m_statedDigest)
+        m_digest.emplace();
 }
 
-std::optional<int64_t> FFmpegPacketDecoder::StatedFrames() const
+bool FFmpegPacketDecoder::MatchesStatedDigest()
 {
-    if (m_stream->duration <= 0 || m_input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
-        return std::nullopt;
-    return av_rescale_q(m_stream->duration, m_stream->time_base, {1, m_sampleRate});
+    if (m_ended && m_digest) {
+        const std::optional<Md5Digest> digest = m_digest->Finish();
+        m_contradictsDigest = digest && *digest != *m_statedDigest;
+        m_digest.reset();
+    }
+    return !m_contradictsDigest;
+}
+
+void FFmpegPacketDecoder::ForgetHistory()
+{
+    avcodec_flush_buffers(m_codec.Get());
+    m_digest.reset();
+}
+
+bool FFmpegPacketDecoder::IsLossless() const
+{
+    return IsLosslessCodec(m_stream->codecpar->codec_id);
 }
 
 bool FFmpegPacketDecoder::IsFrameStream() const
@@ -224,6 +274,8 @@ int64_t FFmpegPacketDecoder::PacketDuration() const
 
 std::optional<int64_t> FFmpegPacketDecoder::StatedEnd() const
 {
+    if (const std::optional<int64_t> frames = StatedFlacFrames(*m_stream->codecpar, m_sampleRate))
+        return frames;
     if (m_input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
         return std::nullopt;
     if (m_stream->duration > 0)
@@ -240,6 +292,8 @@ std::optional<int64_t> FFmpegPacketDecoder::StatedEnd() const
 
 void FFmpegPacketDecoder::AppendFrame(std::vector<float>& samples)
 {
+    if (m_digest)
+        m_digest->Add(*m_frame, m_codec->bits_per_raw_sample);
     if (m_converter) {
         const std::vector<float> converted = m_converter->Convert(*m_frame);
         samples.insert(samples.end(), converted.begin(), converted.end());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/readers/sample_converter.h"
+#include "audio/readers/wavpack_checks.h"
 #include "codec/ffmpeg.h"
 
 #include <optional>
@@ -40,13 +41,16 @@ public:
 
     // Replaces the samples by the packet's, interleaved; by none when it is damaged.
     void DecodePacket(std::vector<float>& samples);
-    // Whether the latest packet was refused by the decoder.
+    // Whether the latest packet was refused by the decoder, or by the checks that its format carries.
     bool HadDecodeError() const { return m_decodeError; }
+
+    // Before the first packet: where the file states a digest of its samples, it is made of those decoded.
+    void CheckStatedDigest();
+    // False once every packet has been decoded, in order, to samples that the stated digest does not match.
+    bool MatchesStatedDigest();
 
     // Whatever is lost in a lossless codec is a fault of the file; a lossy decoder conceals what it can.
     bool IsLossless() const;
-    // The frames that the container states, where it knows rather than guesses them.
-    std::optional<int64_t> StatedFrames() const;
     // Where a container times its packets, where the latest begins and how long it lasts, in frames from the start of
     // the stream.
     std::optional<int64_t> PacketTime() const;
@@ -61,7 +65,7 @@ public:
     int64_t SkippedBytes() const { return m_skippedBytes; }
 
     // Before decoding on after packets were left out.
-    void ForgetHistory() { avcodec_flush_buffers(m_codec.Get()); }
+    void ForgetHistory();
 
 private:
     FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream, CodecContext codec);
@@ -89,6 +93,11 @@ private:
     int64_t m_skippedBytes = 0;
     int64_t m_packetEnd = -1;             // in the file, of the latest packet
     int64_t m_firstTime = AV_NOPTS_VALUE; // of the packets, where the stream states no start
+    bool m_checksBlocks;                  // a WavPack file, whose blocks keep their headers
+    std::optional<Md5Digest> m_statedDigest;
+    std::optional<SampleDigest> m_digest; // while every packet has been decoded
+    bool m_decodedLatest = true;
+    bool m_contradictsDigest = false;
     bool m_changedChannels = false;
     bool m_decodeError = false;
     bool m_ended = false;

@@ -62,7 +62,7 @@ struct StreamIndex {
     int64_t length = 0;
     bool predicted = false;
     int64_t soundEnd = INT64_MAX; // before the length, where a lossless file was cut short
-    bool damaged = false;         // a lossless file that cannot be read to its end, without a length to tell more
+    bool damaged = false;         // a lossless file that fails a check, or an unreadable one that states no length
     double bytesPerFrame = 0;     // of a lossy file, on average
     int64_t lostFrames = 0;       // of a lossy file, passed over between its packets or missing at its end
     bool timed = false;           // where the packets' times tell what lies between them
@@ -71,6 +71,7 @@ struct StreamIndex {
 std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder)
 {
     StreamIndex index{.predicted = decoder.CanPredictFrames()};
+    decoder.CheckStatedDigest();
     std::vector<float> samples;
     // Frames that follow one another are timed by counting them, and the bytes passed over tell what was lost.
     index.timed = !decoder.IsLossless() && !decoder.IsFrameStream();
@@ -83,6 +84,7 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
         if (!index.predicted || decoder.PacketsRead() <= kTrialPackets) {
             decoder.DecodePacket(samples);
             frames = std::ssize(samples) / decoder.Channels();
+            index.damaged = index.damaged || (decoder.HadDecodeError() && decoder.IsLossless());
             index.predicted = index.predicted && frames == decoder.PredictedFrames();
         }
         index.length += frames;
@@ -106,13 +108,14 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
         return index;
     }
     // A lossless file that was cut short keeps the length that it states, and fails where its sound ends.
-    const std::optional<int64_t> stated = decoder.StatedFrames();
+    const std::optional<int64_t> stated = decoder.StatedEnd();
     if (stated && *stated - index.length > decoder.SampleRate() / kMostMissingFramesPerSecond) {
         index.soundEnd = index.length;
         index.length = *stated;
     } else if (decoder.HadReadError()) {
         index.damaged = true;
     }
+    index.damaged = index.damaged || !decoder.MatchesStatedDigest();
     return index;
 }
 

@@ -338,4 +338,21 @@ void FrameDecoder::ToFloat(int first, int count, float* out) const
                [=](int32_t sample) { return static_cast<float>(sample * scale); });
 }
 
+// RFC 9639 8.2.
+StreamInfo ParseStreamInfo(ByteSpan bytes)
+{
+    BitReader in(bytes);
+    StreamInfo info;
+    in.Skip(16); // minimum block size
+    info.maxBlockSize = in.Bits(16);
+    in.Skip(24); // minimum frame size
+    info.maxFrameBytes = in.Bits(24);
+    info.sampleRate = static_cast<int>(in.Bits(20));
+    info.channels = static_cast<int>(in.Bits(3)) + 1;
+    info.bitsPerSample = static_cast<int>(in.Bits(5)) + 1;
+    info.totalSamples = int64_t{in.Bits(4)} << 32;
+    info.totalSamples |= in.Bits(32);
+    return info;
+}
+
 } // namespace tolvane::flac

@@ -16,6 +16,11 @@ struct StreamInfo {
     int64_t totalSamples = 0; // 0 when unknown
 };
 
+constexpr size_t kStreamInfoBytes = 34;
+
+// The body of a STREAMINFO block, which every container of FLAC carries too; zeros where it is too short.
+StreamInfo ParseStreamInfo(ByteSpan bytes);
+
 enum class Stereo { Independent, LeftSide, SideRight, MidSide };
 
 struct FrameHeader {

@@ -12,7 +12,6 @@ namespace {
 using flac::FrameDecoder;
 
 constexpr size_t kBlockHeaderBytes = 4;
-constexpr size_t kStreamInfoBytes = 34;
 constexpr size_t kReadBytes = 128 * 1024;
 constexpr size_t kUsualFrameBytes = 32 * 1024;
 constexpr size_t kMaxFrameBytes = 16 * 1024 * 1024;
@@ -24,23 +23,6 @@ constexpr int64_t kMostFrameSamples = 65536;
 // A seek narrows its search down to this and decodes the rest.
 constexpr uint64_t kSeekPrecisionBytes = 32 * 1024;
 constexpr int64_t kFramesWorthSeeking = 65536;
-
-// RFC 9639 8.2.
-flac::StreamInfo ParseStreamInfo(ByteSpan bytes)
-{
-    BitReader in(bytes);
-    flac::StreamInfo info;
-    in.Skip(16); // minimum block size
-    info.maxBlockSize = in.Bits(16);
-    in.Skip(24); // minimum frame size
-    info.maxFrameBytes = in.Bits(24);
-    info.sampleRate = static_cast<int>(in.Bits(20));
-    info.channels = static_cast<int>(in.Bits(3)) + 1;
-    info.bitsPerSample = static_cast<int>(in.Bits(5)) + 1;
-    info.totalSamples = int64_t{in.Bits(4)} << 32;
-    info.totalSamples |= in.Bits(32);
-    return info;
-}
 
 constexpr std::string_view kMarker = "fLaC";
 constexpr uint8_t kLastBlock = 0x80;
@@ -62,7 +44,7 @@ std::optional<flac::StreamInfo> ReadMetadata(LBufferedFileReader& file, uint64_t
         if (!in.Ok() || isStreamInfo == info.has_value()) // it comes first, and only once
             return std::nullopt;
         if (isStreamInfo)
-            info = ParseStreamInfo(file.ReadBytes(kStreamInfoBytes));
+            info = flac::ParseStreamInfo(file.ReadBytes(flac::kStreamInfoBytes));
         else
             file.Skip(size);
     }
@@ -272,7 +254,8 @@ std::vector<StreamPart> FindStreams(LBufferedFileReader& file, const flac::Strea
             const uint64_t marker = offset + uint64_t(at - bytes.begin());
             const LByteBuffer headerBytes = file.ReadBytesAt(marker + kMarker.size(), kBlockHeaderBytes);
             ByteReader header(headerBytes);
-            if ((header.U8() & ~kLastBlock) != kStreamInfoType || header.U24Be() != kStreamInfoBytes || !header.Ok())
+            if ((header.U8() & ~kLastBlock) != kStreamInfoType || header.U24Be() != flac::kStreamInfoBytes ||
+                !header.Ok())
                 continue;
             if (const std::optional<flac::StreamInfo> next = ReadMetadata(file, marker);
                 next && next->sampleRate > 0 && marker >= parts.back().firstFrame) {

@@ -14,7 +14,9 @@
 #include "burn/device/burner_list.h"
 #include "burn/fs/disc_image_reader.h"
 #include "tests/gui/support/driver.h"
+#include "tests/support/damaged_sound.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/simulated_drives.h"
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
@@ -582,6 +584,37 @@ TEST_F(DiscJobsTest, Mp3TracksAreDecodedWholeOrRefused)
     WriteTestFile("cut.flac", flac);
     add("cut.flac");
     EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::EncodingFailed));
+}
+
+// A damaged lossless file never becomes an MP3 file: it is refused by name when it is converted on adding, and when
+// it was whole then but is damaged by the time the burn normalises it and encodes it again.
+TEST_F(DiscJobsTest, ADamagedLosslessFileIsNotEncodedToMp3)
+{
+    messages.SetHidden(true);
+    compilation.SetType(Mp3Cd);
+    for (const auto& [path, whole, judge] : MakeDamagedLosslessFiles()) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            messages.StartTranscript();
+            Adder(compilation, messages).AddFiles({path});
+            return compilation.RowCount() == 0 &&
+                   messages.TakeTranscript().find(path + ": cannot be converted to MP3") != std::string::npos;
+        }));
+
+        const std::string track = TestPath("track" + GetFileExtension(path));
+        ASSERT_TRUE(CopyFileReplacing(whole, track));
+        TrackItem item{.name = "Track", .path = track, .track = {.path = track}};
+        LSilentTaskContext task;
+        ASSERT_EQ(OpenTrackSource(task, track, item.track.source), TaskResult::Done);
+        ASSERT_TRUE(CopyFileReplacing(path, track));
+        compilation.InsertTrack(0, item);
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            messages.StartTranscript();
+            return jobs.Burn(TestPath("out.iso")).Is(BurnError::EncodingFailed) &&
+                   messages.TakeTranscript().find("Unable to encode " + track) != std::string::npos;
+        }));
+        compilation.RemoveRow(0);
+    }
 }
 
 // A lossy file that is not MP3 is converted when it is added; what damage cost it then is told at the burn by its

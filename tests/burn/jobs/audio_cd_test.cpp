@@ -5,6 +5,8 @@
 #include "burn/device/disc_info.h"
 #include "burn/jobs/audio_cd_job.h"
 #include "tests/burn/jobs/drive_fixture.h"
+#include "tests/support/damaged_sound.h"
+#include "tests/support/limited_run.h"
 
 #include <filesystem>
 
@@ -365,57 +367,27 @@ TEST_F(AudioCd, AJoinedFlacFileIsBurnedWholeInBothModes)
     }
 }
 
-// Half of the file, or a part of it overwritten with noise.
-std::string Damage(const std::string& name, const std::string& damaged, bool cut)
-{
-    LByteBuffer bytes = ReadBytes(TestPath(name));
-    if (cut) {
-        bytes.resize(bytes.size() / 2);
-    } else {
-        const LByteBuffer noise = NoiseBytes(10'000, 5);
-        std::ranges::copy(noise, bytes.begin() + ptrdiff_t(bytes.size() / 2));
-    }
-    return WriteTestFile(damaged, bytes);
-}
-
-// Fails when ffmpeg decodes less than ffprobe says that the file holds.
-const std::string kShorterThanStated =
-    R"sh(f() { test "$(ffprobe -v error -show_entries stream=duration -of csv=p=0 "$1")" = )sh"
-    R"sh("$(ffmpeg -v quiet -i "$1" -f s16le - | wc -c | awk '{ printf "%.6f", $1 / 176400 }')"; }; f)sh";
-
 // As a file that shrinks during the burn does, a lossless file that is damaged or cut short fails the burn by name,
 // whether normalising reads it first or the burn itself. The programs of each format find the same fault.
 TEST_F(AudioCd, ADamagedLosslessFileFailsTheBurnByName)
 {
-    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "6", "pinknoise", "gain",
-             "-6"});
-    RunTool({"flac", "-s", "whole.wav", "-o", "whole.flac"});
-    RunTool({"sox", "whole.wav", "whole.aiff"});
-    RunTool({"wavpack", "-q", "-y", "whole.wav", "-o", "whole.wv"});
-    const struct {
-        std::string name;
-        LStringList judge;
-        int level;
-    } cases[] = {
-        {Damage("whole.flac", "cut.flac", true), {"flac", "-st", "cut.flac"}, 0},
-        {Damage("whole.flac", "noisy.flac", false), {"flac", "-st", "noisy.flac"}, 0},
-        {TestPath("noisy.flac"), {"flac", "-st", "noisy.flac"}, 100},
-        {Damage("whole.wav", "cut.wav", true), {"sox", "cut.wav", "-n"}, 0},
-        {Damage("whole.aiff", "cut.aiff", true), {"sh", "-c", kShorterThanStated + " cut.aiff"}, 0},
-        {Damage("whole.wv", "cut.wv", true), {"wvunpack", "-qv", "cut.wv"}, 0},
-        {Damage("whole.wv", "noisy.wv", false), {"wvunpack", "-qv", "noisy.wv"}, 100},
-    };
-    for (const auto& [path, judge, level] : cases) {
+    for (const DamagedSoundFile& file : MakeDamagedLosslessFiles()) {
+        const std::string& path = file.path;
         SCOPED_TRACE(path);
-        const ProgramResult judged = TryTool(judge);
+        const ProgramResult judged = TryTool(file.judge);
         EXPECT_TRUE(judged.exitCode != 0 || judged.errors.find("EOF") != std::string::npos) << judged.errors;
-        kNormalizeLevelSetting.Set(level);
-        tree.Reset();
-        AddAudioCDTrack(tree, 1, {{}, path});
-        drive.InsertBlank("CD-R");
-        const BurnErrorCode error = Burn();
-        EXPECT_THAT(error, EndsAs(SourceUnreadable));
-        EXPECT_THAT(error.first.message, HasSubstr(path + ": The sound is damaged"));
+        for (const int level : {0, 100}) {
+            SCOPED_TRACE(level);
+            kNormalizeLevelSetting.Set(level);
+            tree.Reset();
+            AddAudioCDTrack(tree, 1, {{}, path});
+            drive.InsertBlank("CD-R");
+            EXPECT_TRUE(PassesWithinLimits([&] {
+                const BurnErrorCode error = Burn();
+                return error.Is(SourceUnreadable) &&
+                       error.first.message.find(path + ": The sound is damaged") != std::string::npos;
+            }));
+        }
     }
 }
 

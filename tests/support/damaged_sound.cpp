@@ -1,0 +1,161 @@
+#include "tests/support/damaged_sound.h"
+
+#include "base/bytes.h"
+#include "tests/support/files.h"
+#include "tests/support/tools.h"
+
+namespace tolvane::test {
+namespace {
+
+enum class Harm { ChangedByte, Noise, Cut, Splice };
+
+// The blocks of a WavPack file, each with its header, and whatever follows them, such as a tag.
+std::vector<LByteBuffer> SplitWavPackBlocks(const LByteBuffer& file)
+{
+    std::vector<LByteBuffer> blocks;
+    size_t at = 0;
+    while (file.size() - at >= 8 && AsText(ByteSpan(file).subspan(at, 4)) == "wvpk") {
+        ByteReader size(ByteSpan(file).subspan(at + 4, 4));
+        const size_t end = std::min(file.size(), at + 8 + size.U32Le());
+        blocks.emplace_back(file.begin() + ptrdiff_t(at), file.begin() + ptrdiff_t(end));
+        at = end;
+    }
+    blocks.emplace_back(file.begin() + ptrdiff_t(at), file.end());
+    return blocks;
+}
+
+// Each block is sound, as its own checks say, but the eleventh is that of another file.
+LByteBuffer SpliceWavPack(const LByteBuffer& file, const LByteBuffer& other)
+{
+    std::vector<LByteBuffer> blocks = SplitWavPackBlocks(file);
+    blocks[10] = SplitWavPackBlocks(other)[10];
+    LByteBuffer spliced;
+    for (const LByteBuffer& block : blocks)
+        spliced.insert(spliced.end(), block.begin(), block.end());
+    return spliced;
+}
+
+// At `at`, a share of the file's size.
+LByteBuffer Damage(LByteBuffer bytes, Harm harm, double at)
+{
+    const auto offset = size_t(double(bytes.size()) * at);
+    switch (harm) {
+    case Harm::ChangedByte:
+        bytes[offset] ^= 0x10;
+        break;
+    case Harm::Noise:
+        std::ranges::copy(NoiseBytes(10'000, 5), bytes.begin() + ptrdiff_t(offset));
+        break;
+    case Harm::Cut:
+        bytes.resize(offset);
+        break;
+    case Harm::Splice:
+        return SpliceWavPack(bytes, ReadBytes(TestPath("other.wv")));
+    }
+    return bytes;
+}
+
+LStringList Shell(const std::string& script, const std::string& path)
+{
+    return {"sh", "-c", "f() { " + script + "; }; f \"$0\"", path};
+}
+
+LStringList FlacJudge(const std::string& path)
+{
+    return {"flac", "-st", path};
+}
+
+LStringList SoxJudge(const std::string& path)
+{
+    return {"sox", path, "-n"};
+}
+
+LStringList WavPackJudge(const std::string& path)
+{
+    return {"wvunpack", "-qvm", path};
+}
+
+LStringList ApeJudge(const std::string& path)
+{
+    return Shell(R"sh(jmac v "$1" 2>&1 | (! grep -q Exception))sh", path);
+}
+
+// The frame checks of FLAC, in whatever container: flac tests the stream that ffmpeg copies out.
+LStringList FlacStreamJudge(const std::string& path)
+{
+    return Shell(R"sh(ffmpeg -v quiet -i "$1" -c copy -f flac - | flac -st -o /dev/null -)sh", path);
+}
+
+// Decoders that check only where they are asked to, and print what they find.
+LStringList CheckingDecoderJudge(const std::string& path)
+{
+    return Shell(R"sh(test -z "$(ffmpeg -v error -err_detect crccheck -i "$1" -f null - 2>&1)")sh", path);
+}
+
+// Fails when ffmpeg decodes less than ffprobe says that the file holds.
+LStringList ShorterThanStatedJudge(const std::string& path)
+{
+    return Shell(R"sh(test "$(ffprobe -v error -show_entries stream=duration -of csv=p=0 "$1")" = )sh"
+                 R"sh("$(ffmpeg -v quiet -i "$1" -f s16le - | wc -c | awk '{ printf "%.6f", $1 / 176400 }')")sh",
+                 path);
+}
+
+} // namespace
+
+std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
+{
+    for (const auto& [name, noise] : {std::pair{"whole.wav", "pinknoise"}, std::pair{"other.wav", "brownnoise"}})
+        RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", name, "synth", "6", noise, "gain", "-6"});
+    const LStringList encodings[] = {
+        {"flac", "-s", "whole.wav", "-o", "whole.flac"},
+        {"flac", "-s", "--ogg", "whole.wav", "-o", "whole.oga"},
+        {"sox", "whole.wav", "whole.aiff"},
+        {"wavpack", "-q", "-y", "whole.wav", "-o", "whole.wv"},
+        {"wavpack", "-q", "-y", "-m", "whole.wav", "-o", "signed.wv"}, // with the MD5 of its samples
+        {"wavpack", "-q", "-y", "-m", "other.wav", "-o", "other.wv"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "flac", "whole.mka"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "whole.tta"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "-movflags", "+faststart", "whole.m4a"},
+        {"sh", "-c", "jmac c2 whole.wav whole.ape >/dev/null"},
+    };
+    for (const LStringList& encoding : encodings)
+        RunTool(encoding);
+
+    const struct {
+        const char* whole;
+        const char* damaged;
+        Harm harm;
+        LStringList (*judge)(const std::string&);
+        double at = 0.5;
+    } cases[] = {
+        {"whole.flac", "cut.flac", Harm::Cut, FlacJudge},
+        {"whole.flac", "noisy.flac", Harm::Noise, FlacJudge},
+        {"whole.wav", "cut.wav", Harm::Cut, SoxJudge},
+        {"whole.aiff", "cut.aiff", Harm::Cut, ShorterThanStatedJudge},
+        {"whole.wv", "cut.wv", Harm::Cut, WavPackJudge},
+        {"whole.wv", "noisy.wv", Harm::Noise, WavPackJudge},
+        // Where the byte falls decides which of WavPack's checks finds it: that of the block, or that of its samples.
+        {"whole.wv", "changed-1.wv", Harm::ChangedByte, WavPackJudge, 0.1},
+        {"whole.wv", "changed-3.wv", Harm::ChangedByte, WavPackJudge, 0.3},
+        {"whole.wv", "changed-5.wv", Harm::ChangedByte, WavPackJudge, 0.5},
+        {"whole.wv", "changed-7.wv", Harm::ChangedByte, WavPackJudge, 0.7},
+        {"whole.wv", "changed-9.wv", Harm::ChangedByte, WavPackJudge, 0.9},
+        {"signed.wv", "spliced.wv", Harm::Splice, WavPackJudge},
+        {"whole.oga", "cut.oga", Harm::Cut, FlacJudge},
+        {"whole.mka", "changed.mka", Harm::ChangedByte, FlacStreamJudge},
+        {"whole.mka", "cut.mka", Harm::Cut, FlacStreamJudge},
+        {"whole.tta", "changed.tta", Harm::ChangedByte, CheckingDecoderJudge},
+        {"whole.tta", "cut.tta", Harm::Cut, ShorterThanStatedJudge},
+        {"whole.ape", "changed.ape", Harm::ChangedByte, ApeJudge},
+        {"whole.ape", "cut.ape", Harm::Cut, ShorterThanStatedJudge},
+        {"whole.m4a", "cut.m4a", Harm::Cut, ShorterThanStatedJudge},
+    };
+    std::vector<DamagedSoundFile> files;
+    for (const auto& row : cases) {
+        const std::string path = WriteTestFile(row.damaged, Damage(ReadBytes(TestPath(row.whole)), row.harm, row.at));
+        files.push_back({path, TestPath(row.whole), row.judge(path)});
+    }
+    return files;
+}
+
+} // namespace tolvane::test
