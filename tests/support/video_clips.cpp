@@ -4,6 +4,8 @@
 #include "tests/support/files.h"
 #include "tests/support/tools.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 namespace tolvane::test {
@@ -46,6 +48,27 @@ std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe)
     whole.options += " -movflags +faststart";
     const std::string bytes = ReadText(MakeClip(name, whole));
     return WriteTestFile(name, std::string_view(bytes).substr(0, bytes.size() / 2));
+}
+
+std::string MakeUnfinishedDownload(std::string_view name, const ClipRecipe& recipe, size_t keptBytes)
+{
+    ClipRecipe whole = recipe;
+    whole.options += " -movflags +faststart";
+    LByteBuffer bytes = ReadBytes(MakeClip(name, whole));
+    // With the index in front, the media data is the last box: its payload follows the first "mdat".
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t payload = text.find("mdat") + 4;
+    EXPECT_LT(payload + keptBytes, bytes.size());
+    std::fill(bytes.begin() + std::ptrdiff_t(std::min(payload + keptBytes, bytes.size())), bytes.end(), 0);
+    return WriteTestFile(name, bytes);
+}
+
+std::string MakeZeroedClip(std::string_view name, const ClipRecipe& recipe, double from, double to)
+{
+    LByteBuffer bytes = ReadBytes(MakeClip(name, recipe));
+    const auto at = [&](double fraction) { return bytes.begin() + std::ptrdiff_t(double(bytes.size()) * fraction); };
+    std::fill(at(from), at(to), 0);
+    return WriteTestFile(name, bytes);
 }
 
 std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe,

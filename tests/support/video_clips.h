@@ -22,6 +22,11 @@ struct ClipRecipe {
 std::string MakeClip(std::string_view name, const ClipRecipe& recipe = {});
 // A clip with its index in front, of which only the first half is left, as of a download that broke off.
 std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe);
+// The same, but as a download client leaves it: its stated size, with zeros after the first `keptBytes` of the media
+// data.
+std::string MakeUnfinishedDownload(std::string_view name, const ClipRecipe& recipe, size_t keptBytes);
+// A clip whose bytes from one fraction of its size to another are zeros.
+std::string MakeZeroedClip(std::string_view name, const ClipRecipe& recipe, double from, double to);
 // Black and silent, except for a white flash and a beep that start together. The beep lasts 0.2 s, and so does the
 // flash unless it is shorter (0.01 s is one frame).
 std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe = {},

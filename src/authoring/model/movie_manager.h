@@ -79,13 +79,18 @@ private:
     BurnErrorCode m_result;
 };
 
-// Tells the user that encoding into the folder has failed: because the named source file is cut short, or else
-// whether for lack of space. Gives Failed.
-TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile = {});
+// Tells the user that encoding into the folder has failed: because the named source file is cut short, in its
+// pictures or else in its sound, or else whether for lack of space. Gives Failed.
+TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile = {},
+                                 bool soundCutShort = false);
 
-// The same for a movie whose source failed with the error, which names the source file where it is cut short; gives
-// Cancelled instead if the task was cancelled.
+// The same for a movie whose source failed with the error, which names the source file where its pictures or its
+// sound are cut short; gives Cancelled instead if the task was cancelled.
 TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, VideoError error,
-                                 std::string_view sourceFile);
+                                 std::string_view sourceFile, bool soundCutShort = false);
+
+// The line that tells the user what damage to a source file cost the disc where its title went on over it; empty
+// when it cost nothing.
+std::string DescribeDamage(std::string_view sourceFile, int64_t lostPictureMs, int64_t lostSoundMs);
 
 } // namespace tolvane

@@ -110,7 +110,7 @@ public:
         : m_task(task), m_params(params), m_positionOnLine0(positionOnLine0), m_frameRate(params.source.GetFrameRate()),
           m_sourceLength(params.source.GetLength()),
           m_hasSound(params.audio.IsUsable() && !params.soundWriter->IsFailed()),
-          m_samples(size_t(kSoundBlockFrames * params.audio->GetChannels()))
+          m_soundWasUsable(params.audio.IsUsable()), m_samples(size_t(kSoundBlockFrames * params.audio->GetChannels()))
     {
         const int64_t length = m_sourceLength;
         m_total = length <= 0 || (params.limitMs > 0 && params.limitMs < length) ? params.limitMs : length;
@@ -127,6 +127,8 @@ public:
         TaskResult result = PumpVideo();
         if (result == TaskResult::Done)
             result = DrainSound();
+        if (result == TaskResult::Done && m_soundWasUsable && m_params.audio->GetState() == SoundState::Corrupt)
+            result = TaskResult::Failed;
         if (result == TaskResult::Done)
             result = CloseWriters();
 
@@ -280,6 +282,7 @@ private:
     bool m_sourceFailed = false;
 
     bool m_hasSound; // and its writer is still open
+    const bool m_soundWasUsable;
     std::vector<float> m_samples;
     int64_t m_soundFrames = 0;
 };
@@ -294,6 +297,8 @@ TaskResult TranscodeVideo(LTaskContext& task, TranscodeParams& params, std::stri
     const TaskResult result = Transcoder(task, params, positionOnLine0).Run();
 
     params.position = params.writer.GetPosition();
+    params.lostPictureMs = params.source->GetLostMs();
+    params.audio->Query(SoundQuery::LostMilliseconds, params.lostSoundMs);
     params.audio.Reset();
     params.soundWriter.Reset();
     params.source.Reset();

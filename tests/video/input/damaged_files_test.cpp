@@ -70,6 +70,49 @@ TEST(CutShortFiles, AreNoticedWhereTheFileStatesItsDuration)
     }
 }
 
+// A download that broke off leaves its file at the stated size, with zeros for what did not come. Pictures and sound
+// that are lost from some point on cut the file short; what is lost between good parts is counted.
+TEST(UnfinishedDownloads, AreCutShortWhereTheyEndAndCountWhatIsLostBetween)
+{
+    SetSetting("Conversions", "UseLibavcodec", "1");
+    const ClipRecipe recipe{.seconds = 8, .options = "-c:v libx264 -g 25 -c:a aac"};
+    const std::string cut = MakeUnfinishedDownload("cut.mp4", recipe, 6000);
+    const std::string middle = MakeZeroedClip("middle.mp4", recipe, 0.3, 0.5);
+    const std::string mov = MakeZeroedClip("middle.mov", recipe, 0.3, 0.5);
+    constexpr int64_t kAboutAFifth = 1600; // of 8 s
+    const struct {
+        std::string path;
+        ReaderOrder order;
+        VideoError error;
+        int64_t lostMs;
+    } cases[] = {
+        {cut, ReaderOrder::FFmpegFirst, VideoError::CutShort, 0},
+        {cut, ReaderOrder::OwnFirst, VideoError::CutShort, 0},
+        {middle, ReaderOrder::FFmpegFirst, VideoError::None, kAboutAFifth},
+        {mov, ReaderOrder::FFmpegFirst, VideoError::None, kAboutAFifth},
+        // Our own reader's decoder stops at the first packet that it refuses.
+        {middle, ReaderOrder::OwnFirst, VideoError::CannotDecode, 0},
+    };
+    for (const auto& [path, order, error, lostMs] : cases) {
+        SCOPED_TRACE(testing::Message() << path << (order == ReaderOrder::OwnFirst ? " (own reader)" : ""));
+        LSilentTaskContext task;
+        const MediaSources media = OpenMediaFile(task, path, order);
+        ASSERT_TRUE(media.video.IsValid());
+        ReadFrameTimes(media.video);
+        ReadSoundToEnd(media.audio);
+        EXPECT_EQ(media.video.GetError(), error);
+        int64_t soundLostMs = 0;
+        media.audio->Query(SoundQuery::LostMilliseconds, soundLostMs);
+        if (error == VideoError::CutShort && order == ReaderOrder::FFmpegFirst) {
+            EXPECT_EQ(media.audio->GetState(), SoundState::Corrupt);
+        }
+        if (error != VideoError::None)
+            continue;
+        EXPECT_NEAR(double(media.video->GetLostMs()), double(lostMs), 600);
+        EXPECT_NEAR(double(soundLostMs), double(lostMs), 600);
+    }
+}
+
 class DamagedFiles : public testing::TestWithParam<std::pair<std::string, std::string>> {};
 
 TEST_P(DamagedFiles, NeitherCrashNorHang)

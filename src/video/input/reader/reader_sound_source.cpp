@@ -3,6 +3,7 @@
 #include "audio/readers/sample_converter.h"
 #include "audio/sources/sound_time.h"
 #include "base/rational.h"
+#include "video/input/damage.h"
 #include "video/input/reader/stream_info.h"
 
 #include <algorithm>
@@ -16,6 +17,14 @@ constexpr int64_t kToleranceMs = 61;
 
 // Most codecs need the frames before a seek target to settle.
 constexpr int64_t kPreRollUs = kSecondUs / 4;
+
+// A damaged end no longer than this is counted as lost, not as the sound cut short.
+constexpr int64_t kNegligibleEndMs = 100;
+
+bool IsRefusal(int result)
+{
+    return result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF;
+}
 
 // Decodes ahead, and keeps the samples with their places on the time line, counted in frames.
 class SoundQueue {
@@ -34,20 +43,22 @@ public:
     int GetChannels() const { return m_channels; }
     int64_t GetEnd() const { return m_end; }
     bool HasEnded() const { return m_ended; }
+    bool IsCutShort() const { return m_cutShort; }
+    int64_t GetLostFrames() const { return m_damage.GetLost(); }
 
-    // Packets that cannot be decoded are skipped.
+    // Packets that cannot be decoded are skipped, and counted as damage; the time stamps of the rest keep their place.
     void FillTo(int64_t position)
     {
         while (m_end < position && !m_ended) {
             const int result = avcodec_receive_frame(m_decoder.Get(), m_frame.get());
-            if (result >= 0) {
+            if (IsRefusal(result))
+                m_damage.Damaged(GetGoodEnd(), GetGoodEnd());
+            if (result >= 0)
                 Append(*m_frame);
-            } else if (m_draining) {
-                m_ended = true;
-            } else {
-                m_draining = !m_input->ReadPacket(*m_packet);
-                avcodec_send_packet(m_decoder.Get(), m_draining ? nullptr : m_packet.get());
-            }
+            else if (m_draining)
+                End();
+            else
+                FeedDecoder();
         }
     }
 
@@ -78,6 +89,7 @@ public:
         m_ended = !m_input->SeekBefore(Rescale(position + m_origin.value_or(0), kSecondUs, m_rate) - kPreRollUs);
         avcodec_flush_buffers(m_decoder.Get());
         m_converter.Reset();
+        m_damage.Forget();
     }
 
 private:
@@ -87,6 +99,41 @@ private:
         std::vector<float> samples;
     };
 
+    void FeedDecoder()
+    {
+        m_draining = !m_input->ReadPacket(*m_packet);
+        if (m_draining) {
+            avcodec_send_packet(m_decoder.Get(), nullptr);
+            return;
+        }
+        if (IsBlankPacket({m_packet->data, size_t(m_packet->size)}) ||
+            IsRefusal(avcodec_send_packet(m_decoder.Get(), m_packet.get())))
+            m_damage.PacketDamaged(GetPacketPlace(), GetGoodEnd());
+        else
+            m_damage.PacketTaken();
+    }
+
+    // In frames on the sound's time line.
+    int64_t GetPacketPlace() const
+    {
+        const int64_t stamp = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+        if (stamp == AV_NOPTS_VALUE || !m_origin)
+            return GetGoodEnd();
+        return Rescale(ToMicroseconds(stamp, m_input->GetStream().time_base), m_rate, kSecondUs) - *m_origin;
+    }
+
+    // Sound that is lost from some point on cuts the file short there, whatever its size.
+    void End()
+    {
+        m_ended = true;
+        const int64_t streamEnd =
+            Rescale(m_input->GetTimeLine().GetLatestEndUs(), m_rate, kSecondUs) - m_origin.value_or(0);
+        m_cutShort =
+            m_damage.EndsCutShort(std::max(streamEnd, GetGoodEnd()), MillisecondsToFrames(kNegligibleEndMs, m_rate));
+    }
+
+    int64_t GetGoodEnd() const { return m_decodedTo.value_or(m_end); }
+
     void Append(const AVFrame& frame)
     {
         std::vector<float> samples = m_converter.Convert(frame);
@@ -94,6 +141,7 @@ private:
             return;
         const int64_t start = FindPlace(frame);
         const int64_t end = start + int64_t(samples.size()) / m_channels;
+        m_damage.Recovered(start, end);
         m_decodedTo = end;
         if (end <= m_end)
             return;
@@ -129,6 +177,8 @@ private:
     int64_t m_end = 0;
     bool m_draining = false;
     bool m_ended = false;
+    bool m_cutShort = false;
+    DamagedStretches m_damage; // in frames
 };
 
 class LMediaReaderSoundSource final : public LSoundSourceBase {
@@ -151,6 +201,20 @@ public:
         if (frame < m_position || frame > m_queue->GetEnd())
             m_queue->Seek(frame);
         m_position = frame;
+    }
+
+    // Lost from some point on: what was read before still stands.
+    SoundState GetState() const override
+    {
+        return m_queue->IsCutShort() ? SoundState::Corrupt : LSoundSourceBase::GetState();
+    }
+
+    bool Query(SoundQuery query, int64_t& value) override
+    {
+        if (query != SoundQuery::LostMilliseconds)
+            return LSoundSourceBase::Query(query, value);
+        value = FramesToMilliseconds(m_queue->GetLostFrames(), GetSampleRate());
+        return true;
     }
 
     bool IsGrowing() const override { return !m_queue->HasEnded(); }

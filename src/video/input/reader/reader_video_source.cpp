@@ -1,6 +1,7 @@
 #include "video/input/reader/reader_video_source.h"
 
 #include "services/usage/usage_stats.h"
+#include "video/input/damage.h"
 #include "video/input/decoders/picture_converter.h"
 #include "video/input/reader/deinterlace.h"
 #include "video/input/reader/stream_info.h"
@@ -12,6 +13,20 @@ namespace tolvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A damaged end no longer than this is counted as lost, not as the file cut short: a frame or two.
+constexpr int64_t kNegligibleEndUs = 100'000;
+
+bool IsRefusal(int result)
+{
+    return result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF;
+}
+
+// A decoder that conceals damage says so of the pictures that it made up.
+bool IsConcealed(const AVFrame& picture)
+{
+    return (picture.flags & AV_FRAME_FLAG_CORRUPT) != 0 || picture.decode_error_flags != 0;
+}
 
 // The picture knows best; the container may know where the first picture is progressive.
 FieldOrder GetFieldOrder(const AVCodecParameters& parameters, const AVFrame& first)
@@ -96,12 +111,14 @@ public:
             m_entryTime = time;
             m_newestTime = m_endUs = 0;
             m_draining = m_ended = false;
+            m_damage.Forget();
         }
         m_seekTarget = time;
         return true;
     }
 
     int64_t GetLength() const override { return m_length; }
+    int64_t GetLostMs() const override { return m_damage.GetLost() / 1000; }
 
 private:
     struct Picture {
@@ -128,7 +145,8 @@ private:
         return outcome != Outcome::Cancelled;
     }
 
-    // Fills m_ahead. Packets that cannot be decoded are skipped. Gives TimedOut also when the packets are spent.
+    // Fills m_ahead. Packets that cannot be decoded are skipped, and counted as damage. Gives TimedOut also when the
+    // packets are spent.
     Outcome DecodeAhead(LTaskContext& task, Clock::time_point deadline = kNever, int mostPackets = INT_MAX)
     {
         constexpr int kStepsBetweenChecks = 32;
@@ -142,6 +160,8 @@ private:
 
             FramePtr picture = MakeFrame();
             const int result = avcodec_receive_frame(m_decoder.Get(), picture.get());
+            if (IsRefusal(result))
+                m_damage.Damaged(m_endUs, m_endUs);
             if (result >= 0)
                 Accept(std::move(picture));
             else if (!m_draining && ++packets > mostPackets)
@@ -157,7 +177,21 @@ private:
     void FeedDecoder()
     {
         m_draining = !m_input->ReadPacket(*m_packet);
-        avcodec_send_packet(m_decoder.Get(), m_draining ? nullptr : m_packet.get());
+        if (m_draining) {
+            avcodec_send_packet(m_decoder.Get(), nullptr);
+            return;
+        }
+        if (IsBlankPacket({m_packet->data, size_t(m_packet->size)}) ||
+            IsRefusal(avcodec_send_packet(m_decoder.Get(), m_packet.get())))
+            m_damage.PacketDamaged(GetPacketTimeUs(), m_endUs);
+        else
+            m_damage.PacketTaken();
+    }
+
+    int64_t GetPacketTimeUs() const
+    {
+        const int64_t stamp = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
+        return stamp != AV_NOPTS_VALUE ? ToMicroseconds(stamp, m_input->GetStream().time_base) : m_endUs;
     }
 
     // A picture that would step back in time is dropped.
@@ -172,6 +206,10 @@ private:
 
         const int64_t durationUs = picture->pkt_duration > 0 ? ToMicroseconds(picture->pkt_duration, timeBase)
                                                              : int64_t(kSecondUs / GetFrameRate());
+        if (IsConcealed(*picture))
+            m_damage.Damaged(timeUs, m_endUs);
+        else
+            m_damage.Recovered(timeUs, timeUs + durationUs);
         m_newestTime = time;
         m_endUs = timeUs + durationUs;
         if (time >= m_length)
@@ -184,7 +222,9 @@ private:
     {
         m_ended = true;
         const int64_t fileEndUs = m_input->GetTimeLine().GetLatestEndUs();
-        if (EndsPastFile(m_input->GetFile(), m_input->GetStream()) ||
+        // Where pictures are lost from some point on, the file is cut short there, whatever its size.
+        const bool damagedToTheEnd = m_damage.EndsCutShort(std::max(fileEndUs, m_endUs), kNegligibleEndUs);
+        if (damagedToTheEnd || EndsPastFile(m_input->GetFile(), m_input->GetStream()) ||
             EndsBeforeStatedDuration(m_input->GetFile(), std::max(fileEndUs, m_endUs)))
             SetError(VideoError::CutShort);
         if (m_endUs == 0)
@@ -226,6 +266,7 @@ private:
     int64_t m_endUs = 0;      // of the same picture
     bool m_draining = false;
     bool m_ended = false;
+    DamagedStretches m_damage; // in microseconds
 };
 
 } // namespace
