@@ -71,6 +71,14 @@ std::string MakeZeroedClip(std::string_view name, const ClipRecipe& recipe, doub
     return WriteTestFile(name, bytes);
 }
 
+std::vector<DamagedDownload> MakeDamagedDownloads(double seconds)
+{
+    const ClipRecipe recipe{.seconds = seconds, .options = "-c:v libx264 -g 25 -c:a aac"};
+    return {{MakeUnfinishedDownload("cut.mp4", recipe, 6000), true},
+            {MakeZeroedClip("middle.mp4", recipe, 0.3, 0.5), false},
+            {MakeZeroedClip("middle.mov", recipe, 0.3, 0.5), false}};
+}
+
 std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe,
                                  double flashSeconds)
 {

@@ -27,6 +27,14 @@ std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe);
 std::string MakeUnfinishedDownload(std::string_view name, const ClipRecipe& recipe, size_t keptBytes);
 // A clip whose bytes from one fraction of its size to another are zeros.
 std::string MakeZeroedClip(std::string_view name, const ClipRecipe& recipe, double from, double to);
+
+// Damaged as downloads are: an MP4 with its index in front that broke off after 6,000 bytes of its media data, and an
+// MP4 and a MOV with zeros from 30 % to 50 % of their size, H.264 and AAC.
+struct DamagedDownload {
+    std::string path;
+    bool cutShort; // else damaged in the middle
+};
+std::vector<DamagedDownload> MakeDamagedDownloads(double seconds);
 // Black and silent, except for a white flash and a beep that start together. The beep lasts 0.2 s, and so does the
 // flash unless it is shorter (0.01 s is one frame).
 std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe = {},
