@@ -31,7 +31,8 @@ class SoundQueue {
 public:
     SoundQueue(std::unique_ptr<MediaInput> input, CodecContext decoder)
         : m_input(std::move(input)), m_decoder(std::move(decoder)), m_rate(m_decoder->sample_rate),
-          m_channels(m_decoder->ch_layout.nb_channels), m_converter(m_rate, m_channels)
+          m_channels(m_decoder->ch_layout.nb_channels), m_converter(m_rate, m_channels),
+          m_codedFrames(HasCodedFrames(*m_input->GetStream().codecpar))
     {
         // With no picture to keep step with, the first sample that the decoder gives is the start.
         if (FindMovingPictureStream(m_input->GetFile()) >= 0)
@@ -106,7 +107,7 @@ private:
             avcodec_send_packet(m_decoder.Get(), nullptr);
             return;
         }
-        if (IsBlankPacket({m_packet->data, size_t(m_packet->size)}) ||
+        if ((m_codedFrames && IsBlankPacket({m_packet->data, size_t(m_packet->size)})) ||
             IsRefusal(avcodec_send_packet(m_decoder.Get(), m_packet.get())))
             m_damage.PacketDamaged(GetPacketPlace(), GetGoodEnd());
         else
@@ -168,6 +169,7 @@ private:
     int m_rate;
     int m_channels;
     SampleConverter m_converter;
+    const bool m_codedFrames; // so that a packet of zeros is damage
     PacketPtr m_packet = MakePacket();
     FramePtr m_frame = MakeFrame();
 

@@ -48,7 +48,8 @@ FieldOrder GetFieldOrder(const AVCodecParameters& parameters, const AVFrame& fir
 class LMediaReaderVideoSource final : public LVideoSourceBase {
 public:
     LMediaReaderVideoSource(std::unique_ptr<MediaInput> input, CodecContext decoder)
-        : m_input(std::move(input)), m_decoder(std::move(decoder))
+        : m_input(std::move(input)), m_decoder(std::move(decoder)),
+          m_codedFrames(HasCodedFrames(*m_input->GetStream().codecpar))
     {}
 
     bool PrepareVideo()
@@ -181,7 +182,7 @@ private:
             avcodec_send_packet(m_decoder.Get(), nullptr);
             return;
         }
-        if (IsBlankPacket({m_packet->data, size_t(m_packet->size)}) ||
+        if ((m_codedFrames && IsBlankPacket({m_packet->data, size_t(m_packet->size)})) ||
             IsRefusal(avcodec_send_packet(m_decoder.Get(), m_packet.get())))
             m_damage.PacketDamaged(GetPacketTimeUs(), m_endUs);
         else
@@ -252,6 +253,7 @@ private:
 
     std::unique_ptr<MediaInput> m_input;
     CodecContext m_decoder;
+    const bool m_codedFrames; // so that a packet of zeros is damage
     PacketPtr m_packet = MakePacket();
     std::optional<PictureConverter> m_converter;
     bool m_deinterlace = false; // from the first interlaced picture on: a broadcast may start with others

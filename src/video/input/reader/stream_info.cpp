@@ -131,4 +131,12 @@ int GetStreamRotation(const AVStream& stream)
     return std::isfinite(anticlockwise) ? int(360 - std::lround(anticlockwise)) % 360 : 0;
 }
 
+bool HasCodedFrames(const AVCodecParameters& parameters)
+{
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(parameters.codec_id);
+    // The ADPCM codecs are numbered from the first to the first of the next family.
+    const bool isAdpcm = parameters.codec_id >= AV_CODEC_ID_ADPCM_IMA_QT && parameters.codec_id < AV_CODEC_ID_AMR_NB;
+    return codec && (codec->props & AV_CODEC_PROP_LOSSLESS) == 0 && !isAdpcm;
+}
+
 } // namespace tolvane

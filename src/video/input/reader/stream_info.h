@@ -39,6 +39,10 @@ bool EndsPastFile(AVFormatContext& file, const AVStream& stream);
 // duration from the last time stamps or from the bit rate, which tells nothing of the kind.
 bool EndsBeforeStatedDuration(const AVFormatContext& file, int64_t endUs);
 
+// Whether a packet of the stream's codec is never all zeros: a coded frame begins with a header. Samples and pixels
+// stored as they are, and ADPCM, may well be zeros.
+bool HasCodedFrames(const AVCodecParameters& parameters);
+
 // Clockwise, from the display matrix.
 int GetStreamRotation(const AVStream& stream);
 
