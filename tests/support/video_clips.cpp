@@ -71,12 +71,29 @@ std::string MakeZeroedClip(std::string_view name, const ClipRecipe& recipe, doub
     return WriteTestFile(name, bytes);
 }
 
+std::string MakeClipWithSoundLostFrom(std::string_view name, const ClipRecipe& recipe, double second)
+{
+    const std::string path = MakeClip(name, recipe);
+    LByteBuffer bytes = ReadBytes(path);
+    const std::string packets = RunTool({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                                         "packet=pts_time,size,pos", "-of", "csv=p=0", path});
+    for (const std::string_view line : SplitLines(packets)) {
+        const std::vector<std::string_view> fields = Split(line, ',');
+        if (fields.size() < 3 || std::strtod(std::string(fields[0]).c_str(), nullptr) < second)
+            continue;
+        const auto start = bytes.begin() + ParseInt(fields[2]);
+        std::fill(start, start + ParseInt(fields[1]), 0);
+    }
+    return WriteTestFile(name, bytes);
+}
+
 std::vector<DamagedDownload> MakeDamagedDownloads(double seconds)
 {
     const ClipRecipe recipe{.seconds = seconds, .options = "-c:v libx264 -g 25 -c:a aac"};
-    return {{MakeUnfinishedDownload("cut.mp4", recipe, 6000), true},
-            {MakeZeroedClip("middle.mp4", recipe, 0.3, 0.5), false},
-            {MakeZeroedClip("middle.mov", recipe, 0.3, 0.5), false}};
+    return {{MakeUnfinishedDownload("cut.mp4", recipe, 6000), "video"},
+            {MakeClipWithSoundLostFrom("sound.mp4", recipe, seconds / 2), "sound"},
+            {MakeZeroedClip("middle.mp4", recipe, 0.3, 0.5), ""},
+            {MakeZeroedClip("middle.mov", recipe, 0.3, 0.5), ""}};
 }
 
 std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe,

@@ -28,11 +28,15 @@ std::string MakeUnfinishedDownload(std::string_view name, const ClipRecipe& reci
 // A clip whose bytes from one fraction of its size to another are zeros.
 std::string MakeZeroedClip(std::string_view name, const ClipRecipe& recipe, double from, double to);
 
-// Damaged as downloads are: an MP4 with its index in front that broke off after 6,000 bytes of its media data, and an
-// MP4 and a MOV with zeros from 30 % to 50 % of their size, H.264 and AAC.
+// Zeros in place of the sound from a time on, and nothing else.
+std::string MakeClipWithSoundLostFrom(std::string_view name, const ClipRecipe& recipe, double second);
+
+// Damaged as downloads are, H.264 and AAC: an MP4 with its index in front that broke off after 6,000 bytes of its
+// media data, an MP4 whose sound is lost from half way on, and an MP4 and a MOV with zeros from 30 % to 50 % of their
+// size.
 struct DamagedDownload {
     std::string path;
-    bool cutShort; // else damaged in the middle
+    std::string endsBefore; // "video" or "sound" where the file is cut short; empty where it is damaged in the middle
 };
 std::vector<DamagedDownload> MakeDamagedDownloads(double seconds);
 // Black and silent, except for a white flash and a beep that start together. The beep lasts 0.2 s, and so does the

@@ -75,25 +75,25 @@ TEST(CutShortFiles, AreNoticedWhereTheFileStatesItsDuration)
 TEST(UnfinishedDownloads, AreCutShortWhereTheyEndAndCountWhatIsLostBetween)
 {
     SetSetting("Conversions", "UseLibavcodec", "1");
-    const ClipRecipe recipe{.seconds = 8, .options = "-c:v libx264 -g 25 -c:a aac"};
-    const std::string cut = MakeUnfinishedDownload("cut.mp4", recipe, 6000);
-    const std::string middle = MakeZeroedClip("middle.mp4", recipe, 0.3, 0.5);
-    const std::string mov = MakeZeroedClip("middle.mov", recipe, 0.3, 0.5);
+    const std::vector<DamagedDownload> files = MakeDamagedDownloads(8);
+    const std::string &cut = files[0].path, &sound = files[1].path, &middle = files[2].path, &mov = files[3].path;
     constexpr int64_t kAboutAFifth = 1600; // of 8 s
     const struct {
         std::string path;
         ReaderOrder order;
         VideoError error;
+        bool soundCutShort;
         int64_t lostMs;
     } cases[] = {
-        {cut, ReaderOrder::FFmpegFirst, VideoError::CutShort, 0},
-        {cut, ReaderOrder::OwnFirst, VideoError::CutShort, 0},
-        {middle, ReaderOrder::FFmpegFirst, VideoError::None, kAboutAFifth},
-        {mov, ReaderOrder::FFmpegFirst, VideoError::None, kAboutAFifth},
+        {cut, ReaderOrder::FFmpegFirst, VideoError::CutShort, true, 0},
+        {cut, ReaderOrder::OwnFirst, VideoError::CutShort, false, 0},
+        {sound, ReaderOrder::FFmpegFirst, VideoError::None, true, 0},
+        {middle, ReaderOrder::FFmpegFirst, VideoError::None, false, kAboutAFifth},
+        {mov, ReaderOrder::FFmpegFirst, VideoError::None, false, kAboutAFifth},
         // Our own reader's decoder stops at the first packet that it refuses.
-        {middle, ReaderOrder::OwnFirst, VideoError::CannotDecode, 0},
+        {middle, ReaderOrder::OwnFirst, VideoError::CannotDecode, false, 0},
     };
-    for (const auto& [path, order, error, lostMs] : cases) {
+    for (const auto& [path, order, error, soundCutShort, lostMs] : cases) {
         SCOPED_TRACE(testing::Message() << path << (order == ReaderOrder::OwnFirst ? " (own reader)" : ""));
         LSilentTaskContext task;
         const MediaSources media = OpenMediaFile(task, path, order);
@@ -101,15 +101,16 @@ TEST(UnfinishedDownloads, AreCutShortWhereTheyEndAndCountWhatIsLostBetween)
         ReadFrameTimes(media.video);
         ReadSoundToEnd(media.audio);
         EXPECT_EQ(media.video.GetError(), error);
+        if (order == ReaderOrder::FFmpegFirst) {
+            EXPECT_EQ(media.audio->GetState() == SoundState::Corrupt, soundCutShort);
+        }
+        if (error != VideoError::None || soundCutShort)
+            continue;
         int64_t soundLostMs = 0;
         media.audio->Query(SoundQuery::LostMilliseconds, soundLostMs);
-        if (error == VideoError::CutShort && order == ReaderOrder::FFmpegFirst) {
-            EXPECT_EQ(media.audio->GetState(), SoundState::Corrupt);
-        }
-        if (error != VideoError::None)
-            continue;
-        EXPECT_NEAR(double(media.video->GetLostMs()), double(lostMs), 600);
-        EXPECT_NEAR(double(soundLostMs), double(lostMs), 600);
+        // Pictures come back at the next key frame, up to a second later.
+        EXPECT_NEAR(double(media.video->GetLostMs()), double(lostMs), 1000);
+        EXPECT_NEAR(double(soundLostMs), double(lostMs), 500);
     }
 }
 

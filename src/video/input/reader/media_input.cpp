@@ -36,17 +36,6 @@ bool IsSoundOrVideo(const AVStream& stream)
     return stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO || stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
 }
 
-// Without a presentation time, the latest that the decoder's reordering can make it.
-std::optional<int64_t> GetShowingTimeUs(const AVPacket& packet, const AVStream& stream)
-{
-    if (packet.pts != AV_NOPTS_VALUE)
-        return ToMicroseconds(packet.pts, stream.time_base);
-    if (packet.dts == AV_NOPTS_VALUE)
-        return std::nullopt;
-    const double delay = stream.codecpar->video_delay / GetStreamRealFrameRate(stream);
-    return ToMicroseconds(packet.dts, stream.time_base) + int64_t(delay * kSecondUs);
-}
-
 } // namespace
 
 std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool ignoreEditLists)

@@ -21,11 +21,6 @@ constexpr int64_t kPreRollUs = kSecondUs / 4;
 // A damaged end no longer than this is counted as lost, not as the sound cut short.
 constexpr int64_t kNegligibleEndMs = 100;
 
-bool IsRefusal(int result)
-{
-    return result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF;
-}
-
 // Decodes ahead, and keeps the samples with their places on the time line, counted in frames.
 class SoundQueue {
 public:
@@ -107,20 +102,19 @@ private:
             avcodec_send_packet(m_decoder.Get(), nullptr);
             return;
         }
-        if ((m_codedFrames && IsBlankPacket({m_packet->data, size_t(m_packet->size)})) ||
-            IsRefusal(avcodec_send_packet(m_decoder.Get(), m_packet.get())))
-            m_damage.PacketDamaged(GetPacketPlace(), GetGoodEnd());
-        else
+        if (SendUnlessDamaged(*m_decoder.Get(), *m_packet, m_codedFrames))
             m_damage.PacketTaken();
+        else
+            m_damage.PacketDamaged(GetPacketPlace(), GetGoodEnd());
     }
 
     // In frames on the sound's time line.
     int64_t GetPacketPlace() const
     {
-        const int64_t stamp = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
-        if (stamp == AV_NOPTS_VALUE || !m_origin)
+        const std::optional<int64_t> timeUs = GetShowingTimeUs(*m_packet, m_input->GetStream());
+        if (!timeUs || !m_origin)
             return GetGoodEnd();
-        return Rescale(ToMicroseconds(stamp, m_input->GetStream().time_base), m_rate, kSecondUs) - *m_origin;
+        return Rescale(*timeUs, m_rate, kSecondUs) - *m_origin;
     }
 
     // Sound that is lost from some point on cuts the file short there, whatever its size.

@@ -17,11 +17,6 @@ using Clock = std::chrono::steady_clock;
 // A damaged end no longer than this is counted as lost, not as the file cut short: a frame or two.
 constexpr int64_t kNegligibleEndUs = 100'000;
 
-bool IsRefusal(int result)
-{
-    return result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF;
-}
-
 // A decoder that conceals damage says so of the pictures that it made up.
 bool IsConcealed(const AVFrame& picture)
 {
@@ -182,17 +177,10 @@ private:
             avcodec_send_packet(m_decoder.Get(), nullptr);
             return;
         }
-        if ((m_codedFrames && IsBlankPacket({m_packet->data, size_t(m_packet->size)})) ||
-            IsRefusal(avcodec_send_packet(m_decoder.Get(), m_packet.get())))
-            m_damage.PacketDamaged(GetPacketTimeUs(), m_endUs);
-        else
+        if (SendUnlessDamaged(*m_decoder.Get(), *m_packet, m_codedFrames))
             m_damage.PacketTaken();
-    }
-
-    int64_t GetPacketTimeUs() const
-    {
-        const int64_t stamp = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
-        return stamp != AV_NOPTS_VALUE ? ToMicroseconds(stamp, m_input->GetStream().time_base) : m_endUs;
+        else
+            m_damage.PacketDamaged(GetShowingTimeUs(*m_packet, m_input->GetStream()).value_or(m_endUs), m_endUs);
     }
 
     // A picture that would step back in time is dropped.
