@@ -127,7 +127,7 @@ public:
         TaskResult result = PumpVideo();
         if (result == TaskResult::Done)
             result = DrainSound();
-        if (result == TaskResult::Done && m_soundWasUsable && m_params.audio->GetState() == SoundState::Corrupt)
+        if (result == TaskResult::Done && IsSoundCutShort())
             result = TaskResult::Failed;
         if (result == TaskResult::Done)
             result = CloseWriters();
@@ -154,6 +154,8 @@ private:
                 emptyPulls = 0;
                 if (!WriteFrameAndSound(pull.frame))
                     return WriterFailed();
+                if (IsSoundCutShort())
+                    return TaskResult::Failed;
                 if (m_params.limitMs > 0 && m_videoTime >= m_params.limitMs)
                     break;
                 continue;
@@ -197,6 +199,9 @@ private:
         }
         return true;
     }
+
+    // Sound that is lost from some point on spoils the title as much as pictures would, though the video could go on.
+    bool IsSoundCutShort() const { return m_soundWasUsable && m_params.audio->GetState() == SoundState::Corrupt; }
 
     int64_t SoundTime() const { return FramesToMilliseconds(m_soundFrames, m_params.audio->GetSampleRate()); }
     int64_t VideoEnd() const { return m_videoTime + GetFrameTime(1, m_frameRate); }
