@@ -36,7 +36,7 @@ std::string MakeClipWithSoundLostFrom(std::string_view name, const ClipRecipe& r
 // size.
 struct DamagedDownload {
     std::string path;
-    std::string endsBefore; // "video" or "sound" where the file is cut short; empty where it is damaged in the middle
+    bool cutShort; // in its pictures or its sound; else damaged in the middle
 };
 std::vector<DamagedDownload> MakeDamagedDownloads(double seconds);
 // Black and silent, except for a white flash and a beep that start together. The beep lasts 0.2 s, and so does the

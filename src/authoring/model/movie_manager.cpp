@@ -102,13 +102,11 @@ bool LMovieManager::IsReadyToAuthor() const
            std::all_of(m_titles.begin(), m_titles.end(), [](const auto& title) { return title->HasContent(); });
 }
 
-TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile,
-                                 bool soundCutShort)
+TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile)
 {
     if (!cutShortFile.empty()) {
-        const BurnErrorCode error = MakeFileError(BurnError::SourceUnreadable, cutShortFile,
-                                                  soundCutShort ? "the file ends before its sound does"
-                                                                : "the file ends before its video does");
+        const BurnErrorCode error =
+            MakeFileError(BurnError::SourceUnreadable, cutShortFile, "the file ends before its video does");
         return task.ErrorF("%s", FormatBurnErrorLine(error.first));
     }
     constexpr uint64_t kFullVolumeBytes = 100 * 1024;
@@ -122,8 +120,7 @@ TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, 
     if (task.IsCancelled())
         return TaskResult::Cancelled;
     const bool cutShort = error == VideoError::CutShort || soundCutShort;
-    return ReportEncodingFailure(task, folder, cutShort ? sourceFile : std::string_view(),
-                                 soundCutShort && error != VideoError::CutShort);
+    return ReportEncodingFailure(task, folder, cutShort ? sourceFile : std::string_view());
 }
 
 std::string DescribeDamage(std::string_view sourceFile, int64_t lostPictureMs, int64_t lostSoundMs)

@@ -79,10 +79,9 @@ private:
     BurnErrorCode m_result;
 };
 
-// Tells the user that encoding into the folder has failed: because the named source file is cut short, in its
-// pictures or else in its sound, or else whether for lack of space. Gives Failed.
-TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile = {},
-                                 bool soundCutShort = false);
+// Tells the user that encoding into the folder has failed: because the named source file is cut short, or else
+// whether for lack of space. Gives Failed.
+TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile = {});
 
 // The same for a movie whose source failed with the error, which names the source file where its pictures or its
 // sound are cut short; gives Cancelled instead if the task was cancelled.

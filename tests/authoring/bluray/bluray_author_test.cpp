@@ -164,15 +164,14 @@ TEST_F(BluRayDisc, AClipThatEndsBeforeItsVideoDoesFailsTheDiscAndIsNamed)
 
 TEST_F(BluRayDisc, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
 {
-    for (const auto& [path, endsBefore] : MakeDamagedDownloads(4)) {
+    for (const auto& [path, cutShort] : MakeDamagedDownloads(4)) {
         EXPECT_TRUE(PassesWithinLimits([&] {
             AddClip(1, "Damaged", path);
             RecordingTask task;
             const TaskResult result = AuthorDisc(task, author);
-            if (!endsBefore.empty()) {
-                EXPECT_THAT(task.errors,
-                            ElementsAre(HasSubstr(path + ": the file ends before its " + endsBefore + " does")));
-                return result == TaskResult::Failed && !FileExists(image);
+            if (cutShort) {
+                EXPECT_THAT(task.errors, ElementsAre(HasSubstr(path + ": the file ends before its video does")));
+                return result == TaskResult::Failed && !FileExists(image) && !HasFailure();
             }
             EXPECT_THAT(Manager().notes,
                         ElementsAre(MatchesRegex(path + ": the file is damaged, and about [0-9]\\.[0-9] "

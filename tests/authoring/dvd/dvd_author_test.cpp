@@ -520,14 +520,13 @@ TEST_F(DvdAuthoring, AClipThatEndsBeforeItsVideoDoesFailsTheDiscAndIsNamed)
 // told with the seconds that it cost.
 TEST_F(DvdAuthoring, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
 {
-    for (const auto& [path, endsBefore] : MakeDamagedDownloads(4)) {
+    for (const auto& [path, cutShort] : MakeDamagedDownloads(4)) {
         EXPECT_TRUE(PassesWithinLimits([&] {
             AddClip(1, path);
             const TaskResult result = author.Author(task);
-            if (!endsBefore.empty()) {
-                EXPECT_THAT(task.errors,
-                            Contains(HasSubstr(path + ": the file ends before its " + endsBefore + " does")));
-                return result == TaskResult::Failed && !FileExists(image);
+            if (cutShort) {
+                EXPECT_THAT(task.errors, Contains(HasSubstr(path + ": the file ends before its video does")));
+                return result == TaskResult::Failed && !FileExists(image) && !HasFailure();
             }
             EXPECT_THAT(author.notes, ElementsAre(MatchesRegex(path + ": the file is damaged, and about [0-9]\\.[0-9] "
                                                                       "seconds of its pictures and about [0-9]\\.[0-9] "

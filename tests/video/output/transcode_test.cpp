@@ -119,7 +119,7 @@ TEST(MovieExport, FailsWhenTheSoundCannotBeEncoded)
 // An export of a damaged download fails where the file broke off, and tells what damage in the middle cost.
 TEST(MovieExport, FailsForADamagedEndAndCountsWhatIsLostBetween)
 {
-    for (const auto& [path, endsBefore] : MakeDamagedDownloads(4)) {
+    for (const auto& [path, cutShort] : MakeDamagedDownloads(4)) {
         EXPECT_TRUE(PassesWithinLimits([&] {
             TranscodeParams job;
             const MediaSources sources = OpenClip(path);
@@ -130,7 +130,7 @@ TEST(MovieExport, FailsForADamagedEndAndCountsWhatIsLostBetween)
             if (!ExportMovieWithAudio(task, job, TestPath("export.mp4"), LVideoOutputSettings(ContainerType::Mp4)))
                 return false;
             const TaskResult result = TranscodeVideo(task, job);
-            if (!endsBefore.empty())
+            if (cutShort)
                 return result == TaskResult::Failed;
             // A fifth of the clip, and up to a group of pictures more until the pictures recover.
             const auto isAboutAFifth = [](int64_t ms) { return ms >= 600 && ms <= 2000; };

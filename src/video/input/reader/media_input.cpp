@@ -88,6 +88,21 @@ bool MediaInput::ReadPacket(AVPacket& packet)
     }
 }
 
+bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool codedFrames, DamagedStretches& damage,
+                             const std::function<int64_t(const AVPacket&)>& placeOf, int64_t goodEnd)
+{
+    if (!ReadPacket(packet)) {
+        avcodec_send_packet(&decoder, nullptr);
+        return false;
+    }
+    if ((codedFrames && IsBlankPacket({packet.data, size_t(packet.size)})) ||
+        IsRefusal(avcodec_send_packet(&decoder, &packet)))
+        damage.PacketDamaged(placeOf(packet), goodEnd);
+    else
+        damage.PacketTaken();
+    return true;
+}
+
 // A file without an index, such as a transport stream, is entered at any frame. So this backs off, ever further,
 // until a key frame turns up in time.
 bool MediaInput::SeekBefore(int64_t timeUs)

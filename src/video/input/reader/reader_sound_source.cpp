@@ -3,7 +3,6 @@
 #include "audio/readers/sample_converter.h"
 #include "audio/sources/sound_time.h"
 #include "base/rational.h"
-#include "video/input/damage.h"
 #include "video/input/reader/stream_info.h"
 
 #include <algorithm>
@@ -97,21 +96,14 @@ private:
 
     void FeedDecoder()
     {
-        m_draining = !m_input->ReadPacket(*m_packet);
-        if (m_draining) {
-            avcodec_send_packet(m_decoder.Get(), nullptr);
-            return;
-        }
-        if (SendUnlessDamaged(*m_decoder.Get(), *m_packet, m_codedFrames))
-            m_damage.PacketTaken();
-        else
-            m_damage.PacketDamaged(GetPacketPlace(), GetGoodEnd());
+        const auto placeOf = [&](const AVPacket& packet) { return GetPlace(packet); };
+        m_draining = !m_input->FeedDecoder(*m_decoder.Get(), *m_packet, m_codedFrames, m_damage, placeOf, GetGoodEnd());
     }
 
     // In frames on the sound's time line.
-    int64_t GetPacketPlace() const
+    int64_t GetPlace(const AVPacket& packet) const
     {
-        const std::optional<int64_t> timeUs = GetShowingTimeUs(*m_packet, m_input->GetStream());
+        const std::optional<int64_t> timeUs = GetShowingTimeUs(packet, m_input->GetStream());
         if (!timeUs || !m_origin)
             return GetGoodEnd();
         return Rescale(*timeUs, m_rate, kSecondUs) - *m_origin;

@@ -1,7 +1,6 @@
 #include "video/input/reader/reader_video_source.h"
 
 #include "services/usage/usage_stats.h"
-#include "video/input/damage.h"
 #include "video/input/decoders/picture_converter.h"
 #include "video/input/reader/deinterlace.h"
 #include "video/input/reader/stream_info.h"
@@ -172,15 +171,10 @@ private:
 
     void FeedDecoder()
     {
-        m_draining = !m_input->ReadPacket(*m_packet);
-        if (m_draining) {
-            avcodec_send_packet(m_decoder.Get(), nullptr);
-            return;
-        }
-        if (SendUnlessDamaged(*m_decoder.Get(), *m_packet, m_codedFrames))
-            m_damage.PacketTaken();
-        else
-            m_damage.PacketDamaged(GetShowingTimeUs(*m_packet, m_input->GetStream()).value_or(m_endUs), m_endUs);
+        const auto placeOf = [&](const AVPacket& packet) {
+            return GetShowingTimeUs(packet, m_input->GetStream()).value_or(m_endUs);
+        };
+        m_draining = !m_input->FeedDecoder(*m_decoder.Get(), *m_packet, m_codedFrames, m_damage, placeOf, m_endUs);
     }
 
     // A picture that would step back in time is dropped.

@@ -1,6 +1,5 @@
 #include "video/input/reader/stream_info.h"
 
-#include "video/input/damage.h"
 #include "video/input/video_stream.h"
 
 #include <algorithm>
@@ -153,13 +152,6 @@ std::optional<int64_t> GetShowingTimeUs(const AVPacket& packet, const AVStream& 
 bool IsRefusal(int result)
 {
     return result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF;
-}
-
-bool SendUnlessDamaged(AVCodecContext& decoder, const AVPacket& packet, bool codedFrames)
-{
-    if (codedFrames && IsBlankPacket({packet.data, size_t(packet.size)}))
-        return false;
-    return !IsRefusal(avcodec_send_packet(&decoder, &packet));
 }
 
 } // namespace tolvane

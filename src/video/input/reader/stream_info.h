@@ -49,10 +49,6 @@ bool HasCodedFrames(const AVCodecParameters& parameters);
 // Whether a decoder's answer is an error of the data, rather than a wait or the end.
 bool IsRefusal(int result);
 
-// Hands the packet to the decoder, unless it is damage: zeros in a stream of coded frames (see HasCodedFrames). False
-// for damage, and for a packet that the decoder refuses.
-bool SendUnlessDamaged(AVCodecContext& decoder, const AVPacket& packet, bool codedFrames);
-
 // Clockwise, from the display matrix.
 int GetStreamRotation(const AVStream& stream);
 
