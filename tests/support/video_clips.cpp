@@ -4,6 +4,8 @@
 #include "tests/support/files.h"
 #include "tests/support/tools.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 namespace tolvane::test {
@@ -46,6 +48,52 @@ std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe)
     whole.options += " -movflags +faststart";
     const std::string bytes = ReadText(MakeClip(name, whole));
     return WriteTestFile(name, std::string_view(bytes).substr(0, bytes.size() / 2));
+}
+
+std::string MakeUnfinishedDownload(std::string_view name, const ClipRecipe& recipe, size_t keptBytes)
+{
+    ClipRecipe whole = recipe;
+    whole.options += " -movflags +faststart";
+    LByteBuffer bytes = ReadBytes(MakeClip(name, whole));
+    // With the index in front, the media data is the last box: its payload follows the first "mdat".
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const size_t payload = text.find("mdat") + 4;
+    EXPECT_LT(payload + keptBytes, bytes.size());
+    std::fill(bytes.begin() + std::ptrdiff_t(std::min(payload + keptBytes, bytes.size())), bytes.end(), 0);
+    return WriteTestFile(name, bytes);
+}
+
+std::string MakeZeroedClip(std::string_view name, const ClipRecipe& recipe, double from, double to)
+{
+    LByteBuffer bytes = ReadBytes(MakeClip(name, recipe));
+    const auto at = [&](double fraction) { return bytes.begin() + std::ptrdiff_t(double(bytes.size()) * fraction); };
+    std::fill(at(from), at(to), 0);
+    return WriteTestFile(name, bytes);
+}
+
+std::string MakeClipWithSoundLostFrom(std::string_view name, const ClipRecipe& recipe, double second)
+{
+    const std::string path = MakeClip(name, recipe);
+    LByteBuffer bytes = ReadBytes(path);
+    const std::string packets = RunTool({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                                         "packet=pts_time,size,pos", "-of", "csv=p=0", path});
+    for (const std::string_view line : SplitLines(packets)) {
+        const std::vector<std::string_view> fields = Split(line, ',');
+        if (fields.size() < 3 || std::strtod(std::string(fields[0]).c_str(), nullptr) < second)
+            continue;
+        const auto start = bytes.begin() + ParseInt(fields[2]);
+        std::fill(start, start + ParseInt(fields[1]), 0);
+    }
+    return WriteTestFile(name, bytes);
+}
+
+std::vector<DamagedDownload> MakeDamagedDownloads(double seconds)
+{
+    const ClipRecipe recipe{.seconds = seconds, .options = "-c:v libx264 -g 25 -c:a aac"};
+    return {{MakeUnfinishedDownload("cut.mp4", recipe, 6000), true},
+            {MakeClipWithSoundLostFrom("sound.mp4", recipe, seconds / 2), true},
+            {MakeZeroedClip("middle.mp4", recipe, 0.3, 0.5), false},
+            {MakeZeroedClip("middle.mov", recipe, 0.3, 0.5), false}};
 }
 
 std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe,

@@ -22,6 +22,23 @@ struct ClipRecipe {
 std::string MakeClip(std::string_view name, const ClipRecipe& recipe = {});
 // A clip with its index in front, of which only the first half is left, as of a download that broke off.
 std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe);
+// The same, but as a download client leaves it: its stated size, with zeros after the first `keptBytes` of the media
+// data.
+std::string MakeUnfinishedDownload(std::string_view name, const ClipRecipe& recipe, size_t keptBytes);
+// A clip whose bytes from one fraction of its size to another are zeros.
+std::string MakeZeroedClip(std::string_view name, const ClipRecipe& recipe, double from, double to);
+
+// Zeros in place of the sound from a time on, and nothing else.
+std::string MakeClipWithSoundLostFrom(std::string_view name, const ClipRecipe& recipe, double second);
+
+// Damaged as downloads are, H.264 and AAC: an MP4 with its index in front that broke off after 6,000 bytes of its
+// media data, an MP4 whose sound is lost from half way on, and an MP4 and a MOV with zeros from 30 % to 50 % of their
+// size.
+struct DamagedDownload {
+    std::string path;
+    bool cutShort; // in its pictures or its sound; else damaged in the middle
+};
+std::vector<DamagedDownload> MakeDamagedDownloads(double seconds);
 // Black and silent, except for a white flash and a beep that start together. The beep lasts 0.2 s, and so does the
 // flash unless it is shorter (0.01 s is one frame).
 std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe = {},

@@ -64,14 +64,17 @@ TaskResult BluRayAuthor::EncodeTitle(LTaskContext& task, DvdTitlePgc& title)
 }
 
 // Fills in the clip's rate and length, or says why it cannot.
-TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourcePath, PlaylistClip& clip) const
+TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourcePath, PlaylistClip& clip)
 {
     const std::string status = FormatString("Encoding %s", GetFileTitle(sourcePath));
     task.SetStatusText(status);
     task.SetProgress(0);
 
     MediaSources sources = OpenMediaFile(task, sourcePath);
-    const auto fail = [&] { return ReportEncodingFailure(task, outputFolder, sources.video.GetError(), sourcePath); };
+    const auto fail = [&] {
+        const bool soundCutShort = sources.audio->GetState() == SoundState::Corrupt;
+        return ReportEncodingFailure(task, outputFolder, sources.video.GetError(), sourcePath, soundCutShort);
+    };
     if (sources.video.IsFailed())
         return fail();
 
@@ -93,6 +96,8 @@ TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourc
         return fail();
     const TaskResult result = TranscodeVideo(task, job, status);
     clip.lengthMs = job.position + GetFrameTime(1, clip.frameRate);
+    if (std::string note = DescribeDamage(sourcePath, job.lostPictureMs, job.lostSoundMs); !note.empty())
+        notes.push_back(std::move(note));
     return result == TaskResult::Failed ? fail() : result;
 }
 

@@ -20,7 +20,7 @@ private:
     TaskResult AuthorFolder(LTaskContext& task, LAbstractFileSystem& tree) override;
 
     TaskResult EncodeTitle(LTaskContext& task, DvdTitlePgc& title);
-    TaskResult EncodeClip(LTaskContext& task, const std::string& sourcePath, PlaylistClip& clip) const;
+    TaskResult EncodeClip(LTaskContext& task, const std::string& sourcePath, PlaylistClip& clip);
 
     // The menu that the disc really gets: none unless there are root pages to show.
     MenuType GetDiscMenuType() const;

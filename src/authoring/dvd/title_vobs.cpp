@@ -148,8 +148,13 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
     const MediaSources joined = CreateClipSequence(task, std::move(clips), kSampleRate, kChannels, collectMarks, fit);
 
     const auto fail = [&] {
-        const std::string started = clipsStarted > 0 ? title.segments[clipsStarted - 1].path : std::string();
-        return ReportEncodingFailure(task, GetFolderPath(path), joined.video.GetError(), started);
+        // A clip whose sound is lost from some point on is named, or else the one that was playing.
+        const std::vector<ClipLoss> losses = GetClipLosses(joined);
+        const auto soundCut = std::ranges::find_if(losses, &ClipLoss::soundCutShort);
+        const size_t named = soundCut != losses.end() ? size_t(soundCut - losses.begin()) + 1 : clipsStarted;
+        const std::string started = named > 0 ? title.segments[named - 1].path : std::string();
+        return ReportEncodingFailure(task, GetFolderPath(path), joined.video.GetError(), started,
+                                     soundCut != losses.end());
     };
     TranscodeParams job{.source = joined.video, .audio = joined.audio};
     job.stopAudioAtVideoEnd = job.waitForFrames = true;
@@ -160,6 +165,12 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
     plan.subtitleCount = int(subtitles.size());
     const TaskResult result = TranscodeVideo(task, job, status);
     plan.notes.clear();
+    const std::vector<ClipLoss> losses = GetClipLosses(joined);
+    for (size_t clip = 0; clip < losses.size() && clip < title.segments.size(); ++clip) {
+        if (std::string note = DescribeDamage(title.segments[clip].path, losses[clip].pictureMs, losses[clip].soundMs);
+            !note.empty())
+            plan.notes.push_back(std::move(note));
+    }
     for (const int64_t point : marks.GetDroppedPoints())
         plan.notes.push_back(FormatString("The chapter point %s of title %d starts no chapter: a DVD title has at "
                                           "most %d.",

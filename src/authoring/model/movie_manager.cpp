@@ -1,6 +1,8 @@
 #include "authoring/model/movie_manager.h"
 
 #include "base/file_system.h"
+#include "base/format.h"
+#include "base/text.h"
 #include "burn/fs/source_file.h"
 #include "burn/jobs/data_disc_job.h"
 
@@ -113,11 +115,28 @@ TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, 
 }
 
 TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, VideoError error,
-                                 std::string_view sourceFile)
+                                 std::string_view sourceFile, bool soundCutShort)
 {
     if (task.IsCancelled())
         return TaskResult::Cancelled;
-    return ReportEncodingFailure(task, folder, error == VideoError::CutShort ? sourceFile : std::string_view());
+    const bool cutShort = error == VideoError::CutShort || soundCutShort;
+    return ReportEncodingFailure(task, folder, cutShort ? sourceFile : std::string_view());
+}
+
+std::string DescribeDamage(std::string_view sourceFile, int64_t lostPictureMs, int64_t lostSoundMs)
+{
+    const auto seconds = [](int64_t ms) {
+        constexpr int64_t kTenthMs = 100;
+        return FormatString("about %.1f seconds", double(std::max(ms, kTenthMs)) / 1000.0);
+    };
+    std::string lost;
+    if (lostPictureMs > 0)
+        lost = seconds(lostPictureMs) + " of its pictures";
+    if (lostSoundMs > 0)
+        lost += (lost.empty() ? "" : " and ") + seconds(lostSoundMs) + " of its sound";
+    if (lost.empty())
+        return {};
+    return EscapeName(sourceFile) + ": the file is damaged, and " + lost + " were lost";
 }
 
 } // namespace tolvane

@@ -83,9 +83,13 @@ private:
 // whether for lack of space. Gives Failed.
 TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile = {});
 
-// The same for a movie whose source failed with the error, which names the source file where it is cut short; gives
-// Cancelled instead if the task was cancelled.
+// The same for a movie whose source failed with the error, which names the source file where its pictures or its
+// sound are cut short; gives Cancelled instead if the task was cancelled.
 TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, VideoError error,
-                                 std::string_view sourceFile);
+                                 std::string_view sourceFile, bool soundCutShort = false);
+
+// The line that tells the user what damage to a source file cost the disc where its title went on over it; empty
+// when it cost nothing.
+std::string DescribeDamage(std::string_view sourceFile, int64_t lostPictureMs, int64_t lostSoundMs);
 
 } // namespace tolvane

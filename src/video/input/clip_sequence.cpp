@@ -30,7 +30,35 @@ public:
     {
         ConvertSoundFormat(GetSampleRate(), GetChannels(), sound);
         const std::scoped_lock lock(m_mutex);
-        m_clips.push_back({sound, MillisecondsToFrames(startMs, GetSampleRate())});
+        m_clips.push_back({sound, MillisecondsToFrames(startMs, GetSampleRate()), m_clipCount++});
+    }
+
+    // Where a clip's sound is lost from some point on, so is the title's.
+    SoundState GetState() const override
+    {
+        const std::scoped_lock lock(m_mutex);
+        return m_cutShortClip ? SoundState::Corrupt : LSoundSourceBase::GetState();
+    }
+
+    bool Query(SoundQuery query, int64_t& value) override
+    {
+        if (query != SoundQuery::LostMilliseconds)
+            return LSoundSourceBase::Query(query, value);
+        value = 0;
+        for (const ClipLoss& loss : GetLosses())
+            value += loss.soundMs;
+        return true;
+    }
+
+    // Only while nothing reads the sound.
+    std::vector<ClipLoss> GetLosses() const
+    {
+        const std::scoped_lock lock(m_mutex);
+        std::vector<ClipLoss> losses = m_finished;
+        losses.resize(m_clipCount);
+        for (const Clip& clip : m_clips)
+            losses[clip.index] = MeasureLoss(clip);
+        return losses;
     }
 
     void SetLength(int64_t lengthMs)
@@ -65,7 +93,15 @@ private:
     struct Clip {
         LSoundSource sound;
         int64_t start;
+        size_t index;
     };
+
+    ClipLoss MeasureLoss(const Clip& clip) const
+    {
+        ClipLoss loss{.soundCutShort = m_cutShortClip == clip.index};
+        clip.sound->Query(SoundQuery::LostMilliseconds, loss.soundMs);
+        return loss;
+    }
 
     void ReadBlock(float* out, int64_t frames) override
     {
@@ -74,8 +110,11 @@ private:
             int64_t count = frames;
             {
                 const std::scoped_lock lock(m_mutex);
-                while (m_clips.size() > 1 && m_clips[1].start <= m_position)
+                while (m_clips.size() > 1 && m_clips[1].start <= m_position) {
+                    m_finished.resize(m_clips.front().index + 1);
+                    m_finished.back() = MeasureLoss(m_clips.front());
                     m_clips.pop_front();
+                }
                 if (m_clips.size() > 1)
                     count = std::min(frames, m_clips[1].start - m_position);
                 if (!m_clips.empty())
@@ -86,6 +125,11 @@ private:
                 sound->Read(out, count);
             else
                 std::fill_n(out, count * GetChannels(), 0.0f);
+            if (sound->GetState() == SoundState::Corrupt) {
+                const std::scoped_lock lock(m_mutex);
+                if (!m_cutShortClip && !m_clips.empty())
+                    m_cutShortClip = m_clips.front().index;
+            }
             out += count * GetChannels();
             frames -= count;
             const std::scoped_lock lock(m_mutex);
@@ -95,6 +139,9 @@ private:
 
     mutable std::mutex m_mutex;
     std::deque<Clip> m_clips;
+    size_t m_clipCount = 0;
+    std::vector<ClipLoss> m_finished; // of the clips that were taken away
+    std::optional<size_t> m_cutShortClip;
     int64_t m_position = 0;
     int64_t m_length = 0;
     bool m_growing = true;
@@ -162,6 +209,23 @@ public:
 
     bool Seek(int64_t) override { return false; }
 
+    int64_t GetLostMs() const override
+    {
+        int64_t lost = m_video->GetLostMs();
+        for (const int64_t each : m_finishedLostMs)
+            lost += each;
+        return lost;
+    }
+
+    // Only while nothing reads the frames.
+    std::vector<int64_t> GetClipLostMs() const
+    {
+        std::vector<int64_t> lost = m_finishedLostMs;
+        if (m_video.IsValid() || m_video.GetError() != VideoError::NoSource)
+            lost.push_back(m_video->GetLostMs());
+        return lost;
+    }
+
     // Each clip is asked as it starts, and its fitting then scales each field on its own.
     bool KeepFields() override
     {
@@ -211,6 +275,7 @@ private:
 
     void MoveToNextClip(LTaskContext& task)
     {
+        m_finishedLostMs.push_back(m_video->GetLostMs());
         // Sound that was read on the word of a header which promised too much cannot be taken back.
         const int64_t soundRead = DivideRoundingUp(m_sound->GetPosition() * 1000, m_sound->GetSampleRate());
         const int64_t end = std::max(m_start + GetFinishedClipLength(), soundRead);
@@ -249,8 +314,9 @@ private:
     ClipFitter m_fit;
 
     LVideoSource m_video;
-    int64_t m_start = 0;         // of the clip that is playing; after the last one, the end of the title
-    int64_t m_lastFrameTime = 0; // within that clip
+    std::vector<int64_t> m_finishedLostMs; // of the pictures of each clip that has ended
+    int64_t m_start = 0;                   // of the clip that is playing; after the last one, the end of the title
+    int64_t m_lastFrameTime = 0;           // within that clip
 };
 
 } // namespace
@@ -264,6 +330,20 @@ MediaSources CreateClipSequence(LTaskContext& task, std::vector<LClipSequenceIte
     if (!video->OpenClips(task))
         return {LVideoSource(video->GetError()), {}};
     return {LVideoSource(video), LSoundSource(sound)};
+}
+
+std::vector<ClipLoss> GetClipLosses(const MediaSources& title)
+{
+    const auto* video = dynamic_cast<const LVideoClipSequence*>(&*title.video);
+    const auto* sound = dynamic_cast<const LClipSequenceSoundSource*>(&*title.audio);
+    if (!video || !sound)
+        return {};
+    std::vector<ClipLoss> losses = sound->GetLosses();
+    const std::vector<int64_t> pictures = video->GetClipLostMs();
+    losses.resize(std::max(losses.size(), pictures.size()));
+    for (size_t i = 0; i < pictures.size(); ++i)
+        losses[i].pictureMs = pictures[i];
+    return losses;
 }
 
 } // namespace tolvane

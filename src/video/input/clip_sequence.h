@@ -32,4 +32,15 @@ using ClipFitter = std::function<LVideoSource(const LVideoSource& clip)>;
 MediaSources CreateClipSequence(LTaskContext& task, std::vector<LClipSequenceItem> items, int sampleRate, int channels,
                                 ClipStartObserver observer = {}, ClipFitter fit = {});
 
+// What damage to a clip's file cost it where the title went on over it, as far as the clip was read; and whether its
+// sound was lost from some point on, which fails the title's sound.
+struct ClipLoss {
+    int64_t pictureMs = 0;
+    int64_t soundMs = 0;
+    bool soundCutShort = false;
+};
+
+// Of the sources that CreateClipSequence made, once they are no longer read: one for each clip that started.
+std::vector<ClipLoss> GetClipLosses(const MediaSources& title);
+
 } // namespace tolvane

@@ -21,6 +21,9 @@ public:
     // May be kUnknownVideoLength. What a file declares is corrected as its frames are read.
     virtual int64_t GetLength() const = 0;
 
+    // The milliseconds of pictures that damage to the file has cost so far, where the pictures went on after it.
+    virtual int64_t GetLostMs() const { return 0; }
+
     // Whether PeekFrameTime works: it needs a look-ahead filter somewhere in the chain.
     virtual bool HasLookahead() const { return false; }
 

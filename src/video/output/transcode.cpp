@@ -110,7 +110,7 @@ public:
         : m_task(task), m_params(params), m_positionOnLine0(positionOnLine0), m_frameRate(params.source.GetFrameRate()),
           m_sourceLength(params.source.GetLength()),
           m_hasSound(params.audio.IsUsable() && !params.soundWriter->IsFailed()),
-          m_samples(size_t(kSoundBlockFrames * params.audio->GetChannels()))
+          m_soundWasUsable(params.audio.IsUsable()), m_samples(size_t(kSoundBlockFrames * params.audio->GetChannels()))
     {
         const int64_t length = m_sourceLength;
         m_total = length <= 0 || (params.limitMs > 0 && params.limitMs < length) ? params.limitMs : length;
@@ -127,6 +127,8 @@ public:
         TaskResult result = PumpVideo();
         if (result == TaskResult::Done)
             result = DrainSound();
+        if (result == TaskResult::Done && IsSoundCutShort())
+            result = TaskResult::Failed;
         if (result == TaskResult::Done)
             result = CloseWriters();
 
@@ -152,6 +154,8 @@ private:
                 emptyPulls = 0;
                 if (!WriteFrameAndSound(pull.frame))
                     return WriterFailed();
+                if (IsSoundCutShort())
+                    return TaskResult::Failed;
                 if (m_params.limitMs > 0 && m_videoTime >= m_params.limitMs)
                     break;
                 continue;
@@ -195,6 +199,9 @@ private:
         }
         return true;
     }
+
+    // Sound that is lost from some point on spoils the title as much as pictures would, though the video could go on.
+    bool IsSoundCutShort() const { return m_soundWasUsable && m_params.audio->GetState() == SoundState::Corrupt; }
 
     int64_t SoundTime() const { return FramesToMilliseconds(m_soundFrames, m_params.audio->GetSampleRate()); }
     int64_t VideoEnd() const { return m_videoTime + GetFrameTime(1, m_frameRate); }
@@ -280,6 +287,7 @@ private:
     bool m_sourceFailed = false;
 
     bool m_hasSound; // and its writer is still open
+    const bool m_soundWasUsable;
     std::vector<float> m_samples;
     int64_t m_soundFrames = 0;
 };
@@ -294,6 +302,8 @@ TaskResult TranscodeVideo(LTaskContext& task, TranscodeParams& params, std::stri
     const TaskResult result = Transcoder(task, params, positionOnLine0).Run();
 
     params.position = params.writer.GetPosition();
+    params.lostPictureMs = params.source->GetLostMs();
+    params.audio->Query(SoundQuery::LostMilliseconds, params.lostSoundMs);
     params.audio.Reset();
     params.soundWriter.Reset();
     params.source.Reset();

@@ -24,6 +24,10 @@ struct TranscodeParams {
     bool writerFailed = false;
     bool outOfMemory = false;
     int64_t position = 0; // the time of the last frame that was written
+    // What damage to the files cost the title, where it went on over it. Sound that is lost from some point on fails
+    // the title, as pictures do.
+    int64_t lostPictureMs = 0;
+    int64_t lostSoundMs = 0;
 };
 
 // Closes the writers and releases all four handles. Done means that the whole file is written. Errors are not reported

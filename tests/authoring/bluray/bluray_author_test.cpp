@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "image/codecs/image_file.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
@@ -23,6 +24,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsSupersetOf;
+using testing::MatchesRegex;
 
 class BluRayDisc : public testing::Test {
 protected:
@@ -158,6 +160,26 @@ TEST_F(BluRayDisc, AClipThatEndsBeforeItsVideoDoesFailsTheDiscAndIsNamed)
     EXPECT_EQ(AuthorDisc(failing, author), TaskResult::Failed);
     EXPECT_THAT(failing.errors, ElementsAre(HasSubstr(cut + ": the file ends before its video does")));
     EXPECT_FALSE(FileExists(image));
+}
+
+TEST_F(BluRayDisc, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
+{
+    for (const auto& [path, cutShort] : MakeDamagedDownloads(4)) {
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            AddClip(1, "Damaged", path);
+            RecordingTask task;
+            const TaskResult result = AuthorDisc(task, author);
+            if (cutShort) {
+                EXPECT_THAT(task.errors, ElementsAre(HasSubstr(path + ": the file ends before its video does")));
+                return result == TaskResult::Failed && !FileExists(image) && !HasFailure();
+            }
+            EXPECT_THAT(Manager().notes,
+                        ElementsAre(MatchesRegex(path + ": the file is damaged, and about [0-9]\\.[0-9] "
+                                                        "seconds of its pictures and about [0-9]\\.[0-9] "
+                                                        "seconds of its sound were lost")));
+            return result == TaskResult::Done && FileExists(image) && !HasFailure();
+        })) << path;
+    }
 }
 
 TEST_F(BluRayDisc, FailuresAndCancelsGiveTheirCodesAndSpoilNoLaterRun)

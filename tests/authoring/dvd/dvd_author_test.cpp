@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "tests/support/dvd_player.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
@@ -22,7 +23,9 @@ namespace tolvane::test {
 namespace {
 
 using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::MatchesRegex;
 
 constexpr size_t kSector = DVD_VIDEO_LB_LEN;
 
@@ -511,6 +514,26 @@ TEST_F(DvdAuthoring, AClipThatEndsBeforeItsVideoDoesFailsTheDiscAndIsNamed)
     EXPECT_EQ(author.Author(task), TaskResult::Failed);
     EXPECT_THAT(task.errors, testing::ElementsAre(HasSubstr(cut + ": the file ends before its video does")));
     EXPECT_FALSE(FileExists(image));
+}
+
+// As a download client leaves them: one that broke off fails the disc by its name, and damage between good parts is
+// told with the seconds that it cost.
+TEST_F(DvdAuthoring, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
+{
+    for (const auto& [path, cutShort] : MakeDamagedDownloads(4)) {
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            AddClip(1, path);
+            const TaskResult result = author.Author(task);
+            if (cutShort) {
+                EXPECT_THAT(task.errors, Contains(HasSubstr(path + ": the file ends before its video does")));
+                return result == TaskResult::Failed && !FileExists(image) && !HasFailure();
+            }
+            EXPECT_THAT(author.notes, ElementsAre(MatchesRegex(path + ": the file is damaged, and about [0-9]\\.[0-9] "
+                                                                      "seconds of its pictures and about [0-9]\\.[0-9] "
+                                                                      "seconds of its sound were lost")));
+            return result == TaskResult::Done && DvdPlayer(image).Play() == "1.1 stop" && !HasFailure();
+        })) << path;
+    }
 }
 
 TEST_F(DvdAuthoring, FailuresAndCancelsLeaveTheirCodeAndNoImage)

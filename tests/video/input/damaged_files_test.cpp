@@ -70,6 +70,50 @@ TEST(CutShortFiles, AreNoticedWhereTheFileStatesItsDuration)
     }
 }
 
+// A download that broke off leaves its file at the stated size, with zeros for what did not come. Pictures and sound
+// that are lost from some point on cut the file short; what is lost between good parts is counted.
+TEST(UnfinishedDownloads, AreCutShortWhereTheyEndAndCountWhatIsLostBetween)
+{
+    SetSetting("Conversions", "UseLibavcodec", "1");
+    const std::vector<DamagedDownload> files = MakeDamagedDownloads(8);
+    const std::string &cut = files[0].path, &sound = files[1].path, &middle = files[2].path, &mov = files[3].path;
+    constexpr int64_t kAboutAFifth = 1600; // of 8 s
+    const struct {
+        std::string path;
+        ReaderOrder order;
+        VideoError error;
+        bool soundCutShort;
+        int64_t lostMs;
+    } cases[] = {
+        {cut, ReaderOrder::FFmpegFirst, VideoError::CutShort, true, 0},
+        {cut, ReaderOrder::OwnFirst, VideoError::CutShort, false, 0},
+        {sound, ReaderOrder::FFmpegFirst, VideoError::None, true, 0},
+        {middle, ReaderOrder::FFmpegFirst, VideoError::None, false, kAboutAFifth},
+        {mov, ReaderOrder::FFmpegFirst, VideoError::None, false, kAboutAFifth},
+        // Our own reader's decoder stops at the first packet that it refuses.
+        {middle, ReaderOrder::OwnFirst, VideoError::CannotDecode, false, 0},
+    };
+    for (const auto& [path, order, error, soundCutShort, lostMs] : cases) {
+        SCOPED_TRACE(testing::Message() << path << (order == ReaderOrder::OwnFirst ? " (own reader)" : ""));
+        LSilentTaskContext task;
+        const MediaSources media = OpenMediaFile(task, path, order);
+        ASSERT_TRUE(media.video.IsValid());
+        ReadFrameTimes(media.video);
+        ReadSoundToEnd(media.audio);
+        EXPECT_EQ(media.video.GetError(), error);
+        if (order == ReaderOrder::FFmpegFirst) {
+            EXPECT_EQ(media.audio->GetState() == SoundState::Corrupt, soundCutShort);
+        }
+        if (error != VideoError::None || soundCutShort)
+            continue;
+        int64_t soundLostMs = 0;
+        media.audio->Query(SoundQuery::LostMilliseconds, soundLostMs);
+        // Pictures come back at the next key frame, up to a second later.
+        EXPECT_NEAR(double(media.video->GetLostMs()), double(lostMs), 1000);
+        EXPECT_NEAR(double(soundLostMs), double(lostMs), 500);
+    }
+}
+
 class DamagedFiles : public testing::TestWithParam<std::pair<std::string, std::string>> {};
 
 TEST_P(DamagedFiles, NeitherCrashNorHang)

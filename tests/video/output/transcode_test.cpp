@@ -1,5 +1,6 @@
 #include "audio/sources/sound_time.h"
 #include "tests/support/discarding_sound_writer.h"
+#include "tests/support/limited_run.h"
 #include "tests/video/output/disc_titles.h"
 #include "video/input/clip_sequence.h"
 #include "video/output/channel_layout.h"
@@ -113,6 +114,29 @@ TEST(MovieExport, FailsWhenTheSoundCannotBeEncoded)
     settings.vob.audioBitRate = 0;
     RecordingTask task;
     EXPECT_EQ(EncodeTitle(task, OpenClip(MakeClip("clip.mp4")), TestPath("title.vob"), settings), TaskResult::Failed);
+}
+
+// An export of a damaged download fails where the file broke off, and tells what damage in the middle cost.
+TEST(MovieExport, FailsForADamagedEndAndCountsWhatIsLostBetween)
+{
+    for (const auto& [path, cutShort] : MakeDamagedDownloads(4)) {
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            TranscodeParams job;
+            const MediaSources sources = OpenClip(path);
+            job.source = sources.video;
+            job.audio = sources.audio;
+            job.waitForFrames = job.stopAudioAtVideoEnd = true;
+            LSilentTaskContext task;
+            if (!ExportMovieWithAudio(task, job, TestPath("export.mp4"), LVideoOutputSettings(ContainerType::Mp4)))
+                return false;
+            const TaskResult result = TranscodeVideo(task, job);
+            if (cutShort)
+                return result == TaskResult::Failed;
+            // A fifth of the clip, and up to a group of pictures more until the pictures recover.
+            const auto isAboutAFifth = [](int64_t ms) { return ms >= 600 && ms <= 2000; };
+            return result == TaskResult::Done && isAboutAFifth(job.lostPictureMs) && isAboutAFifth(job.lostSoundMs);
+        })) << path;
+    }
 }
 
 TEST(ChannelLayout, MixesKnownAndUnknownLayoutsIntoStereo)

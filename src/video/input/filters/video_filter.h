@@ -16,6 +16,7 @@ public:
     bool GetFrame(LTaskContext& task, LVideoFrame& frame, int timeoutMs) override;
     bool Seek(int64_t time) override { return m_inner.Seek(time); }
     int64_t GetLength() const override { return m_inner.GetLength(); }
+    int64_t GetLostMs() const override { return m_inner->GetLostMs(); }
     bool HasLookahead() const override { return m_inner->HasLookahead(); }
     std::optional<int64_t> PeekFrameTime(LTaskContext& task, int timeoutMs) override;
     bool KeepFields() override;

@@ -1,5 +1,6 @@
 #include "video/input/mp4/decoded_video_source.h"
 
+#include "video/input/damage.h"
 #include "video/input/decoders/libav_video_decoder.h"
 #include "video/input/decoders/prores_decoder.h"
 
@@ -91,12 +92,22 @@ bool LDecodedVideoSource::DecodeNext(LTaskContext& task, LVideoFrame& frame)
         m_packetsEnded = !m_reader->ReadPacket(m_packet);
         if (m_packetsEnded)
             m_decoder->EndOfStream();
-        else if (!m_decoder->SendPacket(m_packet))
-            return SetError(VideoError::CannotDecode);
+        else if (IsBlankPacket(m_packet.data) || !m_decoder->SendPacket(m_packet))
+            return SetError(IsBlankToTheEnd() ? VideoError::CutShort : VideoError::CannotDecode);
     }
     const int64_t time = std::min(frame.GetTime(), kUnknownVideoLength);
     m_lastTime = time <= m_lastTime ? *m_lastTime + GetFrameInterval() : time;
     frame.SetTime(*m_lastTime);
+    return true;
+}
+
+// Damage that runs to the end of the track is where a download broke off. The rest of the track is read once, at most.
+bool LDecodedVideoSource::IsBlankToTheEnd()
+{
+    while (m_reader->ReadPacket(m_packet)) {
+        if (!IsBlankPacket(m_packet.data))
+            return false;
+    }
     return true;
 }
 

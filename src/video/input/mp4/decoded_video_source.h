@@ -22,6 +22,7 @@ public:
 private:
     bool DecodeNext(LTaskContext& task, LVideoFrame& frame);
     bool DecodeUpTo(LTaskContext& task, LVideoFrame& frame, int64_t target);
+    bool IsBlankToTheEnd();
     int64_t GetFrameInterval() const;
 
     std::unique_ptr<LVideoDecoder> m_decoder;

@@ -36,17 +36,6 @@ bool IsSoundOrVideo(const AVStream& stream)
     return stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO || stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
 }
 
-// Without a presentation time, the latest that the decoder's reordering can make it.
-std::optional<int64_t> GetShowingTimeUs(const AVPacket& packet, const AVStream& stream)
-{
-    if (packet.pts != AV_NOPTS_VALUE)
-        return ToMicroseconds(packet.pts, stream.time_base);
-    if (packet.dts == AV_NOPTS_VALUE)
-        return std::nullopt;
-    const double delay = stream.codecpar->video_delay / GetStreamRealFrameRate(stream);
-    return ToMicroseconds(packet.dts, stream.time_base) + int64_t(delay * kSecondUs);
-}
-
 } // namespace
 
 std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool ignoreEditLists)
@@ -97,6 +86,21 @@ bool MediaInput::ReadPacket(AVPacket& packet)
         if (packet.stream_index == m_streamIndex && packet.size > 0)
             return true;
     }
+}
+
+bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool codedFrames, DamagedStretches& damage,
+                             const std::function<int64_t(const AVPacket&)>& placeOf, int64_t goodEnd)
+{
+    if (!ReadPacket(packet)) {
+        avcodec_send_packet(&decoder, nullptr);
+        return false;
+    }
+    if ((codedFrames && IsBlankPacket({packet.data, size_t(packet.size)})) ||
+        IsRefusal(avcodec_send_packet(&decoder, &packet)))
+        damage.PacketDamaged(placeOf(packet), goodEnd);
+    else
+        damage.PacketTaken();
+    return true;
 }
 
 // A file without an index, such as a transport stream, is entered at any frame. So this backs off, ever further,

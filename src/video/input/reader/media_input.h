@@ -4,7 +4,10 @@
 // whichever is read faster or ends sooner, and they can be used from different threads.
 #pragma once
 
+#include "video/input/damage.h"
 #include "video/input/reader/time_line.h"
+
+#include <functional>
 
 namespace tolvane {
 
@@ -26,6 +29,13 @@ public:
 
     // The stream's next packet that has data, placed on the time line. False at the end and on a read error.
     bool ReadPacket(AVPacket& packet);
+
+    // Reads the next packet into `packet` and hands it to the decoder, which is told of the end after the last: then
+    // false. A packet of zeros in a stream of coded frames (HasCodedFrames) is damage, and is not handed on; so is one
+    // that the decoder refuses. Damage goes into `damage` at the packet's place, after good parts that end at
+    // `goodEnd`, both on the caller's clock.
+    bool FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool codedFrames, DamagedStretches& damage,
+                     const std::function<int64_t(const AVPacket&)>& placeOf, int64_t goodEnd);
 
     // Makes the next packet a key frame that is not shown after the time, or else the stream's first packet.
     bool SeekBefore(int64_t timeUs);

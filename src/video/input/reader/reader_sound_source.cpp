@@ -17,12 +17,16 @@ constexpr int64_t kToleranceMs = 61;
 // Most codecs need the frames before a seek target to settle.
 constexpr int64_t kPreRollUs = kSecondUs / 4;
 
+// A damaged end no longer than this is counted as lost, not as the sound cut short.
+constexpr int64_t kNegligibleEndMs = 100;
+
 // Decodes ahead, and keeps the samples with their places on the time line, counted in frames.
 class SoundQueue {
 public:
     SoundQueue(std::unique_ptr<MediaInput> input, CodecContext decoder)
         : m_input(std::move(input)), m_decoder(std::move(decoder)), m_rate(m_decoder->sample_rate),
-          m_channels(m_decoder->ch_layout.nb_channels), m_converter(m_rate, m_channels)
+          m_channels(m_decoder->ch_layout.nb_channels), m_converter(m_rate, m_channels),
+          m_codedFrames(HasCodedFrames(*m_input->GetStream().codecpar))
     {
         // With no picture to keep step with, the first sample that the decoder gives is the start.
         if (FindMovingPictureStream(m_input->GetFile()) >= 0)
@@ -34,20 +38,22 @@ public:
     int GetChannels() const { return m_channels; }
     int64_t GetEnd() const { return m_end; }
     bool HasEnded() const { return m_ended; }
+    bool IsCutShort() const { return m_cutShort; }
+    int64_t GetLostFrames() const { return m_damage.GetLost(); }
 
-    // Packets that cannot be decoded are skipped.
+    // Packets that cannot be decoded are skipped, and counted as damage; the time stamps of the rest keep their place.
     void FillTo(int64_t position)
     {
         while (m_end < position && !m_ended) {
             const int result = avcodec_receive_frame(m_decoder.Get(), m_frame.get());
-            if (result >= 0) {
+            if (IsRefusal(result))
+                m_damage.Damaged(GetGoodEnd(), GetGoodEnd());
+            if (result >= 0)
                 Append(*m_frame);
-            } else if (m_draining) {
-                m_ended = true;
-            } else {
-                m_draining = !m_input->ReadPacket(*m_packet);
-                avcodec_send_packet(m_decoder.Get(), m_draining ? nullptr : m_packet.get());
-            }
+            else if (m_draining)
+                End();
+            else
+                FeedDecoder();
         }
     }
 
@@ -78,6 +84,7 @@ public:
         m_ended = !m_input->SeekBefore(Rescale(position + m_origin.value_or(0), kSecondUs, m_rate) - kPreRollUs);
         avcodec_flush_buffers(m_decoder.Get());
         m_converter.Reset();
+        m_damage.Forget();
     }
 
 private:
@@ -87,6 +94,33 @@ private:
         std::vector<float> samples;
     };
 
+    void FeedDecoder()
+    {
+        const auto placeOf = [&](const AVPacket& packet) { return GetPlace(packet); };
+        m_draining = !m_input->FeedDecoder(*m_decoder.Get(), *m_packet, m_codedFrames, m_damage, placeOf, GetGoodEnd());
+    }
+
+    // In frames on the sound's time line.
+    int64_t GetPlace(const AVPacket& packet) const
+    {
+        const std::optional<int64_t> timeUs = GetShowingTimeUs(packet, m_input->GetStream());
+        if (!timeUs || !m_origin)
+            return GetGoodEnd();
+        return Rescale(*timeUs, m_rate, kSecondUs) - *m_origin;
+    }
+
+    // Sound that is lost from some point on cuts the file short there, whatever its size.
+    void End()
+    {
+        m_ended = true;
+        const int64_t streamEnd =
+            Rescale(m_input->GetTimeLine().GetLatestEndUs(), m_rate, kSecondUs) - m_origin.value_or(0);
+        m_cutShort =
+            m_damage.EndsCutShort(std::max(streamEnd, GetGoodEnd()), MillisecondsToFrames(kNegligibleEndMs, m_rate));
+    }
+
+    int64_t GetGoodEnd() const { return m_decodedTo.value_or(m_end); }
+
     void Append(const AVFrame& frame)
     {
         std::vector<float> samples = m_converter.Convert(frame);
@@ -94,6 +128,7 @@ private:
             return;
         const int64_t start = FindPlace(frame);
         const int64_t end = start + int64_t(samples.size()) / m_channels;
+        m_damage.Recovered(start, end);
         m_decodedTo = end;
         if (end <= m_end)
             return;
@@ -120,6 +155,7 @@ private:
     int m_rate;
     int m_channels;
     SampleConverter m_converter;
+    const bool m_codedFrames; // so that a packet of zeros is damage
     PacketPtr m_packet = MakePacket();
     FramePtr m_frame = MakeFrame();
 
@@ -129,6 +165,8 @@ private:
     int64_t m_end = 0;
     bool m_draining = false;
     bool m_ended = false;
+    bool m_cutShort = false;
+    DamagedStretches m_damage; // in frames
 };
 
 class LMediaReaderSoundSource final : public LSoundSourceBase {
@@ -151,6 +189,20 @@ public:
         if (frame < m_position || frame > m_queue->GetEnd())
             m_queue->Seek(frame);
         m_position = frame;
+    }
+
+    // Lost from some point on: what was read before still stands.
+    SoundState GetState() const override
+    {
+        return m_queue->IsCutShort() ? SoundState::Corrupt : LSoundSourceBase::GetState();
+    }
+
+    bool Query(SoundQuery query, int64_t& value) override
+    {
+        if (query != SoundQuery::LostMilliseconds)
+            return LSoundSourceBase::Query(query, value);
+        value = FramesToMilliseconds(m_queue->GetLostFrames(), GetSampleRate());
+        return true;
     }
 
     bool IsGrowing() const override { return !m_queue->HasEnded(); }

@@ -13,6 +13,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A damaged end no longer than this is counted as lost, not as the file cut short: a frame or two.
+constexpr int64_t kNegligibleEndUs = 100'000;
+
+// A decoder that conceals damage says so of the pictures that it made up.
+bool IsConcealed(const AVFrame& picture)
+{
+    return (picture.flags & AV_FRAME_FLAG_CORRUPT) != 0 || picture.decode_error_flags != 0;
+}
+
 // The picture knows best; the container may know where the first picture is progressive.
 FieldOrder GetFieldOrder(const AVCodecParameters& parameters, const AVFrame& first)
 {
@@ -33,7 +42,8 @@ FieldOrder GetFieldOrder(const AVCodecParameters& parameters, const AVFrame& fir
 class LMediaReaderVideoSource final : public LVideoSourceBase {
 public:
     LMediaReaderVideoSource(std::unique_ptr<MediaInput> input, CodecContext decoder)
-        : m_input(std::move(input)), m_decoder(std::move(decoder))
+        : m_input(std::move(input)), m_decoder(std::move(decoder)),
+          m_codedFrames(HasCodedFrames(*m_input->GetStream().codecpar))
     {}
 
     bool PrepareVideo()
@@ -96,12 +106,14 @@ public:
             m_entryTime = time;
             m_newestTime = m_endUs = 0;
             m_draining = m_ended = false;
+            m_damage.Forget();
         }
         m_seekTarget = time;
         return true;
     }
 
     int64_t GetLength() const override { return m_length; }
+    int64_t GetLostMs() const override { return m_damage.GetLost() / 1000; }
 
 private:
     struct Picture {
@@ -128,7 +140,8 @@ private:
         return outcome != Outcome::Cancelled;
     }
 
-    // Fills m_ahead. Packets that cannot be decoded are skipped. Gives TimedOut also when the packets are spent.
+    // Fills m_ahead. Packets that cannot be decoded are skipped, and counted as damage. Gives TimedOut also when the
+    // packets are spent.
     Outcome DecodeAhead(LTaskContext& task, Clock::time_point deadline = kNever, int mostPackets = INT_MAX)
     {
         constexpr int kStepsBetweenChecks = 32;
@@ -142,6 +155,8 @@ private:
 
             FramePtr picture = MakeFrame();
             const int result = avcodec_receive_frame(m_decoder.Get(), picture.get());
+            if (IsRefusal(result))
+                m_damage.Damaged(m_endUs, m_endUs);
             if (result >= 0)
                 Accept(std::move(picture));
             else if (!m_draining && ++packets > mostPackets)
@@ -156,8 +171,10 @@ private:
 
     void FeedDecoder()
     {
-        m_draining = !m_input->ReadPacket(*m_packet);
-        avcodec_send_packet(m_decoder.Get(), m_draining ? nullptr : m_packet.get());
+        const auto placeOf = [&](const AVPacket& packet) {
+            return GetShowingTimeUs(packet, m_input->GetStream()).value_or(m_endUs);
+        };
+        m_draining = !m_input->FeedDecoder(*m_decoder.Get(), *m_packet, m_codedFrames, m_damage, placeOf, m_endUs);
     }
 
     // A picture that would step back in time is dropped.
@@ -172,6 +189,10 @@ private:
 
         const int64_t durationUs = picture->pkt_duration > 0 ? ToMicroseconds(picture->pkt_duration, timeBase)
                                                              : int64_t(kSecondUs / GetFrameRate());
+        if (IsConcealed(*picture))
+            m_damage.Damaged(timeUs, m_endUs);
+        else
+            m_damage.Recovered(timeUs, timeUs + durationUs);
         m_newestTime = time;
         m_endUs = timeUs + durationUs;
         if (time >= m_length)
@@ -184,7 +205,9 @@ private:
     {
         m_ended = true;
         const int64_t fileEndUs = m_input->GetTimeLine().GetLatestEndUs();
-        if (EndsPastFile(m_input->GetFile(), m_input->GetStream()) ||
+        // Where pictures are lost from some point on, the file is cut short there, whatever its size.
+        const bool damagedToTheEnd = m_damage.EndsCutShort(std::max(fileEndUs, m_endUs), kNegligibleEndUs);
+        if (damagedToTheEnd || EndsPastFile(m_input->GetFile(), m_input->GetStream()) ||
             EndsBeforeStatedDuration(m_input->GetFile(), std::max(fileEndUs, m_endUs)))
             SetError(VideoError::CutShort);
         if (m_endUs == 0)
@@ -212,6 +235,7 @@ private:
 
     std::unique_ptr<MediaInput> m_input;
     CodecContext m_decoder;
+    const bool m_codedFrames; // so that a packet of zeros is damage
     PacketPtr m_packet = MakePacket();
     std::optional<PictureConverter> m_converter;
     bool m_deinterlace = false; // from the first interlaced picture on: a broadcast may start with others
@@ -226,6 +250,7 @@ private:
     int64_t m_endUs = 0;      // of the same picture
     bool m_draining = false;
     bool m_ended = false;
+    DamagedStretches m_damage; // in microseconds
 };
 
 } // namespace

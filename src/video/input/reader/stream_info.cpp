@@ -131,4 +131,27 @@ int GetStreamRotation(const AVStream& stream)
     return std::isfinite(anticlockwise) ? int(360 - std::lround(anticlockwise)) % 360 : 0;
 }
 
+bool HasCodedFrames(const AVCodecParameters& parameters)
+{
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(parameters.codec_id);
+    // The ADPCM codecs are numbered from the first to the first of the next family.
+    const bool isAdpcm = parameters.codec_id >= AV_CODEC_ID_ADPCM_IMA_QT && parameters.codec_id < AV_CODEC_ID_AMR_NB;
+    return codec && (codec->props & AV_CODEC_PROP_LOSSLESS) == 0 && !isAdpcm;
+}
+
+std::optional<int64_t> GetShowingTimeUs(const AVPacket& packet, const AVStream& stream)
+{
+    if (packet.pts != AV_NOPTS_VALUE)
+        return ToMicroseconds(packet.pts, stream.time_base);
+    if (packet.dts == AV_NOPTS_VALUE)
+        return std::nullopt;
+    const double delay = stream.codecpar->video_delay / GetStreamRealFrameRate(stream);
+    return ToMicroseconds(packet.dts, stream.time_base) + int64_t(delay * kSecondUs);
+}
+
+bool IsRefusal(int result)
+{
+    return result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF;
+}
+
 } // namespace tolvane

@@ -39,6 +39,16 @@ bool EndsPastFile(AVFormatContext& file, const AVStream& stream);
 // duration from the last time stamps or from the bit rate, which tells nothing of the kind.
 bool EndsBeforeStatedDuration(const AVFormatContext& file, int64_t endUs);
 
+// When the packet is shown. Without a presentation time, the latest that the decoder's reordering can make it.
+std::optional<int64_t> GetShowingTimeUs(const AVPacket& packet, const AVStream& stream);
+
+// Whether a packet of the stream's codec is never all zeros: a coded frame begins with a header. Samples and pixels
+// stored as they are, and ADPCM, may well be zeros.
+bool HasCodedFrames(const AVCodecParameters& parameters);
+
+// Whether a decoder's answer is an error of the data, rather than a wait or the end.
+bool IsRefusal(int result);
+
 // Clockwise, from the display matrix.
 int GetStreamRotation(const AVStream& stream);
 
