@@ -113,6 +113,7 @@ private:
     // The relative lines of a list are read against the folder, where one is given.
     bool CarryOut(const CommandLine& line, const std::string& listFolder);
     void ReportWrongLine(const CommandLine& line);
+    void RestoreCompilation(const CompilationRecord& record);
     void EndCommandLine(const HeldLine& held, bool succeeded);
     void DropHeldLines();
     void AnswerQuitLines(bool quitting);
