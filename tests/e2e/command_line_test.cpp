@@ -268,12 +268,12 @@ TEST_F(CommandLine, AnInstanceWithoutDisplayRefusesWhatWantsAWindow)
         EXPECT_THAT(second.Errors(), HasSubstr("running without a display, so it cannot show its window"));
     }
 
-    // From a desktop, the launch also says so where its user looks.
+    // From a desktop too, the launch says so and ends: a box of its own would wait for a click.
     const Desktop desktop;
-    GalleryRun fromDesktop = desktop.Start({"sh", "-c", R"("$0"; echo status $?)", BuildPath("bin/tolvane")});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
-    EXPECT_TRUE(desktop.PressUntil("Return", "Tolvane", [&] { return !desktop.HasWindow("Tolvane"); }));
+    GalleryRun fromDesktop = desktop.Start({"sh", "-c", R"("$0" 2>&1; echo status $?)", BuildPath("bin/tolvane")});
     EXPECT_EQ(fromDesktop.WaitFor("status"), "status 1");
+    EXPECT_THAT(fromDesktop.Lines(), testing::Contains(HasSubstr("running without a display")));
+    EXPECT_FALSE(desktop.HasWindow("Tolvane"));
     EXPECT_EQ(Launch({"-hide", "-exit"}, kNoDisplay).Status(), 0);
     EXPECT_EQ(first.Status(), 0);
 }
@@ -1218,9 +1218,16 @@ TEST_F(CommandLine, ALaunchGivesUpOnAnInstanceThatDoesNotTakeItsLine)
     Launch second({"-hide", "-file", WriteTestFile("a.txt", "a")});
     EXPECT_EQ(second.Status(), 1);
     EXPECT_THAT(second.Errors(), HasSubstr("did not answer this command line within 10 seconds"));
+    // A launch that waits for the instance to take its line ends by its signal at once, and the line goes with it.
+    Launch third({"-hide", "-type", "datacd", "-drive", "out.iso", "-file", WriteTestFile("b.txt", "b"), "-burn"});
+    ASSERT_TRUE(WaitUntil([&] { return HasConnected(third); }));
+    third.SendSignal(SIGHUP);
+    EXPECT_EQ(third.Status(), 128 + SIGHUP);
+    EXPECT_THAT(third.Errors(), HasSubstr("SIGHUP ended this launch before the running Tolvane took its command line"));
     first.SendSignal(SIGCONT);
     first.SendSignal(SIGTERM);
     EXPECT_EQ(first.Status(), 128 + SIGTERM);
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 
 TEST_F(CommandLine, ARunThatMayOpenTooFewFilesFailsAndSaysWhy)

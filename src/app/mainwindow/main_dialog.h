@@ -107,6 +107,7 @@ private:
         LaunchReply reply; // empty for the own command line
     };
     void HandleCommandLine(const LStringList& arguments, LaunchReply reply) override;
+    void BringForwardOnLaunch() override;
     void HoldForUser();
     void RunHeldCommandLines();
     void RunCommandLine(const HeldLine& held);
@@ -145,6 +146,7 @@ private:
     bool m_toolTabShown = false;
     std::atomic<bool> m_jobRunning = false; // also read by the thread that takes handed-over lines
     bool m_quitWhenIdle = false;            // a command line has asked to end the program after its jobs
+    bool m_showWhenIdle = false;            // a launch has asked for the window while a hidden line ran
     std::vector<std::pair<LaunchReply, HandOverReply>> m_quitLines; // whose launches wait to learn whether it ends
     LWindowTimers m_timers{[this](int id) { OnTimer(id); }};
 };

@@ -68,13 +68,25 @@ void MainDialog::HandleCommandLine(const LStringList& arguments, LaunchReply rep
         RunOperation([this] { RunHeldCommandLines(); });
 }
 
-// A line waits behind the work under way, but not for as long as a dialog waits for its user.
+// A hidden run shows no window while it works: its questions would then wait for a user. A launch that asks for the
+// window meanwhile has it once the lines have run, unless one of them ends the program.
+void MainDialog::BringForwardOnLaunch()
+{
+    if (m_messages.IsHidden() && (IsBusy() || m_jobRunning))
+        m_showWhenIdle = true;
+    else
+        LMainWindow::BringForwardOnLaunch();
+}
+
+// A line waits behind the work under way, but not for as long as a dialog or a question waits for its user.
 void MainDialog::HoldForUser()
 {
     const LWindow* modal = GetModalWindow();
-    const std::string reason = modal && !m_messages.IsBusy()
-                                   ? FormatString("its window \"%s\" is open", m_messages.Name(modal->GetTitle()))
-                                   : "";
+    std::string reason;
+    if (const std::optional<std::string> question = m_messages.GetOpenQuestion())
+        reason = FormatString("its message box \"%s\" is open", m_messages.Name(*question));
+    else if (modal && !m_messages.IsBusy())
+        reason = FormatString("its window \"%s\" is open", m_messages.Name(modal->GetTitle()));
     for (const HeldLine& held : m_heldLines)
         held.reply.HoldFor(reason);
 }
@@ -86,6 +98,8 @@ void MainDialog::RunHeldCommandLines()
         m_heldLines.pop_front();
         RunCommandLine(held);
     }
+    if (std::exchange(m_showWhenIdle, false) && !m_quitWhenIdle)
+        LMainWindow::BringForwardOnLaunch();
 }
 
 void MainDialog::RunCommandLine(const HeldLine& held)
