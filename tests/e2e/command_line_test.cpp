@@ -1297,32 +1297,30 @@ TEST_F(CommandLine, ALineEndedByItsLaunchsSignalLeavesTheCompilationAsItWas)
 TEST_F(CommandLine, AHiddenRunCutShortBySignalAsksNothingAndRunsNoJob)
 {
     const std::string tree = MakeLargeTree("tree");
-    const LStringList line = {"-hide", "-type", "datacd", "-drive", "out.iso", "-file", tree, "-burn"};
-    const auto expectNoQuestion = [](const std::string& errors) {
-        EXPECT_THAT(errors, AllOf(Not(HasSubstr("Would you like")), Not(HasSubstr("There are no files"))));
+    // In a run of its own, and in an instance that a launch handed the line to.
+    const std::pair<bool, std::string_view> cases[] = {
+        {false, "Ended by SIGTERM before the jobs of this command line began"},
+        {true, "SIGTERM ended this launch, so the running Tolvane ended its command line too."},
     };
-    {
-        LStringList own = line;
-        own.push_back("-exit");
-        Launch run(own);
-        ASSERT_TRUE(run.WaitForErrors("!fifo"));
+    for (const auto& [handedOver, reason] : cases) {
+        std::optional<Launch> instance;
+        if (handedOver)
+            instance.emplace(StartInstance());
+        LStringList line = {"-hide", "-type", "datacd", "-drive", "out.iso", "-file", tree, "-burn"};
+        if (!handedOver)
+            line.push_back("-exit");
+        Launch run(line);
+        ASSERT_TRUE((instance ? *instance : run).WaitForErrors("!fifo"));
         run.SendSignal(SIGTERM);
         EXPECT_EQ(run.Status(), 128 + SIGTERM);
-        const std::string errors = run.Errors();
-        expectNoQuestion(errors);
-        EXPECT_THAT(errors, HasSubstr("SIGTERM"));
+        EXPECT_THAT(run.Errors(),
+                    AllOf(Not(HasSubstr("Would you like")), Not(HasSubstr("There are no files")), HasSubstr(reason)));
+        if (instance) {
+            EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+            EXPECT_EQ(instance->Status(), 0);
+            EXPECT_THAT(instance->Errors(), Not(HasSubstr("Would you like")));
+        }
     }
-    Launch first = StartInstance();
-    Launch script(line);
-    ASSERT_TRUE(first.WaitForErrors("!fifo"));
-    script.SendSignal(SIGTERM);
-    EXPECT_EQ(script.Status(), 128 + SIGTERM);
-    const std::string errors = script.Errors();
-    expectNoQuestion(errors);
-    EXPECT_THAT(errors, HasSubstr("SIGTERM ended this launch"));
-    EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
-    EXPECT_EQ(first.Status(), 0);
-    expectNoQuestion(first.Errors());
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 
