@@ -759,8 +759,8 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
     LSilentTaskContext task;
     LInterruptibleTaskContext sending;
     const ByteSpan bytes = message->bytes;
-    // A signal that comes while the instance has not read the line yet ends the launch at once, and the line goes with
-    // its connection; one that comes later is told to the instance.
+    // A signal that comes while the line is being sent, or before the instance has read it, ends the launch at once,
+    // and the line goes with its connection; one that comes later is told to the instance.
     const auto cutShort = [&] { return IsInterrupted() && GetUnreadBytes(socket) > 0; };
 
     // Whether the peer hung up, and whether it had read all that was sent (a plain end) or not (a reset).
@@ -780,7 +780,7 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
     Heard heard = Heard::Nothing;
     if (SendAll(sending, socket, bytes.first(kCommandBlockSize), deadline.RemainingMs()) != TaskResult::Done) {
         if ((heard = listen(0)) != Heard::Data)
-            return cutShort()             ? Outcome::Interrupted
+            return IsInterrupted()        ? Outcome::Interrupted
                    : deadline.HasPassed() ? Outcome::NotTaken
                                           : Outcome::EndedMeanwhile;
     }
@@ -799,7 +799,7 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
         const ByteSpan rest = bytes.subspan(kCommandBlockSize);
         if (SendAll(sending, socket, rest, deadline.RemainingMs()) != TaskResult::Done) {
             if ((heard = listen(0)) != Heard::Data)
-                return cutShort() ? Outcome::Interrupted : deadline.HasPassed() ? Outcome::NotTaken : older;
+                return IsInterrupted() ? Outcome::Interrupted : deadline.HasPassed() ? Outcome::NotTaken : older;
         }
         constexpr size_t kMostBuffered = 1 << 18;
         restRead = rest.size() > kMostBuffered;
