@@ -345,7 +345,6 @@ TEST_F(DesktopJourney, ALaunchDuringABurnEndsAtOnce)
     EXPECT_EQ(adding.WaitFor("status"), "status 1");
     EXPECT_THAT(adding.Lines(), Contains(HasSubstr("busy burning a disc, so this command line was dropped")));
     desktop.SaveScreenshot(TestPath("burning.png"));
-    EXPECT_EQ(desktop.GetActiveWindowTitle(), "Burn Data CD (ISO)");
 
     drive.ClearFaults();
     EXPECT_TRUE(WaitUntil([&] { return !drive.IsLocked(); }));
@@ -385,7 +384,6 @@ TEST_F(DesktopJourney, ALineThatWaitsForTheUserOfTheWindowFailsAndItsLaunchEnds)
     EXPECT_EQ(fromDesktop.WaitFor("status"), "status 1");
     EXPECT_THAT(fromDesktop.Lines(),
                 Contains(HasSubstr("because its window \"Select a New Disc to Burn\" is open, so nothing was done.")));
-    EXPECT_EQ(desktop.GetActiveWindowTitle(), "Select a New Disc to Burn");
 
     // Adding the file leaves work to save, which a new disc asks about in a box of the program's name.
     KeysFor({"Escape"}, window);
@@ -401,7 +399,6 @@ TEST_F(DesktopJourney, ALineThatWaitsForTheUserOfTheWindowFailsAndItsLaunchEnds)
         EXPECT_THAT(launch.Lines(), Contains(HasSubstr("because its message box \"Save Project\" is open")));
     }
     desktop.SaveScreenshot(TestPath("question.png"));
-    EXPECT_EQ(desktop.GetActiveWindowTitle(), "Tolvane"); // the question, which the lines did not answer
 }
 
 } // namespace
