@@ -71,9 +71,16 @@ Answer Messages::Ask(const Question& question, std::string_view checkBox, bool& 
     box.suppressed = checked;
 
     const auto open = CountWhileOpen(m_openCount);
+    m_openQuestions.push_back(question.title);
+    const ScopeExit closed([this] { m_openQuestions.pop_back(); });
     const Answer answer = Show(box);
     checked = box.suppressed;
     return answer;
+}
+
+std::optional<std::string> Messages::GetOpenQuestion() const
+{
+    return m_openQuestions.empty() ? std::nullopt : std::optional(m_openQuestions.back());
 }
 
 void Messages::ShowError(std::string_view text, std::string_view title)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tolvane {
 
@@ -78,6 +79,9 @@ public:
     // True while a task or a question is under way. Events are handled meanwhile, but must not change its data.
     bool IsBusy() const { return m_openCount > 0; }
 
+    // The title of the innermost question that waits for its user, if one does.
+    std::optional<std::string> GetOpenQuestion() const;
+
 protected:
     virtual Answer Show(LMessageBox& box);
 
@@ -91,6 +95,7 @@ private:
     bool m_hidden = false;
     int m_quietScopes = 0;
     int m_openCount = 0;
+    std::vector<std::string> m_openQuestions; // their titles, the innermost last
     std::optional<std::string> m_transcript;
 };
 

@@ -73,7 +73,24 @@ public:
     }
 
     // Once it has ended.
-    std::string Errors() { return ReadUntilEnd(m_process->Errors().Get()); }
+    std::string Errors() { return m_errors + ReadUntilEnd(m_process->Errors().Get()); }
+
+    // Reads standard error until the text comes, after what earlier calls found. False if it has not come in time.
+    bool WaitForErrors(std::string_view text)
+    {
+        constexpr int kPatienceMs = 60'000;
+        for (size_t found = m_errors.find(text, m_errorsSeen); found == std::string::npos;
+             found = m_errors.find(text, m_errorsSeen)) {
+            char buffer[4096];
+            const int errors = m_process->Errors().Get();
+            const ssize_t count = LPollSet(errors).Wait(kPatienceMs) ? read(errors, buffer, sizeof buffer) : 0;
+            if (count <= 0)
+                return false;
+            m_errors.append(buffer, size_t(count));
+        }
+        m_errorsSeen = m_errors.find(text, m_errorsSeen) + text.size();
+        return true;
+    }
     std::string Output() { return ReadUntilEnd(m_process->Output().Get()); }
 
     bool IsRunning() { return m_process->IsRunning(); }
@@ -82,6 +99,8 @@ public:
 
 private:
     std::optional<ChildProcess> m_process;
+    std::string m_errors; // read while it ran
+    size_t m_errorsSeen = 0;
 };
 
 // A hidden instance that takes the lines of later launches.
@@ -175,6 +194,18 @@ Launch StartEncodingALongProject()
     return first;
 }
 
+// A folder of 20,000 files whose first entry is no file: a hidden run says at once that it skips that one, which shows
+// that it has begun to add them.
+std::string MakeLargeTree(const std::string& name)
+{
+    for (int folder = 0; folder < 100; ++folder) {
+        for (int file = 0; file < 200; ++file)
+            WriteTestFile(FormatString("%s/%03d/%03d.txt", name, folder, file), "x");
+    }
+    EXPECT_EQ(mkfifo(TestPath(name + "/000/!fifo").c_str(), 0600), 0);
+    return TestPath(name);
+}
+
 class CommandLine : public testing::Test {
 protected:
     CommandLine() { SetSetting("Settings", "ShowWizard", "0"); }
@@ -237,12 +268,12 @@ TEST_F(CommandLine, AnInstanceWithoutDisplayRefusesWhatWantsAWindow)
         EXPECT_THAT(second.Errors(), HasSubstr("running without a display, so it cannot show its window"));
     }
 
-    // From a desktop, the launch also says so where its user looks.
+    // From a desktop too, the launch says so and ends: a box of its own would wait for a click.
     const Desktop desktop;
-    GalleryRun fromDesktop = desktop.Start({"sh", "-c", R"("$0"; echo status $?)", BuildPath("bin/tolvane")});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
-    EXPECT_TRUE(desktop.PressUntil("Return", "Tolvane", [&] { return !desktop.HasWindow("Tolvane"); }));
+    GalleryRun fromDesktop = desktop.Start({"sh", "-c", R"("$0" 2>&1; echo status $?)", BuildPath("bin/tolvane")});
     EXPECT_EQ(fromDesktop.WaitFor("status"), "status 1");
+    EXPECT_THAT(fromDesktop.Lines(), testing::Contains(HasSubstr("running without a display")));
+    EXPECT_FALSE(desktop.HasWindow("Tolvane"));
     EXPECT_EQ(Launch({"-hide", "-exit"}, kNoDisplay).Status(), 0);
     EXPECT_EQ(first.Status(), 0);
 }
@@ -1187,9 +1218,16 @@ TEST_F(CommandLine, ALaunchGivesUpOnAnInstanceThatDoesNotTakeItsLine)
     Launch second({"-hide", "-file", WriteTestFile("a.txt", "a")});
     EXPECT_EQ(second.Status(), 1);
     EXPECT_THAT(second.Errors(), HasSubstr("did not answer this command line within 10 seconds"));
+    // A launch that waits for the instance to take its line ends by its signal at once, and the line goes with it.
+    Launch third({"-hide", "-type", "datacd", "-drive", "out.iso", "-file", WriteTestFile("b.txt", "b"), "-burn"});
+    ASSERT_TRUE(WaitUntil([&] { return HasConnected(third); }));
+    third.SendSignal(SIGHUP);
+    EXPECT_EQ(third.Status(), 128 + SIGHUP);
+    EXPECT_THAT(third.Errors(), HasSubstr("SIGHUP ended this launch before the running Tolvane took its command line"));
     first.SendSignal(SIGCONT);
     first.SendSignal(SIGTERM);
     EXPECT_EQ(first.Status(), 128 + SIGTERM);
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 
 TEST_F(CommandLine, ARunThatMayOpenTooFewFilesFailsAndSaysWhy)
@@ -1199,6 +1237,90 @@ TEST_F(CommandLine, ARunThatMayOpenTooFewFilesFailsAndSaysWhy)
         {.fileLimit = 20});
     EXPECT_EQ(run.Status(), 1);
     EXPECT_THAT(run.Errors(), HasSubstr("may open only 20 files at once"));
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
+}
+
+// A refused line does nothing at all: its -exit does not end the instance, and what earlier lines built stays.
+TEST_F(CommandLine, ARefusedLineLeavesTheInstanceAsItWas)
+{
+    Launch first = StartInstance({"-type", "datacd", "-file", WriteTestFile("a.txt", "a")});
+    const std::string project = WriteTestFile("p.tvp", R"(<TolvaneProject type="3"></TolvaneProject>)");
+    const LStringList refused[] = {
+        {"-label", "a/b", "-exit"},
+        {"-brun", "-exit"},
+        {"-copies", "0", "-exit"},
+        {project, "-drive", "o.iso", "-burn", "-exit"},
+    };
+    for (LStringList line : refused) {
+        line.insert(line.begin(), "-hide");
+        Launch script(line);
+        EXPECT_EQ(script.Status(), 1) << line[1];
+        EXPECT_THAT(script.Errors(), HasSubstr("so nothing was done.")) << line[1];
+    }
+    Launch burn({"-hide", "-drive", "out.iso", "-burn", "-exit"});
+    EXPECT_EQ(burn.Status(), 0) << burn.Errors();
+    EXPECT_THAT(ListImage(TestPath("out.iso")), testing::ElementsAre("/a.txt"));
+    EXPECT_EQ(first.Status(), 0);
+    EXPECT_FALSE(FileExists(TestPath("o.iso")));
+}
+
+// What a line had done when its launch's signal ended it is undone: the next line finds the compilation as it was.
+TEST_F(CommandLine, ALineEndedByItsLaunchsSignalLeavesTheCompilationAsItWas)
+{
+    const std::string tree = MakeLargeTree("tree");
+    std::string files = FormatString("<File name=\"fifo\">%s/000/!fifo</File>", tree);
+    for (int index = 0; index < 20'000; ++index)
+        files += FormatString("<File name=\"%05d.txt\">%s/000/000.txt</File>", index, tree);
+    const std::string project =
+        WriteTestFile("big.tvp", FormatString(R"(<TolvaneProject type="7">%s</TolvaneProject>)", files));
+
+    Launch first = StartInstance({"-type", "datacd", "-file", WriteTestFile("a.txt", "a")});
+    const LStringList lines[] = {{"-hide", "-load", project}, {"-hide", "-type", "datadvd", "-file", tree}};
+    for (const LStringList& line : lines) {
+        Launch script(line);
+        ASSERT_TRUE(first.WaitForErrors("!fifo")) << line[1];
+        script.SendSignal(SIGTERM);
+        EXPECT_EQ(script.Status(), 128 + SIGTERM) << line[1];
+        EXPECT_THAT(script.Errors(), AllOf(HasSubstr("SIGTERM ended this launch, so the running Tolvane ended its"),
+                                           Not(HasSubstr("ended its launch first"))))
+            << line[1];
+    }
+    Launch burn({"-hide", "-drive", "out.iso", "-burn", "-exit"});
+    EXPECT_EQ(burn.Status(), 0) << burn.Errors();
+    EXPECT_THAT(ListImage(TestPath("out.iso")), testing::ElementsAre("/a.txt"));
+    EXPECT_THAT(RunTool({"isoinfo", "-d", "-i", TestPath("out.iso")}), HasSubstr("Volume id: CDDATA"));
+    EXPECT_EQ(first.Status(), 0);
+}
+
+// A signal cuts the adding short, and the line goes no further: nobody is asked whether to keep what was added, and
+// no job runs on what is left.
+TEST_F(CommandLine, AHiddenRunCutShortBySignalAsksNothingAndRunsNoJob)
+{
+    const std::string tree = MakeLargeTree("tree");
+    // In a run of its own, and in an instance that a launch handed the line to.
+    const std::pair<bool, std::string_view> cases[] = {
+        {false, "Ended by SIGTERM before the jobs of this command line began"},
+        {true, "SIGTERM ended this launch, so the running Tolvane ended its command line too."},
+    };
+    for (const auto& [handedOver, reason] : cases) {
+        std::optional<Launch> instance;
+        if (handedOver)
+            instance.emplace(StartInstance());
+        LStringList line = {"-hide", "-type", "datacd", "-drive", "out.iso", "-file", tree, "-burn"};
+        if (!handedOver)
+            line.push_back("-exit");
+        Launch run(line);
+        ASSERT_TRUE((instance ? *instance : run).WaitForErrors("!fifo"));
+        run.SendSignal(SIGTERM);
+        EXPECT_EQ(run.Status(), 128 + SIGTERM);
+        EXPECT_THAT(run.Errors(),
+                    AllOf(Not(HasSubstr("Would you like")), Not(HasSubstr("There are no files")), HasSubstr(reason)));
+        if (instance) {
+            EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+            EXPECT_EQ(instance->Status(), 0);
+            EXPECT_THAT(instance->Errors(), Not(HasSubstr("Would you like")));
+        }
+    }
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 

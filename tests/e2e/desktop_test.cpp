@@ -14,7 +14,9 @@
 namespace tolvane::test {
 namespace {
 
+using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
 
 TEST(FirstRun, LeadsFromTheNewDiscDialogToABurnedAudioCd)
 {
@@ -94,6 +96,14 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
         EXPECT_TRUE(desktop.WaitForActiveWindow("Burn Data CD (ISO)"));
         return program;
+    }
+
+    // A launch as a menu entry or an icon starts one. It prints what it says, and then the status that it ends with.
+    GalleryRun LaunchFromDesktop(const LStringList& arguments) const
+    {
+        LStringList command{"sh", "-c", R"("$0" "$@" 2>&1; echo status $?)", BuildPath("bin/tolvane")};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return desktop.Start(command);
     }
 
     // Saves a project that has no file yet under the name given.
@@ -321,6 +331,74 @@ TEST_F(DesktopJourney, EscapeAndReturnDuringABurnKeepItGoing)
     drive.ClearFaults();
     EXPECT_TRUE(WaitUntil([&] { return !drive.IsLocked(); }));
     EXPECT_THAT(RunTool({"isoinfo", "-J", "-f", "-i", drive.PathOf("disc.iso")}), HasSubstr("/big"));
+}
+
+// A busy window takes no line, but a launch from the desktop does not stay behind with a box of its own: a plain one
+// brings the window forward, and one whose line is dropped says so and ends.
+TEST_F(DesktopJourney, ALaunchDuringABurnEndsAtOnce)
+{
+    SimulatedDrive drive("A", "CD-R");
+    const GalleryRun program = StartHeldBurn(drive, WriteTestFile("big", NoiseBytes(2'000'000)));
+    GalleryRun plain = LaunchFromDesktop({});
+    EXPECT_EQ(plain.WaitFor("status"), "status 0");
+    GalleryRun adding = LaunchFromDesktop({WriteTestFile("more.txt", "more")});
+    EXPECT_EQ(adding.WaitFor("status"), "status 1");
+    EXPECT_THAT(adding.Lines(), Contains(HasSubstr("busy burning a disc, so this command line was dropped")));
+    desktop.SaveScreenshot(TestPath("burning.png"));
+
+    drive.ClearFaults();
+    EXPECT_TRUE(WaitUntil([&] { return !drive.IsLocked(); }));
+    EXPECT_THAT(RunTool({"isoinfo", "-J", "-f", "-i", drive.PathOf("disc.iso")}), Not(HasSubstr("more.txt")));
+}
+
+// A hidden run never shows its window while it works. A plain launch meanwhile is taken, and brings the window up once
+// the work is done.
+TEST_F(DesktopJourney, ALaunchDuringAHiddenBurnEndsAtOnceAndTheWindowComesAfterIt)
+{
+    SimulatedDrive drive("A", "CD-R");
+    drive.Stall(SimulatedDrive::kWrite, 1);
+    const GalleryRun hidden = desktop.Start({BuildPath("bin/tolvane"), "-hide", "-drive", drive.Name(), "-type",
+                                             "datacd", "-file", WriteTestFile("a.txt", "a"), "-burn"});
+    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+    GalleryRun plain = LaunchFromDesktop({});
+    EXPECT_EQ(plain.WaitFor("status"), "status 0");
+    GalleryRun adding = LaunchFromDesktop({WriteTestFile("more.txt", "more")});
+    EXPECT_EQ(adding.WaitFor("status"), "status 1");
+    EXPECT_THAT(adding.Lines(), Contains(HasSubstr("busy burning a disc, so this command line was dropped")));
+    EXPECT_FALSE(desktop.HasWindow("Tolvane by Qor Software - Untitled.tvp"));
+
+    drive.ClearFaults();
+    EXPECT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    EXPECT_THAT(RunTool({"isoinfo", "-J", "-f", "-i", drive.PathOf("disc.iso")}), Not(HasSubstr("more.txt")));
+}
+
+// A dialog or a question of the window waits for its user; a line that comes meanwhile fails after a while, naming
+// what is open, and its launch ends with it.
+TEST_F(DesktopJourney, ALineThatWaitsForTheUserOfTheWindowFailsAndItsLaunchEnds)
+{
+    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
+    const std::string file = WriteTestFile("a.txt", "a");
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Select a New Disc to Burn"));
+    GalleryRun fromDesktop = LaunchFromDesktop({file});
+    EXPECT_EQ(fromDesktop.WaitFor("status"), "status 1");
+    EXPECT_THAT(fromDesktop.Lines(),
+                Contains(HasSubstr("because its window \"Select a New Disc to Burn\" is open, so nothing was done.")));
+
+    // Adding the file leaves work to save, which a new disc asks about in a box of the program's name.
+    KeysFor({"Escape"}, window);
+    GalleryRun adding = LaunchFromDesktop({"-type", "datacd", file});
+    ASSERT_EQ(adding.WaitFor("status"), "status 0");
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    KeysFor({"ctrl+n"}, "Tolvane");
+    std::vector<GalleryRun> launches;
+    for (const LStringList& line : {LStringList{"-hide", "-exit"}, LStringList{WriteTestFile("b.txt", "b")}})
+        launches.push_back(LaunchFromDesktop(line));
+    for (GalleryRun& launch : launches) {
+        EXPECT_EQ(launch.WaitFor("status"), "status 1");
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr("because its message box \"Save Project\" is open")));
+    }
+    desktop.SaveScreenshot(TestPath("question.png"));
 }
 
 } // namespace

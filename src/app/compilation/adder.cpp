@@ -4,6 +4,7 @@
 #include "app/compilation/disc_types.h"
 #include "app/compilation/mp3_conversions.h"
 #include "base/descriptor.h"
+#include "base/interruption.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
 
@@ -41,7 +42,8 @@ void Adder::AddPath(const std::string& path, AddPlace place)
     m_outermostNewFolder = nullptr;
     const TaskResult result = RunTask(IsFolder(path) ? "Add Folder" : "Add Files",
                                       [&](LTaskContext& task) { return AddAll(task, {path}, place); });
-    if (result == TaskResult::Cancelled && m_outermostNewFolder &&
+    // A signal that cut the adding short ends the line, which answers for what it added: nobody is asked.
+    if (result == TaskResult::Cancelled && m_outermostNewFolder && !IsJobInterrupted() &&
         m_messages.Confirm({.text = "Would you like to discard the files which were added during this operation?",
                             .title = "Discard Files",
                             .buttons = {"Discard", "No"},

@@ -1,7 +1,6 @@
 #include "app/compilation/project_store.h"
 
 #include "app/app_settings.h"
-#include "app/compilation/project_file.h"
 #include "authoring/menus/template_store.h"
 #include "base/file.h"
 #include "base/file_system.h"
@@ -110,16 +109,8 @@ bool ProjectStore::OpenProject(std::string path)
     if (!m_messages.IsHidden() && !ConfirmReplacingWork())
         return false;
 
-    // What is read only in part belongs to neither file, and must not be saved over one of them.
-    m_compilation.Clear();
-    m_compilation.SetProjectPath({});
-    m_switcher.SwitchTo(*type, SwitchOrigin::Project);
     ProjectCounts counts;
-    const TaskResult result = m_messages.RunTask("Loading files", [&](LTaskContext& task) {
-        counts = ReadProject(task, *document, m_compilation, m_adder, m_messages);
-        return counts.stopped && !counts.full ? TaskResult::Cancelled : TaskResult::Done;
-    });
-    if (result != TaskResult::Done)
+    if (Load(*document, *type, counts) != TaskResult::Done)
         return false;
     if (counts.full)
         return true;
@@ -127,6 +118,31 @@ bool ProjectStore::OpenProject(std::string path)
     m_compilation.SetModified(false);
     ReportMissingFiles(m_messages, *type, counts);
     return true;
+}
+
+TaskResult ProjectStore::Load(const LXmlNode& document, CompilationType type, ProjectCounts& counts)
+{
+    // What is read only in part belongs to neither file, and must not be saved over one of them.
+    m_compilation.Clear();
+    m_compilation.SetProjectPath({});
+    m_switcher.SwitchTo(type, SwitchOrigin::Project);
+    return m_messages.RunTask("Loading files", [&](LTaskContext& task) {
+        counts = ReadProject(task, document, m_compilation, m_adder, m_messages);
+        return counts.stopped && !counts.full ? TaskResult::Cancelled : TaskResult::Done;
+    });
+}
+
+CompilationRecord ProjectStore::Record() const
+{
+    return {WriteProject(m_compilation), m_compilation.ProjectPath(), m_compilation.IsModified()};
+}
+
+void ProjectStore::Restore(const CompilationRecord& record)
+{
+    ProjectCounts counts;
+    Load(record.project, GetProjectType(record.project).value_or(m_compilation.Type()), counts);
+    m_compilation.SetProjectPath(record.path);
+    m_compilation.SetModified(record.modified);
 }
 
 bool ProjectStore::ConfirmReplacingWork()

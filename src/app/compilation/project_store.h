@@ -2,10 +2,18 @@
 #pragma once
 
 #include "app/compilation/disc_switcher.h"
+#include "app/compilation/project_file.h"
 
 namespace tolvane {
 
 inline constexpr std::string_view kUntitledProject = "Untitled.tvp";
+
+// What a compilation holds, kept to be put back as it was.
+struct CompilationRecord {
+    LXmlNode project;
+    std::string path;
+    bool modified = false;
+};
 
 class ProjectStore {
 public:
@@ -24,12 +32,18 @@ public:
     // An empty path asks. What is no project leaves the compilation as it was. True when all of it has been read.
     bool OpenProject(std::string path);
 
+    // Quietly, without a file. Files that have gone since are left out.
+    CompilationRecord Record() const;
+    void Restore(const CompilationRecord& record);
+
     // These offer to save what has changed, before a new disc or another project replaces it, or before the program
     // ends. False when the user backs out or the save fails.
     bool ConfirmReplacingWork();
     bool ConfirmExit();
 
 private:
+    // Empties the compilation, and fills it with what the document records.
+    TaskResult Load(const LXmlNode& document, CompilationType type, ProjectCounts& counts);
     bool HasSomethingToSave() const { return m_compilation.Kind() == DiscKind::Data || !m_compilation.IsEmpty(); }
 
     Compilation& m_compilation;

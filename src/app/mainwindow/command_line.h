@@ -71,6 +71,7 @@ struct CommandLine {
     bool HasJob() const { return erase || HasJobAfterErase(); }
     // What the line does to the compilation in the window, or to its drive.
     bool HasWork() const { return drive || type || typeFollowsDisc || !steps.empty() || HasJob(); }
+    bool ChangesCompilation() const { return type || typeFollowsDisc || !steps.empty(); }
 };
 
 // The arguments are those after the program's name. Whatever is no switch is a path; a project ends the line. A path

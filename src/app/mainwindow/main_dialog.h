@@ -107,12 +107,14 @@ private:
         LaunchReply reply; // empty for the own command line
     };
     void HandleCommandLine(const LStringList& arguments, LaunchReply reply) override;
+    void BringForwardOnLaunch() override;
     void HoldForUser();
     void RunHeldCommandLines();
     void RunCommandLine(const HeldLine& held);
     // The relative lines of a list are read against the folder, where one is given.
     bool CarryOut(const CommandLine& line, const std::string& listFolder);
     void ReportWrongLine(const CommandLine& line);
+    void RestoreCompilation(const CompilationRecord& record);
     void EndCommandLine(const HeldLine& held, bool succeeded);
     void DropHeldLines();
     void AnswerQuitLines(bool quitting);
@@ -144,6 +146,7 @@ private:
     bool m_toolTabShown = false;
     std::atomic<bool> m_jobRunning = false; // also read by the thread that takes handed-over lines
     bool m_quitWhenIdle = false;            // a command line has asked to end the program after its jobs
+    bool m_showWhenIdle = false;            // a launch has asked for the window while a hidden line ran
     std::vector<std::pair<LaunchReply, HandOverReply>> m_quitLines; // whose launches wait to learn whether it ends
     LWindowTimers m_timers{[this](int id) { OnTimer(id); }};
 };

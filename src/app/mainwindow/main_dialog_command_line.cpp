@@ -68,13 +68,25 @@ void MainDialog::HandleCommandLine(const LStringList& arguments, LaunchReply rep
         RunOperation([this] { RunHeldCommandLines(); });
 }
 
-// A line waits behind the work under way, but not for as long as a dialog waits for its user.
+// A hidden run shows no window while it works: its questions would then wait for a user. A launch that asks for the
+// window meanwhile has it once the lines have run, unless one of them ends the program.
+void MainDialog::BringForwardOnLaunch()
+{
+    if (m_messages.IsHidden() && (IsBusy() || m_jobRunning))
+        m_showWhenIdle = true;
+    else
+        LMainWindow::BringForwardOnLaunch();
+}
+
+// A line waits behind the work under way, but not for as long as a dialog or a question waits for its user.
 void MainDialog::HoldForUser()
 {
     const LWindow* modal = GetModalWindow();
-    const std::string reason = modal && !m_messages.IsBusy()
-                                   ? FormatString("its window \"%s\" is open", m_messages.Name(modal->GetTitle()))
-                                   : "";
+    std::string reason;
+    if (const std::optional<std::string> question = m_messages.GetOpenQuestion())
+        reason = FormatString("its message box \"%s\" is open", m_messages.Name(*question));
+    else if (modal && !m_messages.IsBusy())
+        reason = FormatString("its window \"%s\" is open", m_messages.Name(modal->GetTitle()));
     for (const HeldLine& held : m_heldLines)
         held.reply.HoldFor(reason);
 }
@@ -86,6 +98,8 @@ void MainDialog::RunHeldCommandLines()
         m_heldLines.pop_front();
         RunCommandLine(held);
     }
+    if (std::exchange(m_showWhenIdle, false) && !m_quitWhenIdle)
+        LMainWindow::BringForwardOnLaunch();
 }
 
 void MainDialog::RunCommandLine(const HeldLine& held)
@@ -106,7 +120,25 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     // A launch without -hide wants to see the window, also where earlier lines left it hidden.
     if (held.reply && !line.hide && !line.IsWrong())
         SetHidden(false);
-    EndCommandLine(held, CarryOut(line, held.reply.GetFolder()));
+    // A line that its launch's signal ends leaves nothing half done.
+    std::optional<CompilationRecord> before;
+    if (held.reply && !line.IsWrong() && line.ChangesCompilation())
+        before = m_projects.Record();
+    const bool succeeded = CarryOut(line, held.reply.GetFolder());
+    if (before && IsJobInterrupted() && !IsInterrupted()) {
+        held.reply.Finish(); // the signal was its launch's, and must not cut the restoring short too
+        RestoreCompilation(*before);
+    }
+    EndCommandLine(held, succeeded);
+}
+
+void MainDialog::RestoreCompilation(const CompilationRecord& record)
+{
+    EndInteraction();
+    m_player.Forget();
+    const QuietScope quiet(m_messages);
+    m_projects.Restore(record);
+    UpdateDiscTypeUi();
 }
 
 bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder)
@@ -136,6 +168,14 @@ bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder
         succeeded = succeeded && RunStep(step, listFolder);
     }
     UpdateControls();
+    // No job runs on what a signal left of the compilation.
+    if (const int signal = GetJobInterruption(); signal != 0) {
+        if (line.HasJob()) {
+            m_messages.Log(FormatString("%s before the jobs of this command line began, so none of them ran.",
+                                        DescribeInterruption(signal)));
+        }
+        return false;
+    }
     return succeeded && RunJobs(line, imagePath, listFolder);
 }
 
@@ -172,9 +212,11 @@ void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)
     const int status = succeeded ? 0 : kFailureStatus;
     // A failure keeps a window open for the user to see, unless a script is waiting for the end. A hidden run stays
     // hidden: its standard error has said what went wrong, and a window that appears unasked would ask questions.
-    // A hidden run whose own line was refused has nothing to do and nobody to see it, so it ends too.
-    const bool refusedAlone = !held.reply && held.line.IsWrong() && m_messages.IsHidden();
-    const bool quit = (held.line.exit && (succeeded || m_messages.IsHidden())) || refusedAlone;
+    // A refused line does nothing, not even end the program: what earlier lines built stays. Only a hidden run whose
+    // own line was refused ends, since it has nothing to do and nobody to see it.
+    const bool refused = held.line.IsWrong();
+    const bool quit =
+        refused ? !held.reply && m_messages.IsHidden() : held.line.exit && (succeeded || m_messages.IsHidden());
     if (held.reply) {
         // A job that a signal cancelled says nothing of its own.
         std::string text = m_messages.TakeTranscript();

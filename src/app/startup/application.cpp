@@ -115,6 +115,8 @@ private:
     int RunMainWindow();
     [[noreturn]] void OutliveDisplay(LMainWindow& window);
     void Terminate();
+    // A launch that hands its line over says why it failed on standard error alone.
+    static int Fail(std::string_view reason);
     int Refuse(std::string_view reason, std::string_view title = kProductTitle) const;
     int ReportInterruption() const;
 
@@ -208,29 +210,33 @@ std::optional<int> ApplicationRun::HandOverToRunningInstance()
             PrintLines("Tolvane is already running, and has been handed this command line.");
         return 0;
     case DoesNotFit:
-        return Refuse(FormatString("An older Tolvane is running, and can be handed at most %d arguments of up to %d "
-                                   "bytes each. Close it and try again.",
-                                   kCommandBlockFields - 2, kCommandBlockFieldSize - 1));
+        return Fail(FormatString("An older Tolvane is running, and can be handed at most %d arguments of up to %d "
+                                 "bytes each. Close it and try again.",
+                                 kCommandBlockFields - 2, kCommandBlockFieldSize - 1));
     case EndedMeanwhile:
         if (IsInterrupted())
             return ReportInterruption();
-        return Refuse("Tolvane ended before it carried out this command line.");
+        return Fail("Tolvane ended before it carried out this command line.");
+    case Interrupted:
+        return Fail(FormatString("%s ended this launch before the running Tolvane took its command line, so nothing "
+                                 "was done.",
+                                 NameSignal(GetInterruptionNumber())));
     case NotTaken:
         break;
     }
-    return Refuse(FormatString("Tolvane is already running, but did not answer this command line within %d seconds.",
-                               SingleInstance::kTakeTimeoutSeconds));
+    return Fail(FormatString("Tolvane is already running, but did not answer this command line within %d seconds.",
+                             SingleInstance::kTakeTimeoutSeconds));
 }
 
-// The running instance has printed what the line brought about on its own standard error; a script looks here.
+// The running instance has printed what the line brought about on its own standard error; a script looks here. What
+// its user is to see, the instance shows in its own window: a box of this launch's would keep it waiting for a click,
+// deaf to the signals that end it.
 int ApplicationRun::TakeReply() const
 {
     const std::optional<HandOverReply>& reply = m_instance.GetReply();
     PrintLines(reply->text);
     if (IsInterrupted())
         return ReportInterruption();
-    if (m_interactive && !reply->seen && reply->status != 0)
-        LMessageBox(nullptr, reply->text, kProductTitle).Run();
     return reply->status;
 }
 
@@ -260,11 +266,12 @@ int ApplicationRun::RunMainWindow()
         return window->GetExitStatus();
     window->ShowAfterStartup();
 
-    // A line that comes while a disc job runs is dropped, even when the main loop only gets to it afterwards.
+    // A line that comes while a disc job runs is dropped, even when the main loop only gets to it afterwards. A plain
+    // launch only asks for the window.
     m_instance.SetReceiver([&](const LStringList& arguments,
                                LaunchReply reply) { window->ProcessCommandLine(arguments, std::move(reply)); },
-                           [&]() -> std::optional<HandOverReply> {
-                               if (!window->IsRunningDiscJob())
+                           [&](std::span<const std::string> arguments) -> std::optional<HandOverReply> {
+                               if (!window->IsRunningDiscJob() || IsPlainLaunch(arguments))
                                    return std::nullopt;
                                return HandOverReply{.status = kFailureStatus,
                                                     .text = std::string(kBusyWithDiscJobText)};
@@ -323,6 +330,12 @@ int ApplicationRun::ReportInterruption() const
 {
     PrintLines(FormatString("%s ended this launch, so the running Tolvane ended its command line too.",
                             NameSignal(GetInterruptionNumber())));
+    return kFailureStatus;
+}
+
+int ApplicationRun::Fail(std::string_view reason)
+{
+    PrintLines(reason);
     return kFailureStatus;
 }
 

@@ -92,7 +92,7 @@ void LMainWindow::ProcessCommandLine(const LStringList& arguments, LaunchReply r
     if (switches.survey) { // it waits until the program is no longer in use
         ScheduleSurveyLaunch(GetCurrentTime() + kSurveyPostponementSeconds);
         reply.Send({});
-    } else if (line.empty()) {
+    } else if (IsPlainLaunch(line)) {
         if (!RefuseWithoutDisplay(reply)) {
             BringForwardOnLaunch();
             reply.Send({});

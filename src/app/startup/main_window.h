@@ -104,8 +104,10 @@ protected:
 
     void OnActivate() override;
 
+    // Another launch without a command line.
+    virtual void BringForwardOnLaunch();
+
 private:
-    void BringForwardOnLaunch();
     void OnSize(int width, int height) final { LayoutClientArea(width, height); }
     void ProcessOwnCommandLine();
     bool HandleWindowCommand(int command);

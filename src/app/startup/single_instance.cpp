@@ -560,7 +560,7 @@ void SingleInstance::Listener::TakeLine(Peer& peer, HandedLine line)
     }
     if (CountFreeDescriptors() < kLeastFreeDescriptors)
         return Answer(peer, {.status = 1, .text = DescribeShortOfDescriptors()});
-    if (std::optional<HandOverReply> reply = m_owner.ScreenLine())
+    if (std::optional<HandOverReply> reply = m_owner.ScreenLine(std::span(line.arguments).subspan(1)))
         return Answer(peer, *reply);
 
     try {
@@ -757,7 +757,11 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
         return Outcome::DoesNotFit;
     const Outcome older = message->fitsBlock ? Outcome::TakenByOlder : Outcome::DoesNotFit;
     LSilentTaskContext task;
+    LInterruptibleTaskContext sending;
     const ByteSpan bytes = message->bytes;
+    // A signal that comes while the line is being sent, or before the instance has read it, ends the launch at once,
+    // and the line goes with its connection; one that comes later is told to the instance.
+    const auto cutShort = [&] { return IsInterrupted() && GetUnreadBytes(socket) > 0; };
 
     // Whether the peer hung up, and whether it had read all that was sent (a plain end) or not (a reset).
     enum class Heard { Nothing, Data, ReadAllAndHungUp, HungUpUnread };
@@ -774,14 +778,16 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
     };
     // An instance that refuses at once may answer before it has read the block, and hang up.
     Heard heard = Heard::Nothing;
-    if (SendAll(task, socket, bytes.first(kCommandBlockSize), deadline.RemainingMs()) != TaskResult::Done) {
+    if (SendAll(sending, socket, bytes.first(kCommandBlockSize), deadline.RemainingMs()) != TaskResult::Done) {
         if ((heard = listen(0)) != Heard::Data)
-            return deadline.HasPassed() ? Outcome::NotTaken : Outcome::EndedMeanwhile;
+            return IsInterrupted()        ? Outcome::Interrupted
+                   : deadline.HasPassed() ? Outcome::NotTaken
+                                          : Outcome::EndedMeanwhile;
     }
-    while (heard == Heard::Nothing && GetUnreadBytes(socket) > 0 && !deadline.HasPassed())
+    while (heard == Heard::Nothing && GetUnreadBytes(socket) > 0 && !deadline.HasPassed() && !cutShort())
         heard = listen(std::min(deadline.RemainingMs(), kReadCheckMs));
     if (heard == Heard::Nothing && GetUnreadBytes(socket) > 0)
-        return Outcome::NotTaken;
+        return cutShort() ? Outcome::Interrupted : Outcome::NotTaken;
     if (heard == Heard::ReadAllAndHungUp)
         return older;
     if (heard == Heard::HungUpUnread)
@@ -791,19 +797,19 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
     bool restRead = false;
     if (heard == Heard::Nothing) {
         const ByteSpan rest = bytes.subspan(kCommandBlockSize);
-        if (SendAll(task, socket, rest, deadline.RemainingMs()) != TaskResult::Done) {
+        if (SendAll(sending, socket, rest, deadline.RemainingMs()) != TaskResult::Done) {
             if ((heard = listen(0)) != Heard::Data)
-                return deadline.HasPassed() ? Outcome::NotTaken : older;
+                return IsInterrupted() ? Outcome::Interrupted : deadline.HasPassed() ? Outcome::NotTaken : older;
         }
         constexpr size_t kMostBuffered = 1 << 18;
         restRead = rest.size() > kMostBuffered;
         while ((heard = listen(std::min(deadline.RemainingMs(), kReadCheckMs))) == Heard::Nothing &&
-               !deadline.HasPassed()) {
+               !deadline.HasPassed() && !cutShort()) {
             // Only a sample taken before any hang-up counts.
             restRead = restRead || (GetUnreadBytes(socket) == 0 && !LPollSet(socket).PollNow());
         }
         if (heard == Heard::Nothing)
-            return Outcome::NotTaken;
+            return cutShort() ? Outcome::Interrupted : Outcome::NotTaken;
         if (heard != Heard::Data)
             return restRead || heard == Heard::ReadAllAndHungUp ? Outcome::EndedMeanwhile : older;
     }
@@ -844,10 +850,10 @@ void SingleInstance::SetReceiver(Receiver receiver, Screen screen)
     m_channel.Post([this] { DeliverWaiting(); });
 }
 
-std::optional<HandOverReply> SingleInstance::ScreenLine()
+std::optional<HandOverReply> SingleInstance::ScreenLine(std::span<const std::string> arguments)
 {
     const std::scoped_lock lock(m_screenLock);
-    return m_screen ? m_screen() : std::nullopt;
+    return m_screen ? m_screen(arguments) : std::nullopt;
 }
 
 void SingleInstance::DeliverWaiting()

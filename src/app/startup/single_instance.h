@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 
 namespace tolvane {
 
@@ -25,7 +26,7 @@ namespace tolvane {
 struct HandOverReply {
     int status = 0;
     std::string text;  // lines for the sender's standard error
-    bool seen = false; // the running instance has shown the text to its user itself
+    bool seen = false; // the running instance has shown the text to its user itself, as older launches want to know
 };
 
 // The answer to one handed-over line; the sender waits for it. An empty one is that of the process's own line. One
@@ -72,6 +73,7 @@ public:
         TakenByOlder,  // a running instance of an older version has the arguments, and does not answer
         DoesNotFit,    // an argument is too long for the older instance that runs, or there are too many
         NotTaken,      // the running instance did not answer in time
+        Interrupted,   // a signal ended this launch before the running instance had read the line
         EndedMeanwhile // the running instance took the line, but ended before it answered
     };
 
@@ -83,8 +85,9 @@ public:
     static constexpr size_t kMostPendingBytes = size_t(64) << 20;
 
     using Receiver = std::function<void(const LStringList& arguments, LaunchReply reply)>;
-    // Called on the listener's thread as soon as a line is in: an answer refuses the line at once.
-    using Screen = std::function<std::optional<HandOverReply>()>;
+    // Called on the listener's thread as soon as a line is in, with the arguments after the program's name: an answer
+    // refuses the line at once.
+    using Screen = std::function<std::optional<HandOverReply>(std::span<const std::string> arguments)>;
 
     // Paths among the arguments must be absolute: the running instance has a current folder of its own, and an older
     // one reads the lines of a list against it. After a hand-over, waits for the running instance to answer.
@@ -116,7 +119,7 @@ private:
 
     Outcome HandOver(int socket, const LStringList& line, const Deadline& deadline);
     void Deliver(LStringList arguments, LaunchReply reply);
-    std::optional<HandOverReply> ScreenLine();
+    std::optional<HandOverReply> ScreenLine(std::span<const std::string> arguments);
     void DeliverWaiting();
 
     Receiver m_receiver;

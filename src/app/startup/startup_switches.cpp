@@ -5,6 +5,8 @@
 #include "services/feedback/survey.h"
 #include "services/suite/related_programs.h"
 
+#include <algorithm>
+
 namespace tolvane {
 namespace {
 
@@ -36,6 +38,11 @@ StartupSwitches ReadStartupSwitches(const LStringList& arguments)
 bool IsCommandApiCall(const LStringList& line)
 {
     return !line.empty() && (EqualsNoCase(line[0], "-testapi") || EqualsNoCase(line[0], kVersionSwitch));
+}
+
+bool IsPlainLaunch(std::span<const std::string> line)
+{
+    return std::ranges::all_of(line, &std::string::empty);
 }
 
 } // namespace tolvane

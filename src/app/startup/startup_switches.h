@@ -3,6 +3,8 @@
 
 #include "base/text.h"
 
+#include <span>
+
 namespace tolvane {
 
 struct StartupSwitches {
@@ -19,5 +21,8 @@ StartupSwitches ReadStartupSwitches(const LStringList& arguments);
 
 // A line that begins with -testapi or -version asks nothing of the program, whatever follows: -hide included.
 bool IsCommandApiCall(const LStringList& line);
+
+// A launch without arguments, or with empty ones, as the desktop starts one: it asks for the window and no more.
+bool IsPlainLaunch(std::span<const std::string> line);
 
 } // namespace tolvane
