@@ -6,6 +6,7 @@
 #include "app/compilation/video_titles.h"
 #include "authoring/menus/template_store.h"
 #include "authoring/model/chapter_list.h"
+#include "authoring/model/movie_manager.h"
 #include "base/path.h"
 #include "burn/device/burn_settings.h"
 
@@ -19,6 +20,22 @@ constexpr std::string_view kRootElement = "TolvaneProject";
 // Further numbers that stand for a data CD and a data DVD.
 constexpr int kOtherDataCdNumber = 4;
 constexpr int kOtherDataDvdNumber = 8;
+
+// The rows that a disc holds at most. Each row's file is opened to be added, which takes a while, so a list of more
+// is refused before any of them is.
+struct RowLimit {
+    CompilationType type;
+    std::string_view disc;
+    std::string_view rows;
+    std::string_view title;
+    size_t most;
+};
+
+constexpr RowLimit kRowLimits[] = {
+    {CompilationType::AudioCd, "An audio CD", "tracks", "Too Many Tracks", kMaxAudioCdTracks},
+    {CompilationType::VideoDvd, "A DVD", "titles", "Too Many Titles", size_t(LMovieManager::kMaxTitles)},
+    {CompilationType::VideoBluRay, "A Blu-ray", "titles", "Too Many Titles", size_t(LMovieManager::kMaxTitles)},
+};
 
 void WriteTracks(const Compilation& compilation, LXmlNode& root)
 {
@@ -124,15 +141,33 @@ private:
         return !m_counts.stopped;
     }
 
+    // False, with the reading stopped, when the disc cannot hold so many rows.
+    bool HasRoomFor(size_t rows)
+    {
+        for (const RowLimit& limit : kRowLimits) {
+            if (limit.type == m_compilation.Type() && rows > limit.most) {
+                m_messages.ShowError(FormatString("%s cannot have more than %d %s. This project lists %d.", limit.disc,
+                                                  limit.most, limit.rows, rows),
+                                     limit.title);
+                m_counts.stopped = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
     void ReadRows(const LXmlNode* list, std::string_view elementName, RowReader read)
     {
         if (!list)
             return;
+        const std::vector<const LXmlNode*> elements = list->Children(elementName);
+        if (!HasRoomFor(elements.size()))
+            return;
         LStringList paths;
-        for (const LXmlNode* element : list->Children(elementName))
+        for (const LXmlNode* element : elements)
             paths.push_back(element->GetAttribute("file"));
         const ConversionsAhead ahead(m_adder, paths, m_compilation.Type());
-        for (const LXmlNode* element : list->Children(elementName)) {
+        for (const LXmlNode* element : elements) {
             const std::string path = element->GetAttribute("file");
             if (!Count(IsRegularFile(path) ? (this->*read)(*element, path) : AddResult::Skipped, path))
                 return;

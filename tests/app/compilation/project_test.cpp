@@ -4,6 +4,7 @@
 #include "authoring/model/chapter_list.h"
 #include "base/folders.h"
 #include "tests/app/compilation/workbench.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/tools.h"
 
 #include <csignal>
@@ -181,6 +182,38 @@ TEST_F(Project, AChapterPointPastTheNinetyNinthIsNamed)
     EXPECT_THAT(messages.log, HasSubstr("\"0:00:04.00\" of"));
     EXPECT_THAT(messages.log, HasSubstr("a title has at most 99"));
     EXPECT_THAT(messages.log, testing::Not(HasSubstr("\"0:00:03.23\" of")));
+}
+
+// Each file of such a list is opened to be added, which takes a while: 100,000 would take the better part of an hour.
+TEST_F(Project, AListLongerThanItsDiscHoldsIsRefusedBeforeAnyFileIsOpened)
+{
+    const struct {
+        const char* type;
+        const char* list;
+        const char* element;
+        std::string file;
+        const char* refusal;
+    } kCases[] = {
+        {"1", "VideoList", "Video", MakeClip("film.mp4"), "A DVD cannot have more than 99 titles. This project lists"},
+        {"2", "VideoList", "Video", MakeClip("film.mp4"), "A Blu-ray cannot have more than 99 titles."},
+        {"0", "TrackList", "Audiotrack", MakeTone("tone.wav", 0.2), "An audio CD cannot have more than 99 tracks."},
+    };
+    for (const auto& each : kCases) {
+        std::string rows;
+        for (int row = 0; row < 100'000; ++row)
+            rows += FormatString("<%s file=\"%s\"/>", each.element, each.file);
+        const std::string content = FormatString("<%s>%s</%s>", each.list, rows, each.list);
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            messages.Expect(each.refusal);
+            return !Open(each.type, content) && compilation.IsEmpty() && messages.log.empty();
+        })) << each.type;
+    }
+
+    std::string rows;
+    for (int row = 0; row < 99; ++row)
+        rows += FormatString("<Video file=\"%s\"/>", TestPath("gone.mp4"));
+    messages.Expect("none of the referenced files were found");
+    EXPECT_TRUE(Open("1", "<VideoList>" + rows + "</VideoList>")) << "as many as a disc holds";
 }
 
 // Its folders alone would be a disc that holds nothing the project meant.
