@@ -289,7 +289,12 @@ ProjectCounts ReadProject(LTaskContext& task, const LXmlNode& document, Compilat
     if (compilation.Kind() == DiscKind::Video && !counts.stopped) {
         const ProjectMenu menu = ReadProjectMenuTemplate(document);
         compilation.SetMenuType(int(menu.type));
-        if (menu.unavailable)
+        if (!menu.problem.empty())
+            messages.ShowError(FormatString("The menu template of this project could not be copied: %s. Please choose "
+                                            "a different menu template.",
+                                            menu.problem),
+                               "Template Not Copied");
+        else if (menu.unavailable)
             messages.ShowError("Please choose a different menu template.", "Template Doesn't Exist");
     }
     return counts;

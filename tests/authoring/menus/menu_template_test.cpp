@@ -246,7 +246,7 @@ TEST(MenuTemplates, TravelInAProjectButOnlyFromTemplateFolders)
     base = GetHomeFolder();
     const ProjectMenu foreign = ReadProjectMenuTemplate(project);
     EXPECT_TRUE(foreign.unavailable);
-    EXPECT_EQ(foreign.type, MenuType::Unset);
+    EXPECT_EQ(foreign.type, MenuType::TitleList) << "wanted still, so that a disc is not made without it";
     EXPECT_FALSE(FileExists(GetCurrentTemplateFolder()));
     EXPECT_FALSE(ReadProjectMenuTemplate(LXmlNode{}).unavailable);
 }
