@@ -222,6 +222,46 @@ TEST(VideoDvdRun, EndsPromptlyOnASignalWhateverTheSizeOfItsMenuBackground)
     EXPECT_LT(CountBytesBelow(GetHomeFolder()), uint64_t{16} << 20);
 }
 
+// Two by two grey pixels, with a field that no reader knows (TIFF 6.0, section 2).
+std::string MakeTiffWithAnUnknownField()
+{
+    constexpr uint16_t kShort = 3;
+    const auto entry = [](uint16_t tag, uint16_t value) {
+        const std::array<uint16_t, 6> fields{tag, kShort, 1, 0, value, 0};
+        return std::string(reinterpret_cast<const char*>(fields.data()), sizeof fields);
+    };
+    std::string tiff{"II*\0\x08\0\0\0\x0a\0", 10};
+    for (const auto& [tag, value] : std::initializer_list<std::pair<uint16_t, uint16_t>>{
+             {256, 2}, {257, 2}, {258, 8}, {259, 1}, {262, 1}, {273, 134}, {277, 1}, {278, 2}, {279, 4}, {65000, 7}})
+        tiff += entry(tag, value);
+    tiff += std::string(4, '\0'); // no further picture
+    return tiff + "\x40\x80\xc0\xff";
+}
+
+// What they say speaks of what a file holds; it reaches standard error as every other line of ours does.
+TEST(VideoDvdRun, MarksWhatThePictureLibrariesSayOfAMenuAsOurs)
+{
+    WriteTestFile("t/back.tif", MakeTiffWithAnUnknownField());
+    RunTool({"convert", "-size", "64x32", "xc:", "+noise", "Random", TestPath("t/button.png")});
+    LByteBuffer damaged = ReadBytes(TestPath("t/button.png"));
+    damaged[damaged.size() / 2] ^= 0xFF; // in its picture data, whose check sum no longer matches
+    WriteTestFile("t/button.png", damaged);
+    const std::string menu = R"(<template><type>2</type><menu><background file="./back.tif"/>
+        <button><image file="./button.png"/><command>play</command></button></menu>)";
+    WriteTestFile("t/template.xml", menu + "</template>");
+    const std::string project =
+        WriteTestFile("film.tvp", FormatString(R"(<TolvaneProject type="1"><VideoList><Video file="%s"/></VideoList>
+            <MenuTemplate>%s<BaseFolder>%s</BaseFolder></template></MenuTemplate></TolvaneProject>)",
+                                               MakeClip("a.mp4"), menu, TestPath("t")));
+
+    const ProgramResult run = TryTool(AndExit({"-drive", "v.iso", "-burn", "-load", project}));
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_THAT(run.errors, HasSubstr("TIFFReadDirectory: Warning, Unknown field with tag 65000"));
+    EXPECT_THAT(run.errors, HasSubstr("libpng error: IDAT: "));
+    for (const std::string_view line : SplitLines(run.errors))
+        EXPECT_THAT(std::string(line), testing::StartsWith("tolvane: "));
+}
+
 TEST(VideoDvdRun, SaysOnceThatAStoredVideoRateBeyondAPlayerIsLowered)
 {
     struct Case {
