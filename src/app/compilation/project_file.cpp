@@ -197,6 +197,9 @@ private:
         VideoTitleItem title = m_compilation.Titles().back();
         if (const std::string name = element.GetAttribute("name"); !name.empty())
             title.name = name;
+        // A project may hold thousands: the first few that are left out are named, and the others counted.
+        constexpr int kMostNamed = 10;
+        int leftOut = 0;
         for (const LXmlNode* point : element.Children("ChapterPoint")) {
             const std::optional<int64_t> time = title.chapters->ParseFrameTime(point->text);
             // A point at or after the end starts no chapter on the disc; an unknown length judges none.
@@ -205,13 +208,16 @@ private:
                 time && title.chapters->GetCount() == LChapterList::kMaxPoints && !title.chapters->Contains(*time);
             if (time && !pastTheEnd && !full)
                 title.chapters->InsertSorted(*time);
-            else
+            else if (++leftOut <= kMostNamed)
                 m_messages.LogSkipped(FormatString("the chapter point \"%s\" of %s", point->text, path),
                                       !time        ? std::string("not a time of the form 0:00:00.00")
                                       : pastTheEnd ? FormatString("past the end of the video (%s)",
                                                                   title.chapters->FormatTimeFrames(title.durationMs))
                                                    : FormatString("a title has at most %d", LChapterList::kMaxPoints));
         }
+        if (leftOut > kMostNamed)
+            m_messages.Log(
+                FormatString("Skipped %d more chapter points of %s", leftOut - kMostNamed, m_messages.Name(path)));
         m_compilation.ReplaceTitle(m_compilation.RowCount() - 1, std::move(title));
         return result;
     }

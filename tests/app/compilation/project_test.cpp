@@ -184,6 +184,18 @@ TEST_F(Project, AChapterPointPastTheNinetyNinthIsNamed)
     EXPECT_THAT(messages.log, testing::Not(HasSubstr("\"0:00:03.23\" of")));
 }
 
+TEST_F(Project, ThousandsOfChapterPointsThatAreLeftOutAreCountedNotEachNamed)
+{
+    std::string points;
+    for (int point = 0; point < 100'000; ++point)
+        points += FormatString("<ChapterPoint>soon %d</ChapterPoint>", point);
+    const std::string film = MakeClip("film.mp4");
+    EXPECT_TRUE(Open("1", FormatString("<VideoList><Video file=\"%s\">%s</Video></VideoList>", film, points)));
+    EXPECT_THAT(SplitLines(messages.log), testing::SizeIs(testing::Le(11)));
+    EXPECT_THAT(messages.log, HasSubstr("\"soon 9\" of"));
+    EXPECT_THAT(messages.log, HasSubstr(FormatString("Skipped 99990 more chapter points of %s", film)));
+}
+
 // Each file of such a list is opened to be added, which takes a while: 100,000 would take the better part of an hour.
 TEST_F(Project, AListLongerThanItsDiscHoldsIsRefusedBeforeAnyFileIsOpened)
 {
