@@ -13,8 +13,6 @@
 
 #include <filesystem>
 
-#include <filesystem>
-
 namespace tolvane::test {
 namespace {
 
@@ -178,6 +176,27 @@ TEST(MenuTemplates, TellABackgroundOfTheUsersByItsHeader)
     const MenuTemplate menu = WithMenu("");
     EXPECT_TRUE(PassesWithinLimits([&] { return menu.FindBackgroundFile(picture) == picture; }));
     EXPECT_EQ(menu.FindBackgroundFile(notes), TestPath("notes.jpg")) << "looked for in the template's folder";
+}
+
+// Such a file is a broken download, or meant to fill the disk that the working copy is on.
+TEST(MenuTemplates, AFileLargerThanATemplateMayHoldIsNeitherCopiedNorRead)
+{
+    const std::string picture = PathCombine(Installed("gradient").GetFolder(), "gradient_button.png");
+    for (const char* name : {"t/back.png", "t/button.png", "t/font.ttf"}) {
+        WriteTestFile(name, ReadBytes(picture));
+        std::filesystem::resize_file(TestPath(name), kLargestTemplateFileBytes + 1);
+    }
+    WriteTestFile("t/template.xml", R"(<template><type>2</type><menu><background file="./back.png"/>
+        <button><image file="./button.png"/><label fontfile="./font.ttf"/></button></menu></template>)");
+    const MenuTemplate large(TestPath("t"));
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        const TemplateOutcome built = large.BuildPages(*MakeDisc(1).GetManager());
+        return !built && built.GetProblem() == FormatString("its background %s is larger than 64 MiB, the most that "
+                                                            "a file of a template may hold",
+                                                            TestPath("t/back.png"));
+    }));
+    EXPECT_TRUE(PassesWithinLimits([&] { return bool(large.SaveCurrent()); }));
+    EXPECT_THAT(ListTree(GetCurrentTemplateFolder()), ElementsAre("template.xml"));
 }
 
 TEST(MenuTemplates, TheUsersAreListedAmongTheInstalledOnes)
