@@ -64,6 +64,7 @@ extern "C" void png_set_error_fn(png_structrp png, png_voidp errorPointer, png_e
 {
     using Setter = void (*)(png_structrp, png_voidp, png_error_ptr, png_error_ptr);
     static const auto libpngOwn = reinterpret_cast<Setter>(dlsym(RTLD_NEXT, "png_set_error_fn"));
-    libpngOwn(png, errorPointer, onError ? onError : tolvane::still_image::OnPngError,
-              onWarning ? onWarning : tolvane::still_image::OnPngWarning);
+    if (libpngOwn)
+        libpngOwn(png, errorPointer, onError ? onError : tolvane::still_image::OnPngError,
+                  onWarning ? onWarning : tolvane::still_image::OnPngWarning);
 }
