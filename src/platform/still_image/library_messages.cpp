@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <dlfcn.h>
@@ -15,9 +16,9 @@ namespace {
 // As libtiff words them on standard error.
 void SayTiffMessage(const char* kind, const char* module, const char* format, va_list arguments)
 {
-    char text[1024];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    qWarning("%s%s%s%s.", module ? module : "", module ? ": " : "", kind, text);
+    std::array<char, 1024> text{};
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    qWarning("%s%s%s%s.", module ? module : "", module ? ": " : "", kind, text.data());
 }
 
 void OnTiffWarning(const char* module, const char* format, va_list arguments)
