@@ -21,20 +21,18 @@ constexpr std::string_view kRootElement = "TolvaneProject";
 constexpr int kOtherDataCdNumber = 4;
 constexpr int kOtherDataDvdNumber = 8;
 
-// The rows that a disc holds at most. Each row's file is opened to be added, which takes a while, so a list of more
-// is refused before any of them is.
+// The titles that a disc holds at most. Each title's file is opened to be added, which takes a while, so a list of
+// more is refused before any of them is. (An audio CD opens with the tracks that fit, as adding them does, and
+// stops at the first that does not.)
 struct RowLimit {
     CompilationType type;
     std::string_view disc;
-    std::string_view rows;
-    std::string_view title;
     size_t most;
 };
 
 constexpr RowLimit kRowLimits[] = {
-    {CompilationType::AudioCd, "An audio CD", "tracks", "Too Many Tracks", kMaxAudioCdTracks},
-    {CompilationType::VideoDvd, "A DVD", "titles", "Too Many Titles", size_t(LMovieManager::kMaxTitles)},
-    {CompilationType::VideoBluRay, "A Blu-ray", "titles", "Too Many Titles", size_t(LMovieManager::kMaxTitles)},
+    {CompilationType::VideoDvd, "A DVD", size_t(LMovieManager::kMaxTitles)},
+    {CompilationType::VideoBluRay, "A Blu-ray", size_t(LMovieManager::kMaxTitles)},
 };
 
 void WriteTracks(const Compilation& compilation, LXmlNode& root)
@@ -146,9 +144,9 @@ private:
     {
         for (const RowLimit& limit : kRowLimits) {
             if (limit.type == m_compilation.Type() && rows > limit.most) {
-                m_messages.ShowError(FormatString("%s cannot have more than %d %s. This project lists %d.", limit.disc,
-                                                  limit.most, limit.rows, rows),
-                                     limit.title);
+                m_messages.ShowError(FormatString("%s cannot have more than %d titles. This project lists %d.",
+                                                  limit.disc, limit.most, rows),
+                                     "Too Many Titles");
                 m_counts.stopped = true;
                 return false;
             }

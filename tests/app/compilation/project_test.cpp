@@ -196,36 +196,27 @@ TEST_F(Project, ThousandsOfChapterPointsThatAreLeftOutAreCountedNotEachNamed)
     EXPECT_THAT(messages.log, HasSubstr(FormatString("Skipped 99990 more chapter points of %s", film)));
 }
 
-// Each file of such a list is opened to be added, which takes a while: 100,000 would take the better part of an hour.
-TEST_F(Project, AListLongerThanItsDiscHoldsIsRefusedBeforeAnyFileIsOpened)
+// Each title's file is opened to be added, which takes a while: 100,000 would take the better part of an hour.
+TEST_F(Project, MoreTitlesThanADiscHoldsAreRefusedBeforeAnyFileIsOpened)
 {
-    const struct {
-        const char* type;
-        const char* list;
-        const char* element;
-        std::string file;
-        const char* refusal;
-    } kCases[] = {
-        {"1", "VideoList", "Video", MakeClip("film.mp4"), "A DVD cannot have more than 99 titles. This project lists"},
-        {"2", "VideoList", "Video", MakeClip("film.mp4"), "A Blu-ray cannot have more than 99 titles."},
-        {"0", "TrackList", "Audiotrack", MakeTone("tone.wav", 0.2), "An audio CD cannot have more than 99 tracks."},
-    };
-    for (const auto& each : kCases) {
+    const std::string film = MakeClip("film.mp4");
+    const auto listOf = [](int count, const std::string& file) {
         std::string rows;
-        for (int row = 0; row < 100'000; ++row)
-            rows += FormatString("<%s file=\"%s\"/>", each.element, each.file);
-        const std::string content = FormatString("<%s>%s</%s>", each.list, rows, each.list);
+        for (int row = 0; row < count; ++row)
+            rows += FormatString("<Video file=\"%s\"/>", file);
+        return "<VideoList>" + rows + "</VideoList>";
+    };
+    const std::string many = listOf(100'000, film);
+    for (const auto& [type, refusal] : {std::pair{"1", "A DVD cannot have more than 99 titles. This project lists"},
+                                        std::pair{"2", "A Blu-ray cannot have more than 99 titles."}}) {
         EXPECT_TRUE(PassesWithinLimits([&] {
-            messages.Expect(each.refusal);
-            return !Open(each.type, content) && compilation.IsEmpty() && messages.log.empty();
-        })) << each.type;
+            messages.Expect(refusal);
+            return !Open(type, many) && compilation.IsEmpty() && messages.log.empty();
+        })) << type;
     }
 
-    std::string rows;
-    for (int row = 0; row < 99; ++row)
-        rows += FormatString("<Video file=\"%s\"/>", TestPath("gone.mp4"));
     messages.Expect("none of the referenced files were found");
-    EXPECT_TRUE(Open("1", "<VideoList>" + rows + "</VideoList>")) << "as many as a disc holds";
+    EXPECT_TRUE(Open("1", listOf(99, TestPath("gone.mp4")))) << "as many as a disc holds";
 }
 
 // Its folders alone would be a disc that holds nothing the project meant.
