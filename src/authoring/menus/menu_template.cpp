@@ -164,13 +164,14 @@ LStringList MenuTemplate::ListFiles() const
 TemplateOutcome MenuTemplate::SaveCurrent() const
 {
     const std::string current = GetCurrentTemplateFolder();
-    const auto failure = [&](std::string_view what, const std::string& file) {
-        return TemplateOutcome::Failure(FormatString("%s %s: %s", what, EscapeName(file), SystemErrorText(errno)));
+    // Of the system's error that has just come.
+    const auto failure = [](std::string_view format, const std::string& file) {
+        return TemplateOutcome::Failure(FormatString(format, EscapeName(file)) + ": " + SystemErrorText(errno));
     };
     if (!IsLoaded())
         return NoTemplateIn(m_folder);
     if (!CreateFolderRecursive(current))
-        return failure("there is no making the folder", current);
+        return failure("the folder %s cannot be made", current);
 
     // By name alone, so that no path in a template decides where anything is written.
     std::vector<std::pair<std::string, std::string>> copies;
@@ -190,7 +191,7 @@ TemplateOutcome MenuTemplate::SaveCurrent() const
         if (const int signal = GetJobInterruption())
             return TemplateOutcome::Failure(DescribeInterruption(signal));
         if (!CopyFileReplacing(file, copy))
-            return failure("there is no copying", file);
+            return failure("%s cannot be copied", file);
     }
 
     LXmlNode saved = m_root;
@@ -198,7 +199,7 @@ TemplateOutcome MenuTemplate::SaveCurrent() const
     if (!saved.FindChild("BaseFolder"))
         saved.AddChild("BaseFolder", m_folder);
     if (const std::string path = PathCombine(current, kTemplateFileName); !WriteWholeFile(path, saved.WriteDocument()))
-        return failure("there is no writing", path);
+        return failure("%s cannot be written", path);
     return {};
 }
 
