@@ -3,6 +3,7 @@
 #include "authoring/movie_author.h"
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/interruption.h"
 #include "base/path.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
@@ -11,6 +12,7 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <filesystem>
 
 namespace tolvane::test {
@@ -197,6 +199,16 @@ TEST(MenuTemplates, AFileLargerThanATemplateMayHoldIsNeitherCopiedNorRead)
     }));
     EXPECT_TRUE(PassesWithinLimits([&] { return bool(large.SaveCurrent()); }));
     EXPECT_THAT(ListTree(GetCurrentTemplateFolder()), ElementsAre("template.xml"));
+}
+
+TEST(MenuTemplates, ASignalToEndTheProgramEndsTheCopying)
+{
+    EXPECT_TRUE(PassesWithinLimits([] {
+        NoteInterruption(SIGTERM);
+        const TemplateOutcome saved = Installed("gradient").SaveCurrent();
+        return !saved && saved.GetProblem() == "Ended by SIGTERM" &&
+               !FileExists(PathCombine(GetCurrentTemplateFolder(), kTemplateFileName));
+    }));
 }
 
 TEST(MenuTemplates, TheUsersAreListedAmongTheInstalledOnes)
