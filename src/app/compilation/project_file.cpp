@@ -6,6 +6,7 @@
 #include "app/compilation/video_titles.h"
 #include "authoring/menus/template_store.h"
 #include "authoring/model/chapter_list.h"
+#include "authoring/model/movie_manager.h"
 #include "base/path.h"
 #include "burn/device/burn_settings.h"
 
@@ -19,6 +20,20 @@ constexpr std::string_view kRootElement = "TolvaneProject";
 // Further numbers that stand for a data CD and a data DVD.
 constexpr int kOtherDataCdNumber = 4;
 constexpr int kOtherDataDvdNumber = 8;
+
+// The titles that a disc holds at most. Each title's file is opened to be added, which takes a while, so a list of
+// more is refused before any of them is. (An audio CD opens with the tracks that fit, as adding them does, and
+// stops at the first that does not.)
+struct RowLimit {
+    CompilationType type;
+    std::string_view disc;
+    size_t most;
+};
+
+constexpr RowLimit kRowLimits[] = {
+    {CompilationType::VideoDvd, "A DVD", size_t(LMovieManager::kMaxTitles)},
+    {CompilationType::VideoBluRay, "A Blu-ray", size_t(LMovieManager::kMaxTitles)},
+};
 
 void WriteTracks(const Compilation& compilation, LXmlNode& root)
 {
@@ -124,15 +139,33 @@ private:
         return !m_counts.stopped;
     }
 
+    // False, with the reading stopped, when the disc cannot hold so many rows.
+    bool HasRoomFor(size_t rows)
+    {
+        for (const RowLimit& limit : kRowLimits) {
+            if (limit.type == m_compilation.Type() && rows > limit.most) {
+                m_messages.ShowError(FormatString("%s cannot have more than %d titles. This project lists %d.",
+                                                  limit.disc, limit.most, rows),
+                                     "Too Many Titles");
+                m_counts.stopped = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
     void ReadRows(const LXmlNode* list, std::string_view elementName, RowReader read)
     {
         if (!list)
             return;
+        const std::vector<const LXmlNode*> elements = list->Children(elementName);
+        if (!HasRoomFor(elements.size()))
+            return;
         LStringList paths;
-        for (const LXmlNode* element : list->Children(elementName))
+        for (const LXmlNode* element : elements)
             paths.push_back(element->GetAttribute("file"));
         const ConversionsAhead ahead(m_adder, paths, m_compilation.Type());
-        for (const LXmlNode* element : list->Children(elementName)) {
+        for (const LXmlNode* element : elements) {
             const std::string path = element->GetAttribute("file");
             if (!Count(IsRegularFile(path) ? (this->*read)(*element, path) : AddResult::Skipped, path))
                 return;
@@ -162,6 +195,9 @@ private:
         VideoTitleItem title = m_compilation.Titles().back();
         if (const std::string name = element.GetAttribute("name"); !name.empty())
             title.name = name;
+        // A project may hold thousands: the first few that are left out are named, and the others counted.
+        constexpr int kMostNamed = 10;
+        int leftOut = 0;
         for (const LXmlNode* point : element.Children("ChapterPoint")) {
             const std::optional<int64_t> time = title.chapters->ParseFrameTime(point->text);
             // A point at or after the end starts no chapter on the disc; an unknown length judges none.
@@ -170,13 +206,16 @@ private:
                 time && title.chapters->GetCount() == LChapterList::kMaxPoints && !title.chapters->Contains(*time);
             if (time && !pastTheEnd && !full)
                 title.chapters->InsertSorted(*time);
-            else
+            else if (++leftOut <= kMostNamed)
                 m_messages.LogSkipped(FormatString("the chapter point \"%s\" of %s", point->text, path),
                                       !time        ? std::string("not a time of the form 0:00:00.00")
                                       : pastTheEnd ? FormatString("past the end of the video (%s)",
                                                                   title.chapters->FormatTimeFrames(title.durationMs))
                                                    : FormatString("a title has at most %d", LChapterList::kMaxPoints));
         }
+        if (leftOut > kMostNamed)
+            m_messages.Log(
+                FormatString("Skipped %d more chapter points of %s", leftOut - kMostNamed, m_messages.Name(path)));
         m_compilation.ReplaceTitle(m_compilation.RowCount() - 1, std::move(title));
         return result;
     }
@@ -254,7 +293,12 @@ ProjectCounts ReadProject(LTaskContext& task, const LXmlNode& document, Compilat
     if (compilation.Kind() == DiscKind::Video && !counts.stopped) {
         const ProjectMenu menu = ReadProjectMenuTemplate(document);
         compilation.SetMenuType(int(menu.type));
-        if (menu.unavailable)
+        if (!menu.problem.empty())
+            messages.ShowError(FormatString("The menu template of this project could not be copied: %s. Please choose "
+                                            "a different menu template.",
+                                            menu.problem),
+                               "Template Not Copied");
+        else if (menu.unavailable)
             messages.ShowError("Please choose a different menu template.", "Template Doesn't Exist");
     }
     return counts;

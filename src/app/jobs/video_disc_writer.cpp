@@ -77,7 +77,8 @@ private:
         if (IsDvd())
             kVobFolderSetting.Set(PathCombine(m_folder.Path(), "VIDEO_TS"));
         LMovieAuthor author = CreateAuthorWithTitles(m_compilation, m_folder.Path());
-        if (!PrepareMenuTemplate(m_compilation, author) && m_compilation.HasMenu() && !ConfirmWithoutMenu())
+        if (const TemplateOutcome menu = PrepareMenuTemplate(m_compilation, author);
+            !menu && !ConfirmWithoutMenu(menu.GetProblem()))
             return BurnError::Cancelled;
         LMovieManager& manager = *author.GetManager();
         manager.outputMode = AuthorOutputMode::AuthorOnly;
@@ -103,15 +104,16 @@ private:
                          IsDvd() ? GetDvdVideoMaxBitRate(settings.vob) : kBluRayMaxVideoBitRate));
     }
 
-    bool ConfirmWithoutMenu()
+    bool ConfirmWithoutMenu(const std::string& problem)
     {
-        return m_messages.Confirm({.text = "The disc menu could not be built from its template.",
-                                   .buttons = {"Burn Without Menu", "Cancel"},
-                                   .escape = Answer::Second,
-                                   .unattended = Answer::Second,
-                                   .unattendedText = "The disc menu could not be built from its template, so "
-                                                     "nothing was written.",
-                                   .style = AlertStyle::Warning});
+        return m_messages.Confirm(
+            {.text = FormatString("The disc menu could not be built from its template: %s.", problem),
+             .buttons = {"Burn Without Menu", "Cancel"},
+             .escape = Answer::Second,
+             .unattended = Answer::Second,
+             .unattendedText = FormatString(
+                 "The disc menu could not be built from its template, so nothing was written: %s.", problem),
+             .style = AlertStyle::Warning});
     }
 
     TemporaryFolder m_folder;

@@ -22,6 +22,8 @@ constexpr Library kLibraries[] = {
     {"Qt 6", "the LGPL version 3", "https://www.qt.io"},
     {"libheif", "the LGPL version 3 or later", "https://github.com/strukturag/libheif"},
     {"LibRaw", "the LGPL version 2.1 or the CDDL version 1.0", "https://www.libraw.org"},
+    {"libtiff", "the libtiff licence", "https://libtiff.gitlab.io/libtiff/"},
+    {"libpng", "the PNG Reference Library License version 2", "http://www.libpng.org/pub/png/libpng.html"},
     {"libpulse", "the LGPL version 2.1 or later", "https://www.freedesktop.org/wiki/Software/PulseAudio/"},
     {"libudev", "the LGPL version 2.1 or later", "https://systemd.io"},
     {"libxkbcommon, which reads keyboard layouts", "the MIT licence", "https://xkbcommon.org"},

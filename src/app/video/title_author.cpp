@@ -15,16 +15,17 @@ LMovieAuthor CreateAuthorWithTitles(const Compilation& compilation, std::string 
     return author;
 }
 
-bool PrepareMenuTemplate(const Compilation& compilation, LMovieAuthor& author)
+TemplateOutcome PrepareMenuTemplate(const Compilation& compilation, LMovieAuthor& author)
 {
     LMovieManager& manager = *author.GetManager();
-    if (compilation.HasMenu() && BuildCurrentMenuPages(manager)) {
+    TemplateOutcome built = compilation.HasMenu() ? BuildCurrentMenuPages(manager) : TemplateOutcome();
+    if (compilation.HasMenu() && built) {
         manager.menuType = MenuTemplate(GetCurrentTemplateFolder()).GetMenuType();
-        return true;
+        return built;
     }
     manager.DeleteMenuPages();
     manager.startAction = {};
-    return false;
+    return built;
 }
 
 } // namespace tolvane

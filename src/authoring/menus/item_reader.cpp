@@ -153,8 +153,8 @@ void MenuItemReader::ReadLabel(const LXmlNode& label, DvdMenuItem& item, std::st
     item.SetText(label.GetText().empty() ? defaultText : label.GetText());
     item.placement = ReadPlacement(label);
 
-    if (const std::string file = label.GetAttribute("fontfile"); !file.empty())
-        LGuiFont::RegisterFontFile(m_source.FindFile(file));
+    if (const std::string file = m_source.FindFile(label.GetAttribute("fontfile")); IsTemplateFileSized(file))
+        LGuiFont::RegisterFontFile(file);
     const std::string family = label.GetAttribute("fontname");
     const FontStyle style{ReadFlag(label, "bold"), ReadFlag(label, "italic"), ReadFlag(label, "underline")};
     item.font =
@@ -199,8 +199,8 @@ void MenuItemReader::ReadGeometry(const LXmlNode& element, DvdMenuItem& item, bo
 const LImageBuffer& MenuItemReader::GetImage(const std::string& file)
 {
     const auto [entry, isNew] = m_images.try_emplace(file);
-    if (isNew)
-        LoadImageFile(entry->second, m_source.FindFile(file));
+    if (const std::string path = m_source.FindFile(file); isNew && IsTemplateFileSized(path))
+        LoadImageFile(entry->second, path);
     return entry->second;
 }
 

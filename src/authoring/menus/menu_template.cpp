@@ -2,8 +2,10 @@
 
 #include "authoring/menus/page_builder.h"
 #include "authoring/menus/template_store.h"
+#include "base/descriptor.h"
 #include "base/file.h"
 #include "base/file_system.h"
+#include "base/interruption.h"
 #include "base/path.h"
 #include "image/codecs/image_file.h"
 
@@ -42,7 +44,38 @@ std::vector<DvdMenuPgc*> ListMenuPages(LMovieManager& manager)
     return pages;
 }
 
+// Why a picture that is there cannot be shown.
+std::string DescribeUnreadablePicture(const std::string& path)
+{
+    const std::optional<FileInfo> info = GetFileInfo(path);
+    if (!info || info->kind != FileInfo::Kind::Regular)
+        return "cannot be found";
+    if (info->size > kLargestTemplateFileBytes)
+        return FormatString("is larger than %s, the most that a file of a template may hold",
+                            DescribeByteCount(kLargestTemplateFileBytes));
+    return IsImageFile(path) ? "cannot be read as a picture" : "is not a picture of the type that its name gives";
+}
+
+TemplateOutcome NoTemplateIn(const std::string& folder)
+{
+    return TemplateOutcome::Failure(
+        FormatString("%s is missing or is no template", EscapeName(PathCombine(folder, kTemplateFileName))));
+}
+
 } // namespace
+
+bool IsTemplateFileSized(const std::string& path)
+{
+    const std::optional<FileInfo> info = GetFileInfo(path);
+    return info && info->kind == FileInfo::Kind::Regular && info->size <= kLargestTemplateFileBytes;
+}
+
+TemplateOutcome TemplateOutcome::Failure(std::string problem)
+{
+    TemplateOutcome outcome;
+    outcome.m_problem = std::move(problem);
+    return outcome;
+}
 
 bool MenuTemplate::Load(std::string folder)
 {
@@ -68,8 +101,9 @@ int MenuTemplate::GetMaxItems() const
 LImageBuffer MenuTemplate::LoadIcon() const
 {
     LImageBuffer icon;
-    if (m_root.FindChild("icon"))
-        LoadImageFile(icon, FindFile(m_root.GetChildText("icon")));
+    if (const std::string file = FindFile(m_root.GetChildText("icon"));
+        m_root.FindChild("icon") && IsTemplateFileSized(file))
+        LoadImageFile(icon, file);
     return icon;
 }
 
@@ -82,9 +116,17 @@ std::string MenuTemplate::FindFile(std::string_view path) const
 std::string MenuTemplate::FindBackgroundFile(std::string_view path) const
 {
     // Mostly the header tells a picture: decoding one only to learn that can take long.
-    if (path.starts_with('/') && IsRegularFile(std::string(path)) && IsImageFile(std::string(path)))
+    if (path.starts_with('/') && IsTemplateFileSized(std::string(path)) && IsImageFile(std::string(path)))
         return std::string(path);
     return FindFile(path.starts_with('.') ? path : GetFileName(path));
+}
+
+std::string MenuTemplate::DescribeUnusableBackground(std::string_view path) const
+{
+    // The user's own picture is named where it is, not where it was looked for instead.
+    const bool isUsers = path.starts_with('/') && FileExists(std::string(path));
+    const std::string named = isUsers ? std::string(path) : FindBackgroundFile(path);
+    return FormatString("its background %s %s", EscapeName(named), DescribeUnreadablePicture(named));
 }
 
 bool MenuTemplate::IsInFolder(const std::string& path) const
@@ -94,9 +136,11 @@ bool MenuTemplate::IsInFolder(const std::string& path) const
     return !folder.empty() && real.starts_with(folder + '/') && IsRegularFile(real);
 }
 
-bool MenuTemplate::BuildPages(LMovieManager& manager, bool wide) const
+TemplateOutcome MenuTemplate::BuildPages(LMovieManager& manager, bool wide) const
 {
-    return IsLoaded() && BuildMenuPages(*this, manager, wide);
+    if (!IsLoaded())
+        return NoTemplateIn(m_folder);
+    return BuildMenuPages(*this, manager, wide);
 }
 
 // Backgrounds come first: one of the user's is still found at its own path when a later file takes its name.
@@ -113,37 +157,61 @@ LStringList MenuTemplate::ListFiles() const
     for (const std::string& other : others)
         files.push_back(FindFile(other));
 
-    std::erase_if(files, [](const std::string& file) { return !IsRegularFile(file); });
+    std::erase_if(files, [](const std::string& file) { return !IsTemplateFileSized(file); });
     return files;
 }
 
-bool MenuTemplate::SaveCurrent() const
+TemplateOutcome MenuTemplate::SaveCurrent() const
 {
     const std::string current = GetCurrentTemplateFolder();
-    if (!IsLoaded() || !CreateFolderRecursive(current))
-        return false;
+    // Of the system's error that has just come.
+    const auto failure = [](std::string_view format, const std::string& file) {
+        return TemplateOutcome::Failure(FormatString(format, EscapeName(file)) + ": " + SystemErrorText(errno));
+    };
+    if (!IsLoaded())
+        return NoTemplateIn(m_folder);
+    if (!CreateFolderRecursive(current))
+        return failure("the folder %s cannot be made", current);
 
     // By name alone, so that no path in a template decides where anything is written.
+    std::vector<std::pair<std::string, std::string>> copies;
+    uint64_t bytes = 0;
     for (const std::string& file : ListFiles()) {
-        const std::string copy = PathCombine(current, GetFileName(file));
-        if (!IsSameFile(file, copy) && !CopyFileReplacing(file, copy))
-            return false;
+        if (std::string copy = PathCombine(current, GetFileName(file)); !IsSameFile(file, copy)) {
+            bytes += GetFileSize(file).value_or(0);
+            copies.emplace_back(file, std::move(copy));
+        }
+    }
+    // A copy takes the place of its older self only when it is whole, so both take room meanwhile.
+    if (const uint64_t free = GetFreeSpace(current).value_or(0); bytes > free)
+        return TemplateOutcome::Failure(FormatString("its files take %s, and %s has only %s free",
+                                                     DescribeByteCount(bytes), EscapeName(current),
+                                                     DescribeByteCount(free)));
+    for (const auto& [file, copy] : copies) {
+        if (const int signal = GetJobInterruption())
+            return TemplateOutcome::Failure(DescribeInterruption(signal));
+        if (!CopyFileReplacing(file, copy))
+            return failure("%s cannot be copied", file);
     }
 
     LXmlNode saved = m_root;
     SetChildText(saved, "name", kCurrentTemplateName);
     if (!saved.FindChild("BaseFolder"))
         saved.AddChild("BaseFolder", m_folder);
-    return WriteWholeFile(PathCombine(current, kTemplateFileName), saved.WriteDocument());
+    if (const std::string path = PathCombine(current, kTemplateFileName); !WriteWholeFile(path, saved.WriteDocument()))
+        return failure("%s cannot be written", path);
+    return {};
 }
 
-bool MenuTemplate::SaveCurrent(LMovieManager& manager) const
+TemplateOutcome MenuTemplate::SaveCurrent(LMovieManager& manager) const
 {
     manager.DeleteMenuPages();
-    if (!BuildPages(manager) || !SaveCurrent())
-        return false;
+    if (TemplateOutcome built = BuildPages(manager); !built)
+        return built;
+    if (TemplateOutcome saved = SaveCurrent(); !saved)
+        return saved;
     manager.menuType = GetMenuType();
-    return true;
+    return {};
 }
 
 BackgroundMode ReadBackgroundMode(const LXmlNode& background)

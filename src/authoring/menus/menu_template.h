@@ -13,6 +13,27 @@ inline constexpr std::string_view kTemplateFileName = "template.xml";
 // The name of the working copy: the template that the user has last chosen and edited.
 inline constexpr std::string_view kCurrentTemplateName = "Current";
 
+// The most that a file of a template may hold: many times what a picture or a font for a menu takes, and little enough
+// to be copied and read whole. A larger one is neither copied nor read, as if it were missing.
+inline constexpr uint64_t kLargestTemplateFileBytes = uint64_t{64} << 20;
+
+// A regular file of at most kLargestTemplateFileBytes.
+bool IsTemplateFileSized(const std::string& path);
+
+// The outcome of building or saving a template: true, or false with what stood in the way, which names the file.
+class [[nodiscard]] TemplateOutcome {
+public:
+    TemplateOutcome() = default;
+    static TemplateOutcome Failure(std::string problem);
+
+    explicit operator bool() const { return !m_problem; }
+    // "its background /a/b.png is larger than 64 MB"; empty on success.
+    std::string GetProblem() const { return m_problem.value_or(""); }
+
+private:
+    std::optional<std::string> m_problem;
+};
+
 class MenuTemplate {
 public:
     MenuTemplate() = default;
@@ -45,18 +66,21 @@ public:
     // can come with a project from anyone, and would otherwise copy any file of the user's.
     std::string FindFile(std::string_view path) const;
     // The same for a background, whose path is relative to the folder only when it starts with a dot. An absolute
-    // one is the user's own picture, taken from where it is when it is a picture.
+    // one is the user's own picture, taken from where it is when it is a picture of a size that a template may hold.
     std::string FindBackgroundFile(std::string_view path) const;
+    // Why the background of that path cannot be shown: "its background /a/b.png cannot be found".
+    std::string DescribeUnusableBackground(std::string_view path) const;
 
     // Adds the template's pages to the disc and makes the disc start there; the caller deletes older pages first.
     // `wide` lays Blu-ray buttons out for 16:9 whatever the settings say. False when the template is not loaded or a
     // background cannot be.
-    [[nodiscard]] bool BuildPages(LMovieManager& manager, bool wide = false) const;
+    TemplateOutcome BuildPages(LMovieManager& manager, bool wide = false) const;
 
-    // Makes this the working copy, with copies of all the files that it names.
-    [[nodiscard]] bool SaveCurrent() const;
+    // Makes this the working copy, with copies of all the files that it names. Nothing is copied unless all of them
+    // fit on the volume; a signal to end the process ends the copying.
+    TemplateOutcome SaveCurrent() const;
     // Also gives the disc this template's pages and menu type.
-    [[nodiscard]] bool SaveCurrent(LMovieManager& manager) const;
+    TemplateOutcome SaveCurrent(LMovieManager& manager) const;
 
 private:
     bool IsInFolder(const std::string& path) const;

@@ -56,15 +56,15 @@ public:
     int GetOwnerTitle() const { return m_ownerTitle; }
     bool HasPages() const { return m_hasPages; }
 
-    bool Build()
+    TemplateOutcome Build()
     {
         if (m_ownerTitle > m_manager.GetTitleCount())
-            return true;
+            return {};
         DvdTitlePgc& owner = m_ownerTitle ? m_manager.GetTitle(m_ownerTitle) : m_manager.GetMenuTitleSet();
         const int pageCount = std::max(m_manager.GetTitleCount() - 1, 0) / m_titlesPerPage + 1;
         DvdMenuPgc& firstPage = owner.AddMenu();
-        if (!SetBackground(firstPage))
-            return false;
+        if (TemplateOutcome background = SetBackground(firstPage); !background)
+            return background;
         m_hasPages = true;
         FillPage(firstPage, 1);
         for (int number = 2; number <= pageCount; ++number) {
@@ -72,18 +72,23 @@ public:
             page.ShareBackgroundOf(firstPage);
             FillPage(page, number);
         }
-        return true;
+        return {};
     }
 
 private:
-    bool SetBackground(DvdMenuPgc& page) const
+    // Its size is known before the picture is read.
+    TemplateOutcome SetBackground(DvdMenuPgc& page) const
     {
         const LXmlNode* background = m_menu.FindChild("background");
         if (!background)
-            return true;
+            return {};
         const std::string file = background->GetAttribute("file");
-        return !file.empty() &&
-               page.SetBackgroundImage(m_source.FindBackgroundFile(file), ReadBackgroundMode(*background));
+        if (file.empty())
+            return TemplateOutcome::Failure("one of its menus names no background picture");
+        const std::string found = m_source.FindBackgroundFile(file);
+        if (!IsTemplateFileSized(found) || !page.SetBackgroundImage(found, ReadBackgroundMode(*background)))
+            return TemplateOutcome::Failure(m_source.DescribeUnusableBackground(file));
+        return {};
     }
 
     void FillPage(DvdMenuPgc& page, int number)
@@ -149,15 +154,15 @@ private:
 
 } // namespace
 
-bool BuildMenuPages(const MenuTemplate& source, LMovieManager& manager, bool wide)
+TemplateOutcome BuildMenuPages(const MenuTemplate& source, LMovieManager& manager, bool wide)
 {
     // The disc starts at the main menu, or where there is none, at the first menu of the template.
     const Canvas canvas = ChooseCanvas(manager, wide);
     std::optional<int> startTitle;
     for (const LXmlNode* menu : source.GetRoot().Children("menu")) {
         MenuBuilder builder(source, *menu, manager, canvas);
-        if (!builder.Build())
-            return false;
+        if (TemplateOutcome built = builder.Build(); !built)
+            return built;
         if (builder.HasPages() && (!startTitle || builder.GetOwnerTitle() == 0))
             startTitle = builder.GetOwnerTitle();
     }
@@ -165,7 +170,7 @@ bool BuildMenuPages(const MenuTemplate& source, LMovieManager& manager, bool wid
         manager.startAction.SetRootMenu(1);
     else if (startTitle)
         manager.startAction.SetTitleMenu(*startTitle, 1);
-    return true;
+    return {};
 }
 
 int ReadTitlesPerPage(const LXmlNode& menu)

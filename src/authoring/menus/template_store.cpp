@@ -51,11 +51,11 @@ std::vector<MenuTemplate> LoadMenuTemplates()
     return templates;
 }
 
-bool BuildCurrentMenuPages(LMovieManager& manager)
+TemplateOutcome BuildCurrentMenuPages(LMovieManager& manager)
 {
     const MenuTemplate current(GetCurrentTemplateFolder());
     if (!current.IsLoaded())
-        return false;
+        return current.BuildPages(manager);
     manager.DeleteMenuPages();
     return current.BuildPages(manager);
 }
@@ -77,8 +77,10 @@ ProjectMenu ReadProjectMenuTemplate(const LXmlNode& project)
 
     const std::optional<std::string> base = FindBaseFolder(saved->GetChildText("BaseFolder"));
     const MenuTemplate restored(*saved, base.value_or(""));
-    if (!base || !restored.SaveCurrent())
-        return {.unavailable = true};
+    if (!base)
+        return {.type = restored.GetMenuType(), .unavailable = true};
+    if (const TemplateOutcome copied = restored.SaveCurrent(); !copied)
+        return {.type = restored.GetMenuType(), .unavailable = true, .problem = copied.GetProblem()};
     return {.type = restored.GetMenuType()};
 }
 

@@ -15,14 +15,16 @@ std::vector<MenuTemplate> LoadMenuTemplates();
 
 // Replaces the disc's pages by those of the working copy. False, with the pages untouched, when there is none; also
 // false when it cannot be built.
-[[nodiscard]] bool BuildCurrentMenuPages(LMovieManager& manager);
+TemplateOutcome BuildCurrentMenuPages(LMovieManager& manager);
 
 // Adds <MenuTemplate> to a project's root element, provided that there is a working copy.
 void WriteProjectMenuTemplate(LXmlNode& project);
 
 struct ProjectMenu {
-    MenuType type = MenuType::Unset; // stays so unless the working copy was restored
-    bool unavailable = false;        // the project names a template that is not to be had here
+    // The project's, whether or not its template could be restored: a disc of the project has that menu, or none.
+    MenuType type = MenuType::Unset;
+    bool unavailable = false; // the project names a template that is not to be had here
+    std::string problem;      // why it could not be copied, where it could be had
 };
 
 // Deletes the working copy, and makes a new one from the <MenuTemplate> of a project's root element if it has one.

@@ -5,6 +5,9 @@
 
 namespace tolvane::still_image {
 
+// Sends what libtiff and libpng say of a file to Qt's messages. Any thread, as often as wanted.
+void RouteLibraryMessages();
+
 std::optional<StillImageInfo> ReadWithQt(const StillImageReadRequest& request, const char* format);
 LByteBuffer WriteWithQt(const StillImageWriteRequest& request);
 

@@ -72,6 +72,7 @@ std::optional<StillImageInfo> ReadWithQt(const StillImageReadRequest& request, c
 {
     static std::once_flag limitIsSet;
     std::call_once(limitIsSet, QImageReader::setAllocationLimit, kAllocationLimitMiB);
+    RouteLibraryMessages();
 
     QByteArray bytes = QByteArray::fromRawData(AsText(request.file).data(), qsizetype(request.file.size()));
     if (std::string_view(format) == "tiff")
@@ -108,6 +109,7 @@ std::optional<StillImageInfo> ReadWithQt(const StillImageReadRequest& request, c
 
 LByteBuffer WriteWithQt(const StillImageWriteRequest& request)
 {
+    RouteLibraryMessages();
     const BgraRows<const uint8_t>& rows = request.pixels;
     const bool isJpeg = request.kind == StillImageKind::Jpeg;
     QImage image(rows.data, rows.width, rows.height, qsizetype(rows.stride), QImage::Format_ARGB32);

@@ -4,6 +4,7 @@
 #include "authoring/model/chapter_list.h"
 #include "base/folders.h"
 #include "tests/app/compilation/workbench.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/tools.h"
 
 #include <csignal>
@@ -181,6 +182,41 @@ TEST_F(Project, AChapterPointPastTheNinetyNinthIsNamed)
     EXPECT_THAT(messages.log, HasSubstr("\"0:00:04.00\" of"));
     EXPECT_THAT(messages.log, HasSubstr("a title has at most 99"));
     EXPECT_THAT(messages.log, testing::Not(HasSubstr("\"0:00:03.23\" of")));
+}
+
+TEST_F(Project, ThousandsOfChapterPointsThatAreLeftOutAreCountedNotEachNamed)
+{
+    std::string points;
+    for (int point = 0; point < 100'000; ++point)
+        points += FormatString("<ChapterPoint>soon %d</ChapterPoint>", point);
+    const std::string film = MakeClip("film.mp4");
+    EXPECT_TRUE(Open("1", FormatString("<VideoList><Video file=\"%s\">%s</Video></VideoList>", film, points)));
+    EXPECT_THAT(SplitLines(messages.log), testing::SizeIs(testing::Le(11)));
+    EXPECT_THAT(messages.log, HasSubstr("\"soon 9\" of"));
+    EXPECT_THAT(messages.log, HasSubstr(FormatString("Skipped 99990 more chapter points of %s", film)));
+}
+
+// Each title's file is opened to be added, which takes a while: 100,000 would take the better part of an hour.
+TEST_F(Project, MoreTitlesThanADiscHoldsAreRefusedBeforeAnyFileIsOpened)
+{
+    const std::string film = MakeClip("film.mp4");
+    const auto listOf = [](int count, const std::string& file) {
+        std::string rows;
+        for (int row = 0; row < count; ++row)
+            rows += FormatString("<Video file=\"%s\"/>", file);
+        return "<VideoList>" + rows + "</VideoList>";
+    };
+    const std::string many = listOf(100'000, film);
+    for (const auto& [type, refusal] : {std::pair{"1", "A DVD cannot have more than 99 titles. This project lists"},
+                                        std::pair{"2", "A Blu-ray cannot have more than 99 titles."}}) {
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            messages.Expect(refusal);
+            return !Open(type, many) && compilation.IsEmpty() && messages.log.empty();
+        })) << type;
+    }
+
+    messages.Expect("none of the referenced files were found");
+    EXPECT_TRUE(Open("1", listOf(99, TestPath("gone.mp4")))) << "as many as a disc holds";
 }
 
 // Its folders alone would be a disc that holds nothing the project meant.

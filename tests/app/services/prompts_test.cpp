@@ -251,6 +251,8 @@ TEST(AboutBox, NamesEveryLibraryThatTheProgramLoads)
         {"libsoxr", "SoX"},
         {"libheif", "libheif"},
         {"libraw", "LibRaw"},
+        {"libtiff", "libtiff"},
+        {"libpng", "libpng"},
         {"libpulse", "libpulse"},
         {"libudev", "libudev"},
         {"libOpenGL", "libglvnd"},

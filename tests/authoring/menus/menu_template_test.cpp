@@ -3,6 +3,7 @@
 #include "authoring/movie_author.h"
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/interruption.h"
 #include "base/path.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
@@ -11,8 +12,7 @@
 
 #include <gmock/gmock.h>
 
-#include <filesystem>
-
+#include <csignal>
 #include <filesystem>
 
 namespace tolvane::test {
@@ -180,6 +180,37 @@ TEST(MenuTemplates, TellABackgroundOfTheUsersByItsHeader)
     EXPECT_EQ(menu.FindBackgroundFile(notes), TestPath("notes.jpg")) << "looked for in the template's folder";
 }
 
+// Such a file is a broken download, or meant to fill the disk that the working copy is on.
+TEST(MenuTemplates, AFileLargerThanATemplateMayHoldIsNeitherCopiedNorRead)
+{
+    const std::string picture = PathCombine(Installed("gradient").GetFolder(), "gradient_button.png");
+    for (const char* name : {"t/back.png", "t/button.png", "t/font.ttf"}) {
+        WriteTestFile(name, ReadBytes(picture));
+        std::filesystem::resize_file(TestPath(name), kLargestTemplateFileBytes + 1);
+    }
+    WriteTestFile("t/template.xml", R"(<template><type>2</type><menu><background file="./back.png"/>
+        <button><image file="./button.png"/><label fontfile="./font.ttf"/></button></menu></template>)");
+    const MenuTemplate large(TestPath("t"));
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        const TemplateOutcome built = large.BuildPages(*MakeDisc(1).GetManager());
+        return !built && built.GetProblem() == FormatString("its background %s is larger than 64 MiB, the most that "
+                                                            "a file of a template may hold",
+                                                            TestPath("t/back.png"));
+    }));
+    EXPECT_TRUE(PassesWithinLimits([&] { return bool(large.SaveCurrent()); }));
+    EXPECT_THAT(ListTree(GetCurrentTemplateFolder()), ElementsAre("template.xml"));
+}
+
+TEST(MenuTemplates, ASignalToEndTheProgramEndsTheCopying)
+{
+    EXPECT_TRUE(PassesWithinLimits([] {
+        NoteInterruption(SIGTERM);
+        const TemplateOutcome saved = Installed("gradient").SaveCurrent();
+        return !saved && saved.GetProblem() == "Ended by SIGTERM" &&
+               !FileExists(PathCombine(GetCurrentTemplateFolder(), kTemplateFileName));
+    }));
+}
+
 TEST(MenuTemplates, TheUsersAreListedAmongTheInstalledOnes)
 {
     const std::string folder = std::filesystem::relative(GetTemplatesFolder(), TestPath());
@@ -246,7 +277,7 @@ TEST(MenuTemplates, TravelInAProjectButOnlyFromTemplateFolders)
     base = GetHomeFolder();
     const ProjectMenu foreign = ReadProjectMenuTemplate(project);
     EXPECT_TRUE(foreign.unavailable);
-    EXPECT_EQ(foreign.type, MenuType::Unset);
+    EXPECT_EQ(foreign.type, MenuType::TitleList) << "wanted still, so that a disc is not made without it";
     EXPECT_FALSE(FileExists(GetCurrentTemplateFolder()));
     EXPECT_FALSE(ReadProjectMenuTemplate(LXmlNode{}).unavailable);
 }

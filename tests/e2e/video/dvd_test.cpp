@@ -7,11 +7,16 @@
 #include "tests/e2e/video/video_project.h"
 #include "tests/support/dvd_player.h"
 #include "tests/support/files.h"
+#include "tests/support/needs_root.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
 #include "video/input/open_media.h"
 
 #include <gmock/gmock.h>
+
+#include <csignal>
+#include <filesystem>
 
 namespace tolvane::test {
 namespace {
@@ -33,6 +38,48 @@ LStringList AndExit(LStringList arguments)
 {
     arguments.insert(arguments.begin(), "-exit");
     return HiddenRun(arguments);
+}
+
+// Under AddressSanitizer, which reserves terabytes up front, the program has no limit.
+LStringList WithinMemoryLimit(LStringList arguments)
+{
+#ifdef __SANITIZE_ADDRESS__
+    constexpr const char* kAddressSpaceKiB = "unlimited";
+#else
+    constexpr const char* kAddressSpaceKiB = "800000";
+#endif
+    arguments.insert(arguments.begin(),
+                     {"bash", "-c", FormatString(R"(ulimit -v %s && exec "$0" "$@")", kAddressSpaceKiB)});
+    return arguments;
+}
+
+// The first few kilobytes of a picture, then nothing to the size that the download claimed.
+std::string MakeUnfinishedPicture(std::string_view name, uint64_t claimedBytes)
+{
+    RunTool({"convert", "-size", "320x240", "xc:", "+noise", "Random", TestPath("whole.png")});
+    LByteBuffer start = ReadBytes(TestPath("whole.png"));
+    start.resize(4096);
+    const std::string path = WriteTestFile(name, start);
+    std::filesystem::resize_file(path, claimedBytes);
+    return path;
+}
+
+uint64_t CountBytesBelow(const std::string& folder)
+{
+    uint64_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        bytes += entry.is_regular_file() ? entry.file_size() : 0;
+    return bytes;
+}
+
+bool HasFileOpen(int process, const std::string& path)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(FormatString("/proc/%d/fd", process), error)) {
+        if (std::filesystem::read_symlink(entry.path(), error) == path)
+            return true;
+    }
+    return false;
 }
 
 void ExpectNoTemporaryFiles()
@@ -124,6 +171,95 @@ TEST(VideoDvdRun, IsRefusedBeforeAuthoringWhenTheTemporaryFolderHasNoRoom)
     EXPECT_THAT(run.errors, testing::Not(HasSubstr("DVD Authoring failed")));
     EXPECT_FALSE(FileExists(TestPath("v.iso")));
     ExpectNoTemporaryFiles();
+}
+
+TEST(VideoDvdRun, RefusesAMenuBackgroundByItsSizeBeforeCopyingOrReadingIt)
+{
+    const std::string picture = MakeUnfinishedPicture("pictures/unfinished.png", uint64_t{1} << 30);
+    const std::string project = WriteVideoProject(CompilationType::VideoDvd, MakeClip("a.mp4"), "gradient", picture);
+    const ProgramResult run = TryTool(WithinMemoryLimit(AndExit({"-drive", "v.iso", "-burn", "-load", project})));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.errors, HasSubstr(FormatString("The disc menu could not be built from its template, so nothing was "
+                                                   "written: its background %s is larger than 64 MiB",
+                                                   picture)));
+    EXPECT_FALSE(FileExists(TestPath("v.iso")));
+    EXPECT_LT(CountBytesBelow(GetHomeFolder()), uint64_t{16} << 20);
+}
+
+// A disc without the menu that its project has would look as if it were what was asked for.
+TEST(VideoDvdRun, FailsWhenItsMenuCannotBeCopiedForWantOfRoom)
+{
+    TOLVANE_NEEDS_ROOT("A disk without room");
+    RunTool({"convert", "-size", "1000x1000", "xc:", "+noise", "Random", TestPath("noise.png")});
+    const std::string project =
+        WriteVideoProject(CompilationType::VideoDvd, MakeClip("a.mp4"), "gradient", TestPath("noise.png"));
+    const std::string templates = GetSharedDataPath("templates");
+    ASSERT_TRUE(CreateFolderRecursive(templates));
+    const SmallDisk full(templates, "1m");
+    const ProgramResult run = TryTool(WithinMemoryLimit(AndExit({"-drive", "v.iso", "-burn", "-load", project})));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.errors, HasSubstr("The menu template of this project could not be copied: its files take"));
+    EXPECT_THAT(run.errors, HasSubstr("The disc menu could not be built from its template, so nothing was written"));
+    EXPECT_FALSE(FileExists(TestPath("v.iso")));
+}
+
+TEST(VideoDvdRun, EndsPromptlyOnASignalWhateverTheSizeOfItsMenuBackground)
+{
+    // Far below the 30 seconds after which a process that did not see its signal is ended all the same.
+    constexpr int kPromptlyMs = 10'000;
+    const std::string picture = MakeUnfinishedPicture("pictures/unfinished.png", uint64_t{10} << 30);
+    const std::string project = WriteVideoProject(CompilationType::VideoDvd, MakeClip("a.mp4"), "gradient", picture);
+    std::optional<ChildProcess> run = ChildProcess::Start(
+        WithinMemoryLimit(AndExit({"-drive", "v.iso", "-burn", "-load", project})), {.folder = TestPath()});
+    ASSERT_TRUE(run);
+    const std::string canonical = std::filesystem::canonical(picture).string();
+    ASSERT_TRUE(WaitUntil([&] { return !run->IsRunning() || HasFileOpen(run->Id(), canonical); }));
+
+    run->SendSignal(SIGTERM);
+    EXPECT_TRUE(WaitUntil([&] { return !run->IsRunning(); }, kPromptlyMs));
+    run->Kill();
+    EXPECT_THAT(run->ExitCode(), testing::AnyOf(1, 128 + SIGTERM));
+    EXPECT_LT(CountBytesBelow(GetHomeFolder()), uint64_t{16} << 20);
+}
+
+// Two by two grey pixels, with a field that no reader knows (TIFF 6.0, section 2).
+std::string MakeTiffWithAnUnknownField()
+{
+    constexpr uint16_t kShort = 3;
+    const auto entry = [](uint16_t tag, uint16_t value) {
+        const std::array<uint16_t, 6> fields{tag, kShort, 1, 0, value, 0};
+        return std::string(reinterpret_cast<const char*>(fields.data()), sizeof fields);
+    };
+    std::string tiff{"II*\0\x08\0\0\0\x0a\0", 10};
+    for (const auto& [tag, value] : std::initializer_list<std::pair<uint16_t, uint16_t>>{
+             {256, 2}, {257, 2}, {258, 8}, {259, 1}, {262, 1}, {273, 134}, {277, 1}, {278, 2}, {279, 4}, {65000, 7}})
+        tiff += entry(tag, value);
+    tiff += std::string(4, '\0'); // no further picture
+    return tiff + "\x40\x80\xc0\xff";
+}
+
+// What they say speaks of what a file holds; it reaches standard error as every other line of ours does.
+TEST(VideoDvdRun, MarksWhatThePictureLibrariesSayOfAMenuAsOurs)
+{
+    WriteTestFile("t/back.tif", MakeTiffWithAnUnknownField());
+    RunTool({"convert", "-size", "64x32", "xc:", "+noise", "Random", TestPath("t/button.png")});
+    LByteBuffer damaged = ReadBytes(TestPath("t/button.png"));
+    damaged[damaged.size() / 2] ^= 0xFF; // in its picture data, whose check sum no longer matches
+    WriteTestFile("t/button.png", damaged);
+    const std::string menu = R"(<template><type>2</type><menu><background file="./back.tif"/>
+        <button><image file="./button.png"/><command>play</command></button></menu>)";
+    WriteTestFile("t/template.xml", menu + "</template>");
+    const std::string project =
+        WriteTestFile("film.tvp", FormatString(R"(<TolvaneProject type="1"><VideoList><Video file="%s"/></VideoList>
+            <MenuTemplate>%s<BaseFolder>%s</BaseFolder></template></MenuTemplate></TolvaneProject>)",
+                                               MakeClip("a.mp4"), menu, TestPath("t")));
+
+    const ProgramResult run = TryTool(AndExit({"-drive", "v.iso", "-burn", "-load", project}));
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_THAT(run.errors, HasSubstr("TIFFReadDirectory: Warning, Unknown field with tag 65000"));
+    EXPECT_THAT(run.errors, HasSubstr("libpng error: IDAT: "));
+    for (const std::string_view line : SplitLines(run.errors))
+        EXPECT_THAT(std::string(line), testing::StartsWith("tolvane: "));
 }
 
 TEST(VideoDvdRun, SaysOnceThatAStoredVideoRateBeyondAPlayerIsLowered)

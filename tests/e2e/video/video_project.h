@@ -9,12 +9,15 @@
 
 namespace tolvane::test {
 
-// Two titles, of which the first has two chapters.
-inline std::string WriteVideoProject(CompilationType type, const std::string& clip, const std::string& templateName)
+// Two titles, of which the first has two chapters. A background, when given, takes the place of the template's own.
+inline std::string WriteVideoProject(CompilationType type, const std::string& clip, const std::string& templateName,
+                                     const std::string& background = {})
 {
     const std::string folder = GetInstalledDataPath("templates/" + templateName);
     LXmlNode menu = *LoadXmlFile(folder + "/template.xml").root;
     menu.AddChild("BaseFolder", folder);
+    if (!background.empty())
+        menu.FindChild("menu")->FindChild("background")->SetAttribute("file", background);
     return WriteTestFile("film.tvp", FormatString(R"(<TolvaneProject type="%d"><VideoList>
         <Video name="One" file="%s"><ChapterPoint>0:00:03.00</ChapterPoint></Video><Video name="Two" file="%s"/>
         </VideoList><MenuTemplate>%s</MenuTemplate></TolvaneProject>)",
