@@ -205,6 +205,8 @@ struct M2tsOutputSettings {
     std::string path; // the clip information goes beside it; when it is empty, beside the stream
     BluRayFrameRate frameRate = BluRayFrameRate::Automatic;
     int64_t ptsOffsetMs = 0;
+    // Not stored: where the key pictures of a clip are shown, in 90 kHz ticks from its start, filled as it is written.
+    std::shared_ptr<std::vector<int64_t>> keyPictureTimes;
 };
 
 struct HlsOutputSettings {
