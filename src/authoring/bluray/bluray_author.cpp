@@ -2,6 +2,7 @@
 
 #include "authoring/bluray/disc_tree.h"
 #include "authoring/bluray/menu_application.h"
+#include "authoring/model/chapter_placement.h"
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/path.h"
@@ -22,6 +23,27 @@ std::string NumberedPath(const std::string& folder, int number, std::string_view
     return PathCombine(folder, FormatString("%05d", number), extension);
 }
 
+// Marks the chapters of an encoded clip at the key pictures that begin them, which a player seeks to, and names in
+// `notes` the points that begin none. The clip starts at that time of the title.
+void MarkChapters(PlaylistClip& clip, std::span<const int64_t> keyPictureTicks, std::span<const int64_t> pointsMs,
+                  int64_t clipStartMs, int title, std::string_view ofWhat, std::vector<std::string>& notes)
+{
+    std::vector<int64_t> keyPicturesMs;
+    for (const int64_t ticks : keyPictureTicks)
+        keyPicturesMs.push_back(ticks / kStreamTicksPerMs);
+    const ChapterPlacement placement = PlaceChapters(keyPicturesMs, clip.lengthMs, pointsMs);
+    for (size_t i = 0; i < keyPictureTicks.size(); ++i) {
+        if (placement.opensChapter[i])
+            clip.chapterTicks.push_back(keyPictureTicks[i]);
+    }
+    for (MergedChapterPoint point : placement.merged) {
+        point.pointMs += clipStartMs;
+        if (point.chapterMs)
+            *point.chapterMs += clipStartMs;
+        notes.push_back(DescribeMergedChapterPoint(point, title, ofWhat));
+    }
+}
+
 } // namespace
 
 TaskResult BluRayAuthor::AuthorFolder(LTaskContext& task, LAbstractFileSystem& tree)
@@ -31,8 +53,8 @@ TaskResult BluRayAuthor::AuthorFolder(LTaskContext& task, LAbstractFileSystem& t
         return task.ErrorF("Unable to create Blu-ray files");
 
     m_clips.clear();
-    for (const auto& title : GetTitles()) {
-        if (const TaskResult result = EncodeTitle(task, *title); result != TaskResult::Done)
+    for (size_t i = 0; i < GetTitles().size(); ++i) {
+        if (const TaskResult result = EncodeTitle(task, *GetTitles()[i], int(i) + 1); result != TaskResult::Done)
             return result;
     }
 
@@ -42,29 +64,49 @@ TaskResult BluRayAuthor::AuthorFolder(LTaskContext& task, LAbstractFileSystem& t
     return task.IsCancelled() ? TaskResult::Cancelled : TaskResult::Done;
 }
 
-TaskResult BluRayAuthor::EncodeTitle(LTaskContext& task, DvdTitlePgc& title)
+TaskResult BluRayAuthor::EncodeTitle(LTaskContext& task, DvdTitlePgc& title, int number)
 {
+    int64_t clipStartMs = 0; // in the title
+    size_t chapterCount = 0;
     for (DvdSegment& segment : title.segments) {
         PlaylistClip clip;
         clip.number = int(m_clips.size()) + 1;
         if (!m_clips.empty())
             clip.ptsOffsetMs = m_clips.back().ptsOffsetMs + m_clips.back().lengthMs;
-        if (segment.chapters)
-            clip.chaptersMs = segment.chapters->GetItems();
 
-        const TaskResult result = EncodeClip(task, segment.path, clip);
+        // The start of every clip is a chapter. A point that the title has no room for gets no group of its own.
+        ++chapterCount;
+        std::vector<int64_t> pointsMs;
+        for (const int64_t point : segment.chapters ? segment.chapters->GetItems() : std::vector<int64_t>()) {
+            if (point == 0)
+                continue; // that start
+            if (chapterCount++ < LChapterList::kMaxPoints)
+                pointsMs.push_back(point);
+            else
+                notes.push_back(DescribeDroppedChapterPoint(clipStartMs + point, number, "Blu-ray"));
+        }
+
+        std::vector<int64_t> keyPictureTicks;
+        const TaskResult result = EncodeClip(task, segment.path, pointsMs, clip, keyPictureTicks);
         if (result == TaskResult::Cancelled || task.IsCancelled())
             return TaskResult::Cancelled;
         if (result == TaskResult::Failed)
             return result;
+
+        const bool isLast = &segment == &title.segments.back();
+        MarkChapters(clip, keyPictureTicks, pointsMs, clipStartMs, number, isLast ? "the title" : "its clip", notes);
         segment.lengthMs = clip.lengthMs;
+        clipStartMs += clip.lengthMs;
         m_clips.push_back(std::move(clip));
     }
     return TaskResult::Done;
 }
 
-// Fills in the clip's rate and length, or says why it cannot.
-TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourcePath, PlaylistClip& clip)
+// Fills in the clip's rate and length, and the times of its key pictures, and names in `notes` what the source
+// lost; or says why it cannot.
+TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourcePath,
+                                    const std::vector<int64_t>& chaptersMs, PlaylistClip& clip,
+                                    std::vector<int64_t>& keyPictureTicks)
 {
     const std::string status = FormatString("Encoding %s", GetFileTitle(sourcePath));
     task.SetStatusText(status);
@@ -82,6 +124,11 @@ TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourc
     settings.m2ts.bdav = true;
     settings.m2ts.path = NumberedPath(outputFolder, clip.number, ".m2ts");
     settings.m2ts.ptsOffsetMs = clip.ptsOffsetMs;
+    settings.m2ts.keyPictureTimes = std::make_shared<std::vector<int64_t>>();
+    auto chapterStarts = std::make_shared<ChapterStarts>();
+    for (const int64_t point : chaptersMs)
+        chapterStarts->Add(point);
+    settings.chapterStarts = std::move(chapterStarts);
     ResolveBluRayFrameRate(sources.video.GetFrameRate(), settings);
     settings.edit.changeFrameRate = true;
     settings.edit.resize = false; // the export fits the picture to the disc
@@ -96,6 +143,7 @@ TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourc
         return fail();
     const TaskResult result = TranscodeVideo(task, job, status);
     clip.lengthMs = job.position + GetFrameTime(1, clip.frameRate);
+    keyPictureTicks = std::move(*settings.m2ts.keyPictureTimes);
     if (std::string note = DescribeDamage(sourcePath, job.lostPictureMs, job.lostSoundMs); !note.empty())
         notes.push_back(std::move(note));
     return result == TaskResult::Failed ? fail() : result;

@@ -19,8 +19,10 @@ private:
     std::unique_ptr<DvdTitlePgc> CreateTitle() const override { return std::make_unique<BluRayTitle>(); }
     TaskResult AuthorFolder(LTaskContext& task, LAbstractFileSystem& tree) override;
 
-    TaskResult EncodeTitle(LTaskContext& task, DvdTitlePgc& title);
-    TaskResult EncodeClip(LTaskContext& task, const std::string& sourcePath, PlaylistClip& clip);
+    // Names in `notes` the chapter points that begin no chapter of their own.
+    TaskResult EncodeTitle(LTaskContext& task, DvdTitlePgc& title, int number);
+    TaskResult EncodeClip(LTaskContext& task, const std::string& sourcePath, const std::vector<int64_t>& chaptersMs,
+                          PlaylistClip& clip, std::vector<int64_t>& keyPictureTicks);
 
     // The menu that the disc really gets: none unless there are root pages to show.
     MenuType GetDiscMenuType() const;

@@ -8,7 +8,6 @@
 namespace tolvane {
 namespace {
 
-constexpr int64_t kTicksPerMs = 45; // half those of the stream
 constexpr size_t kMaxMarks = 999;
 
 struct Mark {
@@ -16,11 +15,14 @@ struct Mark {
     int64_t ticks = 0;
 };
 
-int64_t ToTicks(const PlaylistClip& clip, int64_t timeInClipMs)
+// The playlist's clock runs at half the stream's, and a time between its ticks is rounded down. A player seeks a mark
+// to the last entry point at or before it, and the clip information keeps the time of an entry point without its
+// lowest bits, so the entry point of a key picture still lies at or before the mark of that picture.
+int64_t ToTicks(const PlaylistClip& clip, int64_t streamTicksInClip)
 {
     M2tsOutputSettings stream;
     stream.ptsOffsetMs = clip.ptsOffsetMs;
-    return GetTransportStreamStartTime(stream) / 2 + timeInClipMs * kTicksPerMs;
+    return (GetTransportStreamStartTime(stream) + streamTicksInClip) / 2;
 }
 
 uint8_t VideoFormatAndRate(double frameRate)
@@ -63,7 +65,7 @@ void WritePlayItem(ByteWriter& out, const PlaylistClip& clip)
     out.U16Be(1); // one angle; not joined seamlessly to the item before
     out.U8(0);    // the clip's first system time sequence
     out.U32Be(ToTicks(clip, 0));
-    out.U32Be(ToTicks(clip, clip.lengthMs));
+    out.U32Be(ToTicks(clip, clip.lengthMs * kStreamTicksPerMs));
     out.Zeros(8); // no user operation is masked
     out.Zeros(4); // random access is allowed; no still
     WithLength(out, 2, [&] {
@@ -83,8 +85,8 @@ std::vector<Mark> CollectMarks(std::span<const PlaylistClip> clips)
     for (size_t index = 0; index < clips.size(); ++index) {
         const PlaylistClip& clip = clips[index];
         marks.push_back({index, ToTicks(clip, 0)});
-        for (const int64_t point : clip.chaptersMs) {
-            if (point > 0 && point < clip.lengthMs && spare > 0) {
+        for (const int64_t point : clip.chapterTicks) {
+            if (point > 0 && point < clip.lengthMs * kStreamTicksPerMs && spare > 0) {
                 marks.push_back({index, ToTicks(clip, point)});
                 --spare;
             }

@@ -5,7 +5,6 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/path.h"
-#include "base/time_text.h"
 #include "video/input/clip_sequence.h"
 #include "video/output/movie_export.h"
 #include "video/output/picture_rules.h"
@@ -18,10 +17,6 @@ namespace {
 constexpr int kSampleRate = 48000;
 constexpr int kChannels = 2;
 constexpr int kMaxParts = 9;
-
-// The encoder begins a VOBU at the picture nearest each chapter point, unless the one before would be shorter than
-// 0.4 s: then the point lies in that one. Beyond that, and half a picture, a point has no VOBU of its own.
-constexpr int64_t kFarthestChapterMs = 420;
 
 using Pack = std::array<uint8_t, kSectorBytes>;
 
@@ -159,7 +154,7 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
     TranscodeParams job{.source = joined.video, .audio = joined.audio};
     job.stopAudioAtVideoEnd = job.waitForFrames = true;
     LVideoOutputSettings withChapters = settings;
-    withChapters.vob.chapterStarts = chapterStarts;
+    withChapters.chapterStarts = chapterStarts;
     if (!ExportMovieWithAudio(task, job, path, withChapters, {.subtitleTracks = &subtitles}))
         return fail();
     plan.subtitleCount = int(subtitles.size());
@@ -172,9 +167,7 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
             plan.notes.push_back(std::move(note));
     }
     for (const int64_t point : marks.GetDroppedPoints())
-        plan.notes.push_back(FormatString("The chapter point %s of title %d starts no chapter: a DVD title has at "
-                                          "most %d.",
-                                          FormatTimeHmsMillis(point), settings.vob.number, LChapterList::kMaxPoints));
+        plan.notes.push_back(DescribeDroppedChapterPoint(point, settings.vob.number, "DVD"));
     return result == TaskResult::Failed ? fail() : result;
 }
 
@@ -201,13 +194,8 @@ TaskResult FinishTitleVobs(LTaskContext& task, TitleParts& parts, const LChapter
 {
     if (!parts.Open() || !ScanVobNavPacks(parts, plan.vobus))
         return TaskResult::Failed;
-    for (const auto& [point, chapter] : AssignCells(plan.vobus, chapters)) {
-        const std::string name = FormatString("The chapter point %s of title %d", FormatTimeHmsMillis(point), number);
-        plan.notes.push_back(chapter ? FormatString("%s starts no chapter of its own: it falls in the one at %s, less "
-                                                    "than 0.4 s away.",
-                                                    name, FormatTimeHmsMillis(*chapter))
-                                     : name + " starts no chapter: it lies too near the end of the title.");
-    }
+    for (const MergedChapterPoint& point : AssignCells(plan.vobus, chapters))
+        plan.notes.push_back(DescribeMergedChapterPoint(point, number));
     plan.hasAudio = std::any_of(plan.vobus.begin(), plan.vobus.end(),
                                 [](const VobuEntry& vobu) { return vobu.firstAudioPack > 0; });
     const TaskResult result = UpdateVobNavPacks(task, parts, plan, format);
@@ -218,32 +206,18 @@ TaskResult FinishTitleVobs(LTaskContext& task, TitleParts& parts, const LChapter
 
 std::vector<MergedChapterPoint> AssignCells(VobuTable& vobus, const LChapterList& chapters)
 {
-    std::vector<MergedChapterPoint> merged;
     if (vobus.empty())
-        return merged;
+        return {};
     const int64_t start = vobus.front().startTime;
-    const auto elapsedMs = [&](const VobuEntry& vobu) { return (vobu.startTime - start) / kTicksPerMs; };
-    std::vector<bool> opensCell(vobus.size(), false);
-    for (const int64_t point : chapters.GetItems()) {
-        if (point == 0)
-            continue;
-        // Points are whole milliseconds, and the times of frames are not: a tie goes to the earlier VOBU.
-        auto nearest = std::ranges::lower_bound(vobus, point, {}, elapsedMs);
-        if (nearest == vobus.end() ||
-            (nearest != vobus.begin() && point - elapsedMs(*(nearest - 1)) <= elapsedMs(*nearest) - point))
-            --nearest;
-        const auto index = size_t(nearest - vobus.begin());
-        if (std::abs(elapsedMs(*nearest) - point) > kFarthestChapterMs)
-            merged.push_back({point, std::nullopt});
-        else if (index == 0 || opensCell[index])
-            merged.push_back({point, elapsedMs(*nearest)});
-        else
-            opensCell[index] = true;
-    }
+    std::vector<int64_t> startsMs;
+    for (const VobuEntry& vobu : vobus)
+        startsMs.push_back((vobu.startTime - start) / kTicksPerMs);
+    const int64_t lengthMs = (vobus.back().endTime - start) / kTicksPerMs;
+    ChapterPlacement placement = PlaceChapters(startsMs, lengthMs, chapters.GetItems());
     int cellId = 1;
     for (size_t i = 0; i < vobus.size(); ++i)
-        vobus[i].cellId = cellId += opensCell[i] ? 1 : 0;
-    return merged;
+        vobus[i].cellId = cellId += placement.opensChapter[i] ? 1 : 0;
+    return std::move(placement.merged);
 }
 
 TaskResult EncodeTitleVobs(LTaskContext& task, DvdPgcBase& title, int number, const std::string& folder,

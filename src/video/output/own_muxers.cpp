@@ -73,7 +73,7 @@ std::unique_ptr<LVideoEncoder> CreateDvdVideoEncoder(const LVideoOutputSettings&
                                                                     .maxBitRate = GetDvdVideoMaxBitRate(settings.vob),
                                                                     .interlaced = settings.vob.interlaced,
                                                                     .passLog = settings.vob.passLog,
-                                                                    .chapterStarts = settings.vob.chapterStarts});
+                                                                    .chapterStarts = settings.chapterStarts});
     return encoder ? std::make_unique<BackgroundVideoEncoder>(std::move(encoder)) : nullptr;
 }
 

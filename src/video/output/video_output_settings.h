@@ -135,9 +135,9 @@ struct TwoPassLog {
     std::string statistics;
 };
 
-// The times in milliseconds at which a title's chapters begin, where the encoder starts a group of pictures so that a
-// VOBU begins there. They are added while the title is encoded, by the thread that joins its clips, as each clip
-// begins, and read by the encoder's thread.
+// The times in milliseconds at which a title's chapters begin, where the encoder of a disc starts a group of pictures
+// so that a VOBU or an entry point begins there. They may be added while the title is encoded, by the thread that
+// joins its clips, as each clip begins, and are read by the encoder's thread.
 class ChapterStarts {
 public:
     void Add(int64_t timeMs)
@@ -180,7 +180,6 @@ struct VobOutputSettings {
     bool menu = false;
     int64_t splitBytes = 1'070'000'000;  // not stored; a part ends with the VOBU that passes it
     std::shared_ptr<TwoPassLog> passLog; // not stored; shared by both passes while a title is encoded twice
-    std::shared_ptr<const ChapterStarts> chapterStarts; // not stored; null where no chapter needs a VOBU
 };
 
 // The most video, in kbit/s, that a DVD title is encoded with: the stored maximum, within what a player's 10.08 Mbit/s
@@ -206,6 +205,8 @@ struct M2tsOutputSettings {
     std::string path; // the clip information goes beside it; when it is empty, beside the stream
     BluRayFrameRate frameRate = BluRayFrameRate::Automatic;
     int64_t ptsOffsetMs = 0;
+    // Not stored: where the key pictures of a clip are shown, in 90 kHz ticks from its start, filled as it is written.
+    std::shared_ptr<std::vector<int64_t>> keyPictureTimes;
 };
 
 struct HlsOutputSettings {
@@ -290,6 +291,7 @@ struct LVideoOutputSettings {
     bool realTime = false;
     bool restrictsCodecs = false; // the settings pages offer only MPEG-4 and H.264
     int headerReserveCount = 0;   // the samples for which an MP4 or MOV header is given room in front of the media
+    std::shared_ptr<const ChapterStarts> chapterStarts; // of a DVD or Blu-ray title; null where no chapter needs one
 };
 
 // MP4, MOV, FLV, SWF, RealMedia, Matroska, Ogg, WebM and M4V, which share the general video and audio values.

@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -73,6 +74,20 @@ protected:
         return watched;
     }
 
+    // Where the chapters of the playlist are marked, and where libbluray lands when it seeks each, in milliseconds.
+    std::vector<std::pair<double, double>> SeekChapters(int playlist)
+    {
+        const std::string output =
+            RunTool({BuildPath("test-bin/bluray_player"), image, "chapters", FormatString("%d", playlist)});
+        std::vector<std::pair<double, double>> chapters;
+        for (const std::string_view line : SplitLines(output)) {
+            unsigned long long mark = 0, lands = 0;
+            if (std::sscanf(std::string(line).c_str(), "chapter %*u: mark %llu, lands %llu", &mark, &lands) == 2)
+                chapters.emplace_back(double(mark) / 90, double(lands) / 90);
+        }
+        return chapters;
+    }
+
     const std::string image = TestPath("disc.iso");
     LMovieAuthor author;
     RecordingTask task;
@@ -87,7 +102,13 @@ TEST_F(BluRayDisc, WithoutAMenuPlaysAllClipsWithTheirChapters)
     ASSERT_EQ(AuthorDisc(task, author), TaskResult::Done);
 
     EXPECT_THAT(Play("watch"),
-                ElementsAre("playlist 0: clips 00001 00002 00003, 3000 ms, chapters at 0 1000 2000 2400 2600"));
+                ElementsAre("playlist 0: clips 00001 00002 00003, 3000 ms, chapters at 0 1000 2000 2400"));
+    EXPECT_THAT(
+        Manager().notes,
+        ElementsAre("The chapter point 0:00:05.000 of title 1 starts no chapter: it lies too near the end of "
+                    "its clip.",
+                    "The chapter point 0:00:00.200 of title 2 starts no chapter of its own: it falls in the one "
+                    "at 0:00:00.000, less than 0.4 s away."));
     EXPECT_THAT(RunTool({"bd_info", image}), testing::ContainsRegex("Volume Identifier +: FILM.*HDMV titles +: 1"));
 
     RunTool({"7z", "x", "-odisc", image});
@@ -101,6 +122,43 @@ TEST_F(BluRayDisc, WithoutAMenuPlaysAllClipsWithTheirChapters)
     EXPECT_THAT(RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,start_time", "-of", "csv=p=0",
                          "disc/BDMV/STREAM/00002.m2ts"}),
                 HasSubstr("h264,602.000000\npcm_bluray,602.000000"));
+}
+
+// Seeking a chapter lands on the picture nearest its point, wherever the points lie among the pictures that the encoder
+// would key by itself. A point closer than 0.4 s to the one before, or to the end, shares that chapter, and is named;
+// so is each past the 99th of a title.
+TEST_F(BluRayDisc, StartsEachChapterAtItsPoint)
+{
+    const std::string dense = MakeClip("a.mp4", {.seconds = 20.4, .size = "64x48", .withSound = false});
+    std::vector<int64_t> spaced;
+    for (int64_t point = 0; point < 20'400; point += 400)
+        spaced.push_back(point);
+    AddClip(1, "Dense", dense, spaced);
+    AddClip(1, "Dense", dense, spaced);
+    const std::vector<int64_t> sparse = {0, 1200, 2400, 3600, 4800, 6000, 7310, 8000, 8040, 10'000, 13'800};
+    AddClip(2, "Sparse", MakeClip("b.mp4", {.seconds = 14, .size = "64x48"}), sparse);
+    ASSERT_EQ(AuthorDisc(task, author), TaskResult::Done);
+
+    std::vector<double> asked(spaced.begin(), spaced.end());
+    for (const int64_t point : spaced)
+        asked.push_back(double(20'400 + point));
+    asked.resize(99);
+    for (const int64_t point : {0, 1200, 2400, 3600, 4800, 6000, 7310, 8000, 10'000})
+        asked.push_back(double(40'800 + point));
+    const std::vector<std::pair<double, double>> chapters = SeekChapters(0);
+    ASSERT_EQ(chapters.size(), asked.size());
+    for (size_t i = 0; i < chapters.size(); ++i)
+        EXPECT_NEAR(chapters[i].second, asked[i], 20) << "chapter " << i + 1 << ", marked at " << chapters[i].first;
+
+    std::vector<std::string> named;
+    for (const char* point : {"0:00:39.600", "0:00:40.000", "0:00:40.400"})
+        named.push_back(
+            FormatString("The chapter point %s of title 1 starts no chapter: a Blu-ray title has at most 99.", point));
+    named.push_back("The chapter point 0:00:08.040 of title 2 starts no chapter of its own: it falls in the one at "
+                    "0:00:08.000, less than 0.4 s away.");
+    named.push_back(
+        "The chapter point 0:00:13.800 of title 2 starts no chapter: it lies too near the end of the title.");
+    EXPECT_EQ(Manager().notes, named);
 }
 
 TEST_F(BluRayDisc, PlayPagePlaysTheWholeDiscAndComesBackAtTheEndOrOnRequest)
@@ -326,13 +384,13 @@ TEST(Playlist, DescribesTheStreamsAndKeepsToTheLimitOfMarks)
 {
     constexpr size_t kFirstItem = 68;
     constexpr size_t kItemSize = 82;
-    std::vector<PlaylistClip> clips(12, {.lengthMs = 100'000, .frameRate = kNtscFrameRate, .chaptersMs = {}});
+    std::vector<PlaylistClip> clips(12, {.lengthMs = 100'000, .frameRate = kNtscFrameRate, .chapterTicks = {}});
     clips[0].frameRate = kFilmFrameRate;
     clips[1].frameRate = kPalFrameRate;
     clips[3].frameRate = kCinemaFrameRate;
     for (PlaylistClip& clip : clips) {
         for (int second = 0; second < 99; ++second)
-            clip.chaptersMs.push_back(second * 1000);
+            clip.chapterTicks.push_back(second * 90'000);
     }
 
     const LByteBuffer file = MakePlaylist(clips);

@@ -137,7 +137,8 @@ std::vector<double> ReadChapterStarts(const std::string& image, int title)
 }
 
 // A chapter begins at the picture nearest its point, however many come and however close, up to the 99 that a title
-// has. A point closer than 0.4 s to the one before shares its chapter, and is named; so is each past the 99th.
+// has. A point closer than 0.4 s to the one before, or to the end, shares its chapter, and is named; so is each past
+// the 99th.
 TEST_F(DvdAuthoring, StartsEachChapterAtItsPoint)
 {
     SetSetting("VideoOutput", "VOB_PAL", "1");
@@ -149,7 +150,7 @@ TEST_F(DvdAuthoring, StartsEachChapterAtItsPoint)
     ASSERT_EQ(spaced->GetCount(), 51U);
     author.GetTitle(1).AddSegment("Film", clip, spaced);
     author.GetTitle(1).AddSegment("Film", clip, spaced);
-    AddClip(2, MakeClip("b.mp4", {.seconds = 14}), {0, 2000, 5000, 10'000, 10'050, 10'100, 10'150, 12'510});
+    AddClip(2, MakeClip("b.mp4", {.seconds = 14}), {0, 2000, 5000, 10'000, 10'050, 10'100, 10'150, 12'510, 13'800});
     Author();
 
     std::vector<double> asked;
@@ -171,6 +172,8 @@ TEST_F(DvdAuthoring, StartsEachChapterAtItsPoint)
             FormatString("The chapter point %s of title 2 starts no chapter of its own: it falls in the one "
                          "at 0:00:10.000, less than 0.4 s away.",
                          point));
+    named.push_back(
+        "The chapter point 0:00:13.800 of title 2 starts no chapter: it lies too near the end of the title.");
     EXPECT_EQ(author.notes, named);
 }
 

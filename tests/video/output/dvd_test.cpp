@@ -178,7 +178,7 @@ TEST(DvdTitle, ShowsFilmOnNtscBySoftPulldown)
     LVideoOutputSettings settings = DvdSettings(false);
     auto chapters = std::make_shared<ChapterStarts>();
     chapters->Add(1084); // picture 26, which begins no round: so picture 28
-    settings.vob.chapterStarts = chapters;
+    settings.chapterStarts = chapters;
     const std::string title = EncodeTitle(OpenClip(clip), "title.vob", settings);
     const LStringList pictures = Probe(title, "v", "frame=key_frame,top_field_first,repeat_pict");
     ASSERT_EQ(pictures.size(), 48U);

@@ -118,8 +118,12 @@ bool LM2tsMuxer::WritePicture(const LMediaPacket& packet)
 
     WriteSoundBefore(picture.time);
     CatchUpTo(picture.time);
-    if (packet.IsKeyFrame())
-        m_clip.entryPoints.push_back({m_clip.startTime + pes::ToTicks(packet.pts, packet), m_clip.sourcePacketCount});
+    if (packet.IsKeyFrame()) {
+        const int64_t shown = pes::ToTicks(packet.pts, packet);
+        m_clip.entryPoints.push_back({m_clip.startTime + shown, m_clip.sourcePacketCount});
+        if (m_settings.keyPictureTimes)
+            m_settings.keyPictureTimes->push_back(shown);
+    }
     WriteUnit(m_video, picture.bytes);
     return true;
 }

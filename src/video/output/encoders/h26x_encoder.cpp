@@ -93,6 +93,15 @@ bool ConstrainForBluRay(const CodecContext& context, FFmpegOptions& options, con
     return codesFields;
 }
 
+// The groups are as long as they may be, but a chapter needs 0.4 s of its own: in whole pictures, at most that.
+PictureGroupPlan PlanBluRayGroups(int longest, double frameRate, std::shared_ptr<const ChapterStarts> chapters)
+{
+    constexpr double kShortestChapterSeconds = 0.4;
+    const GroupSizes sizes{
+        .usual = longest, .shortest = int(std::floor(kShortestChapterSeconds * frameRate + 1e-9)), .longest = longest};
+    return {sizes, 1000 / frameRate, std::move(chapters)};
+}
+
 } // namespace
 
 int64_t ChooseH26xBitRate(const VideoRateControl& rateControl, LSize size, double frameRate)
@@ -135,6 +144,10 @@ bool LH26xEncoder::Open(const LVideoOutputSettings& settings, const LVideoStream
             context->bit_rate = params->video.bitRate * int64_t(1000);
         if (ConstrainForBluRay(context, options, format))
             SetFieldOrder(format.fieldOrder);
+        if (settings.chapterStarts) {
+            m_groups = PlanBluRayGroups(context->gop_size, format.frameRate, settings.chapterStarts);
+            options.Set("forced-idr", 1);
+        }
     } else {
         context->time_base = {1, 1000}; // the rate may vary
     }

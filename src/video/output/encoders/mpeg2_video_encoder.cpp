@@ -191,13 +191,12 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
         const double rate = 1 / av_q2d(context->time_base);
         const int step = FrameRateToTimeBase(format.frameRate) == kFilmTimeBase ? kPulldownRound : 1;
         const auto roundTo = [&](double pictures) { return int(pictures) / step * step; };
-        m_groupSizes = {.usual = usual,
-                        .shortest = roundTo(std::ceil(kShortestGroupSeconds * rate - 1e-9) + step - 1),
-                        .longest = roundTo(kLongestGroupSeconds * rate),
-                        .step = step};
-        m_pictureMs = 1000 / rate;
-        m_chapterStarts = options.chapterStarts;
-        context->gop_size = usual > 0 ? m_groupSizes.longest + 1 : 0;
+        const GroupSizes sizes{.usual = usual,
+                               .shortest = roundTo(std::ceil(kShortestGroupSeconds * rate - 1e-9) + step - 1),
+                               .longest = roundTo(kLongestGroupSeconds * rate),
+                               .step = step};
+        m_groups = PictureGroupPlan(sizes, 1000 / rate, options.chapterStarts);
+        context->gop_size = usual > 0 ? sizes.longest + 1 : 0;
         context->flags |= AV_CODEC_FLAG_CLOSED_GOP;
         codecOptions.Set("sc_threshold", 1'000'000'000);
         codecOptions.Set("mpv_flags", "+strict_gop");
@@ -231,36 +230,9 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
            OpenContext(std::move(context), &codecOptions);
 }
 
-// A group begins every so many pictures, and at the picture nearest each chapter point unless the group before would
-// be too short: such a point falls in the group before, and the point that comes soon after a group's usual end
-// makes that group go on to it.
 bool LMpeg2VideoEncoder::StartsGroup(int64_t timeMs)
 {
-    const GroupSizes& sizes = m_groupSizes;
-    if (sizes.usual == 0)
-        return false;
-    const int pictures = std::exchange(m_groupPictures, m_groupPictures + 1);
-    const double time = double(timeMs);
-    const std::optional<int64_t> point = m_chapterStarts ? m_chapterStarts->FindFrom(m_pointFloor) : std::nullopt;
-    const bool pointDue = point && double(*point) < time + m_pictureMs / 2;
-
-    bool starts = pictures < 0;
-    if (!starts && pictures % sizes.step == 0) {
-        if (pointDue) {
-            starts = pictures >= sizes.shortest;
-        } else if (pictures >= sizes.longest) {
-            starts = true;
-        } else if (pictures >= sizes.usual) {
-            const double toPoint = point ? double(*point) - time : kLongestGroupSeconds * 1000;
-            starts = toPoint >= sizes.shortest * m_pictureMs ||
-                     pictures + std::lround(toPoint / m_pictureMs) > sizes.longest;
-        }
-    }
-    if (pointDue && (starts || pictures < sizes.shortest))
-        m_pointFloor = int64_t(std::ceil(time + m_pictureMs / 2));
-    if (starts)
-        m_groupPictures = 1;
-    return starts;
+    return m_groups.StartsGroup(timeMs);
 }
 
 bool LMpeg2VideoEncoder::ReceivePacket(LMediaPacket& packet)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "video/output/encoders/libav_video_encoder.h"
+#include "video/output/encoders/picture_groups.h"
 #include "video/output/video_output_settings.h"
 
 namespace tolvane {
@@ -43,25 +44,12 @@ private:
         double plannedBits = 0; // in the second pass
     };
 
-    // In pictures; film keeps whole rounds of its pulldown.
-    struct GroupSizes {
-        int usual = 0;
-        int shortest = 0;
-        int longest = 0;
-        int step = 1;
-    };
-
     static std::optional<PictureCost> ReadLogRecord(std::string_view record);
     bool PlanSecondPass(double bitsPerSecond, double bitsPerPicture);
     int ChoosePictureQuality(int64_t index) override;
     bool StartsGroup(int64_t timeMs) override;
 
-    // DVD mode: the groups, and the chapter points that are yet to come, from the point floor on.
-    GroupSizes m_groupSizes;
-    double m_pictureMs = 0;
-    std::shared_ptr<const ChapterStarts> m_chapterStarts;
-    int64_t m_pointFloor = 0;
-    int m_groupPictures = -1; // before the picture to come; -1 before the first
+    PictureGroupPlan m_groups; // in DVD mode
 
     std::shared_ptr<TwoPassLog> m_passLog;
     bool m_logsFirstPass = false;

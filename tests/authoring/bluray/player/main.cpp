@@ -7,6 +7,9 @@
 //     leave                      presses Top Menu as soon as video arrives
 //     watch                      reads the playlist that starts to its end, and prints its number, length and chapters
 //     FILE.ppm                   saves what the menu shows
+//
+// or, without starting the disc: bluray_player IMAGE chapters PLAYLIST, which seeks each chapter of the playlist in
+// turn and prints where its mark is and where the seek lands, in 90 kHz ticks of the playlist.
 
 #include <libbluray/bluray.h>
 #include <libbluray/keys.h>
@@ -181,12 +184,39 @@ private:
     bool m_wasCovered = false;
 };
 
+// As a player's chapter keys do.
+int PrintChapterLandings(const char* image, unsigned playlist)
+{
+    BLURAY* disc = bd_open(image, nullptr);
+    if (!disc || bd_get_titles(disc, TITLES_ALL, 0) == 0 || !bd_select_playlist(disc, playlist)) {
+        std::fputs("the playlist does not open\n", stderr);
+        bd_close(disc);
+        return 1;
+    }
+    BLURAY_TITLE_INFO* info = bd_get_playlist_info(disc, playlist, 0);
+    int result = info ? 0 : 1;
+    for (uint32_t i = 0; result == 0 && i < info->chapter_count; ++i) {
+        if (bd_seek_chapter(disc, i) < 0) {
+            std::fprintf(stderr, "chapter %u does not seek\n", i + 1);
+            result = 1;
+        } else {
+            std::printf("chapter %u: mark %llu, lands %llu\n", i + 1, (unsigned long long)info->chapters[i].start,
+                        (unsigned long long)bd_tell_time(disc));
+        }
+    }
+    bd_free_title_info(info);
+    bd_close(disc);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
+    if (argc == 4 && std::string(argv[2]) == "chapters")
+        return PrintChapterLandings(argv[1], unsigned(std::strtoul(argv[3], nullptr, 10)));
     Player player(argv[1]);
     if (!player.Start()) {
         std::fputs("the disc does not start\n", stderr);
