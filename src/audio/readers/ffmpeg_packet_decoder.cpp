@@ -1,6 +1,7 @@
 #include "audio/readers/ffmpeg_packet_decoder.h"
 
 #include "audio/readers/flac_frame.h"
+#include "audio/readers/mp3_info_frame.h"
 #include "audio/sources/sample_conversion.h"
 #include "audio/tags/id3_reader.h"
 #include "base/bytes.h"
@@ -21,6 +22,8 @@ constexpr std::string_view kFrameStreams[] = {"mp3", "aac", "ac3", "eac3", "dts"
 constexpr int kGuessedProbeScore = 1;
 // Fewer packets in another format are taken for damage.
 constexpr int64_t kPacketsOfFormatChange = 8;
+// Holds the fields of an MP3 file's Xing frame and its LAME tag, which come soon after the frame's header.
+constexpr uint64_t kMp3InfoFrameBytes = 512;
 
 std::optional<PcmFormat> ToPcmFormat(int format)
 {
@@ -93,12 +96,15 @@ std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& 
 
 FFmpegPacketDecoder::FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream,
                                          CodecContext codec)
-    : m_path(std::move(path)), m_input(std::move(input)), m_stream(&stream), m_codec(std::move(codec)),
+    : m_path(std::move(path)), m_file(m_path), m_input(std::move(input)), m_stream(&stream), m_codec(std::move(codec)),
       m_sampleRate(stream.codecpar->sample_rate), m_channels(stream.codecpar->ch_layout.nb_channels),
       // Other containers keep only a part of each block's header, which its checksum covers.
       m_checksBlocks(stream.codecpar->codec_id == AV_CODEC_ID_WAVPACK &&
                      std::string_view(m_input->iformat->name) == "wv")
-{}
+{
+    if (std::string_view(m_input->iformat->name) == "mp3")
+        m_mp3Length = ReadMp3StatedLength(m_file.ReadBytesAt(SkipId3v2Tags(m_file), kMp3InfoFrameBytes));
+}
 
 bool FFmpegPacketDecoder::DeliversFloats() const
 {
@@ -163,8 +169,7 @@ void FFmpegPacketDecoder::CountSkippedBytes()
     if (m_packet->pos < 0 || !IsFrameStream())
         return;
     if (m_packetEnd >= 0 && m_packet->pos > m_packetEnd) {
-        LBufferedFileReader file(m_path);
-        const LByteBuffer start = file.ReadBytesAt(uint64_t(m_packetEnd), 3);
+        const LByteBuffer start = m_file.ReadBytesAt(uint64_t(m_packetEnd), 3);
         if (std::ranges::find(kTagMarks, AsText(start)) == std::end(kTagMarks))
             m_skippedBytes += m_packet->pos - m_packetEnd;
     }
@@ -276,6 +281,12 @@ std::optional<int64_t> FFmpegPacketDecoder::StatedEnd() const
 {
     if (const std::optional<int64_t> frames = StatedFlacFrames(*m_stream->codecpar, m_sampleRate))
         return frames;
+    // A stream of frames states no length of its own, unless an MP3 file's first frame counts those after it.
+    if (IsFrameStream()) {
+        if (!m_mp3Length || m_mp3Length->sampleRate <= 0)
+            return std::nullopt;
+        return av_rescale(m_mp3Length->frames, m_sampleRate, m_mp3Length->sampleRate);
+    }
     if (m_input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
         return std::nullopt;
     if (m_stream->duration > 0)

@@ -1,8 +1,10 @@
 // Steps through the packets of one sound stream of a file, and decodes those that are asked for.
 #pragma once
 
+#include "audio/readers/mp3_info_frame.h"
 #include "audio/readers/sample_converter.h"
 #include "audio/readers/wavpack_checks.h"
+#include "base/file.h"
 #include "codec/ffmpeg.h"
 
 #include <optional>
@@ -56,7 +58,7 @@ public:
     std::optional<int64_t> PacketTime() const;
     int64_t PacketDuration() const;
     // Where the stream should end, in frames from its start: as the file states for the stream, or for the whole
-    // file where that holds nothing else.
+    // file where that holds nothing else; for a stream of frames, as an MP3 file's Xing or Info frame states.
     std::optional<int64_t> StatedEnd() const;
     // A stream of frames that follow one another, whose times are only counted from the frames themselves.
     bool IsFrameStream() const;
@@ -75,6 +77,7 @@ private:
     void AppendFrame(std::vector<float>& samples);
 
     std::string m_path;
+    LBufferedFileReader m_file;
     InputFormatPtr m_input;
     const AVStream* m_stream;
     CodecContext m_codec;
@@ -98,6 +101,7 @@ private:
     std::optional<SampleDigest> m_digest; // while every packet has been decoded
     bool m_decodedLatest = true;
     bool m_contradictsDigest = false;
+    std::optional<Mp3StatedLength> m_mp3Length;
     bool m_changedChannels = false;
     bool m_decodeError = false;
     bool m_ended = false;

@@ -28,6 +28,14 @@ constexpr int64_t kMostMissingFramesPerSecond = 10;
 constexpr int64_t kLeastTimedGapPerSecond = 50;
 constexpr int64_t kLeastShortfallPerSecond = 10;
 
+// The frames by which a stream falls short of the end that its file states, where that is more than rounding.
+int64_t Shortfall(const FFmpegPacketDecoder& decoder, int64_t end)
+{
+    const std::optional<int64_t> stated = decoder.StatedEnd();
+    const int64_t shortfall = stated ? *stated - end : 0;
+    return shortfall > decoder.SampleRate() / kLeastShortfallPerSecond ? shortfall : 0;
+}
+
 // Follows the times of a lossy stream's packets, where a container gives them: where it resyncs after damage they
 // jump, and where its stream is cut off, they end early.
 class TimeGaps {
@@ -47,9 +55,7 @@ public:
 
     int64_t LostFrames(const FFmpegPacketDecoder& decoder) const
     {
-        const std::optional<int64_t> stated = decoder.StatedEnd();
-        const int64_t shortfall = stated && m_end ? *stated - *m_end : 0;
-        return m_lostFrames + (shortfall > decoder.SampleRate() / kLeastShortfallPerSecond ? shortfall : 0);
+        return m_lostFrames + (m_end ? Shortfall(decoder, *m_end) : 0);
     }
 
 private:
@@ -66,6 +72,7 @@ struct StreamIndex {
     double bytesPerFrame = 0;     // of a lossy file, on average
     int64_t lostFrames = 0;       // of a lossy file, passed over between its packets or missing at its end
     bool timed = false;           // where the packets' times tell what lies between them
+    int64_t missingFrames = 0;    // from a stream of frames, against the length that its file states
 };
 
 std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder)
@@ -105,6 +112,8 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
             index.lostFrames = std::llround(double(decoder.SkippedBytes()) / index.bytesPerFrame);
         if (index.timed)
             index.lostFrames += gaps.LostFrames(decoder);
+        else
+            index.missingFrames = Shortfall(decoder, index.length);
         return index;
     }
     // A lossless file that was cut short keeps the length that it states, and fails where its sound ends.
@@ -134,7 +143,12 @@ public:
     {
         if (query != SoundQuery::LostMilliseconds)
             return false;
-        value = (m_index.lostFrames + m_concealedFrames) * 1000 / GetSampleRate();
+        // Where a stream of frames states its length, what it lacks against that is lost, and so is what stands
+        // for the packets that were refused. Either count may know more: the length may be stated wrongly or not at
+        // all, and the bytes tell only a guess.
+        const int64_t byBytes = m_index.lostFrames + m_concealedFrames;
+        const int64_t byLength = m_index.missingFrames + m_silencedFrames;
+        value = std::max(byBytes, byLength) * 1000 / GetSampleRate();
         return true;
     }
 
@@ -220,6 +234,7 @@ private:
                                            ? std::llround(double(m_decoder->PacketSize()) / m_index.bytesPerFrame)
                                            : 0;
                 m_concealedFrames += std::max(m_decoder->PredictedFrames(), bySize);
+                m_silencedFrames += m_decoder->PredictedFrames();
                 m_concealedUpTo = m_decoder->PacketsRead();
             }
             m_held.resize(m_decoder->PredictedFrames() * GetChannels());
@@ -235,7 +250,8 @@ private:
     std::optional<FFmpegPacketDecoder> m_decoder;
     std::vector<float> m_held; // the latest packet's samples
     int64_t m_heldFirst = 0;
-    int64_t m_concealedFrames = 0; // of packets that the decoder refused
+    int64_t m_concealedFrames = 0; // of packets that the decoder refused, by their size
+    int64_t m_silencedFrames = 0;  // that stand for them
     int64_t m_concealedUpTo = 0;   // in packets: those before were counted, and a seek back reads them again
 };
 
