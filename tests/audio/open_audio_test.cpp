@@ -275,8 +275,8 @@ TEST(OpenAudio, LeavesThePictureOfATagInFrontOnTheDiskAndDecodesTheSameSamples)
 }
 
 // How a test damages a file: a stretch of it zeroed, or its second half cut off, as a download that stopped leaves it.
-enum class Damage { None, Zeroed20Kb, HalfCut };
-constexpr std::string_view kDamageNames[] = {"whole", "zeroed 20 KB", "half cut"};
+enum class Damage { None, Zeroed20Kb, QuarterZeroed, HalfZeroed, HalfCut };
+constexpr std::string_view kDamageNames[] = {"whole", "zeroed 20 KB", "quarter zeroed", "half zeroed", "half cut"};
 
 void Spoil(const std::string& name, Damage damage)
 {
@@ -288,6 +288,12 @@ void Spoil(const std::string& name, Damage damage)
         return;
     case Damage::Zeroed20Kb:
         zero(size / 2, 20'000);
+        break;
+    case Damage::QuarterZeroed:
+        zero(size * 3 / 8, size / 4);
+        break;
+    case Damage::HalfZeroed:
+        zero(size / 4, size / 2);
         break;
     case Damage::HalfCut:
         bytes.resize(size / 2);
@@ -333,11 +339,20 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
         {"aac.mka", {"-c:a", "aac"}, Damage::None},
         {"video.mkv", withVideo("mpeg4", "aac"), Damage::None},
         {"video.ts", withVideo("mpeg4", "aac"), Damage::None},
+        {"cbr.mp3", cbr, Damage::Zeroed20Kb},
+        {"cbr.mp3", cbr, Damage::QuarterZeroed},
+        {"cbr.mp3", cbr, Damage::HalfZeroed},
         {"cbr.mp3", cbr, Damage::HalfCut},
+        {"vbr.mp3", vbr, Damage::Zeroed20Kb},
+        {"vbr.mp3", vbr, Damage::HalfZeroed},
         {"vbr.mp3", vbr, Damage::HalfCut},
+        {"aac.m4a", m4a, Damage::Zeroed20Kb},
+        {"aac.m4a", m4a, Damage::HalfZeroed},
         {"aac.m4a", m4a, Damage::HalfCut},
         {"vorbis.ogg", {"-c:a", "libvorbis"}, Damage::Zeroed20Kb},
+        {"vorbis.ogg", {"-c:a", "libvorbis"}, Damage::HalfZeroed},
         {"music.opus", {}, Damage::Zeroed20Kb},
+        {"music.opus", {}, Damage::HalfZeroed},
         {"music.wma", {}, Damage::Zeroed20Kb},
         {"aac.mka", {"-c:a", "aac"}, Damage::Zeroed20Kb},
         {"video.mkv", withVideo("mpeg4", "aac"), Damage::Zeroed20Kb},

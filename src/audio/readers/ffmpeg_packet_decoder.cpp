@@ -165,7 +165,6 @@ void FFmpegPacketDecoder::CountSkippedBytes()
 {
     static constexpr std::string_view kTagMarks[] = {"ID3", "TAG", "APE"};
 
-    m_packetBytes += m_packet->size;
     if (m_packet->pos < 0 || !IsFrameStream())
         return;
     if (m_packetEnd >= 0 && m_packet->pos > m_packetEnd) {

@@ -62,8 +62,7 @@ public:
     std::optional<int64_t> StatedEnd() const;
     // A stream of frames that follow one another, whose times are only counted from the frames themselves.
     bool IsFrameStream() const;
-    // The bytes of the packets so far, and those between them that the demultiplexer passed over as damaged.
-    int64_t PacketBytes() const { return m_packetBytes; }
+    // The bytes between the packets so far that the demultiplexer passed over as damaged.
     int64_t SkippedBytes() const { return m_skippedBytes; }
 
     // Before decoding on after packets were left out.
@@ -92,7 +91,6 @@ private:
     int64_t m_predictedFrames = 0;
     int64_t m_framesToSkip = 0;
     int64_t m_trailingPadding = 0;
-    int64_t m_packetBytes = 0;
     int64_t m_skippedBytes = 0;
     int64_t m_packetEnd = -1;             // in the file, of the latest packet
     int64_t m_firstTime = AV_NOPTS_VALUE; // of the packets, where the stream states no start

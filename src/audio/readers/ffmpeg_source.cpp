@@ -75,6 +75,25 @@ struct StreamIndex {
     int64_t missingFrames = 0;    // from a stream of frames, against the length that its file states
 };
 
+// A lossy codec takes fewer bytes than the 16-bit samples that it stands for. A packet that holds more has damage in
+// it, which the demultiplexer could not tell from the frame before it.
+class PlainPackets {
+public:
+    void Add(const FFmpegPacketDecoder& decoder, int64_t frames)
+    {
+        if (decoder.PacketSize() > frames * decoder.Channels() * 2)
+            return;
+        m_bytes += decoder.PacketSize();
+        m_frames += frames;
+    }
+
+    double BytesPerFrame() const { return m_frames > 0 ? double(m_bytes) / double(m_frames) : 0; }
+
+private:
+    int64_t m_bytes = 0;
+    int64_t m_frames = 0;
+};
+
 std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder)
 {
     StreamIndex index{.predicted = decoder.CanPredictFrames()};
@@ -83,6 +102,7 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
     // Frames that follow one another are timed by counting them, and the bytes passed over tell what was lost.
     index.timed = !decoder.IsLossless() && !decoder.IsFrameStream();
     TimeGaps gaps;
+    PlainPackets plain;
     while (decoder.NextPacket()) {
         if (decoder.HasChangedFormat() || (decoder.PacketsRead() % kPacketsPerCancelCheck == 0 && task.IsCancelled()))
             return std::nullopt;
@@ -95,6 +115,7 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
             index.predicted = index.predicted && frames == decoder.PredictedFrames();
         }
         index.length += frames;
+        plain.Add(decoder, frames);
         if (index.timed && decoder.PacketSize() > 0)
             gaps.Add(decoder);
         // A resampler's history would be lost at a checkpoint, and with it the count of frames.
@@ -107,7 +128,7 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
         return std::nullopt;
 
     if (!decoder.IsLossless()) {
-        index.bytesPerFrame = double(decoder.PacketBytes()) / double(index.length);
+        index.bytesPerFrame = plain.BytesPerFrame();
         if (index.bytesPerFrame > 0)
             index.lostFrames = std::llround(double(decoder.SkippedBytes()) / index.bytesPerFrame);
         if (index.timed)

@@ -406,6 +406,7 @@ TEST_F(AudioCd, DamageThatALossyDecoderGoesOverIsBurnedAndTold)
         size_t zeroed; // bytes from the middle on; none cuts the file there
     } cases[] = {
         {"zeroed.mp3", cbr, 20'000},
+        {"half zeroed.mp3", cbr, 100'000},
         {"cut.mp3", cbr, 0},
         {"cut vbr.mp3", vbr, 0},
         {"cut.m4a", {"-c:a", "aac", "-movflags", "+faststart"}, 0},
