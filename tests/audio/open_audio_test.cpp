@@ -346,6 +346,8 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
         {"vbr.mp3", vbr, Damage::Zeroed20Kb},
         {"vbr.mp3", vbr, Damage::HalfZeroed},
         {"vbr.mp3", vbr, Damage::HalfCut},
+        {"adts.aac", {}, Damage::Zeroed20Kb},
+        {"adts.aac", {}, Damage::HalfZeroed},
         {"aac.m4a", m4a, Damage::Zeroed20Kb},
         {"aac.m4a", m4a, Damage::HalfZeroed},
         {"aac.m4a", m4a, Damage::HalfCut},

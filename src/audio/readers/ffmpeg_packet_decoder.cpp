@@ -22,6 +22,8 @@ constexpr std::string_view kFrameStreams[] = {"mp3", "aac", "ac3", "eac3", "dts"
 constexpr int kGuessedProbeScore = 1;
 // Fewer packets in another format are taken for damage.
 constexpr int64_t kPacketsOfFormatChange = 8;
+// So much of a packet's start finds it in the file. A frame's header alone may be the same in every frame.
+constexpr size_t kPacketMarkBytes = 16;
 // Holds the fields of an MP3 file's Xing frame and its LAME tag, which come soon after the frame's header.
 constexpr uint64_t kMp3InfoFrameBytes = 512;
 
@@ -167,12 +169,39 @@ void FFmpegPacketDecoder::CountSkippedBytes()
 
     if (m_packet->pos < 0 || !IsFrameStream())
         return;
-    if (m_packetEnd >= 0 && m_packet->pos > m_packetEnd) {
-        const LByteBuffer start = m_file.ReadBytesAt(uint64_t(m_packetEnd), 3);
-        if (std::ranges::find(kTagMarks, AsText(start)) == std::end(kTagMarks))
-            m_skippedBytes += m_packet->pos - m_packetEnd;
+    const int64_t start = m_packetEnd < 0 ? m_packet->pos : LocatePacket();
+    if (m_packetEnd >= 0 && start > m_packetEnd) {
+        const LByteBuffer mark = m_file.ReadBytesAt(uint64_t(m_packetEnd), 3);
+        if (std::ranges::find(kTagMarks, AsText(mark)) == std::end(kTagMarks))
+            m_skippedBytes += start - m_packetEnd;
     }
-    m_packetEnd = m_packet->pos + m_packet->size;
+    m_packetEnd = start + m_packet->size;
+}
+
+// A parser may count the positions of its packets on as if it had passed over nothing, so the packet is looked for in
+// the file: where the one before ended, and failing that, further on. Where it is not found, the position stands.
+int64_t FFmpegPacketDecoder::LocatePacket()
+{
+    if (!m_locating)
+        return m_packet->pos;
+    const ByteSpan mark(m_packet->data, std::min(size_t(m_packet->size), kPacketMarkBytes));
+    std::array<uint8_t, kPacketMarkBytes> there{};
+    const MutableByteSpan found(there.data(), mark.size());
+    m_file.Seek(uint64_t(m_packetEnd));
+    if (m_file.Read(found) == mark.size() && std::ranges::equal(found, mark))
+        return m_packetEnd;
+
+    // Each stretch of damage is searched once; a packet that is nowhere is not looked for again.
+    constexpr uint64_t kSearchedBytes = 1 << 16;
+    for (uint64_t at = uint64_t(m_packetEnd);; at += kSearchedBytes) {
+        const LByteBuffer bytes = m_file.ReadBytesAt(at, kSearchedBytes + mark.size() - 1);
+        if (const auto match = std::ranges::search(bytes, mark); !match.empty())
+            return int64_t(at) + (match.begin() - bytes.begin());
+        if (bytes.size() < kSearchedBytes + mark.size() - 1)
+            break;
+    }
+    m_locating = false;
+    return m_packet->pos;
 }
 
 bool FFmpegPacketDecoder::CanPredictFrames() const

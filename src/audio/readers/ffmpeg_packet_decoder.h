@@ -71,6 +71,7 @@ public:
 private:
     FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream, CodecContext codec);
     void CountSkippedBytes();
+    int64_t LocatePacket();
     bool CanDeliver(int sampleRate, int channels) const;
     void Predict();
     void AppendFrame(std::vector<float>& samples);
@@ -93,6 +94,7 @@ private:
     int64_t m_trailingPadding = 0;
     int64_t m_skippedBytes = 0;
     int64_t m_packetEnd = -1;             // in the file, of the latest packet
+    bool m_locating = true;               // while the packets are found in the file
     int64_t m_firstTime = AV_NOPTS_VALUE; // of the packets, where the stream states no start
     bool m_checksBlocks;                  // a WavPack file, whose blocks keep their headers
     std::optional<Md5Digest> m_statedDigest;

@@ -409,6 +409,7 @@ TEST_F(AudioCd, DamageThatALossyDecoderGoesOverIsBurnedAndTold)
         {"half zeroed.mp3", cbr, 100'000},
         {"cut.mp3", cbr, 0},
         {"cut vbr.mp3", vbr, 0},
+        {"zeroed.aac", {}, 20'000},
         {"cut.m4a", {"-c:a", "aac", "-movflags", "+faststart"}, 0},
         {"zeroed.ogg", {"-c:a", "libvorbis"}, 20'000},
         {"zeroed.opus", {}, 20'000},
