@@ -362,7 +362,7 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
         {"video.avi", withVideo("mpeg4", "libmp3lame"), Damage::Zeroed20Kb},
         {"video.flv", withVideo("flv1", "aac"), Damage::Zeroed20Kb},
     };
-    constexpr double kSeconds = 10;
+    constexpr double kSeconds = 6;
     for (const auto& [kind, options, damage] : kFiles) {
         const std::string name = FormatString("%s %s", kDamageNames[size_t(damage)], kind);
         const std::string path = MakeSoundFile(name, kSeconds, options);

@@ -213,6 +213,11 @@ bool FFmpegPacketDecoder::CanPredictFrames() const
            codec == AV_CODEC_ID_AC3 || codec == AV_CODEC_ID_GSM || av_get_exact_bits_per_sample(codec) > 0;
 }
 
+bool FFmpegPacketDecoder::IsOversized() const
+{
+    return m_predictedFrames > 0 && m_packet->size > m_predictedFrames * m_channels * 2 && !IsLossless();
+}
+
 // Takes away what libavcodec will: the encoder's delay at the start and its padding at the end.
 void FFmpegPacketDecoder::Predict()
 {

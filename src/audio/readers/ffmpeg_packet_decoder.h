@@ -37,6 +37,9 @@ public:
     // The frames that the packet should decode to, for the codecs whose packets tell.
     bool CanPredictFrames() const;
     int64_t PredictedFrames() const { return m_predictedFrames; }
+    // A lossy packet larger than its frame's 16-bit samples, as no lossy frame is: the demultiplexer took damage in
+    // with the frame, and perhaps frames after the damage.
+    bool IsOversized() const;
 
     // The frames at the end of the latest real packet that the container says are not part of the sound.
     int64_t TrailingPadding() const { return m_trailingPadding; }

@@ -42,24 +42,29 @@ class TimeGaps {
 public:
     // A packet that the container gives no duration leaves the next gap unknown: what a decoder gives for it may
     // belong to the packets before, or come later.
-    void Add(const FFmpegPacketDecoder& decoder)
+    void Add(const FFmpegPacketDecoder& decoder, int64_t frames)
     {
         const std::optional<int64_t> time = decoder.PacketTime();
         const int64_t duration = decoder.PacketDuration();
         if (time && m_end && *time - *m_end > std::max(duration / 2, decoder.SampleRate() / kLeastTimedGapPerSecond))
             m_lostFrames += *time - *m_end;
         m_end.reset();
-        if (time && duration > 0)
+        if (time && duration > 0) {
             m_end = *time + duration;
+            // After damage, the packets of an Ogg file's last page may be timed on from those before it, and the
+            // last given all the time up to the end that the file states, though it holds no more than its frames.
+            m_soundEnd = *time + std::min(duration, frames);
+        }
     }
 
     int64_t LostFrames(const FFmpegPacketDecoder& decoder) const
     {
-        return m_lostFrames + (m_end ? Shortfall(decoder, *m_end) : 0);
+        return m_lostFrames + (m_end ? Shortfall(decoder, m_soundEnd) : 0);
     }
 
 private:
     std::optional<int64_t> m_end; // of the latest packet
+    int64_t m_soundEnd = 0;       // of the latest packet's frames
     int64_t m_lostFrames = 0;
 };
 
@@ -74,6 +79,13 @@ struct StreamIndex {
     bool timed = false;           // where the packets' times tell what lies between them
     int64_t missingFrames = 0;    // from a stream of frames, against the length that its file states
 };
+
+// The frames of a packet where they are predicted. An oversized one keeps what the decoder still gives of it, and
+// stands as silence of its frame where that is nothing.
+int64_t FramesOfPredictedPacket(const FFmpegPacketDecoder& decoder, int64_t decoded)
+{
+    return decoder.IsOversized() && decoded > 0 ? decoded : decoder.PredictedFrames();
+}
 
 // A lossy codec takes fewer bytes than the 16-bit samples that it stands for. A packet that holds more has damage in
 // it, which the demultiplexer could not tell from the frame before it.
@@ -108,7 +120,10 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
             return std::nullopt;
 
         int64_t frames = decoder.PredictedFrames();
-        if (!index.predicted || decoder.PacketsRead() <= kTrialPackets) {
+        if (index.predicted && decoder.IsOversized()) {
+            decoder.DecodePacket(samples);
+            frames = FramesOfPredictedPacket(decoder, std::ssize(samples) / decoder.Channels());
+        } else if (!index.predicted || decoder.PacketsRead() <= kTrialPackets) {
             decoder.DecodePacket(samples);
             frames = std::ssize(samples) / decoder.Channels();
             index.damaged = index.damaged || (decoder.HadDecodeError() && decoder.IsLossless());
@@ -117,7 +132,7 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
         index.length += frames;
         plain.Add(decoder, frames);
         if (index.timed && decoder.PacketSize() > 0)
-            gaps.Add(decoder);
+            gaps.Add(decoder, frames);
         // A resampler's history would be lost at a checkpoint, and with it the count of frames.
         if (!decoder.IsConverting() && index.length - index.checkpoints.back().frame >= decoder.SampleRate())
             index.checkpoints.push_back({decoder.PacketsRead(), index.length});
@@ -248,17 +263,20 @@ private:
             return false;
         }
         if (m_index.predicted) { // a damaged packet becomes silence of its length
+            const int64_t decoded = std::ssize(m_held) / GetChannels();
+            const int64_t kept = m_decoder->IsOversized() ? decoded : 0; // of the frames after damage taken in
+            const int64_t frames = FramesOfPredictedPacket(*m_decoder, decoded);
             // A stretch of damage may come as one packet, far larger than a frame. Where packets are timed, what
             // it holds beyond its frame is in the gap that follows it.
             if (m_decoder->HadDecodeError() && m_decoder->PacketsRead() > m_concealedUpTo) {
                 const int64_t bySize = !m_index.timed && m_index.bytesPerFrame > 0
                                            ? std::llround(double(m_decoder->PacketSize()) / m_index.bytesPerFrame)
                                            : 0;
-                m_concealedFrames += std::max(m_decoder->PredictedFrames(), bySize);
-                m_silencedFrames += m_decoder->PredictedFrames();
+                m_concealedFrames += std::max<int64_t>(std::max(m_decoder->PredictedFrames(), bySize) - kept, 0);
+                m_silencedFrames += kept > 0 ? 0 : m_decoder->PredictedFrames();
                 m_concealedUpTo = m_decoder->PacketsRead();
             }
-            m_held.resize(m_decoder->PredictedFrames() * GetChannels());
+            m_held.resize(frames * GetChannels());
         }
         return true;
     }
