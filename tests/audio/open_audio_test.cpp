@@ -11,6 +11,7 @@
 #include "services/components/components.h"
 #include "tests/audio/sounds.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/memory_peak.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
@@ -273,63 +274,115 @@ TEST(OpenAudio, LeavesThePictureOfATagInFrontOnTheDiskAndDecodesTheSameSamples)
     }
 }
 
-// Where a container resyncs after damage, or its stream ends early, the packets hide what is lost; the file's stated
-// length and the time stamps of its packets tell it. Healthy files of the same kinds lose nothing.
+// How a test damages a file: a stretch of it zeroed, or its second half cut off, as a download that stopped leaves it.
+enum class Damage { None, Zeroed20Kb, QuarterZeroed, HalfZeroed, HalfCut };
+constexpr std::string_view kDamageNames[] = {"whole", "zeroed 20 KB", "quarter zeroed", "half zeroed", "half cut"};
+
+void Spoil(const std::string& name, Damage damage)
+{
+    LByteBuffer bytes = ReadBytes(TestPath(name));
+    const size_t size = bytes.size();
+    const auto zero = [&](size_t from, size_t count) { std::fill_n(bytes.begin() + ptrdiff_t(from), count, 0); };
+    switch (damage) {
+    case Damage::None:
+        return;
+    case Damage::Zeroed20Kb:
+        zero(size / 2, 20'000);
+        break;
+    case Damage::QuarterZeroed:
+        zero(size * 3 / 8, size / 4);
+        break;
+    case Damage::HalfZeroed:
+        zero(size / 4, size / 2);
+        break;
+    case Damage::HalfCut:
+        bytes.resize(size / 2);
+        break;
+    }
+    WriteTestFile(name, bytes);
+}
+
+// Seconds of the file's first sound stream, as ffmpeg decodes it, also where it stops at damage.
+double DecodedSeconds(const std::string& path)
+{
+    const ProgramResult decoded =
+        TryTool({"ffmpeg", "-v", "quiet", "-i", path, "-map", "0:a:0", "-ac", "2", "-ar", "44100", "-f", "s16le", "-"});
+    return double(decoded.output.size()) / (4 * 44100);
+}
+
+// Where a decoder refuses damage, a container resyncs after it or a stream ends early, the packets hide what is lost;
+// the file's stated length, the time stamps of its packets and the bytes passed over tell it, as near as decoding the
+// file whole and damaged with ffmpeg does. Healthy files of the same kinds lose nothing. Each file is read where a
+// hang or a runaway allocation cannot hold the test.
 TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
 {
     const auto withVideo = [](const std::string& video, const std::string& sound) {
         return LStringList{"-f", "lavfi", "-i", "testsrc=s=160x120:r=25", "-shortest", "-c:v", video, "-c:a", sound};
     };
+    const LStringList cbr = {"-c:a", "libmp3lame", "-b:a", "128k"};
+    const LStringList vbr = {"-c:a", "libmp3lame", "-q:a", "4"};
+    const LStringList m4a = {"-c:a", "aac", "-movflags", "+faststart"};
     const struct {
-        std::string name;
+        std::string kind;
         LStringList options;
-        bool damaged;
+        Damage damage;
     } kFiles[] = {
-        {"cbr.mp3", {}, false},
-        {"vbr.mp3", {"-q:a", "4"}, false},
-        {"aac.m4a", {}, false},
-        {"ac3.ac3", {}, false},
-        {"alac.m4a", {"-c:a", "alac"}, false},
-        {"video.mp4", withVideo("mpeg4", "aac"), false},
-        {"vorbis.ogg", {"-c:a", "libvorbis"}, false},
-        {"vorbis.ogg", {"-c:a", "libvorbis"}, true},
-        {"music.opus", {}, false},
-        {"music.opus", {}, true},
-        {"music.wma", {}, false},
-        {"music.wma", {}, true},
-        {"aac.mka", {"-c:a", "aac"}, false},
-        {"aac.mka", {"-c:a", "aac"}, true},
-        {"video.mkv", withVideo("mpeg4", "aac"), false},
-        {"video.mkv", withVideo("mpeg4", "aac"), true},
-        {"video.ts", withVideo("mpeg4", "aac"), false},
-        {"video.ts", withVideo("mpeg4", "aac"), true},
-        {"video.avi", withVideo("mpeg4", "libmp3lame"), true},
-        {"video.flv", withVideo("flv1", "aac"), true},
+        {"cbr.mp3", cbr, Damage::None},
+        {"vbr.mp3", vbr, Damage::None},
+        {"aac.m4a", {}, Damage::None},
+        {"ac3.ac3", {}, Damage::None},
+        {"alac.m4a", {"-c:a", "alac"}, Damage::None},
+        {"video.mp4", withVideo("mpeg4", "aac"), Damage::None},
+        {"vorbis.ogg", {"-c:a", "libvorbis"}, Damage::None},
+        {"music.opus", {}, Damage::None},
+        {"music.wma", {}, Damage::None},
+        {"aac.mka", {"-c:a", "aac"}, Damage::None},
+        {"video.mkv", withVideo("mpeg4", "aac"), Damage::None},
+        {"video.ts", withVideo("mpeg4", "aac"), Damage::None},
+        {"cbr.mp3", cbr, Damage::Zeroed20Kb},
+        {"cbr.mp3", cbr, Damage::QuarterZeroed},
+        {"cbr.mp3", cbr, Damage::HalfZeroed},
+        {"cbr.mp3", cbr, Damage::HalfCut},
+        {"vbr.mp3", vbr, Damage::Zeroed20Kb},
+        {"vbr.mp3", vbr, Damage::HalfZeroed},
+        {"vbr.mp3", vbr, Damage::HalfCut},
+        {"adts.aac", {}, Damage::Zeroed20Kb},
+        {"adts.aac", {}, Damage::HalfZeroed},
+        {"aac.m4a", m4a, Damage::Zeroed20Kb},
+        {"aac.m4a", m4a, Damage::HalfZeroed},
+        {"aac.m4a", m4a, Damage::HalfCut},
+        {"vorbis.ogg", {"-c:a", "libvorbis"}, Damage::Zeroed20Kb},
+        {"vorbis.ogg", {"-c:a", "libvorbis"}, Damage::HalfZeroed},
+        {"music.opus", {}, Damage::Zeroed20Kb},
+        {"music.opus", {}, Damage::HalfZeroed},
+        {"music.wma", {}, Damage::Zeroed20Kb},
+        {"aac.mka", {"-c:a", "aac"}, Damage::Zeroed20Kb},
+        {"video.mkv", withVideo("mpeg4", "aac"), Damage::Zeroed20Kb},
+        {"video.ts", withVideo("mpeg4", "aac"), Damage::Zeroed20Kb},
+        {"video.avi", withVideo("mpeg4", "libmp3lame"), Damage::Zeroed20Kb},
+        {"video.flv", withVideo("flv1", "aac"), Damage::Zeroed20Kb},
     };
-    constexpr double kSeconds = 10;
-    const auto seconds = [](const std::string& path, const char* entry) {
-        return std::strtod(RunTool({"ffprobe", "-v", "error", "-show_entries", entry, "-of", "csv=p=0", path}).c_str(),
-                           nullptr);
-    };
-    for (const auto& [name, options, damaged] : kFiles) {
-        const std::string path = MakeSoundFile((damaged ? "damaged " : "") + name, kSeconds, options);
-        SCOPED_TRACE(path);
-        double expected = 0;
-        if (damaged) {
-            RunTool({"dd", "if=/dev/zero", "of=" + path, "bs=1000", "count=20", "conv=notrunc",
-                     "seek=" + IntToString(int64_t(GetFileSize(path).value_or(0) / 2000))});
-            const std::string pcm = RunTool(
-                {"ffmpeg", "-v", "quiet", "-i", path, "-map", "0:a:0", "-ac", "2", "-ar", "44100", "-f", "s16le", "-"});
-            expected = seconds(path, "format=duration") - double(pcm.size()) / (4 * 44100);
-            ASSERT_GT(expected, 0.1);
-        }
-        const LSoundSource source = Open(path);
-        ASSERT_TRUE(source.IsUsable());
-        ReadAllFrames(source);
-        int64_t lostMs = -1;
-        ASSERT_TRUE(source->Query(SoundQuery::LostMilliseconds, lostMs));
-        EXPECT_NEAR(double(lostMs) / 1000, expected, 0.2);
-        EXPECT_EQ(lostMs > 0, damaged) << lostMs;
+    constexpr double kSeconds = 6;
+    for (const auto& [kind, options, damage] : kFiles) {
+        const std::string name = FormatString("%s %s", kDamageNames[size_t(damage)], kind);
+        const std::string path = MakeSoundFile(name, kSeconds, options);
+        SCOPED_TRACE(name);
+        const double whole = DecodedSeconds(path);
+        Spoil(name, damage);
+        const double lost = whole - DecodedSeconds(path);
+        ASSERT_EQ(lost > 0.1, damage != Damage::None) << lost;
+
+        DeleteFile(TestPath("told"));
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const LSoundSource source = Open(path);
+            ReadAllFrames(source);
+            int64_t lostMs = -1;
+            return source.IsUsable() && source->Query(SoundQuery::LostMilliseconds, lostMs) &&
+                   !WriteTestFile("told", IntToString(lostMs)).empty();
+        }));
+        const double told = double(ParseNumber(ReadText(TestPath("told")))) / 1000;
+        EXPECT_NEAR(told, lost, std::max(0.2, lost / 10));
+        EXPECT_EQ(told > 0, damage != Damage::None) << told;
     }
 }
 

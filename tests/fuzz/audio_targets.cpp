@@ -2,6 +2,7 @@
 #include "audio/readers/dart_file.h"
 #include "audio/readers/dss_file.h"
 #include "audio/readers/flac_reader.h"
+#include "audio/readers/mp3_info_frame.h"
 #include "audio/readers/raw_reader.h"
 #include "audio/readers/voc_reader.h"
 #include "audio/readers/wav_reader.h"
@@ -106,6 +107,7 @@ Targets AudioTargets()
         {"dictation", FileTarget(".ds2", ReadDictation)},
         {"flac", FileTarget(".flac", ReadFlac)},
         {"id3", FileTarget(".mp3", ReadTags)},
+        {"mp3-info", [](ByteSpan input) { ReadMp3StatedLength(input); }},
         {"stored-audio", FileTarget(std::string(kAudInfoExtension), ReadStoredAudio)},
         {"voc", FileTarget(".voc", [](const std::string& path) { Sample(OpenVocFile(path)); })},
         {"wav", FileTarget(".wav", ReadWave)},

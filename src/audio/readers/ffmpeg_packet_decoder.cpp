@@ -1,6 +1,7 @@
 #include "audio/readers/ffmpeg_packet_decoder.h"
 
 #include "audio/readers/flac_frame.h"
+#include "audio/readers/mp3_info_frame.h"
 #include "audio/sources/sample_conversion.h"
 #include "audio/tags/id3_reader.h"
 #include "base/bytes.h"
@@ -21,6 +22,10 @@ constexpr std::string_view kFrameStreams[] = {"mp3", "aac", "ac3", "eac3", "dts"
 constexpr int kGuessedProbeScore = 1;
 // Fewer packets in another format are taken for damage.
 constexpr int64_t kPacketsOfFormatChange = 8;
+// So much of a packet's start finds it in the file. A frame's header alone may be the same in every frame.
+constexpr size_t kPacketMarkBytes = 16;
+// Holds the fields of an MP3 file's Xing frame and its LAME tag, which come soon after the frame's header.
+constexpr uint64_t kMp3InfoFrameBytes = 512;
 
 std::optional<PcmFormat> ToPcmFormat(int format)
 {
@@ -93,12 +98,15 @@ std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& 
 
 FFmpegPacketDecoder::FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream,
                                          CodecContext codec)
-    : m_path(std::move(path)), m_input(std::move(input)), m_stream(&stream), m_codec(std::move(codec)),
+    : m_path(std::move(path)), m_file(m_path), m_input(std::move(input)), m_stream(&stream), m_codec(std::move(codec)),
       m_sampleRate(stream.codecpar->sample_rate), m_channels(stream.codecpar->ch_layout.nb_channels),
       // Other containers keep only a part of each block's header, which its checksum covers.
       m_checksBlocks(stream.codecpar->codec_id == AV_CODEC_ID_WAVPACK &&
                      std::string_view(m_input->iformat->name) == "wv")
-{}
+{
+    if (std::string_view(m_input->iformat->name) == "mp3")
+        m_mp3Length = ReadMp3StatedLength(m_file.ReadBytesAt(SkipId3v2Tags(m_file), kMp3InfoFrameBytes));
+}
 
 bool FFmpegPacketDecoder::DeliversFloats() const
 {
@@ -159,16 +167,41 @@ void FFmpegPacketDecoder::CountSkippedBytes()
 {
     static constexpr std::string_view kTagMarks[] = {"ID3", "TAG", "APE"};
 
-    m_packetBytes += m_packet->size;
     if (m_packet->pos < 0 || !IsFrameStream())
         return;
-    if (m_packetEnd >= 0 && m_packet->pos > m_packetEnd) {
-        LBufferedFileReader file(m_path);
-        const LByteBuffer start = file.ReadBytesAt(uint64_t(m_packetEnd), 3);
-        if (std::ranges::find(kTagMarks, AsText(start)) == std::end(kTagMarks))
-            m_skippedBytes += m_packet->pos - m_packetEnd;
+    const int64_t start = m_packetEnd < 0 ? m_packet->pos : LocatePacket();
+    if (m_packetEnd >= 0 && start > m_packetEnd) {
+        const LByteBuffer mark = m_file.ReadBytesAt(uint64_t(m_packetEnd), 3);
+        if (std::ranges::find(kTagMarks, AsText(mark)) == std::end(kTagMarks))
+            m_skippedBytes += start - m_packetEnd;
     }
-    m_packetEnd = m_packet->pos + m_packet->size;
+    m_packetEnd = start + m_packet->size;
+}
+
+// A parser may count the positions of its packets on as if it had passed over nothing, so the packet is looked for in
+// the file: where the one before ended, and failing that, further on. Where it is not found, the position stands.
+int64_t FFmpegPacketDecoder::LocatePacket()
+{
+    if (!m_locating)
+        return m_packet->pos;
+    const ByteSpan mark(m_packet->data, std::min(size_t(m_packet->size), kPacketMarkBytes));
+    std::array<uint8_t, kPacketMarkBytes> there{};
+    const MutableByteSpan found(there.data(), mark.size());
+    m_file.Seek(uint64_t(m_packetEnd));
+    if (m_file.Read(found) == mark.size() && std::ranges::equal(found, mark))
+        return m_packetEnd;
+
+    // Each stretch of damage is searched once; a packet that is nowhere is not looked for again.
+    constexpr uint64_t kSearchedBytes = 1 << 16;
+    for (uint64_t at = uint64_t(m_packetEnd);; at += kSearchedBytes) {
+        const LByteBuffer bytes = m_file.ReadBytesAt(at, kSearchedBytes + mark.size() - 1);
+        if (const auto match = std::ranges::search(bytes, mark); !match.empty())
+            return int64_t(at) + (match.begin() - bytes.begin());
+        if (bytes.size() < kSearchedBytes + mark.size() - 1)
+            break;
+    }
+    m_locating = false;
+    return m_packet->pos;
 }
 
 bool FFmpegPacketDecoder::CanPredictFrames() const
@@ -178,6 +211,11 @@ bool FFmpegPacketDecoder::CanPredictFrames() const
     const AVCodecID codec = m_stream->codecpar->codec_id;
     return codec == AV_CODEC_ID_MP3 || codec == AV_CODEC_ID_MP2 || codec == AV_CODEC_ID_AAC ||
            codec == AV_CODEC_ID_AC3 || codec == AV_CODEC_ID_GSM || av_get_exact_bits_per_sample(codec) > 0;
+}
+
+bool FFmpegPacketDecoder::IsOversized() const
+{
+    return m_predictedFrames > 0 && m_packet->size > m_predictedFrames * m_channels * 2 && !IsLossless();
 }
 
 // Takes away what libavcodec will: the encoder's delay at the start and its padding at the end.
@@ -276,6 +314,12 @@ std::optional<int64_t> FFmpegPacketDecoder::StatedEnd() const
 {
     if (const std::optional<int64_t> frames = StatedFlacFrames(*m_stream->codecpar, m_sampleRate))
         return frames;
+    // A stream of frames states no length of its own, unless an MP3 file's first frame counts those after it.
+    if (IsFrameStream()) {
+        if (!m_mp3Length || m_mp3Length->sampleRate <= 0)
+            return std::nullopt;
+        return av_rescale(m_mp3Length->frames, m_sampleRate, m_mp3Length->sampleRate);
+    }
     if (m_input->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
         return std::nullopt;
     if (m_stream->duration > 0)

@@ -1,8 +1,10 @@
 // Steps through the packets of one sound stream of a file, and decodes those that are asked for.
 #pragma once
 
+#include "audio/readers/mp3_info_frame.h"
 #include "audio/readers/sample_converter.h"
 #include "audio/readers/wavpack_checks.h"
+#include "base/file.h"
 #include "codec/ffmpeg.h"
 
 #include <optional>
@@ -35,6 +37,9 @@ public:
     // The frames that the packet should decode to, for the codecs whose packets tell.
     bool CanPredictFrames() const;
     int64_t PredictedFrames() const { return m_predictedFrames; }
+    // A lossy packet larger than its frame's 16-bit samples, as no lossy frame is: the demultiplexer took damage in
+    // with the frame, and perhaps frames after the damage.
+    bool IsOversized() const;
 
     // The frames at the end of the latest real packet that the container says are not part of the sound.
     int64_t TrailingPadding() const { return m_trailingPadding; }
@@ -56,12 +61,11 @@ public:
     std::optional<int64_t> PacketTime() const;
     int64_t PacketDuration() const;
     // Where the stream should end, in frames from its start: as the file states for the stream, or for the whole
-    // file where that holds nothing else.
+    // file where that holds nothing else; for a stream of frames, as an MP3 file's Xing or Info frame states.
     std::optional<int64_t> StatedEnd() const;
     // A stream of frames that follow one another, whose times are only counted from the frames themselves.
     bool IsFrameStream() const;
-    // The bytes of the packets so far, and those between them that the demultiplexer passed over as damaged.
-    int64_t PacketBytes() const { return m_packetBytes; }
+    // The bytes between the packets so far that the demultiplexer passed over as damaged.
     int64_t SkippedBytes() const { return m_skippedBytes; }
 
     // Before decoding on after packets were left out.
@@ -70,11 +74,13 @@ public:
 private:
     FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream, CodecContext codec);
     void CountSkippedBytes();
+    int64_t LocatePacket();
     bool CanDeliver(int sampleRate, int channels) const;
     void Predict();
     void AppendFrame(std::vector<float>& samples);
 
     std::string m_path;
+    LBufferedFileReader m_file;
     InputFormatPtr m_input;
     const AVStream* m_stream;
     CodecContext m_codec;
@@ -89,15 +95,16 @@ private:
     int64_t m_predictedFrames = 0;
     int64_t m_framesToSkip = 0;
     int64_t m_trailingPadding = 0;
-    int64_t m_packetBytes = 0;
     int64_t m_skippedBytes = 0;
     int64_t m_packetEnd = -1;             // in the file, of the latest packet
+    bool m_locating = true;               // while the packets are found in the file
     int64_t m_firstTime = AV_NOPTS_VALUE; // of the packets, where the stream states no start
     bool m_checksBlocks;                  // a WavPack file, whose blocks keep their headers
     std::optional<Md5Digest> m_statedDigest;
     std::optional<SampleDigest> m_digest; // while every packet has been decoded
     bool m_decodedLatest = true;
     bool m_contradictsDigest = false;
+    std::optional<Mp3StatedLength> m_mp3Length;
     bool m_changedChannels = false;
     bool m_decodeError = false;
     bool m_ended = false;

@@ -28,32 +28,43 @@ constexpr int64_t kMostMissingFramesPerSecond = 10;
 constexpr int64_t kLeastTimedGapPerSecond = 50;
 constexpr int64_t kLeastShortfallPerSecond = 10;
 
+// The frames by which a stream falls short of the end that its file states, where that is more than rounding.
+int64_t Shortfall(const FFmpegPacketDecoder& decoder, int64_t end)
+{
+    const std::optional<int64_t> stated = decoder.StatedEnd();
+    const int64_t shortfall = stated ? *stated - end : 0;
+    return shortfall > decoder.SampleRate() / kLeastShortfallPerSecond ? shortfall : 0;
+}
+
 // Follows the times of a lossy stream's packets, where a container gives them: where it resyncs after damage they
 // jump, and where its stream is cut off, they end early.
 class TimeGaps {
 public:
     // A packet that the container gives no duration leaves the next gap unknown: what a decoder gives for it may
     // belong to the packets before, or come later.
-    void Add(const FFmpegPacketDecoder& decoder)
+    void Add(const FFmpegPacketDecoder& decoder, int64_t frames)
     {
         const std::optional<int64_t> time = decoder.PacketTime();
         const int64_t duration = decoder.PacketDuration();
         if (time && m_end && *time - *m_end > std::max(duration / 2, decoder.SampleRate() / kLeastTimedGapPerSecond))
             m_lostFrames += *time - *m_end;
         m_end.reset();
-        if (time && duration > 0)
+        if (time && duration > 0) {
             m_end = *time + duration;
+            // After damage, the packets of an Ogg file's last page may be timed on from those before it, and the
+            // last given all the time up to the end that the file states, though it holds no more than its frames.
+            m_soundEnd = *time + std::min(duration, frames);
+        }
     }
 
     int64_t LostFrames(const FFmpegPacketDecoder& decoder) const
     {
-        const std::optional<int64_t> stated = decoder.StatedEnd();
-        const int64_t shortfall = stated && m_end ? *stated - *m_end : 0;
-        return m_lostFrames + (shortfall > decoder.SampleRate() / kLeastShortfallPerSecond ? shortfall : 0);
+        return m_lostFrames + (m_end ? Shortfall(decoder, m_soundEnd) : 0);
     }
 
 private:
     std::optional<int64_t> m_end; // of the latest packet
+    int64_t m_soundEnd = 0;       // of the latest packet's frames
     int64_t m_lostFrames = 0;
 };
 
@@ -66,6 +77,33 @@ struct StreamIndex {
     double bytesPerFrame = 0;     // of a lossy file, on average
     int64_t lostFrames = 0;       // of a lossy file, passed over between its packets or missing at its end
     bool timed = false;           // where the packets' times tell what lies between them
+    int64_t missingFrames = 0;    // from a stream of frames, against the length that its file states
+};
+
+// The frames of a packet where they are predicted. An oversized one keeps what the decoder still gives of it, and
+// stands as silence of its frame where that is nothing.
+int64_t FramesOfPredictedPacket(const FFmpegPacketDecoder& decoder, int64_t decoded)
+{
+    return decoder.IsOversized() && decoded > 0 ? decoded : decoder.PredictedFrames();
+}
+
+// A lossy codec takes fewer bytes than the 16-bit samples that it stands for. A packet that holds more has damage in
+// it, which the demultiplexer could not tell from the frame before it.
+class PlainPackets {
+public:
+    void Add(const FFmpegPacketDecoder& decoder, int64_t frames)
+    {
+        if (decoder.PacketSize() > frames * decoder.Channels() * 2)
+            return;
+        m_bytes += decoder.PacketSize();
+        m_frames += frames;
+    }
+
+    double BytesPerFrame() const { return m_frames > 0 ? double(m_bytes) / double(m_frames) : 0; }
+
+private:
+    int64_t m_bytes = 0;
+    int64_t m_frames = 0;
 };
 
 std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder)
@@ -76,20 +114,25 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
     // Frames that follow one another are timed by counting them, and the bytes passed over tell what was lost.
     index.timed = !decoder.IsLossless() && !decoder.IsFrameStream();
     TimeGaps gaps;
+    PlainPackets plain;
     while (decoder.NextPacket()) {
         if (decoder.HasChangedFormat() || (decoder.PacketsRead() % kPacketsPerCancelCheck == 0 && task.IsCancelled()))
             return std::nullopt;
 
         int64_t frames = decoder.PredictedFrames();
-        if (!index.predicted || decoder.PacketsRead() <= kTrialPackets) {
+        if (index.predicted && decoder.IsOversized()) {
+            decoder.DecodePacket(samples);
+            frames = FramesOfPredictedPacket(decoder, std::ssize(samples) / decoder.Channels());
+        } else if (!index.predicted || decoder.PacketsRead() <= kTrialPackets) {
             decoder.DecodePacket(samples);
             frames = std::ssize(samples) / decoder.Channels();
             index.damaged = index.damaged || (decoder.HadDecodeError() && decoder.IsLossless());
             index.predicted = index.predicted && frames == decoder.PredictedFrames();
         }
         index.length += frames;
+        plain.Add(decoder, frames);
         if (index.timed && decoder.PacketSize() > 0)
-            gaps.Add(decoder);
+            gaps.Add(decoder, frames);
         // A resampler's history would be lost at a checkpoint, and with it the count of frames.
         if (!decoder.IsConverting() && index.length - index.checkpoints.back().frame >= decoder.SampleRate())
             index.checkpoints.push_back({decoder.PacketsRead(), index.length});
@@ -100,11 +143,13 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
         return std::nullopt;
 
     if (!decoder.IsLossless()) {
-        index.bytesPerFrame = double(decoder.PacketBytes()) / double(index.length);
+        index.bytesPerFrame = plain.BytesPerFrame();
         if (index.bytesPerFrame > 0)
             index.lostFrames = std::llround(double(decoder.SkippedBytes()) / index.bytesPerFrame);
         if (index.timed)
             index.lostFrames += gaps.LostFrames(decoder);
+        else
+            index.missingFrames = Shortfall(decoder, index.length);
         return index;
     }
     // A lossless file that was cut short keeps the length that it states, and fails where its sound ends.
@@ -134,7 +179,12 @@ public:
     {
         if (query != SoundQuery::LostMilliseconds)
             return false;
-        value = (m_index.lostFrames + m_concealedFrames) * 1000 / GetSampleRate();
+        // Where a stream of frames states its length, what it lacks against that is lost, and so is what stands
+        // for the packets that were refused. Either count may know more: the length may be stated wrongly or not at
+        // all, and the bytes tell only a guess.
+        const int64_t byBytes = m_index.lostFrames + m_concealedFrames;
+        const int64_t byLength = m_index.missingFrames + m_silencedFrames;
+        value = std::max(byBytes, byLength) * 1000 / GetSampleRate();
         return true;
     }
 
@@ -213,16 +263,20 @@ private:
             return false;
         }
         if (m_index.predicted) { // a damaged packet becomes silence of its length
+            const int64_t decoded = std::ssize(m_held) / GetChannels();
+            const int64_t kept = m_decoder->IsOversized() ? decoded : 0; // of the frames after damage taken in
+            const int64_t frames = FramesOfPredictedPacket(*m_decoder, decoded);
             // A stretch of damage may come as one packet, far larger than a frame. Where packets are timed, what
             // it holds beyond its frame is in the gap that follows it.
             if (m_decoder->HadDecodeError() && m_decoder->PacketsRead() > m_concealedUpTo) {
                 const int64_t bySize = !m_index.timed && m_index.bytesPerFrame > 0
                                            ? std::llround(double(m_decoder->PacketSize()) / m_index.bytesPerFrame)
                                            : 0;
-                m_concealedFrames += std::max(m_decoder->PredictedFrames(), bySize);
+                m_concealedFrames += std::max<int64_t>(std::max(m_decoder->PredictedFrames(), bySize) - kept, 0);
+                m_silencedFrames += kept > 0 ? 0 : m_decoder->PredictedFrames();
                 m_concealedUpTo = m_decoder->PacketsRead();
             }
-            m_held.resize(m_decoder->PredictedFrames() * GetChannels());
+            m_held.resize(frames * GetChannels());
         }
         return true;
     }
@@ -235,7 +289,8 @@ private:
     std::optional<FFmpegPacketDecoder> m_decoder;
     std::vector<float> m_held; // the latest packet's samples
     int64_t m_heldFirst = 0;
-    int64_t m_concealedFrames = 0; // of packets that the decoder refused
+    int64_t m_concealedFrames = 0; // of packets that the decoder refused, by their size
+    int64_t m_silencedFrames = 0;  // that stand for them
     int64_t m_concealedUpTo = 0;   // in packets: those before were counted, and a seek back reads them again
 };
 

@@ -16,8 +16,8 @@ namespace tolvane {
 // its format as opening decodes it (a CRC, a checksum or the digest of all its samples), or that cannot be read to
 // its end and states no length, is Corrupt at once. A lossy file is read on over damage, and
 // SoundQuery::LostMilliseconds tells what that cost: the packets that its decoder refuses, the bytes that a stream of
-// bare frames passes over, and where a container times its packets, the jumps in their times and how far the stream
-// ends before the length that the file states for it.
+// bare frames passes over, and where a container times its packets, the jumps in their times; and how far the stream
+// ends before the length that the file states for it, which for bare frames is an MP3 file's Xing or Info frame.
 LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& path, int streamIndex = -1);
 
 } // namespace tolvane

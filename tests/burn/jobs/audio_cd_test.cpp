@@ -391,53 +391,71 @@ TEST_F(AudioCd, ADamagedLosslessFileFailsTheBurnByName)
     }
 }
 
-// A lossy decoder goes on over damage, and a container over what it cannot read. The burn tells, by name, how much
-// sound it cost, as decoding the file whole and damaged with ffmpeg shows.
+// A lossy decoder goes on over damage, and a container over what it cannot read; a file whose download stopped half
+// way ends before the length that it states. The burn tells, by name, how much sound it cost, as decoding the file
+// whole and damaged with ffmpeg shows.
 TEST_F(AudioCd, DamageThatALossyDecoderGoesOverIsBurnedAndTold)
 {
     RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "10", "pinknoise", "gain",
              "-6"});
+    const LStringList cbr = {"-c:a", "libmp3lame", "-b:a", "192k"};
+    const LStringList vbr = {"-c:a", "libmp3lame", "-q:a", "4"};
     const struct {
         std::string name;
         LStringList options;
+        size_t zeroed; // bytes from the middle on; none cuts the file there
     } cases[] = {
-        {"zeroed.mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}},
-        {"zeroed.ogg", {"-c:a", "libvorbis"}},
-        {"zeroed.opus", {}},
-        {"zeroed.wma", {}},
-        {"zeroed.mka", {"-c:a", "aac"}},
-        {"zeroed.ts", {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25", "-shortest", "-c:v", "mpeg4", "-c:a", "aac"}},
+        {"zeroed.mp3", cbr, 20'000},
+        {"half zeroed.mp3", cbr, 100'000},
+        {"cut.mp3", cbr, 0},
+        {"cut vbr.mp3", vbr, 0},
+        {"zeroed.aac", {}, 20'000},
+        {"cut.m4a", {"-c:a", "aac", "-movflags", "+faststart"}, 0},
+        {"zeroed.ogg", {"-c:a", "libvorbis"}, 20'000},
+        {"zeroed.opus", {}, 20'000},
+        {"zeroed.wma", {}, 20'000},
+        {"zeroed.mka", {"-c:a", "aac"}, 20'000},
+        {"zeroed.ts",
+         {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25", "-shortest", "-c:v", "mpeg4", "-c:a", "aac"},
+         20'000},
     };
     const auto seconds = [](const std::string& name) {
-        const std::string pcm =
-            RunTool({"ffmpeg", "-v", "quiet", "-i", name, "-ac", "2", "-ar", "44100", "-f", "s16le", "-"});
-        return double(pcm.size()) / (4 * 44100);
+        const ProgramResult decoded =
+            TryTool({"ffmpeg", "-v", "quiet", "-i", name, "-ac", "2", "-ar", "44100", "-f", "s16le", "-"});
+        return double(decoded.output.size()) / (4 * 44100);
     };
-    for (const auto& [name, options] : cases) {
+    for (const auto& [name, options, zeroed] : cases) {
         SCOPED_TRACE(name);
         LStringList encode = {"ffmpeg", "-v", "error", "-y", "-i", "whole.wav"};
         encode.insert(encode.end(), options.begin(), options.end());
         encode.push_back("whole-" + name);
         RunTool(encode);
         LByteBuffer bytes = ReadBytes(TestPath("whole-" + name));
-        std::fill_n(bytes.begin() + ptrdiff_t(bytes.size() / 2), 20'000, 0);
+        if (zeroed == 0)
+            bytes.resize(bytes.size() / 2);
+        else
+            std::fill_n(bytes.begin() + ptrdiff_t(bytes.size() / 2), zeroed, 0);
         const std::string path = WriteTestFile(name, bytes);
         const double lost = seconds("whole-" + name) - seconds(name);
-        ASSERT_GT(lost, 0.5);
+        ASSERT_GT(lost, 0.3);
 
         tree.Reset();
         AddAudioCDTrack(tree, 1, {{}, path});
         drive.InsertBlank("CD-R");
-        const BurnErrorCode outcome = Burn();
-        EXPECT_THAT(outcome, EndsAs(None));
-        EXPECT_EQ(outcome.further.size(), 1);
-        if (outcome.further.empty())
+        DeleteFile(TestPath("told"));
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const BurnErrorCode outcome = Burn();
+            const std::string told = outcome.further.empty() ? "" : outcome.further[0].message;
+            return !WriteTestFile("told", told).empty() && !outcome.Failed() && outcome.further.size() == 1 &&
+                   outcome.further[0].code == BurnError::SoundConcealed;
+        }));
+        const std::string message = ReadText(TestPath("told"));
+        const std::string about = path + ": about ";
+        EXPECT_THAT(message, HasSubstr(about));
+        if (message.find(about) == std::string::npos)
             continue;
-        EXPECT_EQ(outcome.further[0].code, BurnError::SoundConcealed);
-        const std::string& message = outcome.further[0].message;
-        EXPECT_THAT(message, HasSubstr(path + ": about "));
-        const double told = std::strtod(message.c_str() + message.find("about ") + 6, nullptr);
-        EXPECT_NEAR(told, lost, 0.15);
+        const double told = std::strtod(message.c_str() + message.find(about) + about.size(), nullptr);
+        EXPECT_NEAR(told, lost, std::max(0.15, lost / 10));
     }
 }
 
