@@ -180,23 +180,16 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
 
     FFmpegOptions codecOptions;
     codecOptions.Set("non_linear_quant", 1);
-    codecOptions.Set("trellis", 1);
+    codecOptions.Set("trellis", options.trellis ? 1 : 0);
     codecOptions.Set("lmax", FF_LAMBDA_MAX);
     if (options.dvd) {
         context->rc_buffer_size = kDvdVideoBufferBits;
         context->strict_std_compliance = FF_COMPLIANCE_STRICT;
         // Each group becomes a VOBU, at which a chapter can start: so it is closed, and no scene cut shortens it.
         // The groups begin where StartsGroup says, before libavcodec would begin one.
-        const int usual = DvdGroupSize(format);
-        const double rate = 1 / av_q2d(context->time_base);
-        const int step = FrameRateToTimeBase(format.frameRate) == kFilmTimeBase ? kPulldownRound : 1;
-        const auto roundTo = [&](double pictures) { return int(pictures) / step * step; };
-        const GroupSizes sizes{.usual = usual,
-                               .shortest = roundTo(std::ceil(kShortestGroupSeconds * rate - 1e-9) + step - 1),
-                               .longest = roundTo(kLongestGroupSeconds * rate),
-                               .step = step};
-        m_groups = PictureGroupPlan(sizes, 1000 / rate, options.chapterStarts);
-        context->gop_size = usual > 0 ? sizes.longest + 1 : 0;
+        const GroupSizes sizes = DvdGroupSizes(format);
+        m_groups = PlanDvdGroups(format, options.chapterStarts);
+        context->gop_size = sizes.usual > 0 ? sizes.longest + 1 : 0;
         context->flags |= AV_CODEC_FLAG_CLOSED_GOP;
         codecOptions.Set("sc_threshold", 1'000'000'000);
         codecOptions.Set("mpv_flags", "+strict_gop");
@@ -213,7 +206,9 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
         context->rc_buffer_size = std::max(int(context->bit_rate * 7 / 10), bitsPerFrame);
         context->gop_size = 12;
     }
-    context->rc_initial_buffer_occupancy = context->rc_buffer_size * 3 / 4;
+    context->rc_initial_buffer_occupancy = options.initialBufferBits > 0
+                                               ? std::min(options.initialBufferBits, context->rc_buffer_size)
+                                               : context->rc_buffer_size * 3 / 4;
 
     // The first pass learns how hard each picture is; the second shares out the bits by that. libavcodec's own second
     // pass keeps to the buffer only by its forecast, which the pictures overrun: so each picture gets its quantiser
@@ -230,9 +225,35 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
            OpenContext(std::move(context), &codecOptions);
 }
 
+GroupSizes DvdGroupSizes(const LVideoStreamFormat& format)
+{
+    const LRational timeBase = FrameRateToTimeBase(format.frameRate);
+    const double rate = double(timeBase.den) / timeBase.num;
+    const int step = timeBase == kFilmTimeBase ? kPulldownRound : 1;
+    const auto roundTo = [&](double pictures) { return int(pictures) / step * step; };
+    return {.usual = DvdGroupSize(format),
+            .shortest = roundTo(std::ceil(kShortestGroupSeconds * rate - 1e-9) + step - 1),
+            .longest = roundTo(kLongestGroupSeconds * rate),
+            .step = step};
+}
+
+PictureGroupPlan PlanDvdGroups(const LVideoStreamFormat& format, std::shared_ptr<const ChapterStarts> chapterStarts)
+{
+    const LRational timeBase = FrameRateToTimeBase(format.frameRate);
+    return PictureGroupPlan(DvdGroupSizes(format), 1000.0 * timeBase.num / timeBase.den, std::move(chapterStarts));
+}
+
 bool LMpeg2VideoEncoder::StartsGroup(int64_t timeMs)
 {
-    return m_groups.StartsGroup(timeMs);
+    return m_callerStartsGroup ? *m_callerStartsGroup : m_groups.StartsGroup(timeMs);
+}
+
+bool LMpeg2VideoEncoder::EncodeFrameOfGroup(LVideoFrame& frame, bool startsGroup)
+{
+    m_callerStartsGroup = startsGroup;
+    const bool accepted = EncodeFrame(frame);
+    m_callerStartsGroup.reset();
+    return accepted;
 }
 
 bool LMpeg2VideoEncoder::ReceivePacket(LMediaPacket& packet)

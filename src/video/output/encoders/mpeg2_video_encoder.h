@@ -22,15 +22,29 @@ struct Mpeg2EncoderOptions {
     bool interlaced = false; // as two fields in the source's order, or a top field first; otherwise progressive
     std::shared_ptr<TwoPassLog> passLog;                // null for a single pass
     std::shared_ptr<const ChapterStarts> chapterStarts; // in DVD mode; may be null
+    // Quantisation by trellis drops the coefficients that are not worth their bits: it costs the encoder about three
+    // times the processor time, and it alone keeps pictures that the coarsest quantiser cannot shrink enough within
+    // the buffer.
+    bool trellis = true;
+    int initialBufferBits = 0; // that the player's buffer holds before the first picture; 0 for three quarters of it
 };
 
+// The groups of pictures of a DVD title, each of which becomes a VOBU: 0.4 s to 1 s, with whole rounds of the pulldown
+// of film. A format that DVD-Video does not have gets none.
+GroupSizes DvdGroupSizes(const LVideoStreamFormat& format);
+PictureGroupPlan PlanDvdGroups(const LVideoStreamFormat& format, std::shared_ptr<const ChapterStarts> chapterStarts);
+
 // The buffer of the rate control is a player's: however hard the pictures, none is larger than the bits that have come
-// in by its decoding time. Where the coarsest quantiser is not enough, coefficients are dropped.
+// in by its decoding time. Where the coarsest quantiser is not enough, trellis quantisation drops coefficients; without
+// it such a picture overruns the buffer.
 //
 // A second pass gives each picture a quantiser by how hard the first found it, and the buffer still has the last word.
 class LMpeg2VideoEncoder final : public LLibavVideoEncoder {
 public:
     bool Open(const LVideoStreamFormat& format, const Mpeg2EncoderOptions& options);
+
+    // In DVD mode, where the caller plans the groups: whether the frame begins one is not asked of the plan.
+    bool EncodeFrameOfGroup(LVideoFrame& frame, bool startsGroup);
 
     bool ReceivePacket(LMediaPacket& packet) override;
 
@@ -50,6 +64,7 @@ private:
     bool StartsGroup(int64_t timeMs) override;
 
     PictureGroupPlan m_groups; // in DVD mode
+    std::optional<bool> m_callerStartsGroup;
 
     std::shared_ptr<TwoPassLog> m_passLog;
     bool m_logsFirstPass = false;
