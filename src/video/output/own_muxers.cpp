@@ -5,6 +5,7 @@
 #include "video/output/bluray/m2ts_muxer.h"
 #include "video/output/dvd/vob_muxer.h"
 #include "video/output/encoders/background_video_encoder.h"
+#include "video/output/encoders/dvd_video_encoder.h"
 #include "video/output/encoders/h26x_encoder.h"
 #include "video/output/encoders/libav_audio_encoder.h"
 #include "video/output/encoders/mp3_encoder_stream.h"
@@ -65,15 +66,20 @@ std::unique_ptr<LVideoEncoder> CreateBluRayVideoEncoder(const LVideoOutputSettin
     return encoder ? std::make_unique<BackgroundVideoEncoder>(std::move(encoder)) : nullptr;
 }
 
+// A title encoded twice keeps trellis throughout, since the second pass plans each picture by the first.
 std::unique_ptr<LVideoEncoder> CreateDvdVideoEncoder(const LVideoOutputSettings& settings,
                                                      const LVideoStreamFormat& format)
 {
-    auto encoder =
-        OpenEncoder<LMpeg2VideoEncoder>(format, Mpeg2EncoderOptions{.averageBitRate = settings.vob.averageBitRate,
-                                                                    .maxBitRate = GetDvdVideoMaxBitRate(settings.vob),
-                                                                    .interlaced = settings.vob.interlaced,
-                                                                    .passLog = settings.vob.passLog,
-                                                                    .chapterStarts = settings.chapterStarts});
+    const Mpeg2EncoderOptions options{.averageBitRate = settings.vob.averageBitRate,
+                                      .maxBitRate = GetDvdVideoMaxBitRate(settings.vob),
+                                      .interlaced = settings.vob.interlaced,
+                                      .passLog = settings.vob.passLog,
+                                      .chapterStarts = settings.chapterStarts};
+    std::unique_ptr<LVideoEncoder> encoder;
+    if (options.passLog)
+        encoder = OpenEncoder<LMpeg2VideoEncoder>(format, options);
+    else
+        encoder = OpenEncoder<LDvdVideoEncoder>(format, options);
     return encoder ? std::make_unique<BackgroundVideoEncoder>(std::move(encoder)) : nullptr;
 }
 

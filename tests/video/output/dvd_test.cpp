@@ -4,7 +4,10 @@
 #include "video/input/clip_sequence.h"
 #include "video/output/dvd/subpicture.h"
 #include "video/output/dvd/vob_muxer.h"
+#include "video/output/encoders/dvd_video_encoder.h"
 #include "video/output/encoders/mpeg2_video_encoder.h"
+
+#include <random>
 
 namespace tolvane::test {
 namespace {
@@ -320,6 +323,83 @@ TEST(DvdTitle, KeepsVideoWithinItsRatesOverTwoPasses)
     ExpectVideoBufferKeptFilled(title);
     ProgramStream stream = ReadProgramStream(ReadBytes(title));
     EXPECT_NEAR(double(stream.payloads[0xE0].size()) * 8 / 1000 / 2.5, 8000, 8000 * 0.15);
+}
+
+struct CodedPicture {
+    int64_t pts, dts;
+    LByteBuffer data;
+    bool operator==(const CodedPicture&) const = default;
+};
+
+// NTSC pictures of a smooth gradient that moves, or of a random level at every pixel, one group of pictures of each
+// letter of `kinds` ('g' or 'n').
+std::vector<CodedPicture> EncodeGroups(LVideoEncoder& encoder, std::string_view kinds)
+{
+    constexpr int kGroup = 18;
+    std::mt19937 noise(1);
+    std::vector<CodedPicture> coded;
+    const auto take = [&] {
+        for (LMediaPacket packet; encoder.ReceivePacket(packet);)
+            coded.push_back({packet.pts, packet.dts, std::move(packet.data)});
+    };
+    for (int index = 0; index < int(kinds.size()) * kGroup; ++index) {
+        LVideoFrame frame;
+        EXPECT_TRUE(frame.Allocate(LImageFormat(ImagePixelFormat::Yuv420p, 720, 480), index * 1001 / 30));
+        const bool random = kinds[size_t(index / kGroup)] == 'n';
+        for (int plane = 0; plane < 3; ++plane) {
+            const ImagePlane pixels = frame.GetImage().GetWritablePlane(plane);
+            for (int y = 0; y < pixels.rows; ++y) {
+                size_t x = 0;
+                for (uint8_t& pixel : pixels.RowSpan(y)) {
+                    const size_t level = x++ + size_t(y + index * 3);
+                    pixel = uint8_t(plane > 0 ? 128 : random ? noise() : 16 + level % 220);
+                }
+            }
+        }
+        EXPECT_TRUE(encoder.EncodeFrame(frame));
+        take();
+    }
+    EXPECT_TRUE(encoder.Flush());
+    take();
+    EXPECT_FALSE(encoder.IsFailed());
+    return coded;
+}
+
+// The gradient fits the buffer at any quantiser, the noise at none: only trellis, which drops coefficients, keeps
+// it within. The group of noise is coded again from the same state of the buffer, trellis goes on until a group of
+// the gradient has left the buffer half full, and the time stamps run on as those of one encoder.
+TEST(DvdVideoEncoder, QuantisesByTrellisOnlyTheGroupsThatOutrunTheQuantiser)
+{
+    const LVideoStreamFormat format{LImageFormat(ImagePixelFormat::Yuv420p, 720, 480), 30000.0 / 1001};
+    const Mpeg2EncoderOptions options{.averageBitRate = 8000, .maxBitRate = 9000};
+    const auto encode = [&](std::string_view kinds, std::optional<bool> trellis) {
+        SCOPED_TRACE(kinds);
+        if (!trellis) {
+            LDvdVideoEncoder encoder;
+            EXPECT_TRUE(encoder.Open(format, options));
+            return EncodeGroups(encoder, kinds);
+        }
+        Mpeg2EncoderOptions fixed = options;
+        fixed.trellis = *trellis;
+        LMpeg2VideoEncoder encoder;
+        EXPECT_TRUE(encoder.Open(format, fixed));
+        return EncodeGroups(encoder, kinds);
+    };
+    EXPECT_EQ(encode("gg", std::nullopt), encode("gg", false));
+    EXPECT_EQ(encode("nn", std::nullopt), encode("nn", true));
+
+    const std::vector<CodedPicture> mixed = encode("gnggg", std::nullopt);
+    const std::vector<CodedPicture> plain = encode("gnggg", false);
+    ASSERT_EQ(mixed.size(), plain.size());
+    EXPECT_NE(mixed, plain);
+    EXPECT_NE(mixed, encode("gnggg", true));
+    for (size_t i = 0; i < mixed.size(); ++i) {
+        EXPECT_EQ(mixed[i].pts, plain[i].pts) << i;
+        EXPECT_EQ(mixed[i].dts, plain[i].dts) << i;
+        if (i < 18) {
+            EXPECT_EQ(mixed[i].data, plain[i].data) << i;
+        }
+    }
 }
 
 // DVD-Video knows no progressive sequence: progressive pictures say so each, in a sequence that could hold fields.
