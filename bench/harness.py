@@ -17,6 +17,7 @@ TOLVANE = BUILD / "bin" / "tolvane"
 class Timing:
     seconds: float
     megabytes: float
+    processor: float = 0  # seconds of user and system time
 
 
 def driver(name):
@@ -56,11 +57,13 @@ def measure(commands):
     """Times one command (a list of arguments), or several in turn (a list of such lists)."""
     total = Timing(0, 0)
     for command in commands if isinstance(commands[0], list) else [commands]:
-        with tempfile.NamedTemporaryFile("r") as peak:
+        with tempfile.NamedTemporaryFile("r") as usage:
             start = time.perf_counter()
-            run("/usr/bin/time", "--format=%M", f"--output={peak.name}", *command)
+            run("/usr/bin/time", "--format=%M %U %S", f"--output={usage.name}", *command)
             total.seconds += time.perf_counter() - start
-            total.megabytes = max(total.megabytes, int(peak.read()) / 1024)
+            peak, user, system = usage.read().split()
+            total.megabytes = max(total.megabytes, int(peak) / 1024)
+            total.processor += float(user) + float(system)
     return total
 
 
