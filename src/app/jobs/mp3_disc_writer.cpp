@@ -134,11 +134,16 @@ std::string NameOnDisc(const TrackItem& item)
     return name;
 }
 
-std::string ChooseNameOnDisc(const TrackItem& item, size_t row, bool numbered)
+// A number has as many digits as the last one, and at least two, so that the names sort as numbers do: "MP3100-"
+// would come between "MP310-" and "MP311-".
+std::string ChooseNameOnDisc(const TrackItem& item, size_t row, size_t rows, bool numbered)
 {
     const std::string name = NameOnDisc(item);
-    if (numbered)
-        return FormatString("MP3%.02d-%s", row + 1, name);
+    if (numbered) {
+        std::string number = IntToString(int64_t(row + 1));
+        number.insert(0, std::max<size_t>(IntToString(int64_t(rows)).size(), 2) - number.size(), '0');
+        return FormatString("MP3%s-%s", number, name);
+    }
     const std::string ownName = GetFileName(item.track.path);
     return EqualsNoCase(ownName, name) ? ownName : name;
 }
@@ -164,7 +169,7 @@ public:
                 continue;
             }
             auto node = std::make_unique<LFileSystemNode>(m_files[row], false, file->size, file->modified);
-            node->SetName(ChooseNameOnDisc(tracks[row], row, numbered));
+            node->SetName(ChooseNameOnDisc(tracks[row], row, tracks.size(), numbered));
             tree.GetRoot().AddChild(std::move(node));
         }
         BurnErrorCode outcome = WriteTree(tree, imagePath, m_compilation.Type());

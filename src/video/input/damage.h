@@ -26,6 +26,7 @@ public:
     void PacketDamaged(int64_t time, int64_t goodEnd)
     {
         m_tail = m_tail ? std::min(*m_tail, time) : time;
+        m_packetAt = m_packetAt ? std::min(*m_packetAt, time) : time;
         Damaged(time, goodEnd);
     }
     // One that the decoder took.
@@ -50,7 +51,15 @@ public:
         }
         m_lost += std::max<int64_t>(goodStart - std::max(*m_from, m_countedTo), 0);
         m_countedTo = std::max(m_countedTo, goodStart);
+        // A good picture between one that was concealed and the damaged packets that come after both: the decoder
+        // held it back from before those packets, so the stretch goes on from it.
+        if (m_packetAt && goodStart < *m_packetAt) {
+            m_from = goodEnd;
+            m_at = *m_packetAt;
+            return;
+        }
         m_from.reset();
+        m_packetAt.reset();
     }
 
     // At the end of the stream. True when what was lost from some point on is more than `negligible`; it is then not
@@ -65,6 +74,7 @@ public:
             return false;
         }
         m_from.reset();
+        m_packetAt.reset();
         return true;
     }
 
@@ -73,14 +83,16 @@ public:
     {
         m_from.reset();
         m_tail.reset();
+        m_packetAt.reset();
     }
 
     int64_t GetLost() const { return m_lost; }
 
 private:
     std::optional<int64_t> m_from;
-    int64_t m_at = 0;              // the earliest damage of the open stretch
-    std::optional<int64_t> m_tail; // since the last packet that the decoder took
+    int64_t m_at = 0;                  // the earliest damage of the open stretch
+    std::optional<int64_t> m_tail;     // since the last packet that the decoder took
+    std::optional<int64_t> m_packetAt; // the earliest damaged packet of the open stretch
     int64_t m_countedTo = 0;
     int64_t m_lost = 0;
 };

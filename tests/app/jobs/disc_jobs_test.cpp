@@ -437,6 +437,19 @@ TEST_F(DiscJobsTest, Mp3FilesAreNamedAfterTheirRows)
     DeleteFile(TestPath("b.mp3"));
     EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::EncodingFailed));
     EXPECT_THAT(LDirectoryIterator(GetTempFolder(), "MP3-CD*").Names(), IsEmpty());
+
+    // More than 99 tracks: "MP3100-" must not sort between "MP310-" and "MP311-".
+    compilation.Clear();
+    kNormalizeLevelSetting.Set(0);
+    AddTrack("one.mp3", "Song");
+    for (int row = 1; row < 101; ++row)
+        AddTrack("one.mp3", "Song", {}, {});
+    ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+    const LStringList many = ListImage("out.iso");
+    ASSERT_EQ(many.size(), 101u);
+    EXPECT_EQ(many[0], "/MP3001-Song.mp3");
+    EXPECT_EQ(many[9], "/MP3010-Song.mp3");
+    EXPECT_EQ(many[100], "/MP3101-Song.mp3");
 }
 
 // A track that would need more is raised by 24 dB, and named: a tone at -90 dBFS becomes one at -66 dBFS, not a

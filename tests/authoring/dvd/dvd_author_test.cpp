@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 
 namespace tolvane::test {
@@ -537,6 +538,27 @@ TEST_F(DvdAuthoring, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
             return result == TaskResult::Done && DvdPlayer(image).Play() == "1.1 stop" && !HasFailure();
         })) << path;
     }
+}
+
+// Zeros over a fifth of a longer file whose pictures are reordered: the pictures that stand still are told, not only
+// the sound, also where a picture that the decoder held back from before the zeros is concealed and the next is good.
+TEST_F(DvdAuthoring, DamageBetweenGoodPartsIsToldWithThePicturesThatStoodStill)
+{
+    const std::string path = MakeZeroedClip(
+        "reordered.mp4",
+        {.seconds = 30, .size = "320x240", .options = "-c:v libx264 -g 25 -c:a aac -movflags +faststart"}, 0.3, 0.5);
+    AddClip(1, path);
+    ASSERT_EQ(author.Author(task), TaskResult::Done);
+    ASSERT_EQ(author.notes.size(), 1u);
+    double pictures = 0, sound = 0;
+    ASSERT_EQ(std::sscanf(author.notes[0].c_str() + path.size(),
+                          ": the file is damaged, and about %lf seconds of its pictures and about %lf seconds",
+                          &pictures, &sound),
+              2)
+        << author.notes[0];
+    // About a fifth of the 30 s is zeros; the pictures come back at the next key frame.
+    EXPECT_NEAR(pictures, 6.3, 0.7) << author.notes[0];
+    EXPECT_NEAR(sound, 6.3, 0.7) << author.notes[0];
 }
 
 TEST_F(DvdAuthoring, FailuresAndCancelsLeaveTheirCodeAndNoImage)
