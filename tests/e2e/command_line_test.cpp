@@ -610,6 +610,11 @@ TEST_F(CommandLine, ALineInWhichSomethingFollowsAProjectIsRefused)
     EXPECT_EQ(replacing.Status(), 0);
     EXPECT_THAT(replacing.Errors(),
                 HasSubstr("tolvane: The project " + project + " replaces the compilation, which held " + dropped));
+    // One that is no project replaces nothing, and does not say that it would.
+    Launch invalid({"-hide", "-load", WriteTestFile("bad.tvp", "<TolvaneProject type=\"x\"/>")});
+    EXPECT_EQ(invalid.Status(), 1);
+    EXPECT_THAT(invalid.Errors(),
+                AllOf(HasSubstr("This file is not a valid Tolvane Project."), Not(HasSubstr("replaces"))));
     Launch burn({"-hide", "-exit", "-drive", "o.iso", "-burn"});
     EXPECT_EQ(burn.Status(), 0) << burn.Errors();
     EXPECT_THAT(ListImage(TestPath("o.iso")), testing::ElementsAre("/a.txt"));

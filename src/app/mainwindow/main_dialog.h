@@ -94,7 +94,7 @@ private:
     void StartRename();
     void EditLabel();
     void NewDisc();
-    bool OpenProject(const std::string& path);
+    bool OpenProject(const std::string& path, ReplacedWork replaced = ReplacedWork::Unnamed);
 
     // main_dialog_video.cpp
     bool HandleVideoCommand(int command);

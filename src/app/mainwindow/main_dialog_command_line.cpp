@@ -31,22 +31,6 @@ LStringList ReadPathList(Messages& messages, const std::string& listPath, const 
     return paths;
 }
 
-// A project empties the compilation first, so whatever the line or earlier lines put there is gone.
-void NameWhatAProjectReplaces(Messages& messages, const Compilation& compilation, const std::string& project)
-{
-    if (compilation.IsEmpty())
-        return;
-    constexpr size_t kMostNamesShown = 10;
-    const LStringList paths = compilation.CollectFilePaths();
-    std::string names;
-    for (size_t index = 0; index < std::min(paths.size(), kMostNamesShown); ++index)
-        names += (index ? ", " : "") + messages.Name(paths[index]);
-    if (paths.size() > kMostNamesShown)
-        names += FormatString(" and %d more", paths.size() - kMostNamesShown);
-    messages.Log(FormatString("The project %s replaces the compilation, which held %s.", messages.Name(project),
-                              names.empty() ? std::string("only folders") : names));
-}
-
 } // namespace
 
 void MainDialog::HandleCommandLine(const LStringList& arguments, LaunchReply reply)
@@ -299,8 +283,7 @@ bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listF
         m_compilation.SetLabel(step.text);
         break;
     case LoadProject:
-        NameWhatAProjectReplaces(m_messages, m_compilation, step.text);
-        return OpenProject(step.text);
+        return OpenProject(step.text, ReplacedWork::Named);
     case AddPath:
         m_adder.AddPath(step.text, place);
         break;
