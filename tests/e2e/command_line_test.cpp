@@ -496,6 +496,13 @@ TEST_F(CommandLine, ATargetThatLooksLikeADriveIsToldToBeAnImageFile)
                 EXPECT_THAT(run.Errors(), HasSubstr(told));
             EXPECT_THAT(ListImage(TestPath(target)), testing::ElementsAre("/a.txt"));
         }
+        // A job that needs a drive names the one that the line gave.
+        LStringList erase = {"-hide", "-drive", "sim a", "-erase"};
+        if (!handedOver)
+            erase.push_back("-exit");
+        Launch refused(erase);
+        EXPECT_EQ(refused.Status(), 1);
+        EXPECT_THAT(refused.Errors(), HasSubstr("There is no drive named \"sim a\".")) << handedOver;
         if (instance) {
             EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
             EXPECT_EQ(instance->Status(), 0);

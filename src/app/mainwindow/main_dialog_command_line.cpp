@@ -302,7 +302,8 @@ bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath, 
 {
     // A mistyped name must not send these to whatever drive was used last.
     if (!imagePath.empty() && (line.erase || line.imageToCreate || line.copyTarget)) {
-        m_messages.ShowError(FormatString("There is no drive named \"%s\".", m_messages.Name(imagePath)));
+        m_messages.ShowError(FormatString("There is no drive named \"%s\".",
+                                          m_messages.Name(NameTargetAsGiven(imagePath, launchFolder))));
         return false;
     }
     if (!imagePath.empty() && (line.burn || line.imageToWrite))
