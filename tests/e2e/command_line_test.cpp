@@ -254,9 +254,21 @@ TEST_F(CommandLine, ANameOfADrivePastTheEighthIsToldWhyItIsNotUsed)
     std::vector<std::unique_ptr<SimulatedDrive>> drives;
     for (const char name : std::string_view("ABCDEFGHI"))
         drives.push_back(std::make_unique<SimulatedDrive>(std::string(1, name), "CD-R"));
-    Launch run({"-hide", "-exit", "-drive", "SIM I", "-type", "datacd", "-file", WriteTestFile("a.txt", "a"), "-burn"});
+    const LStringList line = {"-hide", "-drive", "SIM I", "-type", "datacd", "-file", WriteTestFile("a.txt", "a"),
+                              "-burn"};
+    LStringList own = line;
+    own.push_back("-exit");
+    Launch run(own);
     EXPECT_THAT(run.Errors(), HasSubstr("tolvane: Only the first 8 drives can be used. Left out: SIM I\n"));
     run.Status();
+
+    // Handed over, the same line is told the same.
+    Launch instance = StartInstance();
+    Launch handedOver(line);
+    EXPECT_THAT(handedOver.Errors(), HasSubstr("tolvane: Only the first 8 drives can be used. Left out: SIM I\n"));
+    handedOver.Status();
+    EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+    EXPECT_EQ(instance.Status(), 0);
 }
 
 TEST_F(CommandLine, AnInstanceWithoutDisplayRefusesWhatWantsAWindow)

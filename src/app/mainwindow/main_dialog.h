@@ -119,7 +119,7 @@ private:
     void DropHeldLines();
     void AnswerQuitLines(bool quitting);
     void QuitWhenIdle();
-    std::string ChooseTarget(const CommandLine& line);
+    std::string ChooseTarget(const CommandLine& line, const std::string& launchFolder);
     bool RunStep(const CommandLine::Step& step, const std::string& listFolder);
     bool RunJobs(const CommandLine& line, const std::string& imagePath, const std::string& launchFolder);
     void SetHidden(bool hidden);

@@ -136,7 +136,7 @@ bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder
     const bool holdsUnsavedWork = !m_messages.IsHidden() && m_compilation.IsModified() && !m_compilation.IsEmpty();
     if (line.hide && !(*line.hide && holdsUnsavedWork))
         SetHidden(*line.hide);
-    const std::string imagePath = ChooseTarget(line);
+    const std::string imagePath = ChooseTarget(line, listFolder);
     if (line.typeFollowsDisc) {
         EjectOrCloseTray(line.drive && imagePath.empty() ? m_burnSettings.drive : kImageFileDrive, TrayAction::Close);
         ReadTargetDisc();
@@ -248,14 +248,14 @@ void MainDialog::DropHeldLines()
 
 // Selects the recorder that the line names. A name that no recorder has is the path of an image, which is returned;
 // where it names a drive past those that can be used, the line is told so.
-std::string MainDialog::ChooseTarget(const CommandLine& line)
+std::string MainDialog::ChooseTarget(const CommandLine& line, const std::string& launchFolder)
 {
     m_burnSettings.Load();
     if (!line.drive)
         return {};
     const int drive = FindBurnerIndexByName(*line.drive);
     if (drive == kImageFileDrive) {
-        ExplainUnknownDrive(m_messages, *line.drive);
+        ExplainUnknownDrive(m_messages, NameTargetAsGiven(*line.drive, launchFolder));
         return *line.drive;
     }
     m_burnSettings.drive = drive;
