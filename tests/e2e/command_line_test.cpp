@@ -254,9 +254,21 @@ TEST_F(CommandLine, ANameOfADrivePastTheEighthIsToldWhyItIsNotUsed)
     std::vector<std::unique_ptr<SimulatedDrive>> drives;
     for (const char name : std::string_view("ABCDEFGHI"))
         drives.push_back(std::make_unique<SimulatedDrive>(std::string(1, name), "CD-R"));
-    Launch run({"-hide", "-exit", "-drive", "SIM I", "-type", "datacd", "-file", WriteTestFile("a.txt", "a"), "-burn"});
+    const LStringList line = {"-hide", "-drive", "SIM I", "-type", "datacd", "-file", WriteTestFile("a.txt", "a"),
+                              "-burn"};
+    LStringList own = line;
+    own.push_back("-exit");
+    Launch run(own);
     EXPECT_THAT(run.Errors(), HasSubstr("tolvane: Only the first 8 drives can be used. Left out: SIM I\n"));
     run.Status();
+
+    // Handed over, the same line is told the same.
+    Launch instance = StartInstance();
+    Launch handedOver(line);
+    EXPECT_THAT(handedOver.Errors(), HasSubstr("tolvane: Only the first 8 drives can be used. Left out: SIM I\n"));
+    handedOver.Status();
+    EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+    EXPECT_EQ(instance.Status(), 0);
 }
 
 TEST_F(CommandLine, AnInstanceWithoutDisplayRefusesWhatWantsAWindow)
@@ -496,6 +508,13 @@ TEST_F(CommandLine, ATargetThatLooksLikeADriveIsToldToBeAnImageFile)
                 EXPECT_THAT(run.Errors(), HasSubstr(told));
             EXPECT_THAT(ListImage(TestPath(target)), testing::ElementsAre("/a.txt"));
         }
+        // A job that needs a drive names the one that the line gave.
+        LStringList erase = {"-hide", "-drive", "sim a", "-erase"};
+        if (!handedOver)
+            erase.push_back("-exit");
+        Launch refused(erase);
+        EXPECT_EQ(refused.Status(), 1);
+        EXPECT_THAT(refused.Errors(), HasSubstr("There is no drive named \"sim a\".")) << handedOver;
         if (instance) {
             EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
             EXPECT_EQ(instance->Status(), 0);
@@ -610,6 +629,11 @@ TEST_F(CommandLine, ALineInWhichSomethingFollowsAProjectIsRefused)
     EXPECT_EQ(replacing.Status(), 0);
     EXPECT_THAT(replacing.Errors(),
                 HasSubstr("tolvane: The project " + project + " replaces the compilation, which held " + dropped));
+    // One that is no project replaces nothing, and does not say that it would.
+    Launch invalid({"-hide", "-load", WriteTestFile("bad.tvp", "<TolvaneProject type=\"x\"/>")});
+    EXPECT_EQ(invalid.Status(), 1);
+    EXPECT_THAT(invalid.Errors(),
+                AllOf(HasSubstr("This file is not a valid Tolvane Project."), Not(HasSubstr("replaces"))));
     Launch burn({"-hide", "-exit", "-drive", "o.iso", "-burn"});
     EXPECT_EQ(burn.Status(), 0) << burn.Errors();
     EXPECT_THAT(ListImage(TestPath("o.iso")), testing::ElementsAre("/a.txt"));

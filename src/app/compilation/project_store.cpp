@@ -20,6 +20,22 @@ FilePanel MakeProjectPanel(std::string title, std::string_view defaultFolder)
             .defaultExtension = "tvp"};
 }
 
+// A project empties the compilation first, so whatever the line or earlier lines put there is gone.
+void NameWhatAProjectReplaces(Messages& messages, const Compilation& compilation, const std::string& project)
+{
+    if (compilation.IsEmpty())
+        return;
+    constexpr size_t kMostNamesShown = 10;
+    const LStringList paths = compilation.CollectFilePaths();
+    std::string names;
+    for (size_t index = 0; index < std::min(paths.size(), kMostNamesShown); ++index)
+        names += (index ? ", " : "") + messages.Name(paths[index]);
+    if (paths.size() > kMostNamesShown)
+        names += FormatString(" and %d more", paths.size() - kMostNamesShown);
+    messages.Log(FormatString("The project %s replaces the compilation, which held %s.", messages.Name(project),
+                              names.empty() ? std::string("only folders") : names));
+}
+
 void ReportMissingFiles(Messages& messages, CompilationType type, const ProjectCounts& counts)
 {
     if (counts.missing == 0)
@@ -76,7 +92,7 @@ bool ProjectStore::SaveProjectTo(const std::string& path)
     return true;
 }
 
-bool ProjectStore::OpenProject(std::string path)
+bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
 {
     if (path.empty()) {
         FilePanel panel = MakeProjectPanel("Select a project file to open", {});
@@ -108,6 +124,8 @@ bool ProjectStore::OpenProject(std::string path)
     // A hidden run names what the project replaces instead.
     if (!m_messages.IsHidden() && !ConfirmReplacingWork())
         return false;
+    if (replaced == ReplacedWork::Named)
+        NameWhatAProjectReplaces(m_messages, m_compilation, path);
 
     ProjectCounts counts;
     if (Load(*document, *type, counts) != TaskResult::Done)

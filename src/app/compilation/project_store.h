@@ -8,6 +8,9 @@ namespace tolvane {
 
 inline constexpr std::string_view kUntitledProject = "Untitled.tvp";
 
+// Whether opening a project names on standard error what it replaces, as the command line does.
+enum class ReplacedWork { Unnamed, Named };
+
 // What a compilation holds, kept to be put back as it was.
 struct CompilationRecord {
     LXmlNode project;
@@ -30,7 +33,8 @@ public:
     bool SaveProjectTo(const std::string& path);
 
     // An empty path asks. What is no project leaves the compilation as it was. True when all of it has been read.
-    bool OpenProject(std::string path);
+    // With Named, standard error names the files that the project takes the place of, once it is known to do so.
+    bool OpenProject(std::string path, ReplacedWork replaced = ReplacedWork::Unnamed);
 
     // Quietly, without a file. Files that have gone since are left out.
     CompilationRecord Record() const;

@@ -33,13 +33,18 @@ void ExplainUnknownDrive(Messages& messages, const std::string& name)
         LogLeftOutDrives(messages, leftOut);
 }
 
-void ExplainImageTarget(Messages& messages, const std::string& target, const std::string& launchFolder)
+std::string NameTargetAsGiven(const std::string& target, const std::string& launchFolder)
 {
     const std::string inLaunchFolder =
         launchFolder.empty() || launchFolder.ends_with('/') ? launchFolder : launchFolder + "/";
     const bool wasRelative = !inLaunchFolder.empty() && target.starts_with(inLaunchFolder) &&
                              target.find('/', inLaunchFolder.size()) == std::string::npos;
-    const std::string path = wasRelative ? target.substr(inLaunchFolder.size()) : target;
+    return wasRelative ? target.substr(inLaunchFolder.size()) : target;
+}
+
+void ExplainImageTarget(Messages& messages, const std::string& target, const std::string& launchFolder)
+{
+    const std::string path = NameTargetAsGiven(target, launchFolder);
     bool likeDrive = path.find_first_of("./") == std::string::npos;
     for (int index = 0; index < int(kMaxBurners) && !likeDrive; ++index) {
         const std::string drive = GetBurnerNameByIndex(index);

@@ -16,6 +16,10 @@ void LogLeftOutDrives(Messages& messages, const std::vector<std::string>& names)
 // For a name that no recorder has: says so when it is one of the drives that are not used.
 void ExplainUnknownDrive(Messages& messages, const std::string& name);
 
+// A launch that handed its line over made a relative target absolute against its folder; this undoes that, so that
+// messages name the target as the line gave it.
+std::string NameTargetAsGiven(const std::string& target, const std::string& launchFolder);
+
 // Drive names are matched exactly, so a drive's name mistyped is an image's path. One that looks like a drive's name
 // rather than a file's is pointed out. A launch that handed its line over made the path absolute against its folder.
 void ExplainImageTarget(Messages& messages, const std::string& path, const std::string& launchFolder);

@@ -94,7 +94,7 @@ private:
     void StartRename();
     void EditLabel();
     void NewDisc();
-    bool OpenProject(const std::string& path);
+    bool OpenProject(const std::string& path, ReplacedWork replaced = ReplacedWork::Unnamed);
 
     // main_dialog_video.cpp
     bool HandleVideoCommand(int command);
@@ -119,7 +119,7 @@ private:
     void DropHeldLines();
     void AnswerQuitLines(bool quitting);
     void QuitWhenIdle();
-    std::string ChooseTarget(const CommandLine& line);
+    std::string ChooseTarget(const CommandLine& line, const std::string& launchFolder);
     bool RunStep(const CommandLine::Step& step, const std::string& listFolder);
     bool RunJobs(const CommandLine& line, const std::string& imagePath, const std::string& launchFolder);
     void SetHidden(bool hidden);

@@ -31,22 +31,6 @@ LStringList ReadPathList(Messages& messages, const std::string& listPath, const 
     return paths;
 }
 
-// A project empties the compilation first, so whatever the line or earlier lines put there is gone.
-void NameWhatAProjectReplaces(Messages& messages, const Compilation& compilation, const std::string& project)
-{
-    if (compilation.IsEmpty())
-        return;
-    constexpr size_t kMostNamesShown = 10;
-    const LStringList paths = compilation.CollectFilePaths();
-    std::string names;
-    for (size_t index = 0; index < std::min(paths.size(), kMostNamesShown); ++index)
-        names += (index ? ", " : "") + messages.Name(paths[index]);
-    if (paths.size() > kMostNamesShown)
-        names += FormatString(" and %d more", paths.size() - kMostNamesShown);
-    messages.Log(FormatString("The project %s replaces the compilation, which held %s.", messages.Name(project),
-                              names.empty() ? std::string("only folders") : names));
-}
-
 } // namespace
 
 void MainDialog::HandleCommandLine(const LStringList& arguments, LaunchReply reply)
@@ -152,7 +136,7 @@ bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder
     const bool holdsUnsavedWork = !m_messages.IsHidden() && m_compilation.IsModified() && !m_compilation.IsEmpty();
     if (line.hide && !(*line.hide && holdsUnsavedWork))
         SetHidden(*line.hide);
-    const std::string imagePath = ChooseTarget(line);
+    const std::string imagePath = ChooseTarget(line, listFolder);
     if (line.typeFollowsDisc) {
         EjectOrCloseTray(line.drive && imagePath.empty() ? m_burnSettings.drive : kImageFileDrive, TrayAction::Close);
         ReadTargetDisc();
@@ -264,14 +248,14 @@ void MainDialog::DropHeldLines()
 
 // Selects the recorder that the line names. A name that no recorder has is the path of an image, which is returned;
 // where it names a drive past those that can be used, the line is told so.
-std::string MainDialog::ChooseTarget(const CommandLine& line)
+std::string MainDialog::ChooseTarget(const CommandLine& line, const std::string& launchFolder)
 {
     m_burnSettings.Load();
     if (!line.drive)
         return {};
     const int drive = FindBurnerIndexByName(*line.drive);
     if (drive == kImageFileDrive) {
-        ExplainUnknownDrive(m_messages, *line.drive);
+        ExplainUnknownDrive(m_messages, NameTargetAsGiven(*line.drive, launchFolder));
         return *line.drive;
     }
     m_burnSettings.drive = drive;
@@ -299,8 +283,7 @@ bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listF
         m_compilation.SetLabel(step.text);
         break;
     case LoadProject:
-        NameWhatAProjectReplaces(m_messages, m_compilation, step.text);
-        return OpenProject(step.text);
+        return OpenProject(step.text, ReplacedWork::Named);
     case AddPath:
         m_adder.AddPath(step.text, place);
         break;
@@ -319,7 +302,8 @@ bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath, 
 {
     // A mistyped name must not send these to whatever drive was used last.
     if (!imagePath.empty() && (line.erase || line.imageToCreate || line.copyTarget)) {
-        m_messages.ShowError(FormatString("There is no drive named \"%s\".", m_messages.Name(imagePath)));
+        m_messages.ShowError(FormatString("There is no drive named \"%s\".",
+                                          m_messages.Name(NameTargetAsGiven(imagePath, launchFolder))));
         return false;
     }
     if (!imagePath.empty() && (line.burn || line.imageToWrite))

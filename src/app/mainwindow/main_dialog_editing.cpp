@@ -231,12 +231,12 @@ void MainDialog::NewDisc()
     UpdateDiscTypeUi();
 }
 
-bool MainDialog::OpenProject(const std::string& path)
+bool MainDialog::OpenProject(const std::string& path, ReplacedWork replaced)
 {
     m_timers.KillTimer(kStartUpTimer);
     EndInteraction();
     m_player.Forget();
-    const bool opened = m_projects.OpenProject(path);
+    const bool opened = m_projects.OpenProject(path, replaced);
     m_burnSettings.Load(); // a project with CD-TEXT asks for Session-At-Once
     UpdateDiscTypeUi();
     return opened;
