@@ -28,8 +28,10 @@ constexpr int kStartTimeoutMs = SingleInstance::kStartTimeoutSeconds * 1000;
 // that are served at once.
 constexpr int kIdleTimeoutMs = 5000;
 constexpr int kClaimRetryMs = 20;
-// How often a launch looks whether the instance has read what it sent.
+// How often a launch looks whether the instance has read what it sent, and whether it could take the connection at
+// all.
 constexpr int kReadCheckMs = 5;
+constexpr int kPeerLookMs = 500;
 // After its launch was interrupted, the line's job is given this long to end and answer; the interruption's own
 // backstop ends the launch a little later in any case.
 constexpr int kInterruptedReplyMs = 25'000;
@@ -48,6 +50,8 @@ constexpr uint32_t kLaunchInterrupted = FourCc("sig!");
 
 // Served at once; the others wait in the socket's backlog.
 constexpr size_t kMostPeers = 32;
+// How often a connection is tried again while none can be taken for want of descriptors.
+constexpr int kAcceptRetryMs = 100;
 // What a line's buffer first holds; it doubles as the bytes come.
 constexpr size_t kFirstReadChunk = 1 << 16;
 // A handed-over line does not begin while this process has fewer descriptors left: its job would fail for want of
@@ -249,11 +253,17 @@ int CountFreeDescriptors()
     return GetOpenFileLimit() - (open - kNotDescriptors);
 }
 
-std::string DescribeShortOfDescriptors()
+std::string DescribeShortOfDescriptors(int limit)
 {
     return FormatString("Tolvane is already running, but it has too many files open to carry out this command line "
                         "(%s; ulimit -n allows it %d), so nothing was done.",
-                        std::strerror(EMFILE), GetOpenFileLimit());
+                        std::strerror(EMFILE), limit);
+}
+
+// Whatever it holds, it can be let go of for a launch to be taken in and refused.
+Descriptor OpenReserveDescriptor()
+{
+    return Descriptor(open("/dev/null", O_RDONLY | O_CLOEXEC));
 }
 
 } // namespace
@@ -347,9 +357,9 @@ void LaunchReply::Send(HandOverReply reply) const
 // memory of ours; whatever they announce is only held once it has come, and only within one budget for all.
 class SingleInstance::Listener {
 public:
-    Listener(SingleInstance& owner, std::unique_ptr<LPipeSocket> socket) : m_owner(owner), m_socket(std::move(socket))
+    Listener(SingleInstance& owner, std::unique_ptr<LPipeSocket> socket, Descriptor reserve)
+        : m_owner(owner), m_socket(std::move(socket)), m_reserve(std::move(reserve))
     {
-        m_reserve = Descriptor(open("/dev/null", O_RDONLY | O_CLOEXEC));
         m_thread.Start([this](LThread& thread) { Serve(thread); });
     }
     ~Listener() { m_thread.Stop(); }
@@ -390,7 +400,11 @@ private:
 
     SingleInstance& m_owner;
     const std::unique_ptr<LPipeSocket> m_socket;
-    Descriptor m_reserve; // for the moment when no other descriptor is left, so that a launch can still be told so
+    // For the moment when no other descriptor is left, so that a launch can still be told so. It holds the lowest
+    // number that it could have: the kernel gives none at or above the limit.
+    Descriptor m_reserve;
+    // While no connection can be taken, the one that waits would wake this thread at once.
+    Deadline m_acceptPause{0};
     std::vector<std::unique_ptr<Peer>> m_peers;
     size_t m_charged = 0;
     const std::shared_ptr<LSignalObject> m_wake = std::make_shared<LSignalObject>();
@@ -402,7 +416,8 @@ void SingleInstance::Listener::Serve(LThread& thread)
     while (!thread.IsCancelled()) {
         LPollSet set;
         set.Add(*m_wake);
-        if (m_peers.size() < kMostPeers)
+        const bool accepting = m_peers.size() < kMostPeers && m_acceptPause.HasPassed();
+        if (accepting)
             set.Add(m_socket->GetDescriptor());
         Deadline next(kWaitForever);
         const auto sooner = [&](const Deadline& deadline) {
@@ -410,6 +425,8 @@ void SingleInstance::Listener::Serve(LThread& thread)
                 (next.RemainingMs() == kWaitForever || deadline.RemainingMs() < next.RemainingMs()))
                 next = deadline;
         };
+        if (!m_acceptPause.HasPassed())
+            sooner(m_acceptPause);
         for (const auto& peer : m_peers) {
             if (peer->phase == Phase::Answering) {
                 set.Add(peer->socket.Get(), POLLOUT);
@@ -428,7 +445,7 @@ void SingleInstance::Listener::Serve(LThread& thread)
             break;
         m_wake->Reset();
 
-        if (m_peers.size() < kMostPeers && set.IsReady(m_socket->GetDescriptor()))
+        if (accepting && set.IsReady(m_socket->GetDescriptor()))
             AcceptPeer();
         for (const auto& peer : m_peers) {
             if (peer->phase == Phase::Answering) {
@@ -453,24 +470,32 @@ void SingleInstance::Listener::Serve(LThread& thread)
 // Where no descriptor is left, the one kept in reserve lets the peer in long enough to be told so.
 void SingleInstance::Listener::AcceptPeer()
 {
+    if (!m_reserve)
+        m_reserve = OpenReserveDescriptor();
     Descriptor socket = m_socket->Accept();
     bool shortOfDescriptors = false;
-    if (!socket && (errno == EMFILE || errno == ENFILE) && m_reserve) {
+    if (!socket && (errno == EMFILE || errno == ENFILE)) {
+        shortOfDescriptors = true;
         m_reserve = Descriptor();
         socket = m_socket->Accept();
-        shortOfDescriptors = true;
     }
-    if (!socket)
+    if (!socket) {
+        // Not even the reserve's number is below the limit: the launch finds that out for itself.
+        if (shortOfDescriptors)
+            m_acceptPause = Deadline(kAcceptRetryMs);
+        if (!m_reserve)
+            m_reserve = OpenReserveDescriptor();
         return;
+    }
     std::unique_ptr<Peer> peer(new (std::nothrow) Peer);
     if (!peer || shortOfDescriptors) {
         // Whatever it sent stays unread: the answer is all that it gets.
-        const std::string text = DescribeShortOfDescriptors();
+        const std::string text = DescribeShortOfDescriptors(GetOpenFileLimit());
         const LByteBuffer reply = EncodeReply({.status = 1, .text = text});
         (void)send(socket.Get(), reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         socket = Descriptor();
         if (!m_reserve)
-            m_reserve = Descriptor(open("/dev/null", O_RDONLY | O_CLOEXEC));
+            m_reserve = OpenReserveDescriptor();
         return;
     }
     peer->socket = std::move(socket);
@@ -559,7 +584,7 @@ void SingleInstance::Listener::TakeLine(Peer& peer, HandedLine line)
                        .text = FormatString(kTooManyArgumentsText, line.arguments.size() - 1, kMostLineArguments - 1)});
     }
     if (CountFreeDescriptors() < kLeastFreeDescriptors)
-        return Answer(peer, {.status = 1, .text = DescribeShortOfDescriptors()});
+        return Answer(peer, {.status = 1, .text = DescribeShortOfDescriptors(GetOpenFileLimit())});
     if (std::optional<HandOverReply> reply = m_owner.ScreenLine(std::span(line.arguments).subspan(1)))
         return Answer(peer, *reply);
 
@@ -730,9 +755,11 @@ SingleInstance::Outcome SingleInstance::Claim(const LStringList& arguments)
     for (const Deadline deadline(kTakeTimeoutMs);; LPollSet().Wait(kClaimRetryMs)) {
         if (const Descriptor socket = ConnectPipe(kProductName))
             return HandOver(socket.Get(), line, deadline);
+        // Before the socket, so that it takes the lowest free number.
+        Descriptor reserve = OpenReserveDescriptor();
         auto socket = std::make_unique<LPipeSocket>(kProductName);
         if (socket->IsListening()) {
-            m_listener = std::make_unique<Listener>(*this, std::move(socket));
+            m_listener = std::make_unique<Listener>(*this, std::move(socket), std::move(reserve));
             return Outcome::First;
         }
         if (!socket->IsNameTaken()) {
@@ -784,8 +811,18 @@ SingleInstance::Outcome SingleInstance::HandOver(int socket, const LStringList& 
                    : deadline.HasPassed() ? Outcome::NotTaken
                                           : Outcome::EndedMeanwhile;
     }
-    while (heard == Heard::Nothing && GetUnreadBytes(socket) > 0 && !deadline.HasPassed() && !cutShort())
+    // An instance that has no descriptor left to take the connection with cannot say so; this launch sees it instead.
+    for (Deadline look(kPeerLookMs);
+         heard == Heard::Nothing && GetUnreadBytes(socket) > 0 && !deadline.HasPassed() && !cutShort();) {
         heard = listen(std::min(deadline.RemainingMs(), kReadCheckMs));
+        if (heard != Heard::Nothing || !look.HasPassed())
+            continue;
+        if (const std::optional<int> limit = FindFileLimitReached(GetPeerProcessId(socket))) {
+            m_reply = HandOverReply{.status = 1, .text = DescribeShortOfDescriptors(*limit)};
+            return Outcome::HandedOver;
+        }
+        look = Deadline(kPeerLookMs);
+    }
     if (heard == Heard::Nothing && GetUnreadBytes(socket) > 0)
         return cutShort() ? Outcome::Interrupted : Outcome::NotTaken;
     if (heard == Heard::ReadAllAndHungUp)
