@@ -1,5 +1,6 @@
 #include "app/startup/single_instance.h"
 
+#include "app/startup/hand_over_wire.h"
 #include "base/interruption.h"
 #include "base/path.h"
 #include "base/process.h"
@@ -20,8 +21,6 @@
 namespace tolvane {
 namespace {
 
-constexpr int kTransferTimeoutMs = 50'000;
-constexpr int kReplyTimeoutMs = 5000;
 constexpr int kTakeTimeoutMs = SingleInstance::kTakeTimeoutSeconds * 1000;
 constexpr int kStartTimeoutMs = SingleInstance::kStartTimeoutSeconds * 1000;
 // A peer that has not sent its whole line by then is dropped, so that idle ones do not hold the few connections
@@ -36,17 +35,8 @@ constexpr int kPeerLookMs = 500;
 // backstop ends the launch a little later in any case.
 constexpr int kInterruptedReplyMs = 25'000;
 
-// In the block's last field, which a line that fits the block leaves free.
-constexpr std::string_view kFullLineMark = "Tolvane: the whole line follows";
-constexpr size_t kFullLineMarkOffset = kCommandBlockSize - kCommandBlockFieldSize;
-// More than a process is given on its command line.
-constexpr uint32_t kMostLineBytes = 1 << 24;
 // Every argument costs a look at the disk and maybe a line of output, whatever its length.
 constexpr size_t kMostLineArguments = 1 << 16;
-// Sent once the line is in.
-constexpr uint32_t kLineTaken = FourCc("katT");
-// Sent by a launch that was interrupted while it waited, with the signal's number.
-constexpr uint32_t kLaunchInterrupted = FourCc("sig!");
 
 // Served at once; the others wait in the socket's backlog.
 constexpr size_t kMostPeers = 32;
@@ -65,54 +55,6 @@ constexpr std::string_view kTooMuchText =
 constexpr std::string_view kTooManyArgumentsText =
     "This command line holds %zu arguments, more than the %zu that a running Tolvane is handed at once, so nothing was "
     "done. Put the paths in a file and give it with -list.";
-
-struct ReplyHeader {
-    int32_t status;
-    uint32_t flags;
-    uint32_t length;
-};
-constexpr uint32_t kSeenFlag = 1;
-constexpr uint32_t kMostReplyBytes = 1 << 16;
-
-// A longer text keeps its end, which says how the line ended, and says how many lines were left out before it.
-std::string CutReplyText(std::string_view text)
-{
-    if (text.size() <= kMostReplyBytes)
-        return std::string(text);
-    constexpr size_t kRoomForNote = 64;
-    size_t start = text.size() - (kMostReplyBytes - kRoomForNote);
-    start = text.find('\n', start - 1) == std::string_view::npos ? start : text.find('\n', start - 1) + 1;
-    const std::string_view kept = text.substr(start);
-    const auto leftOut = std::ranges::count(text.substr(0, start), '\n');
-    return FormatString("(%d lines left out)\n", int(leftOut)) + std::string(kept);
-}
-
-LByteBuffer EncodeReply(const HandOverReply& reply)
-{
-    const std::string text = CutReplyText(reply.text);
-    const ReplyHeader header{reply.status, reply.seen ? kSeenFlag : 0, uint32_t(text.size())};
-    LByteBuffer bytes(sizeof header + text.size());
-    std::memcpy(bytes.data(), &header, sizeof header);
-    std::memcpy(bytes.data() + sizeof header, text.data(), text.size());
-    return bytes;
-}
-
-// The rest of the answer, once its status is in. It comes at once.
-std::optional<HandOverReply> ReceiveReplyAfterStatus(LTaskContext& task, int socket, int32_t status)
-{
-    struct {
-        uint32_t flags;
-        uint32_t length;
-    } rest{};
-    static_assert(sizeof rest + sizeof status == sizeof(ReplyHeader));
-    if (ReceiveAll(task, socket, WritableBytesOf(std::span(&rest, 1)), kTransferTimeoutMs) != TaskResult::Done ||
-        rest.length > kMostReplyBytes)
-        return std::nullopt;
-    std::string text(rest.length, '\0');
-    if (ReceiveAll(task, socket, WritableBytesOf(std::span(text)), kTransferTimeoutMs) != TaskResult::Done)
-        return std::nullopt;
-    return HandOverReply{status, std::move(text), (rest.flags & kSeenFlag) != 0};
-}
 
 // Waits for as long as the line takes to run. When this launch is asked to end meanwhile, the instance is told, so
 // that the line ends with it, and its answer is still taken for a while.
@@ -139,40 +81,6 @@ std::optional<HandOverReply> ReceiveReply(LTaskContext& task, int socket)
             return std::nullopt;
         return ReceiveReplyAfterStatus(task, socket, status);
     }
-}
-
-struct HandOverMessage {
-    LByteBuffer bytes;
-    bool fitsBlock = false; // an older instance gets the whole line too
-};
-
-// The block, then the whole line's length and the folder and the arguments, each ended by a zero byte. A line that
-// does not fit the block leaves it empty, which an older instance takes for a line without arguments.
-std::optional<HandOverMessage> EncodeHandOver(const LStringList& line, const std::string& folder)
-{
-    std::optional<LByteBuffer> block = line.size() < kCommandBlockFields ? EncodeCommandBlock(line) : std::nullopt;
-    HandOverMessage message{block ? std::move(*block) : *EncodeCommandBlock({}), block.has_value()};
-    std::ranges::copy(kFullLineMark, &message.bytes[kFullLineMarkOffset]);
-
-    std::string text = folder + '\0';
-    for (const std::string& argument : line)
-        text += argument + '\0';
-    if (text.size() > kMostLineBytes)
-        return std::nullopt;
-    const auto length = uint32_t(text.size());
-    const ByteSpan lengthBytes = BytesOf(std::span(&length, 1));
-    message.bytes.insert(message.bytes.end(), lengthBytes.begin(), lengthBytes.end());
-    message.bytes.insert(message.bytes.end(), text.begin(), text.end());
-    return message;
-}
-
-bool HasFullLineMark(ByteSpan block)
-{
-    int32_t count = 0;
-    std::memcpy(&count, block.data(), sizeof count);
-    const ByteSpan field = block.subspan(kFullLineMarkOffset, kCommandBlockFieldSize);
-    return count < int32_t(kCommandBlockFields) && AsText(field).starts_with(kFullLineMark) &&
-           field[kFullLineMark.size()] == 0;
 }
 
 // Bytes whose allocation may fail without ending the process: the peer that wanted them is refused instead.
@@ -216,28 +124,6 @@ private:
     size_t m_size = 0;
     size_t m_capacity = 0;
 };
-
-struct HandedLine {
-    LStringList arguments; // the first is the program's
-    std::string folder;
-};
-
-// Copies that cannot be made refuse the line.
-std::optional<HandedLine> DecodeFullLine(ByteSpan bytes)
-{
-    std::string_view text = AsText(bytes);
-    if (!text.ends_with('\0'))
-        return std::nullopt;
-    text.remove_suffix(1);
-    try {
-        const std::vector<std::string_view> pieces = Split(text, '\0');
-        if (pieces.size() < 2)
-            return std::nullopt;
-        return HandedLine{{pieces.begin() + 1, pieces.end()}, std::string(pieces.front())};
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-}
 
 // Counting them takes one, which is then free again.
 int CountFreeDescriptors()
