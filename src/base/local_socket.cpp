@@ -106,6 +106,13 @@ size_t GetUnreadBytes(int socket)
     return ioctl(socket, SIOCOUTQ, &count) == 0 && count > 0 ? size_t(count) : 0;
 }
 
+int GetPeerProcessId(int socket)
+{
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? int(peer.pid) : 0;
+}
+
 LPipeSocket::LPipeSocket(std::string_view name) : m_path(GetPipePath(name))
 {
     if (!Listen() && !m_nameTaken && m_failure == 0)

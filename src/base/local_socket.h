@@ -17,6 +17,9 @@ TaskResult ReceiveAll(LTaskContext& task, int socket, MutableByteSpan buffer, in
 // Bytes sent over the socket that the peer has not read yet.
 size_t GetUnreadBytes(int socket);
 
+// The process at the other end: for a connected socket, the one that listens. 0 when it cannot be told.
+int GetPeerProcessId(int socket);
+
 // The listening end alone, for a caller that serves its connections itself. Listens from its construction to its
 // destruction.
 class LPipeSocket {

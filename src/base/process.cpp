@@ -3,9 +3,11 @@
 #include "base/clock.h"
 #include "base/file.h"
 #include "base/file_system.h"
+#include "base/format.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <csignal>
@@ -138,6 +140,22 @@ int GetOpenFileLimit()
     if (!files || *files > uint64_t(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
     return int(*files);
+}
+
+std::optional<int> FindFileLimitReached(int processId)
+{
+    rlimit files = {};
+    if (processId <= 0 || prlimit(processId, RLIMIT_NOFILE, nullptr, &files) != 0 ||
+        files.rlim_cur > rlim_t(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    const auto limit = int(files.rlim_cur);
+    const LDirectoryIterator descriptors(FormatString("/proc/%d/fd", processId));
+    if (!descriptors.Ok())
+        return std::nullopt;
+    // The kernel hands out the lowest free number, and none at or above the limit.
+    const auto taken = std::ranges::count_if(
+        descriptors, [&](const std::string& name) { return IsDigit(name[0]) && ParseInt(name) < limit; });
+    return taken >= limit ? std::optional(limit) : std::nullopt;
 }
 
 std::string FindProgramOnPath(std::string_view name)

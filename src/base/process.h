@@ -20,6 +20,10 @@ std::optional<uint64_t> GetResourceLimit(int resource);
 // How many descriptors the process may have open at once, once InitProcess has raised it as far as it may.
 int GetOpenFileLimit();
 
+// The open-file limit of another process of this user, when every descriptor below it is taken, so that the process
+// can open nothing more, not even a connection; empty when it can, or when that cannot be seen.
+std::optional<int> FindFileLimitReached(int processId);
+
 // The path of a program on PATH; empty when there is none.
 std::string FindProgramOnPath(std::string_view name);
 

@@ -89,6 +89,35 @@ TEST(Thread, WithoutDescriptorsForItsSignalsStartsNothingAndSaysWhy)
     EXPECT_EQ(thread->GetStartFailure(), "");
 }
 
+// poll() takes no more entries than the process may open descriptors; a wait takes them all the same, whatever the
+// limit has been lowered to meanwhile.
+TEST(PollSet, WaitsOnMoreDescriptorsThanTheProcessMayOpen)
+{
+    const LSignalObject never;
+    int ends[2] = {};
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const Descriptor reading(ends[0]), writing(ends[1]);
+    LPollSet set(never.GetDescriptor());
+    set.Add(reading.Get());
+    set.Add(writing.Get(), POLLOUT);
+    LPollSet quiet(never.GetDescriptor());
+    quiet.Add(reading.Get());
+
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit lowered{1, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const bool ready = set.Wait(kWaitForever);
+    const bool quietReady = quiet.Wait(1);
+    setrlimit(RLIMIT_NOFILE, &limit);
+
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(set.IsReady(writing.Get()));
+    EXPECT_FALSE(set.IsReady(reading.Get()));
+    EXPECT_FALSE(set.IsReady(never.GetDescriptor()));
+    EXPECT_FALSE(quietReady);
+}
+
 // Whatever the program is doing, such a signal ends it at last, and by that signal.
 TEST(Interruption, EndsAProcessThatDoesNotLookForIt)
 {

@@ -1110,7 +1110,8 @@ TEST_F(CommandLine, ALaunchWhoseInstanceIsKilledBeforeItAnswersFails)
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 
-// With none, one, two or a few descriptors left, the instance says so, and takes lines again once it has them.
+// With fewer descriptors allowed than it holds open, even below its standard streams, or with none, one, two or a few
+// left, the instance refuses every line, -exit too, and takes lines again once it has descriptors.
 TEST_F(CommandLine, AnInstanceShortOfDescriptorsSaysSoAndNeverHangs)
 {
     Launch first = StartInstance();
@@ -1118,17 +1119,33 @@ TEST_F(CommandLine, AnInstanceShortOfDescriptorsSaysSoAndNeverHangs)
     // is up.
     EXPECT_EQ(Launch({"-hide"}).Status(), 0);
     const std::string process = FormatString("/proc/%d/", first.Id());
-    const auto limit = [&](size_t free) {
-        RunTool({"prlimit", "--pid", std::to_string(first.Id()),
-                 FormatString("--nofile=%zu:", CountEntries(process + "fd") + free)});
+    const auto limit = [&](size_t files) {
+        RunTool({"prlimit", "--pid", std::to_string(first.Id()), FormatString("--nofile=%zu:", files)});
     };
-    for (const size_t free : {0, 1, 2, 8}) {
-        limit(free);
-        Launch second({"-hide", "-type", "datacd", "-drive", "out.iso", "-file", WriteTestFile("a.txt", "a"), "-burn"});
-        EXPECT_EQ(second.Status(), 1) << free;
-        EXPECT_THAT(second.Errors(), HasSubstr("too many files open")) << free;
-        EXPECT_FALSE(FileExists(TestPath("out.iso"))) << free;
-    }
+    const auto refusesAt = [&](size_t files) {
+        limit(files);
+        for (const LStringList& line : {LStringList{"-hide", "-type", "datacd", "-drive", "out.iso", "-file",
+                                                    WriteTestFile("a.txt", "a"), "-burn"},
+                                        LStringList{"-hide", "-exit"}}) {
+            Launch second(line);
+            EXPECT_EQ(second.Status(), 1) << files << " " << line.back();
+            EXPECT_THAT(second.Errors(), HasSubstr(FormatString("too many files open to carry out this command line "
+                                                                "(Too many open files; ulimit -n allows it %zu)",
+                                                                files)))
+                << line.back();
+        }
+        EXPECT_FALSE(FileExists(TestPath("out.iso"))) << files;
+        EXPECT_TRUE(first.IsRunning()) << files;
+    };
+    // Below what it holds open first. Launches that it could not take in have seen for themselves that it cannot; their
+    // lines are not carried out once it can, and it has its reserve again for the lines that follow.
+    for (const size_t files : {8, 2})
+        refusesAt(files);
+    limit(1000);
+    EXPECT_EQ(Launch({"-hide"}).Status(), 0);
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
+    for (const size_t free : {0, 1, 2, 8})
+        refusesAt(CountEntries(process + "fd") + free);
     limit(1000);
     EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
     EXPECT_EQ(first.Status(), 0);

@@ -69,7 +69,8 @@ class SingleInstance {
 public:
     enum class Outcome {
         First,         // this process goes on, and listens for later ones
-        HandedOver,    // the running instance has carried out the line, or refused it: see GetReply()
+        HandedOver,    // the running instance has carried out the line, or refused it, or has no descriptor left to
+                       // take it with: see GetReply()
         TakenByOlder,  // a running instance of an older version has the arguments, and does not answer
         DoesNotFit,    // an argument is too long for the older instance that runs, or there are too many
         NotTaken,      // the running instance did not answer in time
@@ -93,7 +94,8 @@ public:
     // one reads the lines of a list against it. After a hand-over, waits for the running instance to answer.
     Outcome Claim(const LStringList& arguments);
 
-    // What the running instance answered; nothing from one that does not answer.
+    // What the running instance answered, or the refusal of one that cannot take the connection; nothing from one that
+    // does not answer.
     const std::optional<HandOverReply>& GetReply() const { return m_reply; }
 
     // Why this process, the first, has no socket that later launches could find it by; empty when it has one.
