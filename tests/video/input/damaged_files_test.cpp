@@ -132,6 +132,7 @@ TEST(WholeFiles, LoseNoPicturesNorSound)
         {"whole.avi", "-c:v mjpeg"},
         {"whole.mp4", h264},
         {"variable.mkv", h264 + "-vf select='gte(t,4)+not(mod(n,7))' -vsync vfr"},
+        {"slides.mkv", h264 + "-vf select='not(mod(n,50))' -vsync vfr"},
         {"telecined.mkv", h264 + "-vf telecine", "24000/1001"},
     };
     for (const auto& [name, options, rate] : cases) {

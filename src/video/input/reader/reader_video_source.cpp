@@ -17,9 +17,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kNegligibleEndUs = 100'000;
 
 // Pictures that come more than this many frames after the last one have been passed over, as a reader does where it
-// finds its way again after damage; unless the stream's own gaps elsewhere are as long.
+// finds its way again after damage; unless the stream's own gaps elsewhere are as long. Its first pictures show what
+// its timing is.
 constexpr int64_t kMostFramesApart = 8;
 constexpr int64_t kLongestGapsApart = 4;
+constexpr int kPicturesThatShowTheTiming = 8;
 
 // A decoder that conceals damage says so of the pictures that it made up.
 bool IsConcealed(const AVFrame& picture)
@@ -110,6 +112,7 @@ public:
             m_showing = m_ahead = std::nullopt;
             m_entryTime = time;
             m_newestTime = m_endUs = 0;
+            m_picturesSinceEntry = 0;
             m_draining = m_ended = false;
             m_damage.Forget();
         }
@@ -212,7 +215,7 @@ private:
     bool IsPassedOver(int64_t timeUs, int64_t durationUs)
     {
         const int64_t gapUs = timeUs - m_endUs;
-        if (m_endUs == 0 || gapUs <= 0)
+        if (++m_picturesSinceEntry <= kPicturesThatShowTheTiming || gapUs <= 0)
             return false;
         if (gapUs > kMostFramesApart * durationUs && gapUs > kLongestGapsApart * m_longestGapUs)
             return true;
@@ -266,8 +269,9 @@ private:
     std::optional<int64_t> m_seekTarget;
     int64_t m_entryTime = 0; // where the input was last sought to
     int64_t m_deliveredTime = 0;
-    int64_t m_newestTime = 0;   // of the last picture that was decoded
-    int64_t m_endUs = 0;        // of the same picture
+    int64_t m_newestTime = 0; // of the last picture that was decoded
+    int64_t m_endUs = 0;      // of the same picture
+    int m_picturesSinceEntry = 0;
     int64_t m_longestGapUs = 0; // between pictures that were not passed over
     bool m_draining = false;
     bool m_ended = false;
