@@ -93,7 +93,8 @@ std::vector<DamagedDownload> MakeDamagedDownloads(double seconds)
     return {{MakeUnfinishedDownload("cut.mp4", recipe, 6000), true},
             {MakeClipWithSoundLostFrom("sound.mp4", recipe, seconds / 2), true},
             {MakeZeroedClip("middle.mp4", recipe, 0.3, 0.5), false},
-            {MakeZeroedClip("middle.mov", recipe, 0.3, 0.5), false}};
+            {MakeZeroedClip("middle.mov", recipe, 0.3, 0.5), false},
+            {MakeZeroedClip("middle.mkv", recipe, 0.3, 0.5), false}};
 }
 
 std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe,

@@ -4,6 +4,7 @@
 #include "base/file_system.h"
 #include "base/path.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "tests/support/dvd_player.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
@@ -540,25 +541,56 @@ TEST_F(DvdAuthoring, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
     }
 }
 
-// Zeros over a fifth of a longer file whose pictures are reordered: the pictures that stand still are told, not only
-// the sound, also where a picture that the decoder held back from before the zeros is concealed and the next is good.
+// The longest step between the times of a stream's packets, as ffprobe demuxes them ("v" or "a"), in seconds.
+double LongestPacketGap(const std::string& path, const char* stream)
+{
+    std::vector<double> times;
+    for (const std::string_view line :
+         SplitLines(RunTool({"ffprobe", "-v", "quiet", "-select_streams", stream, "-show_entries", "packet=pts_time",
+                             "-of", "csv=p=0", path})))
+        times.push_back(std::strtod(std::string(line).c_str(), nullptr));
+    std::ranges::sort(times);
+    double longest = 0;
+    for (size_t i = 1; i < times.size(); ++i)
+        longest = std::max(longest, times[i] - times[i - 1]);
+    return longest;
+}
+
+// Zeros over a fifth of a longer file: the pictures that stand still are told, not only the sound. In an MP4 whose
+// pictures are reordered, also where a picture that the decoder held back from before the zeros is concealed and the
+// next is good; in Matroska, where the reader passes over the zeros to the next cluster, and the times jump ahead.
 TEST_F(DvdAuthoring, DamageBetweenGoodPartsIsToldWithThePicturesThatStoodStill)
 {
-    const std::string path = MakeZeroedClip(
-        "reordered.mp4",
-        {.seconds = 30, .size = "320x240", .options = "-c:v libx264 -g 25 -c:a aac -movflags +faststart"}, 0.3, 0.5);
-    AddClip(1, path);
-    ASSERT_EQ(author.Author(task), TaskResult::Done);
-    ASSERT_EQ(author.notes.size(), 1u);
-    double pictures = 0, sound = 0;
-    ASSERT_EQ(std::sscanf(author.notes[0].c_str() + path.size(),
-                          ": the file is damaged, and about %lf seconds of its pictures and about %lf seconds",
-                          &pictures, &sound),
-              2)
-        << author.notes[0];
+    const ClipRecipe recipe{.seconds = 30, .size = "320x240", .options = "-c:v libx264 -g 25 -c:a aac"};
+    ClipRecipe indexInFront = recipe;
+    indexInFront.options += " -movflags +faststart";
+    const std::string mp4 = MakeZeroedClip("reordered.mp4", indexInFront, 0.3, 0.5);
+    const std::string mkv = MakeZeroedClip("resync.mkv", recipe, 0.3, 0.5);
     // About a fifth of the 30 s is zeros; the pictures come back at the next key frame.
-    EXPECT_NEAR(pictures, 6.3, 0.7) << author.notes[0];
-    EXPECT_NEAR(sound, 6.3, 0.7) << author.notes[0];
+    const struct {
+        std::string path;
+        double pictures;
+        double sound;
+    } cases[] = {
+        {mp4, 6.3, 6.3},
+        {mkv, LongestPacketGap(mkv, "v"), LongestPacketGap(mkv, "a")},
+    };
+    for (const auto& [path, lostPictures, lostSound] : cases) {
+        SCOPED_TRACE(path);
+        author.DeleteTitles();
+        author.notes.clear();
+        AddClip(1, path);
+        ASSERT_EQ(author.Author(task), TaskResult::Done);
+        ASSERT_EQ(author.notes.size(), 1u);
+        double pictures = 0, sound = 0;
+        ASSERT_EQ(std::sscanf(author.notes[0].c_str() + path.size(),
+                              ": the file is damaged, and about %lf seconds of its pictures and about %lf seconds",
+                              &pictures, &sound),
+                  2)
+            << author.notes[0];
+        EXPECT_NEAR(pictures, lostPictures, 0.7) << author.notes[0];
+        EXPECT_NEAR(sound, lostSound, 0.7) << author.notes[0];
+    }
 }
 
 TEST_F(DvdAuthoring, FailuresAndCancelsLeaveTheirCodeAndNoImage)

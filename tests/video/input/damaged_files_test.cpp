@@ -76,7 +76,8 @@ TEST(UnfinishedDownloads, AreCutShortWhereTheyEndAndCountWhatIsLostBetween)
 {
     SetSetting("Conversions", "UseLibavcodec", "1");
     const std::vector<DamagedDownload> files = MakeDamagedDownloads(8);
-    const std::string &cut = files[0].path, &sound = files[1].path, &middle = files[2].path, &mov = files[3].path;
+    const std::string &cut = files[0].path, &sound = files[1].path, &middle = files[2].path, &mov = files[3].path,
+                      &mkv = files[4].path;
     constexpr int64_t kAboutAFifth = 1600; // of 8 s
     const struct {
         std::string path;
@@ -90,6 +91,8 @@ TEST(UnfinishedDownloads, AreCutShortWhereTheyEndAndCountWhatIsLostBetween)
         {sound, ReaderOrder::FFmpegFirst, VideoError::None, true, 0},
         {middle, ReaderOrder::FFmpegFirst, VideoError::None, false, kAboutAFifth},
         {mov, ReaderOrder::FFmpegFirst, VideoError::None, false, kAboutAFifth},
+        // Its reader passes over the zeros to the next cluster: the packets jump ahead by 2.7 s, as ffprobe shows.
+        {mkv, ReaderOrder::FFmpegFirst, VideoError::None, false, 2700},
         // Our own reader's decoder stops at the first packet that it refuses.
         {middle, ReaderOrder::OwnFirst, VideoError::CannotDecode, false, 0},
     };
@@ -111,6 +114,40 @@ TEST(UnfinishedDownloads, AreCutShortWhereTheyEndAndCountWhatIsLostBetween)
         // Pictures come back at the next key frame, up to a second later.
         EXPECT_NEAR(double(media.video->GetLostMs()), double(lostMs), 1000);
         EXPECT_NEAR(double(soundLostMs), double(lostMs), 500);
+    }
+}
+
+// Honest files lose nothing, also where their pictures come at uneven times.
+TEST(WholeFiles, LoseNoPicturesNorSound)
+{
+    const std::string h264 = "-c:v libx264 -g 25 ";
+    const struct {
+        std::string name;
+        std::string options;
+        std::string rate = "25";
+    } cases[] = {
+        {"whole.mkv", h264},
+        {"whole.webm", "-c:v libvpx -c:a libopus"},
+        {"whole.ts", "-c:v mpeg2video"},
+        {"whole.avi", "-c:v mjpeg"},
+        {"whole.mp4", h264},
+        {"variable.mkv", h264 + "-vf select='gte(t,4)+not(mod(n,7))' -vsync vfr"},
+        {"slides.mkv", h264 + "-vf select='not(mod(n,50))' -vsync vfr"},
+        {"telecined.mkv", h264 + "-vf telecine", "24000/1001"},
+    };
+    for (const auto& [name, options, rate] : cases) {
+        SCOPED_TRACE(name);
+        LSilentTaskContext task;
+        const MediaSources media =
+            OpenMediaFile(task, MakeClip(name, {.seconds = 8, .size = "64x48", .rate = rate, .options = options}));
+        ASSERT_TRUE(media.video.IsValid());
+        ReadFrameTimes(media.video);
+        ReadSoundToEnd(media.audio);
+        int64_t soundLostMs = -1;
+        media.audio->Query(SoundQuery::LostMilliseconds, soundLostMs);
+        EXPECT_EQ(media.video.GetError(), VideoError::None);
+        EXPECT_EQ(media.video->GetLostMs(), 0);
+        EXPECT_EQ(soundLostMs, 0);
     }
 }
 

@@ -128,6 +128,9 @@ private:
             return;
         const int64_t start = FindPlace(frame);
         const int64_t end = start + int64_t(samples.size()) / m_channels;
+        // Sound that jumps ahead was passed over, as a reader does where it finds its way again after damage.
+        if (m_decodedTo && start > *m_decodedTo)
+            m_damage.Damaged(*m_decodedTo, *m_decodedTo);
         m_damage.Recovered(start, end);
         m_decodedTo = end;
         if (end <= m_end)

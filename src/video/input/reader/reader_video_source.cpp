@@ -16,6 +16,13 @@ using Clock = std::chrono::steady_clock;
 // A damaged end no longer than this is counted as lost, not as the file cut short: a frame or two.
 constexpr int64_t kNegligibleEndUs = 100'000;
 
+// Pictures that come more than this many frames after the last one have been passed over, as a reader does where it
+// finds its way again after damage; unless the stream's own gaps elsewhere are as long. Its first pictures show what
+// its timing is.
+constexpr int64_t kMostFramesApart = 8;
+constexpr int64_t kLongestGapsApart = 4;
+constexpr int kPicturesThatShowTheTiming = 8;
+
 // A decoder that conceals damage says so of the pictures that it made up.
 bool IsConcealed(const AVFrame& picture)
 {
@@ -105,6 +112,7 @@ public:
             m_showing = m_ahead = std::nullopt;
             m_entryTime = time;
             m_newestTime = m_endUs = 0;
+            m_picturesSinceEntry = 0;
             m_draining = m_ended = false;
             m_damage.Forget();
         }
@@ -189,6 +197,8 @@ private:
 
         const int64_t durationUs = picture->pkt_duration > 0 ? ToMicroseconds(picture->pkt_duration, timeBase)
                                                              : int64_t(kSecondUs / GetFrameRate());
+        if (IsPassedOver(timeUs, durationUs))
+            m_damage.Damaged(m_endUs, m_endUs);
         if (IsConcealed(*picture))
             m_damage.Damaged(timeUs, m_endUs);
         else
@@ -198,6 +208,19 @@ private:
         if (time >= m_length)
             m_length = ToMillisecondsRoundingUp(m_endUs);
         m_ahead = Picture{std::move(picture), time};
+    }
+
+    // Whether the pictures before this one, which starts at `timeUs`, were passed over. An honest gap is kept as the
+    // measure of the stream's own timing.
+    bool IsPassedOver(int64_t timeUs, int64_t durationUs)
+    {
+        const int64_t gapUs = timeUs - m_endUs;
+        if (++m_picturesSinceEntry <= kPicturesThatShowTheTiming || gapUs <= 0)
+            return false;
+        if (gapUs > kMostFramesApart * durationUs && gapUs > kLongestGapsApart * m_longestGapUs)
+            return true;
+        m_longestGapUs = std::max(m_longestGapUs, gapUs);
+        return false;
     }
 
     // The length is now known. A last picture stays for as long as much sound follows it, as in a slide show.
@@ -248,6 +271,8 @@ private:
     int64_t m_deliveredTime = 0;
     int64_t m_newestTime = 0; // of the last picture that was decoded
     int64_t m_endUs = 0;      // of the same picture
+    int m_picturesSinceEntry = 0;
+    int64_t m_longestGapUs = 0; // between pictures that were not passed over
     bool m_draining = false;
     bool m_ended = false;
     DamagedStretches m_damage; // in microseconds
