@@ -544,10 +544,10 @@ TEST_F(DvdAuthoring, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
 // The longest step between the times of a stream's packets, as ffprobe demuxes them ("v" or "a"), in seconds.
 double LongestPacketGap(const std::string& path, const char* stream)
 {
+    const std::string listing = RunTool({"ffprobe", "-v", "quiet", "-select_streams", stream, "-show_entries",
+                                         "packet=pts_time", "-of", "csv=p=0", path});
     std::vector<double> times;
-    for (const std::string_view line :
-         SplitLines(RunTool({"ffprobe", "-v", "quiet", "-select_streams", stream, "-show_entries", "packet=pts_time",
-                             "-of", "csv=p=0", path})))
+    for (const std::string_view line : SplitLines(listing))
         times.push_back(std::strtod(std::string(line).c_str(), nullptr));
     std::ranges::sort(times);
     double longest = 0;
