@@ -174,13 +174,15 @@ TEST(DvdTitle, PlaysTheBeepWithTheFlashAsFFmpegSeesThem)
 }
 
 // Film stays film on NTSC: its pictures are each shown for three fields or two, by their flags, and none is repeated.
-// A chapter's group of pictures begins the pulldown anew, where the fields still alternate.
+// The fields alternate across the groups, so that a chapter begins at the picture nearest its point, wherever that
+// falls in the round of the pulldown: it began at the next round, up to three pictures late.
 TEST(DvdTitle, ShowsFilmOnNtscBySoftPulldown)
 {
     const std::string clip = MakeClip("clip.mp4", {.seconds = 2, .rate = "24000/1001"});
     LVideoOutputSettings settings = DvdSettings(false);
     auto chapters = std::make_shared<ChapterStarts>();
-    chapters->Add(1084); // picture 26, which begins no round: so picture 28
+    chapters->Add(1084); // picture 26, the third of its round
+    chapters->Add(1543); // picture 37, the second
     settings.chapterStarts = chapters;
     const std::string title = EncodeTitle(OpenClip(clip), "title.vob", settings);
     const LStringList pictures = Probe(title, "v", "frame=key_frame,top_field_first,repeat_pict");
@@ -196,7 +198,8 @@ TEST(DvdTitle, ShowsFilmOnNtscBySoftPulldown)
         }
         lastFieldTop = fields[2] == "1" ? firstTop : !firstTop;
     }
-    EXPECT_EQ(Split(pictures[28], ',').at(0), "1");
+    EXPECT_EQ(Split(pictures[26], ',').at(0), "1");
+    EXPECT_EQ(Split(pictures[37], ',').at(0), "1");
     EXPECT_THAT(Probe(title, "v", "stream=avg_frame_rate"), ElementsAre("30000/1001")); // of the sequence
     ExpectCleanDecoding(title);
     ReadProgramStream(ReadBytes(title));
