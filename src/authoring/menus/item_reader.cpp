@@ -1,5 +1,6 @@
 #include "authoring/menus/item_reader.h"
 
+#include "base/file_system.h"
 #include "image/codecs/image_file.h"
 
 namespace tolvane {
@@ -201,11 +202,13 @@ std::shared_ptr<const LImageBuffer> TemplateFiles::GetPicture(std::string_view f
         return entry->second;
     const std::string path = m_source.FindFile(file);
     auto picture = std::make_shared<LImageBuffer>();
-    if (IsTemplateFileSized(path) && LoadImageFile(*picture, path) != 0)
+    if (IsTemplateFileSized(path) && LoadImageFile(*picture, path) != 0) {
         entry->second = std::move(picture);
-    else
+    } else {
+        const std::string named = NameUnusableFile(file, path);
         Note(FormatString("The picture %s of the menu template %s, so its items are drawn without it.",
-                          EscapeName(path), DescribeUnreadablePicture(path)));
+                          EscapeName(named), DescribeUnreadablePicture(named)));
+    }
     return entry->second;
 }
 
@@ -223,11 +226,11 @@ LGuiFont TemplateFiles::GetFont(const LXmlNode& label)
     if (const std::string named = label.GetAttribute("fontfile"); !named.empty()) {
         file = m_source.FindFile(named);
         if (const auto [entry, isNew] = m_fontFiles.try_emplace(file); isNew) {
-            std::string problem = DescribeUnsizedTemplateFile(file);
-            entry->second = problem.empty() && LGuiFont::RegisterFontFile(file);
-            if (!entry->second)
+            entry->second = IsTemplateFileSized(file) && LGuiFont::RegisterFontFile(file);
+            const std::string unusable = entry->second ? std::string() : NameUnusableFile(named, file);
+            if (const std::string problem = DescribeUnsizedTemplateFile(unusable); !entry->second)
                 Note(FormatString("The font file %s of the menu template %s, so its labels are drawn in another font.",
-                                  EscapeName(file), problem.empty() ? "holds no font that can be read" : problem));
+                                  EscapeName(unusable), problem.empty() ? "holds no font that can be read" : problem));
         }
     }
     const std::string family = label.GetAttribute("fontname");
@@ -246,8 +249,19 @@ void TemplateFiles::CheckIcon()
     if (!icon || icon->GetText().empty())
         return;
     const std::string path = m_source.FindFile(icon->GetText());
-    if (std::string problem = DescribeUnsizedTemplateFile(path); !problem.empty() || !IsImageFile(path))
-        Note(FormatString("The icon %s of the menu template %s.", EscapeName(path), DescribeUnreadablePicture(path)));
+    if (!IsTemplateFileSized(path) || !IsImageFile(path)) {
+        const std::string named = NameUnusableFile(icon->GetText(), path);
+        Note(FormatString("The icon %s of the menu template %s.", EscapeName(named), DescribeUnreadablePicture(named)));
+    }
+}
+
+std::string TemplateFiles::NameUnusableFile(std::string_view named, const std::string& path) const
+{
+    const std::string base = m_source.GetRoot().GetChildText("BaseFolder");
+    if (GetFileInfo(path) || base.empty())
+        return path;
+    const std::string original = MenuTemplate(LXmlNode{}, base).FindFile(named);
+    return IsTemplateFileSized(original) ? path : original;
 }
 
 void TemplateFiles::Note(std::string note)

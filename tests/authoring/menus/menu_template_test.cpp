@@ -288,6 +288,22 @@ TEST(MenuTemplates, SayWhichFileLeavesAnItemBare)
                    built.GetNotes().size() == 1 && built.GetNotes()[0].starts_with(expected);
         }));
     }
+
+    // The working copy takes none of them, and a disc is made from it: they are named where they are.
+    const std::string font = TestPath("t/f.ttf");
+    DeleteFile(font);
+    fifo(font);
+    WriteTestFile("t/template.xml", R"(<template><type>2</type><menu><button><label fontfile="./f.ttf">Play</label>
+        <command>play</command></button></menu></template>)");
+    ASSERT_TRUE(MenuTemplate(TestPath("t")).SaveCurrent());
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        const LMovieAuthor disc = MakeDisc(1);
+        const TemplateOutcome built = BuildCurrentMenuPages(*disc.GetManager());
+        return built && built.GetNotes() == LStringList{FormatString("The font file %s of the menu template is not a "
+                                                                     "regular file, so its labels are drawn in "
+                                                                     "another font.",
+                                                                     font)};
+    }));
 }
 
 TEST(MenuLayout, FailsWithoutItsBackground)
