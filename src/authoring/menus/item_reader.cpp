@@ -227,10 +227,12 @@ LGuiFont TemplateFiles::GetFont(const LXmlNode& label)
         file = m_source.FindFile(named);
         if (const auto [entry, isNew] = m_fontFiles.try_emplace(file); isNew) {
             entry->second = IsTemplateFileSized(file) && LGuiFont::RegisterFontFile(file);
-            const std::string unusable = entry->second ? std::string() : NameUnusableFile(named, file);
-            if (const std::string problem = DescribeUnsizedTemplateFile(unusable); !entry->second)
+            if (!entry->second) {
+                const std::string unusable = NameUnusableFile(named, file);
+                const std::string problem = DescribeUnsizedTemplateFile(unusable);
                 Note(FormatString("The font file %s of the menu template %s, so its labels are drawn in another font.",
                                   EscapeName(unusable), problem.empty() ? "holds no font that can be read" : problem));
+            }
         }
     }
     const std::string family = label.GetAttribute("fontname");

@@ -28,7 +28,6 @@ public:
 
     // Says it unless as much has been said already: a template can name thousands of files that it cannot use.
     void Note(std::string note);
-    const LStringList& GetNotes() const { return m_notes; }
     // Ends the notes with the count of those that went unsaid.
     LStringList TakeNotes();
 

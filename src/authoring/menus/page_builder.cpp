@@ -119,8 +119,9 @@ private:
         const int first = (number - 1) * m_titlesPerPage + 1;
         const int last = std::min(number * m_titlesPerPage, m_manager.GetTitleCount());
         const size_t pagingButtons = size_t(row && last < m_manager.GetTitleCount()) + size_t(number > 1);
-        const size_t rowsRoom = m_manager.IsBluRay() ? 0 : size_t(row ? 1 : 0) * size_t(last >= first);
-        size_t leftOut = m_reader.ReadButtons(m_menu, page, 1, {}, true, kMaxMenuButtons - pagingButtons - rowsRoom);
+        // On a DVD the rows are buttons of the page too: a row of this page keeps room for one.
+        const size_t rowRoom = size_t(row && last >= first && !m_manager.IsBluRay());
+        size_t leftOut = m_reader.ReadButtons(m_menu, page, 1, {}, true, kMaxMenuButtons - pagingButtons - rowRoom);
 
         if (row) {
             for (int title = first; title <= last; ++title)
