@@ -132,10 +132,11 @@ private:
         if (number > 1)
             AddPagingButton(page, MenuLinkKind::PreviousPage, number - 1);
         if (leftOut > 0)
-            m_files.Note(FormatString("Page %d of %s would have %d buttons, and a page offers at most %d, so the last "
-                                      "%d are left out.",
-                                      m_pageOffset + number, NameMenu(m_ownerTitle), page.buttons.size() + leftOut,
-                                      kMaxMenuButtons, leftOut));
+            m_files.Note(FormatString(
+                "Page %d of %s would have %d buttons, and a page offers at most %d, so %s left "
+                "out.",
+                m_pageOffset + number, NameMenu(m_ownerTitle), page.buttons.size() + leftOut, kMaxMenuButtons,
+                leftOut == 1 ? std::string("the last one is") : FormatString("the last %d are", leftOut)));
     }
 
     // Returns how many buttons were left out.
@@ -209,9 +210,10 @@ TemplateOutcome BuildMenuPages(const MenuTemplate& source, LMovieManager& manage
             startTitle = builder.GetOwnerTitle();
     }
     for (const auto& [title, count] : pagesLeftOut)
-        files.Note(FormatString("The menu template gives %s %d %s more than the %d that a menu has at most, which are "
-                                "left out.",
-                                NameMenu(title), count, count == 1 ? "page" : "pages", kMaxMenuPages));
+        files.Note(FormatString("The menu template gives %s %d %s more than the %d that a menu has at most, so %s left "
+                                "out.",
+                                NameMenu(title), count, count == 1 ? "page" : "pages", kMaxMenuPages,
+                                count == 1 ? "it is" : "they are"));
     outcome.AddNotes(files.TakeNotes());
     if (!outcome)
         return outcome;

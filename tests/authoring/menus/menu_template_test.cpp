@@ -195,13 +195,13 @@ TEST(MenuLayout, LeavesOutWhatADiscCannotUseAndSaysSo)
          1,
          37,
          {36},
-         {"Page 1 of the main menu would have 37 buttons, and a page offers at most 36, so the last 1 are left out."}},
+         {"Page 1 of the main menu would have 37 buttons, and a page offers at most 36, so the last one is left out."}},
         {VideoDiscKind::Dvd, 99, 1, std::vector<size_t>(99, 1), {}},
         {VideoDiscKind::Dvd,
          101,
          1,
          std::vector<size_t>(99, 1),
-         {"The menu template gives the main menu 2 pages more than the 99 that a menu has at most, which are left "
+         {"The menu template gives the main menu 2 pages more than the 99 that a menu has at most, so they are left "
           "out."}},
     };
     for (const auto& each : kCases) {
