@@ -199,6 +199,7 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
         codecOptions.Set("mpv_flags", "+strict_gop");
         // Film is whole pictures, which the pulldown shows as fields.
         m_softPulldown = FrameRateToTimeBase(format.frameRate) == kFilmTimeBase;
+        m_pulldownCount = {.groupStart = options.firstPicture};
         const bool interlaced = options.interlaced && !m_softPulldown;
         if (interlaced) {
             context->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;

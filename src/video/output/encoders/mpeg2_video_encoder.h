@@ -27,6 +27,7 @@ struct Mpeg2EncoderOptions {
     // the buffer.
     bool trellis = true;
     int initialBufferBits = 0; // that the player's buffer holds before the first picture; 0 for three quarters of it
+    int64_t firstPicture = 0;  // its place in the title, which the pulldown of film follows
 };
 
 // The groups of pictures of a DVD title, each of which becomes a VOBU: 0.4 s to 1 s. A format that DVD-Video does not
