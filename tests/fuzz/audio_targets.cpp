@@ -1,3 +1,4 @@
+#include "audio/readers/au_reader.h"
 #include "audio/readers/audacity_project.h"
 #include "audio/readers/dart_file.h"
 #include "audio/readers/dss_file.h"
@@ -71,7 +72,7 @@ void ReadProject(const std::string& path)
 {
     ImpatientTask task;
     Sample(ReadAudacityProject(task, path));
-    Sample(OpenAudacityBlockFile(path));
+    Sample(OpenSunAuFile(path));
 }
 
 // The same bytes stand for the samples beside the record of their format.

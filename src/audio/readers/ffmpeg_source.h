@@ -12,7 +12,8 @@ namespace tolvane {
 // that with an unusable source. A `streamIndex` that names no sound stream leaves the choice to FFmpeg.
 // A stream that changes its sample rate or its channels is converted as it goes: to its first rate, and to stereo
 // where the channels change.
-// A lossless file that ends before the length it states leaves the source Corrupt there. One that fails a check of
+// A lossless file that ends before the length it states is as long as the sound that it holds, and reading that to
+// its end leaves the source Corrupt. One that fails a check of
 // its format as opening decodes it (a CRC, a checksum or the digest of all its samples), or that cannot be read to
 // its end and states no length, is Corrupt at once. A lossy file is read on over damage, and
 // SoundQuery::LostMilliseconds tells what that cost: the packets that its decoder refuses, the bytes that a stream of
