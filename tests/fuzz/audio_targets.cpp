@@ -7,7 +7,7 @@
 #include "audio/readers/raw_reader.h"
 #include "audio/readers/voc_reader.h"
 #include "audio/readers/wav_reader.h"
-#include "audio/readers/wavpack_checks.h"
+#include "audio/readers/wavpack_reader.h"
 #include "audio/store/aud_info.h"
 #include "audio/store/audio_store.h"
 #include "audio/store/stored_audio.h"
@@ -84,12 +84,9 @@ void ReadStoredAudio(const std::string& path)
     Sample(OpenStoredAudioFile(samples));
 }
 
-// The whole file as one packet of blocks, and as the walk over its blocks that finds the MD5 of its samples.
 void CheckWavPack(const std::string& path)
 {
-    LBufferedFileReader file(path);
-    WavPackBlocksMatchChecksums(file.ReadBytes(file.Size()));
-    ReadWavPackMd5(path);
+    Sample(OpenWavPackFile(path));
 }
 
 } // namespace

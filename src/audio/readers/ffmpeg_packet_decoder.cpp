@@ -99,10 +99,7 @@ std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& 
 FFmpegPacketDecoder::FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream,
                                          CodecContext codec)
     : m_path(std::move(path)), m_file(m_path), m_input(std::move(input)), m_stream(&stream), m_codec(std::move(codec)),
-      m_sampleRate(stream.codecpar->sample_rate), m_channels(stream.codecpar->ch_layout.nb_channels),
-      // Other containers keep only a part of each block's header, which its checksum covers.
-      m_checksBlocks(stream.codecpar->codec_id == AV_CODEC_ID_WAVPACK &&
-                     std::string_view(m_input->iformat->name) == "wv")
+      m_sampleRate(stream.codecpar->sample_rate), m_channels(stream.codecpar->ch_layout.nb_channels)
 {
     if (std::string_view(m_input->iformat->name) == "mp3")
         m_mp3Length = ReadMp3StatedLength(m_file.ReadBytesAt(SkipId3v2Tags(m_file), kMp3InfoFrameBytes));
@@ -135,8 +132,6 @@ bool FFmpegPacketDecoder::NextPacket()
 {
     if (m_ended)
         return false;
-    if (!std::exchange(m_decodedLatest, false))
-        m_digest.reset();
     do {
         av_packet_unref(m_packet.get());
         m_ended = ReadInputPacket(*m_input, *m_packet) < 0;
@@ -247,11 +242,6 @@ void FFmpegPacketDecoder::Predict()
 void FFmpegPacketDecoder::DecodePacket(std::vector<float>& samples)
 {
     samples.clear();
-    m_decodedLatest = true;
-    if (m_checksBlocks && !m_ended && !WavPackBlocksMatchChecksums({m_packet->data, size_t(m_packet->size)})) {
-        m_decodeError = true;
-        return;
-    }
     const int sent = avcodec_send_packet(m_codec.Get(), m_ended ? nullptr : m_packet.get());
     m_decodeError = sent < 0 && sent != AVERROR_EOF;
     if (sent < 0)
@@ -262,28 +252,9 @@ void FFmpegPacketDecoder::DecodePacket(std::vector<float>& samples)
     m_decodeError = received != AVERROR(EAGAIN) && received != AVERROR_EOF;
 }
 
-void FFmpegPacketDecoder::CheckStatedDigest()
-{
-    if (m_checksBlocks && m_packetsRead == 0)
-        m_statedDigest = ReadWavPackMd5(m_path);
-    if (m_statedDigest)
-        m_digest.emplace();
-}
-
-bool FFmpegPacketDecoder::MatchesStatedDigest()
-{
-    if (m_ended && m_digest) {
-        const std::optional<Md5Digest> digest = m_digest->Finish();
-        m_contradictsDigest = digest && *digest != *m_statedDigest;
-        m_digest.reset();
-    }
-    return !m_contradictsDigest;
-}
-
 void FFmpegPacketDecoder::ForgetHistory()
 {
     avcodec_flush_buffers(m_codec.Get());
-    m_digest.reset();
 }
 
 bool FFmpegPacketDecoder::IsLossless() const
@@ -336,8 +307,6 @@ std::optional<int64_t> FFmpegPacketDecoder::StatedEnd() const
 
 void FFmpegPacketDecoder::AppendFrame(std::vector<float>& samples)
 {
-    if (m_digest)
-        m_digest->Add(*m_frame, m_codec->bits_per_raw_sample);
     if (m_converter) {
         const std::vector<float> converted = m_converter->Convert(*m_frame);
         samples.insert(samples.end(), converted.begin(), converted.end());

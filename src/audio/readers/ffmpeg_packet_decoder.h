@@ -3,7 +3,6 @@
 
 #include "audio/readers/mp3_info_frame.h"
 #include "audio/readers/sample_converter.h"
-#include "audio/readers/wavpack_checks.h"
 #include "base/file.h"
 #include "codec/ffmpeg.h"
 
@@ -48,11 +47,6 @@ public:
     void DecodePacket(std::vector<float>& samples);
     // Whether the latest packet was refused by the decoder, or by the checks that its format carries.
     bool HadDecodeError() const { return m_decodeError; }
-
-    // Before the first packet: where the file states a digest of its samples, it is made of those decoded.
-    void CheckStatedDigest();
-    // False once every packet has been decoded, in order, to samples that the stated digest does not match.
-    bool MatchesStatedDigest();
 
     // Whatever is lost in a lossless codec is a fault of the file; a lossy decoder conceals what it can.
     bool IsLossless() const;
@@ -99,11 +93,6 @@ private:
     int64_t m_packetEnd = -1;             // in the file, of the latest packet
     bool m_locating = true;               // while the packets are found in the file
     int64_t m_firstTime = AV_NOPTS_VALUE; // of the packets, where the stream states no start
-    bool m_checksBlocks;                  // a WavPack file, whose blocks keep their headers
-    std::optional<Md5Digest> m_statedDigest;
-    std::optional<SampleDigest> m_digest; // while every packet has been decoded
-    bool m_decodedLatest = true;
-    bool m_contradictsDigest = false;
     std::optional<Mp3StatedLength> m_mp3Length;
     bool m_changedChannels = false;
     bool m_decodeError = false;

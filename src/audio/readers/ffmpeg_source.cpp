@@ -1,6 +1,7 @@
 #include "audio/readers/ffmpeg_source.h"
 
 #include "audio/readers/ffmpeg_packet_decoder.h"
+#include "audio/readers/wavpack_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,6 @@ private:
 std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder)
 {
     StreamIndex index{.predicted = decoder.CanPredictFrames()};
-    decoder.CheckStatedDigest();
     std::vector<float> samples;
     // Frames that follow one another are timed by counting them, and the bytes passed over tell what was lost.
     index.timed = !decoder.IsLossless() && !decoder.IsFrameStream();
@@ -159,7 +159,6 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
     } else if (decoder.HadReadError()) {
         index.damaged = true;
     }
-    index.damaged = index.damaged || !decoder.MatchesStatedDigest();
     return index;
 }
 
@@ -295,6 +294,8 @@ private:
 
 LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& path, int streamIndex)
 {
+    if (LSoundSource wavPack = OpenWavPackFile(path); wavPack->GetState() != SoundState::NothingOpened)
+        return wavPack;
     std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(path, streamIndex);
     if (!decoder)
         return LSoundSource::MakeNull(SoundState::NothingOpened);
