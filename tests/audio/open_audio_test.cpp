@@ -275,9 +275,11 @@ TEST(OpenAudio, LeavesThePictureOfATagInFrontOnTheDiskAndDecodesTheSameSamples)
     }
 }
 
-// How a test damages a file: a stretch of it zeroed, or its second half cut off, as a download that stopped leaves it.
-enum class Damage { None, Zeroed20Kb, QuarterZeroed, HalfZeroed, HalfCut };
-constexpr std::string_view kDamageNames[] = {"whole", "zeroed 20 KB", "quarter zeroed", "half zeroed", "half cut"};
+// How a test damages a file: a stretch of it zeroed, at its start, in its middle or to its end, or its second half
+// cut off, as a download that stopped leaves it; or the count of frames in an MP3 file's Info frame misstated.
+enum class Damage { None, Zeroed20Kb, QuarterZeroed, HalfZeroed, HalfCut, StartZeroed, EndZeroed, FramesMisstated };
+constexpr std::string_view kDamageNames[] = {"whole",    "zeroed 20 KB", "quarter zeroed", "half zeroed",
+                                             "half cut", "start zeroed", "end zeroed",     "frames misstated"};
 
 void Spoil(const std::string& name, Damage damage)
 {
@@ -299,6 +301,21 @@ void Spoil(const std::string& name, Damage damage)
     case Damage::HalfCut:
         bytes.resize(size / 2);
         break;
+    case Damage::StartZeroed:
+        zero(0, size / 10);
+        break;
+    case Damage::EndZeroed:
+        zero(size * 85 / 100, size - size * 85 / 100);
+        break;
+    case Damage::FramesMisstated: {
+        const size_t info = AsText(bytes).find("Info");
+        EXPECT_NE(info, std::string::npos);
+        ByteWriter frames(bytes);
+        frames.Seek(info + 8); // after the flags
+        frames.U32Be(10'000'000);
+        bytes = frames.Take();
+        break;
+    }
     }
     WriteTestFile(name, bytes);
 }
@@ -362,6 +379,11 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
         {"video.ts", withVideo("mpeg4", "aac"), Damage::Zeroed20Kb},
         {"video.avi", withVideo("mpeg4", "libmp3lame"), Damage::Zeroed20Kb},
         {"video.flv", withVideo("flv1", "aac"), Damage::Zeroed20Kb},
+        {"cbr.mp3", cbr, Damage::StartZeroed},
+        {"bare vbr.mp3", {"-c:a", "libmp3lame", "-q:a", "4", "-write_xing", "0"}, Damage::StartZeroed},
+        {"adts.aac", {}, Damage::StartZeroed},
+        {"adts.aac", {}, Damage::EndZeroed},
+        {"cbr.mp3", cbr, Damage::FramesMisstated},
     };
     constexpr double kSeconds = 6;
     for (const auto& [kind, options, damage] : kFiles) {
@@ -371,7 +393,8 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
         const double whole = DecodedSeconds(path);
         Spoil(name, damage);
         const double lost = whole - DecodedSeconds(path);
-        ASSERT_EQ(lost > 0.1, damage != Damage::None) << lost;
+        const bool losesSound = damage != Damage::None && damage != Damage::FramesMisstated;
+        ASSERT_EQ(lost > 0.1, losesSound) << lost;
 
         DeleteFile(TestPath("told"));
         EXPECT_TRUE(PassesWithinLimits([&] {
@@ -383,7 +406,7 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
         }));
         const double told = double(ParseNumber(ReadText(TestPath("told")))) / 1000;
         EXPECT_NEAR(told, lost, std::max(0.2, lost / 10));
-        EXPECT_EQ(told > 0, damage != Damage::None) << told;
+        EXPECT_EQ(told > 0, losesSound) << told;
     }
 }
 

@@ -68,6 +68,7 @@ public:
 private:
     FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream, CodecContext codec);
     void CountSkippedBytes();
+    void CountZerosAtTheEnd();
     int64_t LocatePacket();
     bool CanDeliver(int sampleRate, int channels) const;
     void Predict();
@@ -90,7 +91,7 @@ private:
     int64_t m_framesToSkip = 0;
     int64_t m_trailingPadding = 0;
     int64_t m_skippedBytes = 0;
-    int64_t m_packetEnd = -1;             // in the file, of the latest packet
+    int64_t m_packetEnd = -1;             // in the file, of the latest packet of a stream of frames
     bool m_locating = true;               // while the packets are found in the file
     int64_t m_firstTime = AV_NOPTS_VALUE; // of the packets, where the stream states no start
     std::optional<Mp3StatedLength> m_mp3Length;
