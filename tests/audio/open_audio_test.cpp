@@ -347,6 +347,7 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
     } kFiles[] = {
         {"cbr.mp3", cbr, Damage::None},
         {"vbr.mp3", vbr, Damage::None},
+        {"tagged.mp3", {"-c:a", "libmp3lame", "-write_id3v1", "1", "-metadata", "title=T"}, Damage::None},
         {"aac.m4a", {}, Damage::None},
         {"ac3.ac3", {}, Damage::None},
         {"alac.m4a", {"-c:a", "alac"}, Damage::None},
