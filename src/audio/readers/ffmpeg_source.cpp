@@ -1,6 +1,7 @@
 #include "audio/readers/ffmpeg_source.h"
 
 #include "audio/readers/ffmpeg_packet_decoder.h"
+#include "audio/readers/wavpack_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,12 +73,12 @@ struct StreamIndex {
     std::vector<Checkpoint> checkpoints = {{}}; // about one for each second
     int64_t length = 0;
     bool predicted = false;
-    int64_t soundEnd = INT64_MAX; // before the length, where a lossless file was cut short
-    bool damaged = false;         // a lossless file that fails a check, or an unreadable one that states no length
-    double bytesPerFrame = 0;     // of a lossy file, on average
-    int64_t lostFrames = 0;       // of a lossy file, passed over between its packets or missing at its end
-    bool timed = false;           // where the packets' times tell what lies between them
-    int64_t missingFrames = 0;    // from a stream of frames, against the length that its file states
+    bool cutShort = false;     // a lossless file that ends before the length that it states
+    bool damaged = false;      // a lossless file that fails a check, or an unreadable one that states no length
+    double bytesPerFrame = 0;  // of a lossy file, on average
+    int64_t lostFrames = 0;    // of a lossy file, passed over between its packets or missing at its end
+    bool timed = false;        // where the packets' times tell what lies between them
+    int64_t missingFrames = 0; // from a stream of frames, against the length that its file states
 };
 
 // The frames of a packet where they are predicted. An oversized one keeps what the decoder still gives of it, and
@@ -109,7 +110,6 @@ private:
 std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder)
 {
     StreamIndex index{.predicted = decoder.CanPredictFrames()};
-    decoder.CheckStatedDigest();
     std::vector<float> samples;
     // Frames that follow one another are timed by counting them, and the bytes passed over tell what was lost.
     index.timed = !decoder.IsLossless() && !decoder.IsFrameStream();
@@ -152,15 +152,13 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
             index.missingFrames = Shortfall(decoder, index.length);
         return index;
     }
-    // A lossless file that was cut short keeps the length that it states, and fails where its sound ends.
+    // A lossless file that was cut short is as long as the sound that it holds, and fails where that ends.
     const std::optional<int64_t> stated = decoder.StatedEnd();
     if (stated && *stated - index.length > decoder.SampleRate() / kMostMissingFramesPerSecond) {
-        index.soundEnd = index.length;
-        index.length = *stated;
+        index.cutShort = true;
     } else if (decoder.HadReadError()) {
         index.damaged = true;
     }
-    index.damaged = index.damaged || !decoder.MatchesStatedDigest();
     return index;
 }
 
@@ -193,10 +191,6 @@ private:
 
     int64_t Decode(int64_t first, float* out, int64_t frames) override
     {
-        if (first >= m_index.soundEnd) {
-            SetState(SoundState::Corrupt);
-            return 0;
-        }
         if (!MoveTo(first)) {
             if (IsUsable())
                 SetState(SoundState::CannotOpen); // it is not the file that was measured
@@ -204,6 +198,8 @@ private:
         }
         frames = std::min(frames, HeldEnd() - first);
         std::copy_n(m_held.begin() + (first - m_heldFirst) * GetChannels(), frames * GetChannels(), out);
+        if (m_index.cutShort && first + frames >= m_index.length)
+            SetState(SoundState::Corrupt);
         return frames;
     }
 
@@ -298,6 +294,8 @@ private:
 
 LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& path, int streamIndex)
 {
+    if (LSoundSource wavPack = OpenWavPackFile(path); wavPack->GetState() != SoundState::NothingOpened)
+        return wavPack;
     std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(path, streamIndex);
     if (!decoder)
         return LSoundSource::MakeNull(SoundState::NothingOpened);
