@@ -384,15 +384,28 @@ private:
     BurnErrorCode WriteLeadIn(Recording& recording)
     {
         m_task.SetStatusText("Writing Lead-In");
-        if (const LByteBuffer packs = m_settings.cdText ? EncodeCdText(CollectCdText()) : LByteBuffer();
+        size_t shortenedTo = 0;
+        if (const LByteBuffer packs = m_settings.cdText ? EncodeCdText(CollectCdText(), &shortenedTo) : LByteBuffer();
             !packs.empty()) {
-            if (const std::optional<int32_t> leadInStart = m_drive.State().leadInStart) {
-                const BurnErrorCode error = recording.SendCueSheet(m_layout, CueContent::AudioWithCdText);
-                if (!IsRefusal(error))
-                    return error.Failed() ? error : WriteCdText(m_drive.Connection(), *leadInStart, packs);
-            }
-            m_outcome.further.push_back({BurnError::CdTextNotWritten});
+            const std::optional<int32_t> leadInStart = m_drive.State().leadInStart;
+            if (!leadInStart)
+                return LeaveOutCdText(recording, "the drive did not tell where the lead-in of its disc begins");
+            if (BurnErrorCode error = recording.SendCueSheet(m_layout, CueContent::AudioWithCdText); IsRefusal(error))
+                return LeaveOutCdText(recording, "the drive cannot write it");
+            else if (error.Failed() || (error = WriteCdText(m_drive.Connection(), *leadInStart, packs)).Failed())
+                return error;
+            if (shortenedTo > 0)
+                m_outcome.further.push_back(
+                    {BurnError::CdTextShortened,
+                     FormatString("each title and name has at most %d characters", int(shortenedTo))});
+            return {};
         }
+        return recording.SendCueSheet(m_layout, CueContent::Audio);
+    }
+
+    BurnErrorCode LeaveOutCdText(Recording& recording, std::string_view why)
+    {
+        m_outcome.further.push_back({BurnError::CdTextNotWritten, std::string(why)});
         return recording.SendCueSheet(m_layout, CueContent::Audio);
     }
 
