@@ -37,7 +37,8 @@ DiscSectors::DiscSectors(DriveConnection& drive, const DriveState& state) : m_dr
     m_probing = true;
     uint32_t volumeEnd = FindVolumeSize(*this).value_or(0);
     m_probing = false;
-    m_sizeUnknown = state.IsOverwritable() && volumeEnd == 0 && m_probeFailed;
+    if (!state.IsOverwritable() || volumeEnd > 0)
+        m_probeFailure.Clear();
     if (volumeEnd > SectorCount() || volumeEnd <= m_tracks.back().start)
         volumeEnd = 0;
 
@@ -103,8 +104,11 @@ BurnErrorCode DiscSectors::Read(uint32_t firstSector, std::span<uint8_t> out)
     for (const mmc::TrackInformation& track : m_tracks) {
         const Overlap part(out, firstSector, track.start, track.End());
         if (const mmc::ReadOutcome read = mmc::ReadData(m_drive, part.first, part.bytes); !read) {
-            m_probeFailed = m_probeFailed || m_probing;
-            return m_drive.Failure(BurnError::DiscUnreadable, FormatString("near sector %u", read.failedSector));
+            BurnErrorCode failure =
+                m_drive.Failure(BurnError::DiscUnreadable, FormatString("near sector %u", read.failedSector));
+            if (m_probing && !m_probeFailure.Failed())
+                m_probeFailure = failure;
+            return failure;
         }
     }
     const uint32_t start = iso9660::kFirstDescriptorSector;

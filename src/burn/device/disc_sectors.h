@@ -16,8 +16,8 @@ public:
 
     uint32_t SectorCount() const override { return m_tracks.empty() ? 0 : m_tracks.back().End(); }
     // An overwritable disc has no tracks to tell where its data ends, only its file system; when a read of that
-    // failed, the count is all that the disc could hold.
-    bool IsSizeUnknown() const { return m_sizeUnknown; }
+    // failed, this is its failure, and the count is all that the disc could hold.
+    const BurnErrorCode& SizeUnknownBecause() const { return m_probeFailure; }
     BurnErrorCode Read(uint32_t firstSector, std::span<uint8_t> out) override;
 
 private:
@@ -30,8 +30,7 @@ private:
     std::vector<mmc::TrackInformation> m_tracks;
     LByteBuffer m_descriptors; // empty when there is one session only
     bool m_probing = false;    // for the file system
-    bool m_probeFailed = false;
-    bool m_sizeUnknown = false;
+    BurnErrorCode m_probeFailure;
 };
 
 } // namespace tolvane

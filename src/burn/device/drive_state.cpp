@@ -54,6 +54,8 @@ BurnErrorCode ExamineOverwritable(DriveConnection& drive, const mmc::DiscInforma
     LByteBuffer start(size_t{std::min(kSignatureSectors, state.capacity)} * kSectorSize);
     if (mmc::ReadData(drive, 0, start))
         state.blank = AsText(start).find_first_not_of('\0') == std::string_view::npos;
+    else if (BurnErrorCode error = drive.Failure(BurnError::DiscUnreadable); error.Is(BurnError::DriveGone))
+        return error;
     else
         state.blank = drive.Sense().key == SenseKey::BlankCheck;
     if (!state.blank) {

@@ -390,7 +390,9 @@ private:
             const std::optional<int32_t> leadInStart = m_drive.State().leadInStart;
             if (!leadInStart)
                 return LeaveOutCdText(recording, "the drive did not tell where the lead-in of its disc begins");
-            if (BurnErrorCode error = recording.SendCueSheet(m_layout, CueContent::AudioWithCdText); IsRefusal(error))
+            // A drive that will not overburn refuses either sheet.
+            if (BurnErrorCode error = recording.SendCueSheet(m_layout, CueContent::AudioWithCdText);
+                IsRefusal(error) && !error.Is(BurnError::DiscTooSmall))
                 return LeaveOutCdText(recording, "the drive cannot write it");
             else if (error.Failed() || (error = WriteCdText(m_drive.Connection(), *leadInStart, packs)).Failed())
                 return error;
