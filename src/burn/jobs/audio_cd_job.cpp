@@ -332,27 +332,8 @@ private:
         if (m_joined) // with the sources that normalising has made
             m_joined = std::make_shared<JoinedTracks>(m_tracks);
         for (size_t i = 0; i < m_tracks.size(); ++i) {
-            const LAudioCDTrack& track = m_tracks[i];
             const size_t before = runs.size();
-            if (m_joined) {
-                if (i == 0)
-                    runs.push_back({cd::kPregap, cd::kAudioSectorSize});
-                if (const uint32_t own = PauseSectors(track); own > 0)
-                    runs.push_back({own, cd::kAudioSectorSize,
-                                    std::bind_front(&JoinedTracks::Read, m_joined, m_joined->PauseSector(i))});
-                runs.push_back({m_layout[i].length, cd::kAudioSectorSize,
-                                std::bind_front(&JoinedTracks::Read, m_joined, m_joined->IndexSector(i))});
-            } else if (const uint32_t own = PauseSectors(track); m_atOnce) {
-                if (m_layout[i].pause > own)
-                    runs.push_back({m_layout[i].pause - own, cd::kAudioSectorSize});
-                if (own > 0)
-                    runs.push_back({own, cd::kAudioSectorSize,
-                                    std::bind_front(ReadTrack, track, int64_t{0}, TrackStartFrame(track))});
-            }
-            if (!m_joined) {
-                runs.push_back({m_layout[i].length, cd::kAudioSectorSize,
-                                std::bind_front(ReadTrack, track, TrackStartFrame(track), LengthInFrames(track))});
-            }
+            AddRuns(runs, i);
             runsPerTrack.push_back(runs.size() - before);
         }
         Recording recording(m_drive, std::move(runs), m_settings.verify ? kWritingShareBeforeVerifying : 1);
@@ -379,6 +360,30 @@ private:
             return {};
         m_task.SetStatusText("Finalizing this disc");
         return m_atOnce ? recording.Flush() : recording.CloseSession(mmc::CloseFunction::Session);
+    }
+
+    // Written at once, the pause that is asked for, then the one that the track brings along; then the track.
+    void AddRuns(std::vector<SectorRun>& runs, size_t index) const
+    {
+        const LAudioCDTrack& track = m_tracks[index];
+        const uint32_t own = PauseSectors(track);
+        if (m_joined) {
+            if (index == 0)
+                runs.push_back({cd::kPregap, cd::kAudioSectorSize});
+            if (own > 0)
+                runs.push_back({own, cd::kAudioSectorSize,
+                                std::bind_front(&JoinedTracks::Read, m_joined, m_joined->PauseSector(index))});
+            runs.push_back({m_layout[index].length, cd::kAudioSectorSize,
+                            std::bind_front(&JoinedTracks::Read, m_joined, m_joined->IndexSector(index))});
+            return;
+        }
+        if (m_atOnce && m_layout[index].pause > own)
+            runs.push_back({m_layout[index].pause - own, cd::kAudioSectorSize});
+        if (m_atOnce && own > 0)
+            runs.push_back(
+                {own, cd::kAudioSectorSize, std::bind_front(ReadTrack, track, int64_t{0}, TrackStartFrame(track))});
+        runs.push_back({m_layout[index].length, cd::kAudioSectorSize,
+                        std::bind_front(ReadTrack, track, TrackStartFrame(track), LengthInFrames(track))});
     }
 
     BurnErrorCode WriteLeadIn(Recording& recording)
