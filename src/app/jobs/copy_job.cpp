@@ -212,11 +212,13 @@ BurnErrorCode ConfirmUnreadPauses(Messages& messages, const std::set<int>& unrea
                                   pauses, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)}});
 }
 
-// Nobody is asked whether a copy may go past what its disc holds, so it says so, as a burn does. Without Overburn the
-// burn itself refuses.
-void TellOfOverburning(Messages& messages, bool audio, uint32_t sourceSectors, const MediaSpace& target, bool overburn)
+// Nobody is asked whether a copy may go past what its disc holds, so it says so, as a burn does. Only a CD written at
+// once can overburn; otherwise the burn itself refuses.
+void TellOfOverburning(Messages& messages, bool audio, uint32_t sourceSectors, const MediaSpace& target,
+                       bool overburnsAtOnce)
 {
-    if (!overburn || target.capacity == 0 || sourceSectors <= target.capacity)
+    if (!overburnsAtOnce || GetMediaTypeClass(target.mediaType) != MediaClass::Cd || target.capacity == 0 ||
+        sourceSectors <= target.capacity)
         return;
     const auto figure = [audio](uint32_t sectors, bool exactly) {
         const int64_t ms = int64_t{sectors} * 1000 / cd::kSectorsPerSecond;
@@ -298,8 +300,9 @@ BurnErrorCode DiscJobs::CopyDataDisc(int targetDrive)
         return error;
     if (messages.IsQuiet()) {
         m_host.ReadTargetDisc();
+        const LDiskBurnSettings& settings = m_host.GetBurnSettings();
         TellOfOverburning(messages, false, sourceSectors, m_host.GetTargetDisc().space,
-                          m_host.GetBurnSettings().overburn);
+                          settings.overburn && CanWriteAtOnce(messages, settings.drive));
     }
     return WriteIsoImage("Write Destination Copy", job.outputPath);
 }

@@ -1339,6 +1339,17 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
              return jobs.CopyDisc(target.Name());
          },
          false, "are longer than a CD holds (0:00:05.320); Overburn is on, so the disc is burned all the same."},
+        {"a data copy with Overburn on",
+         [&] {
+             drive.InsertImage("CD-R", MakeImage());
+             ReadTargetDisc();
+             target.InsertBlank("CD-R", int(disc.space.used) - 1);
+             settings.overburn = true;
+             settings.Save();
+             return jobs.CopyDisc(target.Name());
+         },
+         false,
+         "The data, 366KB, is more than a CD holds (364KB); Overburn is on, so the disc is burned all the same."},
         {"a failing READ TOC of the ATIP",
          [&] {
              audioCd(1, 10, 0);
