@@ -108,6 +108,7 @@ BurnErrorCode DriveConnection::Open(const OpticalDrive& drive, DriveAccess acces
         opened = OpenOpticalDrive(drive, access);
     }
     m_transport = std::move(opened.transport);
+    m_result = {}; // a drive that was gone may be back
     return m_transport ? BurnErrorCode() : BurnErrorCode(CodeOf(opened.error), drive.name);
 }
 
