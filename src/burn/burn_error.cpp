@@ -50,7 +50,7 @@ constexpr auto kErrorTexts = std::to_array<ErrorText>({
     {BurnError::VerificationFailed, "Verification of the burn failed"},
     {BurnError::WriteFailed, "Error Writing to Disc"},
     {BurnError::FinalizeFailed, "Error Finalizing the Disc"},
-    {BurnError::CdTextNotWritten, "The drive cannot write CD-TEXT, so the disc has none"},
+    {BurnError::CdTextNotWritten, "The disc has no CD-TEXT"},
     {BurnError::NoDataOnDisc, "The disc has no data track"},
     {BurnError::CopyProtected, "The disc is copy protected"},
     {BurnError::CannotAuthor, "There is not enough space to author the disc"},
@@ -63,6 +63,7 @@ constexpr auto kErrorTexts = std::to_array<ErrorText>({
     {BurnError::SoundConcealed, "Part of a sound file is damaged, and was left out or concealed"},
     {BurnError::MusicLeftOut, "An ISO image holds no music"},
     {BurnError::LossyPartOnly, "A sound file's correction file is missing"},
+    {BurnError::CdTextShortened, "The CD-TEXT is shortened to fit in the lead-in"},
 });
 
 } // namespace
@@ -82,7 +83,7 @@ TaskResult ToTaskResult(const BurnErrorCode& outcome)
 std::string_view GetBurnErrorMessage(BurnError code)
 {
     const auto* row = std::ranges::find(kErrorTexts, code, &ErrorText::code);
-    return row != kErrorTexts.end() ? row->text : kErrorTexts.back().text;
+    return row != kErrorTexts.end() ? row->text : GetBurnErrorMessage(BurnError::Unknown);
 }
 
 std::string FormatBurnErrorLine(const BurnErrorCodeData& entry)

@@ -54,9 +54,10 @@ enum class BurnError {
     NoDriveSelected = 46,
     BluRayAuthoringFailed = 48,
     Unknown = 49,
-    SoundConcealed = 50, // not a failure: the decoder of a lossy file made up for damage
-    MusicLeftOut = 51,   // not a failure: an image of a CD of data and music holds its data alone
-    LossyPartOnly = 52,  // not a failure: a hybrid file's correction file is missing, so its lossy part was used
+    SoundConcealed = 50,  // not a failure: the decoder of a lossy file made up for damage
+    MusicLeftOut = 51,    // not a failure: an image of a CD of data and music holds its data alone
+    LossyPartOnly = 52,   // not a failure: a hybrid file's correction file is missing, so its lossy part was used
+    CdTextShortened = 53, // not a failure: the texts did not fit in the lead-in as they were
 };
 
 struct BurnErrorCodeData {

@@ -89,6 +89,8 @@ private:
         const int64_t limitMs = availableMs > 0 ? availableMs : nominalMs;
         m_figures.used = FormatTimeHmsRounded(usedMs);
         m_figures.capacity = FormatTimeHmsRounded(limitMs);
+        m_figures.usedExactly = FormatTimeHmsMillis(usedMs);
+        m_figures.capacityExactly = FormatTimeHmsMillis(limitMs);
         m_figures.fraction = double(usedMs) / double(limitMs);
         m_figures.overCapacity = usedMs > limitMs;
     }
@@ -152,6 +154,8 @@ private:
         const uint64_t discBytes = DiscSectors() * kSectorBytes;
         Show("Disc Size:", FormatMegabytes(discBytes));
         m_figures.capacity = FormatByteSize(discBytes);
+        m_figures.usedExactly = FormatString("%llu bytes", static_cast<unsigned long long>(m_figures.totalBytes));
+        m_figures.capacityExactly = FormatString("%llu bytes", static_cast<unsigned long long>(discBytes));
         m_figures.fraction = double(m_figures.totalBytes) / double(discBytes);
         m_figures.overCapacity = m_figures.totalBytes > discBytes;
     }

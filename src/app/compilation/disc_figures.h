@@ -21,7 +21,10 @@ struct DiscFigures {
     std::string available;
     std::string used;
     std::string capacity; // what the disc holds, in the measure of `used`
-    double fraction = 0;  // above 1 when it does not fit
+    // The same to the millisecond or the byte, for when the two above are alike.
+    std::string usedExactly;
+    std::string capacityExactly;
+    double fraction = 0; // above 1 when it does not fit
     bool overCapacity = false;
     uint64_t totalBytes = 0; // for a video disc, an estimate of what authoring makes
 };

@@ -1,5 +1,6 @@
 // Copying a disc by way of temporary files, so that one drive is enough.
 #include "app/app_settings.h"
+#include "app/compilation/disc_figures.h"
 #include "app/compilation/image_prompts.h"
 #include "app/dialogs/burn_dialog.h"
 #include "app/jobs/disc_jobs.h"
@@ -12,6 +13,7 @@
 #include "audio/writers/wav_writer.h"
 #include "base/path.h"
 #include "base/settings.h"
+#include "base/time_text.h"
 #include "burn/device/audio_cd_source.h"
 #include "burn/device/burner_list.h"
 #include "burn/device/cd_format.h"
@@ -210,6 +212,31 @@ BurnErrorCode ConfirmUnreadPauses(Messages& messages, const std::set<int>& unrea
                                   pauses, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)}});
 }
 
+// Nobody is asked whether a copy may go past what its disc holds, so it says so, as a burn does. Only a CD written at
+// once can overburn; otherwise the burn itself refuses.
+void TellOfOverburning(Messages& messages, bool audio, uint32_t sourceSectors, const MediaSpace& target,
+                       bool overburnsAtOnce)
+{
+    if (!overburnsAtOnce || GetMediaTypeClass(target.mediaType) != MediaClass::Cd || target.capacity == 0 ||
+        sourceSectors <= target.capacity)
+        return;
+    const auto figure = [audio](uint32_t sectors, bool exactly) {
+        const int64_t ms = int64_t{sectors} * 1000 / cd::kSectorsPerSecond;
+        if (audio)
+            return exactly ? FormatTimeHmsMillis(ms) : FormatTimeHmsRounded(ms);
+        const uint64_t bytes = uint64_t{sectors} * kSectorSize;
+        return exactly ? FormatString("%llu bytes", static_cast<unsigned long long>(bytes))
+                       : std::string(Trim(FormatByteSize(bytes)));
+    };
+    const bool alike = figure(sourceSectors, false) == figure(target.capacity, false);
+    const std::string source = figure(sourceSectors, alike);
+    const std::string capacity = figure(target.capacity, alike);
+    const std::string_view disc = GetMediaClassName(GetMediaTypeClass(target.mediaType));
+    messages.Log((audio ? FormatString("The tracks, %s, are longer than a %s holds (%s)", source, disc, capacity)
+                        : FormatString("The data, %s, is more than a %s holds (%s)", source, disc, capacity)) +
+                 "; Overburn is on, so the disc is burned all the same.");
+}
+
 bool AskForAudioTarget(Messages& messages, LDiskBurnSettings& settings)
 {
     BurnRequest request{.type = CompilationType::AudioCd, .titlePrefix = "Burn Target Copy of"};
@@ -264,11 +291,19 @@ BurnErrorCode DiscJobs::CopyDataDisc(int targetDrive)
     if (!HasRoom(messages, folder, ReadUsedBytes()))
         return BurnError::Cancelled;
 
+    const uint32_t sourceSectors = m_host.GetTargetDisc().space.used;
+
     DiscFileJob job(PathCombine(folder.Path(), "disc.iso"));
     if (BurnErrorCode error = RunJob(messages, "Reading Source Disc", "", SaveDiscAsIsoImage, job); error.Failed())
         return error;
     if (BurnErrorCode error = TurnToTarget(targetDrive); error.Failed())
         return error;
+    if (messages.IsQuiet()) {
+        m_host.ReadTargetDisc();
+        const LDiskBurnSettings& settings = m_host.GetBurnSettings();
+        TellOfOverburning(messages, false, sourceSectors, m_host.GetTargetDisc().space,
+                          settings.overburn && CanWriteAtOnce(messages, settings.drive));
+    }
     return WriteIsoImage("Write Destination Copy", job.outputPath);
 }
 
@@ -278,6 +313,7 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
     const TemporaryFolder folder = MakeWorkFolder("copy");
     if (!HasRoom(messages, folder, ReadUsedBytes() / kSectorSize * cd::kAudioSectorSize))
         return BurnError::Cancelled;
+    const uint32_t sourceSectors = m_host.GetTargetDisc().space.used;
 
     LAbstractFileSystem tracks("AUDIO");
     std::set<int> unreadPauses;
@@ -305,6 +341,8 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
             return error;
     }
     const bool atOnce = CanWriteAtOnce(messages, settings.drive);
+    m_host.ReadTargetDisc();
+    TellOfOverburning(messages, true, sourceSectors, m_host.GetTargetDisc().space, settings.overburn && atOnce);
     return WriteCopies(messages, settings, [&] {
         AudioCDBurnJob job(tracks);
         job.normalize = false;

@@ -64,7 +64,8 @@ std::optional<DiscInfo> ReadSourceDisc(Messages& messages, int drive, const Sour
         return std::nullopt;
 
     if (result == TaskResult::Failed)
-        messages.ShowError(GetBurnErrorMessage(BurnError::DiscUnreadable));
+        messages.ShowError(
+            FormatBurnErrorLine(info.error.Failed() ? info.error.first : BurnErrorCodeData{BurnError::DiscUnreadable}));
     else if (info.mediaType == MediaType::NoDisc)
         messages.ShowError("There is no disc in the selected drive");
     else if (info.copyProtected && !refusals.copyProtected.empty())

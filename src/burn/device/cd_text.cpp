@@ -170,12 +170,14 @@ uint8_t GetCdTextLanguage(std::string_view languageCode)
     return language != std::end(kLanguages) ? language->code : kCdTextEnglish;
 }
 
-LByteBuffer EncodeCdText(const CdText& text)
+LByteBuffer EncodeCdText(const CdText& text, size_t* shortenedTo)
 {
     size_t longest = kLongestText;
     PackWriter packs = PackTexts(text, longest);
     while (packs.Count() > kMostTextPacks && longest > 0)
         packs = PackTexts(text, --longest);
+    if (shortenedTo && longest < kLongestText)
+        *shortenedTo = longest;
     if (packs.Count() > 0)
         packs.AddSizeInformation(text.entries.size() - 1, text.language);
     return packs.Take();

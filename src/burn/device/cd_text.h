@@ -26,8 +26,9 @@ struct CdText {
 // The CD-TEXT code of a two-letter language; English for one that ISO 8859-1 cannot write.
 uint8_t GetCdTextLanguage(std::string_view languageCode);
 
-// No packs when there is no text. When the texts do not all fit, the longest are shortened.
-LByteBuffer EncodeCdText(const CdText& text);
+// No packs when there is no text. When the texts do not all fit, the longest are shortened, to the length that
+// `shortenedTo` then gives.
+LByteBuffer EncodeCdText(const CdText& text, size_t* shortenedTo = nullptr);
 
 // Damaged packs and double-byte languages are passed over.
 std::vector<CdText> DecodeCdText(ByteSpan packs);

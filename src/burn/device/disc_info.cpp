@@ -21,7 +21,7 @@ BurnErrorCode ReadDiscInfo(LTaskContext& task, DiscInfo& info)
         return error;
     DriveState state;
     if (BurnErrorCode error = ReadDriveState(drive, state); error.Failed())
-        return error.Is(BurnError::NoDisc) || error.Is(BurnError::DiscUnreadable) ? BurnErrorCode() : error;
+        return error.Is(BurnError::NoDisc) ? BurnErrorCode() : error;
 
     info.mediaType = state.mediaType;
     info.trackCount = int(state.tracks.size());
@@ -89,8 +89,11 @@ TaskResult GetDiscTrackInfo(LTaskContext& task, DiscInfo& info)
     info.Clear(info.driveIndex);
     if (info.driveIndex == kImageFileDrive)
         return TaskResult::Done;
-    task.SetStatusText("Getting track information");
-    return ToTaskResult(RunOnDriveThread(task, [&info](LTaskContext& query) { return ReadDiscInfo(query, info); }));
+    info.error = RunOnDriveThread(task, [&info](LTaskContext& query) {
+        query.SetStatusText("Getting track information"); // the step that a drive going away is told in
+        return ReadDiscInfo(query, info);
+    });
+    return ToTaskResult(info.error);
 }
 
 } // namespace tolvane

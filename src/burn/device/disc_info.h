@@ -41,9 +41,11 @@ struct DiscInfo {
     bool blank = false;
     std::vector<CdText> cdText; // one for each language
     std::string volumePath;     // where the disc is mounted; an audio CD never is (see audio_cd_source.h)
+    BurnErrorCode error;        // why the disc could not be looked at
 };
 
-// Fills the record for its drive. Done also when there is no disc or the drive is kImageFileDrive.
+// Fills the record for its drive. Done also when there is no disc or the drive is kImageFileDrive; failed, with the
+// record's error, when the drive or its disc cannot be asked.
 TaskResult GetDiscTrackInfo(LTaskContext& task, DiscInfo& info);
 
 } // namespace tolvane

@@ -34,7 +34,11 @@ DiscSectors::DiscSectors(DriveConnection& drive, const DriveState& state) : m_dr
         return;
     AdoptLastSession();
     // A file system that claims more than there is has been cut short: all that there is belongs to it.
+    m_probing = true;
     uint32_t volumeEnd = FindVolumeSize(*this).value_or(0);
+    m_probing = false;
+    if (!state.IsOverwritable() || volumeEnd > 0)
+        m_probeFailure.Clear();
     if (volumeEnd > SectorCount() || volumeEnd <= m_tracks.back().start)
         volumeEnd = 0;
 
@@ -99,8 +103,13 @@ BurnErrorCode DiscSectors::Read(uint32_t firstSector, std::span<uint8_t> out)
     std::ranges::fill(out, 0);
     for (const mmc::TrackInformation& track : m_tracks) {
         const Overlap part(out, firstSector, track.start, track.End());
-        if (const mmc::ReadOutcome read = mmc::ReadData(m_drive, part.first, part.bytes); !read)
-            return m_drive.Failure(BurnError::DiscUnreadable, FormatString("near sector %u", read.failedSector));
+        if (const mmc::ReadOutcome read = mmc::ReadData(m_drive, part.first, part.bytes); !read) {
+            BurnErrorCode failure =
+                m_drive.Failure(BurnError::DiscUnreadable, FormatString("near sector %u", read.failedSector));
+            if (m_probing && !m_probeFailure.Failed())
+                m_probeFailure = failure;
+            return failure;
+        }
     }
     const uint32_t start = iso9660::kFirstDescriptorSector;
     const Overlap part(out, firstSector, start, uint32_t(start + m_descriptors.size() / kSectorSize));

@@ -15,6 +15,9 @@ public:
     DiscSectors(DriveConnection& drive, const DriveState& state);
 
     uint32_t SectorCount() const override { return m_tracks.empty() ? 0 : m_tracks.back().End(); }
+    // An overwritable disc has no tracks to tell where its data ends, only its file system; when a read of that
+    // failed, this is its failure, and the count is all that the disc could hold.
+    const BurnErrorCode& SizeUnknownBecause() const { return m_probeFailure; }
     BurnErrorCode Read(uint32_t firstSector, std::span<uint8_t> out) override;
 
 private:
@@ -26,6 +29,8 @@ private:
     DriveConnection& m_drive;
     std::vector<mmc::TrackInformation> m_tracks;
     LByteBuffer m_descriptors; // empty when there is one session only
+    bool m_probing = false;    // for the file system
+    BurnErrorCode m_probeFailure;
 };
 
 } // namespace tolvane

@@ -108,6 +108,7 @@ BurnErrorCode DriveConnection::Open(const OpticalDrive& drive, DriveAccess acces
         opened = OpenOpticalDrive(drive, access);
     }
     m_transport = std::move(opened.transport);
+    m_result = {}; // a drive that was gone may be back
     return m_transport ? BurnErrorCode() : BurnErrorCode(CodeOf(opened.error), drive.name);
 }
 
@@ -129,6 +130,10 @@ bool DriveConnection::Send(const DriveRequest& request, const std::function<void
 bool DriveConnection::Run(const DriveRequest& request, const std::function<void(double)>& onProgress)
 {
     m_interrupted = false;
+    // A drive that has gone away is not asked again: it can only have become another device, or nothing at all.
+    // So a job that did without an answer of its stops at its next command, and has not written.
+    if (m_result.status == ScsiStatus::DeviceGone)
+        return false;
     m_changedDisc = m_changedDisc || IsRecordingCommand(request.cdb);
     const int longestPollMs = request.toDrive.empty() ? kLongestPollMs : kLongestWritePollMs;
     const int64_t start = GetTimeMilliseconds();
@@ -218,6 +223,8 @@ BurnErrorCode DriveConnection::Failure(BurnError code, std::string_view detail) 
         message += Sense().asc == kAscReset ? ": the drive was reset and lost what it had not yet written"
                                             : ": the disc may have been exchanged";
     }
+    if (Sense().key == SenseKey::HardwareError)
+        message += ": the drive reports a fault of its own";
     BurnErrorCode error(code, message);
     if (Sense().key == SenseKey::NotReady && Sense().asc == kAscNoMedium)
         error.Set(BurnError::NoDisc);

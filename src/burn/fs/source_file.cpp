@@ -34,6 +34,11 @@ BurnErrorCode SourceFile::Examine(std::string path)
         return MakeFileError(BurnError::SourceUnreadable, m_path, errno);
     if (!S_ISREG(status.st_mode))
         return MakeFileError(BurnError::SourceUnreadable, m_path, "Not a regular file");
+    // The files of /proc and /sys give their content as they are read, and state no size; the disc would hold none
+    // of it.
+    if (char first = 0; status.st_size == 0 && read(file.Get(), &first, 1) > 0)
+        return MakeFileError(BurnError::SourceUnreadable, m_path,
+                             "It states no size, as the files that the system makes up as they are read");
     m_state = *GetFileState(file.Get());
     return {};
 }

@@ -71,6 +71,15 @@ uint64_t FindClosingAnchorEnd(SectorSource& source, uint64_t structuresEnd)
 
 } // namespace
 
+bool HasVolumeDescriptors(SectorSource& source)
+{
+    // ECMA-119 8.1 and ECMA-167 2/9.1: a descriptor's standard identifier follows its type byte.
+    constexpr std::string_view kIdentifiers[] = {"CD001", "BEA01", "NSR02", "NSR03"};
+    const LByteBuffer sector = ReadSector(source, iso9660::kFirstDescriptorSector);
+    const std::string_view identifier = AsText(sector).substr(std::min<size_t>(1, sector.size())).substr(0, 5);
+    return std::ranges::find(kIdentifiers, identifier) != std::end(kIdentifiers);
+}
+
 std::optional<uint32_t> FindVolumeSize(SectorSource& source)
 {
     uint64_t size = FindIsoSize(source);

@@ -83,6 +83,83 @@ BurnErrorCode ReadTrack(const LAudioCDTrack& track, int64_t startFrame, int64_t 
     return {};
 }
 
+// Without pauses between them, tracks are one recording that the disc must not break: each begins on the sector
+// nearest to where the sound before it ends, whatever part of a sector that leaves with the track before, and only the
+// last is filled up with silence. A track shorter than a CD allows is filled up to that length, as it must be.
+class JoinedTracks {
+public:
+    explicit JoinedTracks(std::vector<LAudioCDTrack> tracks) : m_tracks(std::move(tracks))
+    {
+        constexpr int64_t kSector = cd::kFramesPerSector;
+        int64_t frame = 0; // where the next track's sound begins, from sector 0
+        for (size_t i = 0; i < m_tracks.size(); ++i) {
+            int64_t sector = (frame + kSector / 2) / kSector;
+            if (i > 0 && sector < IndexSector(i - 1) + cd::kShortestTrack) {
+                sector = IndexSector(i - 1) + cd::kShortestTrack;
+                frame = sector * kSector;
+            }
+            m_sectors.push_back(sector);
+            m_frames.push_back(frame);
+            m_nextFrames.push_back(0);
+            frame += LengthInFrames(m_tracks[i]);
+        }
+        m_end = std::max((frame + kSector - 1) / kSector, IndexSector(m_tracks.size() - 1) + cd::kShortestTrack);
+    }
+
+    // The first track's pause before sector 0 is the silence of every CD.
+    std::vector<CueTrack> Layout() const
+    {
+        std::vector<CueTrack> layout;
+        for (size_t i = 0; i < m_tracks.size(); ++i) {
+            const int64_t next = i + 1 < m_tracks.size() ? m_sectors[i + 1] : m_end;
+            layout.push_back({(i == 0 ? cd::kPregap : 0) + PauseSectors(m_tracks[i]), uint32_t(next - IndexSector(i)),
+                              m_tracks[i].control});
+        }
+        return layout;
+    }
+
+    uint64_t EndSector() const { return uint64_t(m_end); }
+    // Of the pause that the track brings along, and of the track itself.
+    int64_t PauseSector(size_t track) const { return m_sectors[track]; }
+    int64_t IndexSector(size_t track) const { return m_sectors[track] + PauseSectors(m_tracks[track]); }
+
+    // The sound of the sectors from `runStart + firstSector` on; where no track has any, silence.
+    BurnErrorCode Read(int64_t runStart, uint32_t firstSector, MutableByteSpan sectors)
+    {
+        static_assert(std::endian::native == std::endian::little, "a drive takes its samples low byte first");
+        const int64_t begin = (runStart + firstSector) * cd::kFramesPerSector;
+        const int64_t end = begin + int64_t(sectors.size() / cd::kAudioSectorSize * cd::kFramesPerSector);
+        std::vector<float> sound;
+        std::vector<int16_t> samples;
+        for (size_t i = 0; i < m_tracks.size(); ++i) {
+            const int64_t first = std::max(begin, m_frames[i]);
+            const int64_t last = std::min(end, m_frames[i] + LengthInFrames(m_tracks[i]));
+            if (first >= last)
+                continue;
+            const LAudioCDTrack& track = m_tracks[i];
+            if (first - m_frames[i] != m_nextFrames[i])
+                track.source->Seek(first - m_frames[i]);
+            sound.resize(size_t(last - first) * kCdChannels);
+            track.source->Read(sound.data(), last - first);
+            if (!track.source.IsUsable())
+                return Unreadable(track);
+            m_nextFrames[i] = last - m_frames[i];
+            samples.resize(sound.size());
+            FloatToInt16Samples(samples.data(), sound.data(), sound.size());
+            std::ranges::copy(BytesOf<int16_t>(samples),
+                              sectors.begin() + (first - begin) * ptrdiff_t(kCdChannels * sizeof(int16_t)));
+        }
+        return {};
+    }
+
+private:
+    std::vector<LAudioCDTrack> m_tracks;
+    std::vector<int64_t> m_sectors;    // where each track's pause, or else the track, begins
+    std::vector<int64_t> m_frames;     // where each track's sound begins
+    std::vector<int64_t> m_nextFrames; // of each source, the frame that a read without a seek gives
+    int64_t m_end = 0;
+};
+
 // The packs are repeated from the start of the lead-in to its end.
 BurnErrorCode WriteCdText(DriveConnection& drive, int32_t leadInStart, ByteSpan packs)
 {
@@ -216,6 +293,12 @@ private:
     // only as far as the two seconds that every CD has there.
     BurnErrorCode LayOutWithPause(uint32_t pause)
     {
+        m_joined.reset();
+        if (m_atOnce && pause == 0) {
+            m_joined = std::make_shared<JoinedTracks>(m_tracks);
+            m_layout = m_joined->Layout();
+            return CheckSpace(m_drive, m_joined->EndSector(), true);
+        }
         m_layout.clear();
         uint64_t end = m_appending ? m_drive.State().used + pause : 0;
         for (const LAudioCDTrack& track : m_tracks) {
@@ -250,18 +333,11 @@ private:
     {
         std::vector<SectorRun> runs;
         std::vector<size_t> runsPerTrack;
+        if (m_joined) // with the sources that normalising has made
+            m_joined = std::make_shared<JoinedTracks>(m_tracks);
         for (size_t i = 0; i < m_tracks.size(); ++i) {
-            const LAudioCDTrack& track = m_tracks[i];
             const size_t before = runs.size();
-            if (const uint32_t own = PauseSectors(track); m_atOnce) {
-                if (m_layout[i].pause > own)
-                    runs.push_back({m_layout[i].pause - own, cd::kAudioSectorSize});
-                if (own > 0)
-                    runs.push_back({own, cd::kAudioSectorSize,
-                                    std::bind_front(ReadTrack, track, int64_t{0}, TrackStartFrame(track))});
-            }
-            runs.push_back({m_layout[i].length, cd::kAudioSectorSize,
-                            std::bind_front(ReadTrack, track, TrackStartFrame(track), LengthInFrames(track))});
+            AddRuns(runs, i);
             runsPerTrack.push_back(runs.size() - before);
         }
         Recording recording(m_drive, std::move(runs), m_settings.verify ? kWritingShareBeforeVerifying : 1);
@@ -290,18 +366,57 @@ private:
         return m_atOnce ? recording.Flush() : recording.CloseSession(mmc::CloseFunction::Session);
     }
 
+    // Written at once, the pause that is asked for, then the one that the track brings along; then the track.
+    void AddRuns(std::vector<SectorRun>& runs, size_t index) const
+    {
+        const LAudioCDTrack& track = m_tracks[index];
+        const uint32_t own = PauseSectors(track);
+        if (m_joined) {
+            if (index == 0)
+                runs.push_back({cd::kPregap, cd::kAudioSectorSize});
+            if (own > 0)
+                runs.push_back({own, cd::kAudioSectorSize,
+                                std::bind_front(&JoinedTracks::Read, m_joined, m_joined->PauseSector(index))});
+            runs.push_back({m_layout[index].length, cd::kAudioSectorSize,
+                            std::bind_front(&JoinedTracks::Read, m_joined, m_joined->IndexSector(index))});
+            return;
+        }
+        if (m_atOnce && m_layout[index].pause > own)
+            runs.push_back({m_layout[index].pause - own, cd::kAudioSectorSize});
+        if (m_atOnce && own > 0)
+            runs.push_back(
+                {own, cd::kAudioSectorSize, std::bind_front(ReadTrack, track, int64_t{0}, TrackStartFrame(track))});
+        runs.push_back({m_layout[index].length, cd::kAudioSectorSize,
+                        std::bind_front(ReadTrack, track, TrackStartFrame(track), LengthInFrames(track))});
+    }
+
     BurnErrorCode WriteLeadIn(Recording& recording)
     {
         m_task.SetStatusText("Writing Lead-In");
-        if (const LByteBuffer packs = m_settings.cdText ? EncodeCdText(CollectCdText()) : LByteBuffer();
+        size_t shortenedTo = 0;
+        if (const LByteBuffer packs = m_settings.cdText ? EncodeCdText(CollectCdText(), &shortenedTo) : LByteBuffer();
             !packs.empty()) {
-            if (const std::optional<int32_t> leadInStart = m_drive.State().leadInStart) {
-                const BurnErrorCode error = recording.SendCueSheet(m_layout, CueContent::AudioWithCdText);
-                if (!IsRefusal(error))
-                    return error.Failed() ? error : WriteCdText(m_drive.Connection(), *leadInStart, packs);
-            }
-            m_outcome.further.push_back({BurnError::CdTextNotWritten});
+            const std::optional<int32_t> leadInStart = m_drive.State().leadInStart;
+            if (!leadInStart)
+                return LeaveOutCdText(recording, "the drive did not tell where the lead-in of its disc begins");
+            // A drive that will not overburn refuses either sheet.
+            if (BurnErrorCode error = recording.SendCueSheet(m_layout, CueContent::AudioWithCdText);
+                IsRefusal(error) && !error.Is(BurnError::DiscTooSmall))
+                return LeaveOutCdText(recording, "the drive cannot write it");
+            else if (error.Failed() || (error = WriteCdText(m_drive.Connection(), *leadInStart, packs)).Failed())
+                return error;
+            if (shortenedTo > 0)
+                m_outcome.further.push_back(
+                    {BurnError::CdTextShortened,
+                     FormatString("each title and name has at most %d characters", int(shortenedTo))});
+            return {};
         }
+        return recording.SendCueSheet(m_layout, CueContent::Audio);
+    }
+
+    BurnErrorCode LeaveOutCdText(Recording& recording, std::string_view why)
+    {
+        m_outcome.further.push_back({BurnError::CdTextNotWritten, std::string(why)});
         return recording.SendCueSheet(m_layout, CueContent::Audio);
     }
 
@@ -356,6 +471,7 @@ private:
     const LDiskBurnSettings& m_settings;
     std::vector<LAudioCDTrack> m_tracks;
     std::vector<CueTrack> m_layout;
+    std::shared_ptr<JoinedTracks> m_joined; // when the tracks are written without pauses between them
     ClaimedDrive m_drive;
     bool m_appending = false;
     bool m_atOnce = false;

@@ -29,9 +29,12 @@ OpenedSectorSource GenerateImage(LTaskContext& task, const DataDiscBurnJob& job,
 }
 
 // A file that ends before its volume does has been cut short, as by a download that broke off. A file without a volume
-// that we know is burned as it is.
+// that we know, such as a cue sheet or the tracks of an audio CD, would make a disc that no computer can read.
 BurnErrorCode CheckImageIsWhole(SectorSource& image, const std::string& path)
 {
+    if (!HasVolumeDescriptors(image))
+        return MakeFileError(BurnError::ImageUnreadable, path,
+                             "it holds neither an ISO 9660 nor a UDF file system, so it is no image of a data disc");
     const std::optional<uint32_t> volumeSize = FindVolumeSize(image);
     if (volumeSize && *volumeSize > image.SectorCount())
         return MakeFileError(BurnError::ImageUnreadable, path, "the image file ends before its volume does");

@@ -25,6 +25,11 @@ BurnErrorCode SaveFromDisc(LTaskContext& task, Wanted wanted, const std::string&
         return BurnError::Cancelled;
     if (disc.SectorCount() == 0)
         return BurnError::NoDataOnDisc;
+    if (BurnErrorCode unknown = disc.SizeUnknownBecause(); unknown.Failed()) {
+        if (unknown.Is(BurnError::DiscUnreadable))
+            unknown.first.message = "its file system cannot be read, so how much of the disc it fills is not known";
+        return unknown;
+    }
     return wanted == Wanted::WholeDisc ? WriteImageFile(task, disc, path) : WriteBootImageFile(task, disc, path);
 }
 

@@ -118,8 +118,23 @@ BurnErrorCode Recording::SetWriteMode(mmc::WriteType type, mmc::TrackKind track,
 
 BurnErrorCode Recording::SendCueSheet(std::span<const CueTrack> tracks, CueContent content)
 {
-    if (!mmc::SendCueSheet(m_drive, MakeCueSheet(tracks, content)))
-        return m_drive.Failure(m_drive.WasRefused() ? BurnError::WriteModeRefused : BurnError::WriteFailed);
+    if (!mmc::SendCueSheet(m_drive, MakeCueSheet(tracks, content))) {
+        if (!m_drive.WasRefused())
+            return m_drive.Failure(BurnError::WriteFailed);
+        // Only an overburn asks for more than the disc states, and a drive that refuses that says no more than
+        // that the sheet will not do.
+        uint64_t end = 0;
+        for (const CueTrack& track : tracks)
+            end += track.pause + track.length;
+        end -= std::min<uint64_t>(end, cd::kPregap);
+        if (const uint32_t capacity = m_claim.State().capacity; end > capacity)
+            return m_drive.Failure(
+                BurnError::DiscTooSmall,
+                FormatString("the drive does not write past the capacity that the disc states: %llu sectors are "
+                             "needed, the disc has %u",
+                             static_cast<unsigned long long>(end), capacity));
+        return m_drive.Failure(BurnError::WriteModeRefused);
+    }
     m_underWay = true;
     m_drive.SetRecording(true);
     m_address = -cd::kPregap;

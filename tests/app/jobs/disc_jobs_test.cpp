@@ -1280,5 +1280,181 @@ TEST_F(DiscJobsTest, ADriveThatGoesAwaySaysWhenAndWhatBecomesOfItsDisc)
     EXPECT_FALSE(FileExists(TestPath("saved.iso")));
 }
 
+// What a burn shortens, what a drive refuses and what becomes of a job whose drive goes away is said as it happened,
+// in the user's terms.
+TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
+{
+    SimulatedDrive target("B", "CD-R");
+    const ScsiSense hardwareFault{SenseKey::HardwareError, 0x44, 0x00};
+    const auto audioCd = [&](size_t tracks, size_t textLength, int capacity) {
+        compilation.SetType(AudioCd);
+        RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1", "-ac", "2", "a.wav"});
+        for (size_t i = 0; i < tracks; ++i) {
+            AddTrack("a.wav", FormatString("Song %d", int(i) + 1), {}, "");
+            TrackItem item = compilation.Tracks().back();
+            item.track.title = std::string(textLength, char('a' + i % 26));
+            item.track.performer = std::string(textLength, char('A' + i % 26));
+            compilation.ReplaceTrack(i, item);
+        }
+        settings.sessionAtOnce = true;
+        settings.Save();
+        drive.InsertBlank("CD-R", capacity);
+        ReadTargetDisc();
+    };
+    const struct {
+        std::string_view what;
+        std::function<BurnErrorCode()> arrange; // and runs the job
+        bool fails;
+        std::string_view said;
+        std::string_view unsaid = {};
+    } cases[] = {
+        {"CD-TEXT that does not fit",
+         [&] {
+             audioCd(99, 160, 0);
+             return jobs.Burn();
+         },
+         false, "The CD-TEXT is shortened to fit in the lead-in - each title and name has at most "},
+        {"tracks longer than the disc by less than a second",
+         [&] {
+             audioCd(1, 0, 299);
+             return jobs.Burn();
+         },
+         true, "The tracks, 0:00:04.000, are longer than a CD holds (0:00:03.986), so nothing was written."},
+        {"a drive that does not overburn",
+         [&] {
+             audioCd(1, 0, 299);
+             settings.overburn = true;
+             settings.Save();
+             drive.Fail(0x5D, 1, {SenseKey::IllegalRequest, 0x21, 0x00});
+             return jobs.Burn();
+         },
+         true, "the drive does not write past the capacity that the disc states: 300 sectors are needed",
+         "The drive does not support the chosen way of writing"},
+        {"a copy with Overburn on",
+         [&] {
+             drive.InsertAudioCd({NoiseBytes(400 * 2352)});
+             target.InsertBlank("CD-R", 399);
+             settings.overburn = settings.sessionAtOnce = true;
+             settings.Save();
+             return jobs.CopyDisc(target.Name());
+         },
+         false, "are longer than a CD holds (0:00:05.320); Overburn is on, so the disc is burned all the same."},
+        {"a data copy with Overburn on",
+         [&] {
+             drive.InsertImage("CD-R", MakeImage());
+             ReadTargetDisc();
+             target.InsertBlank("CD-R", int(disc.space.used) - 1);
+             settings.overburn = true;
+             settings.Save();
+             return jobs.CopyDisc(target.Name());
+         },
+         false,
+         "The data, 366KB, is more than a CD holds (364KB); Overburn is on, so the disc is burned all the same."},
+        {"a failing READ TOC of the ATIP",
+         [&] {
+             audioCd(1, 10, 0);
+             drive.Fail(0x43, 1, {SenseKey::MediumError, 0x02, 0x00}, 1);
+             const BurnErrorCode outcome = jobs.Burn();
+             EXPECT_TRUE(FileExists(drive.PathOf("disc.cdt")));
+             return outcome;
+         },
+         false, "", "CD-TEXT"},
+        {"an image of a disc whose drive reports a fault at once",
+         [&] {
+             drive.InsertImage("DVD-ROM", MakeImage());
+             drive.Fail(0x00, 1, hardwareFault);
+             return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
+         },
+         true, "TEST UNIT READY failed: the drive reports a fault of its own", "There is no disc"},
+        {"an image of a disc whose drive reports a fault in its second query",
+         [&] {
+             drive.InsertImage("DVD-ROM", MakeImage());
+             drive.Fail(0x46, 1, hardwareFault);
+             return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
+         },
+         true, "GET CONFIGURATION failed: the drive reports a fault of its own", "There is no disc"},
+        {"an image of a disc whose drive goes away at once",
+         [&] {
+             drive.InsertImage("DVD-ROM", MakeImage());
+             drive.Vanish(0x46, 1);
+             return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
+         },
+         true,
+         "The drive is no longer available - it went away during \"Getting track information\"; its disc was not "
+         "written to"},
+    };
+    messages.SetHidden(true);
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(trial.what);
+        compilation.Clear();
+        drive.ClearFaults();
+        settings.drive = 0; // a copy makes its target the drive of later jobs
+        settings.overburn = false;
+        settings.Save();
+        messages.StartTranscript();
+        const BurnErrorCode outcome = trial.arrange();
+        EXPECT_EQ(outcome.Failed(), trial.fails) << FormatBurnErrorLine(outcome.first);
+        const std::string transcript = messages.TakeTranscript();
+        EXPECT_THAT(transcript, HasSubstr(trial.said));
+        if (!trial.unsaid.empty()) {
+            EXPECT_THAT(transcript, Not(HasSubstr(trial.unsaid)));
+        }
+    }
+}
+
+// What cannot be made as it was asked for is refused before anything is written, and named.
+TEST_F(DiscJobsTest, WhatCannotBeMadeAsAskedIsRefusedBeforeAnythingIsWritten)
+{
+    WriteTestFile("noise.bin", NoiseBytes(1 << 20));
+    WriteTestFile("tracks.cue", "FILE \"tracks.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    const struct {
+        std::string_view what;
+        std::function<BurnErrorCode()> arrange; // and runs the job
+        std::string_view said;
+    } cases[] = {
+        {"an image of a BD-RE whose file system cannot be read",
+         [&] {
+             drive.InsertImage("BD-RE", MakeImage());
+             // The first three are those of the drive's own look at the disc.
+             drive.Fail(SimulatedDrive::kRead, 4, {SenseKey::MediumError, 0x11, 0x00}, 3);
+             return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
+         },
+         "its file system cannot be read"},
+        {"a drive gone on a command that a burn can do without",
+         [&] {
+             AddFile("a.txt");
+             drive.Vanish(0xAC, 1); // GET PERFORMANCE
+             return jobs.Burn();
+         },
+         "; its disc was not written to"},
+        {"a cue sheet written as an image", [&] { return jobs.BurnIsoImage(TestPath("tracks.cue")); },
+         "tracks.cue: it holds neither an ISO 9660 nor a UDF file system"},
+        {"noise written as an image", [&] { return jobs.BurnIsoImage(TestPath("noise.bin")); },
+         "noise.bin: it holds neither an ISO 9660 nor a UDF file system"},
+        {"a file whose size is known only once it is read",
+         [&] {
+             compilation.SetType(DataCdIso);
+             compilation.AddNode(compilation.Root(), std::make_unique<LFileSystemNode>("/proc/self/maps", false, 0, 0));
+             drive.InsertBlank("CD-R");
+             return jobs.Burn();
+         },
+         "/proc/self/maps: "},
+    };
+    messages.SetHidden(true);
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(trial.what);
+        compilation.Clear();
+        drive.InsertBlank("DVD+R");
+        drive.ClearFaults();
+        drive.ClearCommands();
+        messages.StartTranscript();
+        const BurnErrorCode outcome = trial.arrange();
+        EXPECT_TRUE(outcome.Failed());
+        EXPECT_THAT(messages.TakeTranscript(), HasSubstr(trial.said));
+        EXPECT_FALSE(drive.WasAskedToRecord());
+    }
+    EXPECT_LT(GetFileSize(TestPath("saved.iso")).value_or(0), uint64_t{100} << 20);
+}
+
 } // namespace
 } // namespace tolvane::test

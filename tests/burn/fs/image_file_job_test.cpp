@@ -8,6 +8,7 @@
 #include "tests/support/needs_root.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/small_disk.h"
+#include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
 
@@ -71,9 +72,11 @@ TEST_F(ImageFileJob, CopiesAnImageAndFillsUpItsLastSector)
     job.SetSourceIso(TestPath("missing.iso"));
     ExpectFailure(TaskResult::Failed, BurnError::ImageUnreadable, "missing.iso");
 
-    job.SetSourceIso(source);
+    RunTool({"genisoimage", "-quiet", "-o", TestPath("source.iso"), TestPath("tree")});
+    const std::string image = WriteTestFile("odd.iso", std::string(AsText(ReadBytes(TestPath("source.iso")))) + "tail");
+    job.SetSourceIso(image);
     ASSERT_EQ(WriteDataDisc(task, job), TaskResult::Done);
-    LByteBuffer expected = ReadBytes(source);
+    LByteBuffer expected = ReadBytes(image);
     expected.resize(SectorsFor(expected.size()) * kSectorSize);
     EXPECT_TRUE(ReadBytes(output) == expected);
 }

@@ -103,7 +103,7 @@ TEST_F(AudioCd, IsSampleExactInBothModes)
         double seconds;
         size_t pause;
         const char* thirdTrack;
-    } modes[] = {{false, 5, 150, "3: 00:16:51"}, {true, 3, 225, "3: 00:18:51"}, {true, 0, 0, "3: 00:12:51"}};
+    } modes[] = {{false, 5, 150, "3: 00:16:51"}, {true, 3, 225, "3: 00:18:51"}};
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.thirdTrack);
         drive.InsertBlank("CD-R");
@@ -117,6 +117,57 @@ TEST_F(AudioCd, IsSampleExactInBothModes)
     }
     EXPECT_THAT(task.statuses, testing::IsSupersetOf({"Checking drive and media", "Calculating Duration",
                                                       "Writing Lead-In", "Burning Track 3", "Finalizing this disc"}));
+}
+
+// Without pauses, tracks cut from one recording at any sample run on into each other: each begins on the sector
+// nearest to its join, and only the last is filled up, so that the disc holds what sox makes of the files joined. A
+// track shorter than a CD allows is still filled up to four seconds.
+TEST_F(AudioCd, TracksWithoutPausesRunOnIntoEachOther)
+{
+    constexpr size_t kFrame = 4;
+    const struct {
+        std::vector<size_t> frames;       // of each track
+        std::vector<size_t> framesOnDisc; // where each track's sound begins
+        size_t sectors;
+        const char* cue; // the starts of the second and third tracks
+    } cases[] = {
+        // The first join is 100 frames into a sector, the second 500.
+        {{500 * 588 + 100, 400 * 588 + 400, 301 * 588 + 10},
+         {0, 500 * 588 + 100, 900 * 588 + 500},
+         1202,
+         "INDEX 01 00:06:50\n.*INDEX 01 00:12:01\n"},
+        {{500 * 588 + 100, 1000, 450 * 588},
+         {0, 500 * 588 + 100, 800 * 588},
+         1250,
+         "INDEX 01 00:06:50\n.*INDEX 01 00:10:50\n"},
+    };
+    settings.sessionAtOnce = true;
+    settings.audioPause = 0;
+    settings.verify = true;
+    for (const auto& trial : cases) {
+        SCOPED_TRACE(trial.sectors);
+        tree.Reset();
+        trackCount = 0;
+        LByteBuffer expected(trial.sectors * kSector);
+        LStringList join = {"sox"};
+        for (size_t i = 0; i < trial.frames.size(); ++i) {
+            const LByteBuffer track = AddTrack(trial.frames[i] * kFrame);
+            std::ranges::copy(track, expected.begin() + ptrdiff_t(trial.framesOnDisc[i] * kFrame));
+            join.push_back(FormatString("track%d.wav", int(i) + 1));
+        }
+        drive.InsertBlank("CD-R");
+        ASSERT_THAT(Burn(), EndsAs(None));
+        const LByteBuffer disc = ReadBytes(drive.PathOf("disc.bin"));
+        EXPECT_TRUE(disc == expected);
+        EXPECT_THAT(ReadText(drive.PathOf("disc.cue")), ContainsRegex(trial.cue));
+        if (trial.framesOnDisc[2] == trial.frames[0] + trial.frames[1]) {
+            join.insert(join.end(), {"-t", "s16", "joined.s16"});
+            RunTool(join);
+            LByteBuffer joined = ReadBytes(TestPath("joined.s16"));
+            joined.resize(disc.size());
+            EXPECT_TRUE(disc == joined);
+        }
+    }
 }
 
 TEST_F(AudioCd, CdTextIsReadByLibcdioAndByUs)

@@ -229,11 +229,12 @@ TEST_F(DataDisc, AnImageThatEndsBeforeItsVolumeIsNotBurned)
         {LByteBuffer(whole.begin(), whole.begin() + ptrdiff_t(whole.size() / 2)), false},
         {withVolumeSize(0x7FFF'FFFF), false},
         {withVolumeSize(0), true},
-        {NoiseBytes(300'000), true},
+        {NoiseBytes(300'000), false},
     };
     for (const auto& trial : cases) {
         SCOPED_TRACE(&trial - cases);
         drive.InsertBlank("DVD+R");
+        drive.ClearCommands();
         const std::string path = WriteTestFile("trial.iso", trial.image);
         const BurnErrorCode error = Burn(path);
         if (trial.burned) {
@@ -242,7 +243,8 @@ TEST_F(DataDisc, AnImageThatEndsBeforeItsVolumeIsNotBurned)
             continue;
         }
         EXPECT_THAT(error, EndsAs(ImageUnreadable));
-        EXPECT_THAT(error.first.message, HasSubstr("the image file ends before its volume does"));
+        EXPECT_THAT(error.first.message, testing::AnyOf(HasSubstr("the image file ends before its volume does"),
+                                                        HasSubstr("neither an ISO 9660 nor a UDF file system")));
         EXPECT_FALSE(drive.WasAskedToRecord());
     }
 }
