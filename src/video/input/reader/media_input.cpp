@@ -36,6 +36,52 @@ bool IsSoundOrVideo(const AVStream& stream)
     return stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO || stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
 }
 
+// No container pads with a run of zeros this long: it is data that never came. Between packets, a shorter gap is the
+// container's own.
+constexpr int64_t kLongestPadding = 4096;
+// At the end of a file a writer may leave more, as space that it kept for an index.
+constexpr int64_t kLongestEndPadding = int64_t{64} << 10;
+constexpr size_t kScanBlock = size_t{64} << 10;
+
+// Whether the bytes from one position to the other hold a run of zeros longer than padding.
+bool HoldsZeros(LBufferedFileReader& file, int64_t from, int64_t to)
+{
+    int64_t run = 0;
+    LByteBuffer block(kScanBlock);
+    for (int64_t at = from; at < to; at += int64_t(block.size())) {
+        file.Seek(uint64_t(at));
+        const size_t read = file.Read(MutableByteSpan(block.data(), size_t(std::min<int64_t>(to - at, kScanBlock))));
+        if (read == 0)
+            return false;
+        for (size_t i = 0; i < read; ++i) {
+            run = block[i] == 0 ? run + 1 : 0;
+            if (run > kLongestPadding)
+                return true;
+        }
+    }
+    return false;
+}
+
+// How many zeros the file ends with, after a position.
+int64_t CountZerosAtEnd(LBufferedFileReader& file, int64_t after)
+{
+    const int64_t size = int64_t(file.Size());
+    LByteBuffer block(kScanBlock);
+    int64_t start = size;
+    while (start > after) {
+        const int64_t from = std::max(after, start - int64_t(kScanBlock));
+        file.Seek(uint64_t(from));
+        if (!file.ReadExactly(MutableByteSpan(block.data(), size_t(start - from))))
+            break;
+        const auto last = std::find_if(std::make_reverse_iterator(block.begin() + (start - from)), block.rend(),
+                                       [](uint8_t byte) { return byte != 0; });
+        if (last != block.rend())
+            return size - (from + (block.rend() - last));
+        start = from;
+    }
+    return size - start;
+}
+
 } // namespace
 
 std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool ignoreEditLists)
@@ -48,18 +94,53 @@ MediaInput::MediaInput(std::string path, InputFormatPtr file, bool ignoreEditLis
     : m_path(std::move(path)), m_file(std::move(file)), m_ignoreEditLists(ignoreEditLists), m_timeLine(*m_file)
 {}
 
+// Every stream is read, so that the positions of the packets show which bytes the demultiplexer passed over.
 void MediaInput::SelectStream(int index)
 {
     m_streamIndex = index;
 
     // Where the clock may jump, every input watches the same streams, so that all close the jumps alike. The video
     // also watches the sound, which tells how long its last picture stays.
-    const bool watchAll = m_file->iformat->flags & AVFMT_TS_DISCONT;
-    const int sound = GetStream().codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? FindAudioStream(*m_file, -1) : -1;
-    for (AVStream* stream : std::span(m_file->streams, m_file->nb_streams)) {
-        const bool wanted = stream->index == index || stream->index == sound || (watchAll && IsSoundOrVideo(*stream));
-        stream->discard = wanted ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    }
+    m_watchAll = m_file->iformat->flags & AVFMT_TS_DISCONT;
+    m_companion = GetStream().codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? FindAudioStream(*m_file, -1) : -1;
+    m_watched.clear();
+    for (const AVStream* stream : std::span(m_file->streams, m_file->nb_streams))
+        m_watched.push_back(stream->index == index || stream->index == m_companion ||
+                            (m_watchAll && IsSoundOrVideo(*stream)));
+}
+
+bool MediaInput::IsWatched(const AVStream& stream) const
+{
+    if (size_t(stream.index) < m_watched.size())
+        return m_watched[size_t(stream.index)];
+    return m_watchAll && IsSoundOrVideo(stream); // one that turned up later
+}
+
+void MediaInput::NoteBytes(const AVPacket& packet)
+{
+    if (packet.pos < 0)
+        return;
+    if (m_readTo && packet.pos - *m_readTo > kLongestPadding && HoldsZeros(GetBytes(), *m_readTo, packet.pos))
+        m_zerosPassedOver = true;
+    m_readTo = std::max(m_readTo.value_or(0), packet.pos + packet.size);
+    m_lastPacketAt = std::max(m_lastPacketAt, packet.pos);
+}
+
+LBufferedFileReader& MediaInput::GetBytes()
+{
+    if (!m_bytes)
+        m_bytes.emplace(m_path);
+    return *m_bytes;
+}
+
+// An ISO media file places every sample by its index, and what lies past them is boxes of its own, such as space of
+// zeros that was kept for a longer index; a download that broke off leaves it with samples of zeros.
+bool MediaInput::EndsInZeros()
+{
+    if (!m_endsInZeros)
+        m_endsInZeros = !IsContainer(*m_file, "mov") && m_lastPacketAt >= 0 &&
+                        CountZerosAtEnd(GetBytes(), m_lastPacketAt) > kLongestEndPadding;
+    return *m_endsInZeros;
 }
 
 bool MediaInput::ReadPacket(AVPacket& packet)
@@ -70,6 +151,7 @@ bool MediaInput::ReadPacket(AVPacket& packet)
     av_packet_unref(&packet);
     if (m_pending->size > 0) {
         av_packet_move_ref(&packet, m_pending.get());
+        m_followsZeros = false;
         return true;
     }
     for (int retries = 0;; av_packet_unref(&packet)) {
@@ -81,10 +163,13 @@ bool MediaInput::ReadPacket(AVPacket& packet)
         if (result < 0)
             return false;
         const AVStream& stream = *m_file->streams[packet.stream_index];
-        if (stream.discard != AVDISCARD_ALL && IsSoundOrVideo(stream))
+        NoteBytes(packet);
+        if (IsWatched(stream) && IsSoundOrVideo(stream))
             m_timeLine.Place(packet, stream);
-        if (packet.stream_index == m_streamIndex && packet.size > 0)
+        if (packet.stream_index == m_streamIndex && packet.size > 0) {
+            m_followsZeros = std::exchange(m_zerosPassedOver, false);
             return true;
+        }
     }
 }
 
@@ -96,10 +181,14 @@ bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool cod
         return false;
     }
     if ((codedFrames && IsBlankPacket({packet.data, size_t(packet.size)})) ||
-        IsRefusal(avcodec_send_packet(&decoder, &packet)))
+        IsRefusal(avcodec_send_packet(&decoder, &packet))) {
         damage.PacketDamaged(placeOf(packet), goodEnd);
-    else
-        damage.PacketTaken();
+        return true;
+    }
+    // What comes before this packet was lost; a stream that only pauses has lost nothing.
+    if (m_followsZeros)
+        damage.Damaged(placeOf(packet), goodEnd);
+    damage.PacketTaken();
     return true;
 }
 
@@ -124,6 +213,7 @@ bool MediaInput::TrySeek(int64_t positionUs, int64_t latestUs)
     if (av_seek_frame(m_file.get(), guide.index, position, AVSEEK_FLAG_BACKWARD) < 0)
         return false;
     m_timeLine.Restart();
+    ForgetPositions();
     av_packet_unref(m_pending.get());
 
     for (const PacketPtr packet = MakePacket(); ReadPacket(*packet);) {
@@ -146,9 +236,16 @@ bool MediaInput::Rewind()
         return false;
     m_file = std::move(file);
     m_timeLine.Restart();
+    ForgetPositions();
     av_packet_unref(m_pending.get());
     SelectStream(m_streamIndex);
     return true;
+}
+
+void MediaInput::ForgetPositions()
+{
+    m_readTo.reset();
+    m_zerosPassedOver = m_followsZeros = false;
 }
 
 bool MediaInput::IsReachedByReading(int64_t fromUs, int64_t toUs) const
