@@ -527,6 +527,7 @@ TEST_F(DvdAuthoring, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
 {
     for (const auto& [path, cutShort] : MakeDamagedDownloads(4)) {
         EXPECT_TRUE(PassesWithinLimits([&] {
+            DeleteFile(image); // that of an earlier file which burned
             AddClip(1, path);
             const TaskResult result = author.Author(task);
             if (cutShort) {

@@ -120,10 +120,49 @@ void MediaInput::NoteBytes(const AVPacket& packet)
 {
     if (packet.pos < 0)
         return;
-    if (m_readTo && packet.pos - *m_readTo > kLongestPadding && HoldsZeros(GetBytes(), *m_readTo, packet.pos))
+    if (m_readTo && packet.pos - *m_readTo > kLongestPadding && HoldsZeros(GetBytes(), *m_readTo, packet.pos)) {
         m_zerosPassedOver = true;
+        m_toAlign.assign(m_file->nb_streams, true);
+    }
     m_readTo = std::max(m_readTo.value_or(0), packet.pos + packet.size);
     m_lastPacketAt = std::max(m_lastPacketAt, packet.pos);
+}
+
+// Where a demultiplexer finds its way again after zeros, it may number the packets on as if none were lost, as in
+// AVI. The file's index then tells when each stream's next packet is due, by its position, and the times that follow
+// move with it.
+void MediaInput::AlignWithIndex(AVPacket& packet, const AVStream& stream)
+{
+    const size_t index = size_t(packet.stream_index);
+    const bool align = index < m_toAlign.size() && m_toAlign[index];
+    if (align)
+        m_toAlign[index] = false;
+    if (align && packet.pos >= 0) {
+        const int count = avformat_index_get_entries_count(&stream);
+        AVStream& indexed = const_cast<AVStream&>(stream);
+        const auto entryAt = [&](int i) { return avformat_index_get_entry(&indexed, i); };
+        // In time order, and so in the order of their positions. An entry may place the header of the packet's
+        // chunk.
+        constexpr int64_t kLongestChunkHeader = 16;
+        int low = 0;
+        for (int high = count; low < high;) {
+            const int middle = low + (high - low) / 2;
+            if (entryAt(middle)->pos < packet.pos - kLongestChunkHeader)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        const int64_t stamp = packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
+        if (low < count && entryAt(low)->pos <= packet.pos && stamp != AV_NOPTS_VALUE)
+            m_indexShift[packet.stream_index] = entryAt(low)->timestamp - stamp;
+    }
+    const auto shift = m_indexShift.find(packet.stream_index);
+    if (shift == m_indexShift.end())
+        return;
+    if (packet.dts != AV_NOPTS_VALUE)
+        packet.dts = av_sat_add64(packet.dts, shift->second);
+    if (packet.pts != AV_NOPTS_VALUE)
+        packet.pts = av_sat_add64(packet.pts, shift->second);
 }
 
 LBufferedFileReader& MediaInput::GetBytes()
@@ -164,6 +203,7 @@ bool MediaInput::ReadPacket(AVPacket& packet)
             return false;
         const AVStream& stream = *m_file->streams[packet.stream_index];
         NoteBytes(packet);
+        AlignWithIndex(packet, stream);
         if (IsWatched(stream) && IsSoundOrVideo(stream))
             m_timeLine.Place(packet, stream);
         if (packet.stream_index == m_streamIndex && packet.size > 0) {
@@ -246,6 +286,8 @@ void MediaInput::ForgetPositions()
 {
     m_readTo.reset();
     m_zerosPassedOver = m_followsZeros = false;
+    m_toAlign.clear();
+    m_indexShift.clear(); // a seek takes its times from the index
 }
 
 bool MediaInput::IsReachedByReading(int64_t fromUs, int64_t toUs) const

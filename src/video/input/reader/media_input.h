@@ -9,6 +9,7 @@
 #include "video/input/reader/time_line.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,7 @@ private:
     bool Rewind();
     bool IsWatched(const AVStream& stream) const;
     void NoteBytes(const AVPacket& packet);
+    void AlignWithIndex(AVPacket& packet, const AVStream& stream);
     void ForgetPositions();
     LBufferedFileReader& GetBytes();
 
@@ -78,6 +80,8 @@ private:
     bool m_zerosPassedOver = false; // since the selected stream's last packet
     bool m_followsZeros = false;
     std::optional<bool> m_endsInZeros;
+    std::vector<bool> m_toAlign;                // the streams whose next packet is looked up in the index
+    std::map<int, int64_t> m_indexShift;        // by stream, in its time base
     std::optional<LBufferedFileReader> m_bytes; // opened when they are looked into
     PacketPtr m_pending = MakePacket();         // the key frame that a seek has found
 };
