@@ -169,29 +169,38 @@ TEST(WholeFiles, LastAsLongAsThePicturesAndTheSoundThatAreRead)
     const std::string slides = picture + "14" + sound +
                                "14 -vf select='not(mod(n,50))*lt(t,7)' -fps_mode vfr "
                                "-c:v libx264 ";
+    SetSetting("Conversions", "UseLibavcodec", "1");
+    constexpr ReaderOrder kOwn = ReaderOrder::OwnFirst;
     const struct {
         std::string path;
         int64_t lengthMs;
+        ReaderOrder order = ReaderOrder::FFmpegFirst;
     } cases[] = {
         {make("subtitled.mkv", subtitled + "-c:s srt"), 12'000},
         {make("subtitled.mp4", subtitled + "-c:s mov_text"), 12'000},
+        {TestPath("subtitled.mp4"), 12'000, kOwn},
         {make("two-sounds.mp4", twoSounds), 12'000},
+        {TestPath("two-sounds.mp4"), 12'000, kOwn},
         {make("two-sounds.mkv", twoSounds), 12'000},
         {make("long-sound.mp4", longSound), 14'000},
+        {TestPath("long-sound.mp4"), 14'000, kOwn},
         {make("long-sound.mkv", longSound), 14'000},
         {make("slides.mp4", slides), 14'000},
+        {TestPath("slides.mp4"), 14'000, kOwn},
         {make("slides.mkv", slides), 14'000},
     };
-    for (const auto& [path, lengthMs] : cases) {
+    for (const auto& [path, lengthMs, order] : cases) {
+        SCOPED_TRACE(order == kOwn ? "own reader" : "FFmpeg");
         EXPECT_TRUE(PassesWithinLimits([&] {
             LSilentTaskContext task;
-            const MediaSources media = OpenMediaFile(task, path);
+            const MediaSources media = OpenMediaFile(task, path, order);
             if (!media.video.IsValid())
                 return false;
             ReadFrameTimes(media.video);
+            // Told here: the child's failures do not reach the test.
             EXPECT_EQ(media.video.GetError(), VideoError::None) << path;
             EXPECT_NEAR(double(media.video.GetLength()), double(lengthMs), 60) << path;
-            return !testing::Test::HasFailure();
+            return media.video.GetError() == VideoError::None && std::abs(media.video.GetLength() - lengthMs) <= 60;
         })) << path;
     }
 }
