@@ -542,6 +542,26 @@ TEST_F(DvdAuthoring, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
     }
 }
 
+// A last picture stays while its sound goes on, as long whichever container holds the two: one that stands for long
+// in a slide show, and the last of pictures that end before their sound.
+TEST_F(DvdAuthoring, ALastPictureStaysWhileItsSoundGoesOnInEveryContainer)
+{
+    const std::string inputs = "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=r=48000:d=6 -c:v libx264 ";
+    for (const std::string name : {"slides.mp4", "slides.mkv", "ends-first.mp4", "ends-first.mkv"}) {
+        const bool slides = name.starts_with("slides");
+        RunFFmpeg(inputs + (slides ? "-vf select='not(mod(n,25))' -fps_mode vfr " : "") + name);
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            DeleteFile(image);
+            author.DeleteTitles();
+            AddClip(1, TestPath(name));
+            return author.Author(task) == TaskResult::Done &&
+                   RunTool({"lsdvd", image}).find("Title: 01, Length: 00:00:06.0") != std::string::npos;
+        })) << name
+            << "\n"
+            << RunTool({"lsdvd", image});
+    }
+}
+
 // The longest step between the times of a stream's packets, as ffprobe demuxes them ("v" or "a"), in seconds.
 double LongestPacketGap(const std::string& path, const char* stream)
 {
