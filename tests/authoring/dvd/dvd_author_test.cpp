@@ -587,7 +587,13 @@ TEST_F(DvdAuthoring, DamageBetweenGoodPartsIsToldWithThePicturesThatStoodStill)
     indexInFront.options += " -movflags +faststart";
     const std::string mp4 = MakeZeroedClip("reordered.mp4", indexInFront, 0.3, 0.5);
     const std::string mkv = MakeZeroedClip("resync.mkv", recipe, 0.3, 0.5);
-    // About a fifth of the 30 s is zeros; the pictures come back at the next key frame.
+    const std::string ts = MakeZeroedClip("resync.ts", recipe, 0.3, 0.5);
+    ClipRecipe avi = recipe;
+    avi.options = "-c:v mpeg4 -g 25 -c:a libmp3lame";
+    const std::string counted = MakeZeroedClip("counted-on.avi", avi, 0.3, 0.5);
+    // About a fifth of the 30 s is zeros; the pictures come back at the next key frame. A transport stream's picture
+    // that began before the zeros comes out after the sound that follows them. FFmpeg numbers the packets of an AVI
+    // on over the zeros, as if none were lost.
     const struct {
         std::string path;
         double pictures;
@@ -595,6 +601,8 @@ TEST_F(DvdAuthoring, DamageBetweenGoodPartsIsToldWithThePicturesThatStoodStill)
     } cases[] = {
         {mp4, 6.3, 6.3},
         {mkv, LongestPacketGap(mkv, "v"), LongestPacketGap(mkv, "a")},
+        {ts, 6.3, 6.3},
+        {counted, 6.3, 6.3},
     };
     for (const auto& [path, lostPictures, lostSound] : cases) {
         SCOPED_TRACE(path);

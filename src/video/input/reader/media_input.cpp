@@ -121,23 +121,24 @@ void MediaInput::NoteBytes(const AVPacket& packet)
     if (packet.pos < 0)
         return;
     if (m_readTo && packet.pos - *m_readTo > kLongestPadding && HoldsZeros(GetBytes(), *m_readTo, packet.pos)) {
-        m_zerosPassedOver = true;
+        m_zerosFrom = std::min(m_zerosFrom.value_or(*m_readTo), *m_readTo);
         m_toAlign.assign(m_file->nb_streams, true);
+        m_alignFrom = *m_readTo;
     }
     m_readTo = std::max(m_readTo.value_or(0), packet.pos + packet.size);
     m_lastPacketAt = std::max(m_lastPacketAt, packet.pos);
 }
 
-// Where a demultiplexer finds its way again after zeros, it may number the packets on as if none were lost, as in
-// AVI. The file's index then tells when each stream's next packet is due, by its position, and the times that follow
-// move with it.
+// Where FFmpeg's AVI reader finds its way again after zeros, it numbers the packets on as if none were lost. The
+// file's index then tells when each stream's next packet is due, by its position, and the times that follow move
+// with it. Other readers take the times from the packets themselves.
 void MediaInput::AlignWithIndex(AVPacket& packet, const AVStream& stream)
 {
     const size_t index = size_t(packet.stream_index);
-    const bool align = index < m_toAlign.size() && m_toAlign[index];
-    if (align)
+    const bool align =
+        index < m_toAlign.size() && m_toAlign[index] && packet.pos >= m_alignFrom && IsContainer(*m_file, "avi");
+    if (align) {
         m_toAlign[index] = false;
-    if (align && packet.pos >= 0) {
         const int count = avformat_index_get_entries_count(&stream);
         AVStream& indexed = const_cast<AVStream&>(stream);
         const auto entryAt = [&](int i) { return avformat_index_get_entry(&indexed, i); };
@@ -163,6 +164,12 @@ void MediaInput::AlignWithIndex(AVPacket& packet, const AVStream& stream)
         packet.dts = av_sat_add64(packet.dts, shift->second);
     if (packet.pts != AV_NOPTS_VALUE)
         packet.pts = av_sat_add64(packet.pts, shift->second);
+}
+
+// A packet that began before the zeros may come out after those that follow them, as in a transport stream.
+bool MediaInput::IsPastZeros(const AVPacket& packet) const
+{
+    return m_zerosFrom && (packet.pos < 0 || packet.pos >= *m_zerosFrom);
 }
 
 LBufferedFileReader& MediaInput::GetBytes()
@@ -207,7 +214,9 @@ bool MediaInput::ReadPacket(AVPacket& packet)
         if (IsWatched(stream) && IsSoundOrVideo(stream))
             m_timeLine.Place(packet, stream);
         if (packet.stream_index == m_streamIndex && packet.size > 0) {
-            m_followsZeros = std::exchange(m_zerosPassedOver, false);
+            m_followsZeros = IsPastZeros(packet);
+            if (m_followsZeros)
+                m_zerosFrom.reset();
             return true;
         }
     }
@@ -285,7 +294,8 @@ bool MediaInput::Rewind()
 void MediaInput::ForgetPositions()
 {
     m_readTo.reset();
-    m_zerosPassedOver = m_followsZeros = false;
+    m_zerosFrom.reset();
+    m_followsZeros = false;
     m_toAlign.clear();
     m_indexShift.clear(); // a seek takes its times from the index
 }

@@ -48,10 +48,6 @@ public:
     // Whether reading on from one time reaches the other at least as soon as a seek would.
     bool IsReachedByReading(int64_t fromUs, int64_t toUs) const;
 
-    // Whether the demultiplexer passed over zeros, for want of packets in them, before the last packet that
-    // ReadPacket gave: it found its way again after data that never came.
-    bool FollowsPassedOverZeros() const { return m_followsZeros; }
-
     // Once the packets are spent: whether the file ends in zeros past its last packet, as a download client leaves
     // the part of a file that never came.
     bool EndsInZeros();
@@ -61,6 +57,7 @@ private:
     bool Rewind();
     bool IsWatched(const AVStream& stream) const;
     void NoteBytes(const AVPacket& packet);
+    bool IsPastZeros(const AVPacket& packet) const;
     void AlignWithIndex(AVPacket& packet, const AVStream& stream);
     void ForgetPositions();
     LBufferedFileReader& GetBytes();
@@ -77,10 +74,11 @@ private:
     // By the positions of the packets of every stream, in bytes: what has been read, and where the last one starts.
     std::optional<int64_t> m_readTo;
     int64_t m_lastPacketAt = -1;
-    bool m_zerosPassedOver = false; // since the selected stream's last packet
-    bool m_followsZeros = false;
+    std::optional<int64_t> m_zerosFrom; // where zeros were passed over that the selected stream has not yet passed
+    bool m_followsZeros = false;        // its last packet came after them
     std::optional<bool> m_endsInZeros;
-    std::vector<bool> m_toAlign;                // the streams whose next packet is looked up in the index
+    std::vector<bool> m_toAlign; // the streams whose next packet past `m_alignFrom` is looked up in the index
+    int64_t m_alignFrom = 0;
     std::map<int, int64_t> m_indexShift;        // by stream, in its time base
     std::optional<LBufferedFileReader> m_bytes; // opened when they are looked into
     PacketPtr m_pending = MakePacket();         // the key frame that a seek has found
