@@ -94,19 +94,24 @@ MediaInput::MediaInput(std::string path, InputFormatPtr file, bool ignoreEditLis
     : m_path(std::move(path)), m_file(std::move(file)), m_ignoreEditLists(ignoreEditLists), m_timeLine(*m_file)
 {}
 
-// Every stream is read, so that the positions of the packets show which bytes the demultiplexer passed over.
+// Every stream is read, so that the positions of the packets show which bytes the demultiplexer passed over; but an
+// ISO media file is read by its index, which places every sample, and FFmpeg skips the samples of the streams that
+// are not wanted without reading them.
 void MediaInput::SelectStream(int index)
 {
     m_streamIndex = index;
+    m_readsByIndex = IsContainer(*m_file, "mov");
 
     // Where the clock may jump, every input watches the same streams, so that all close the jumps alike. The video
     // also watches the sound, which tells how long its last picture stays.
     m_watchAll = m_file->iformat->flags & AVFMT_TS_DISCONT;
     m_companion = GetStream().codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? FindAudioStream(*m_file, -1) : -1;
     m_watched.clear();
-    for (const AVStream* stream : std::span(m_file->streams, m_file->nb_streams))
+    for (AVStream* stream : std::span(m_file->streams, m_file->nb_streams)) {
         m_watched.push_back(stream->index == index || stream->index == m_companion ||
                             (m_watchAll && IsSoundOrVideo(*stream)));
+        stream->discard = m_readsByIndex && !m_watched.back() ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+    }
 }
 
 bool MediaInput::IsWatched(const AVStream& stream) const
@@ -118,7 +123,7 @@ bool MediaInput::IsWatched(const AVStream& stream) const
 
 void MediaInput::NoteBytes(const AVPacket& packet)
 {
-    if (packet.pos < 0)
+    if (packet.pos < 0 || m_readsByIndex)
         return;
     if (m_readTo && packet.pos - *m_readTo > kLongestPadding && HoldsZeros(GetBytes(), *m_readTo, packet.pos)) {
         m_zerosFrom = std::min(m_zerosFrom.value_or(*m_readTo), *m_readTo);
@@ -179,13 +184,13 @@ LBufferedFileReader& MediaInput::GetBytes()
     return *m_bytes;
 }
 
-// An ISO media file places every sample by its index, and what lies past them is boxes of its own, such as space of
-// zeros that was kept for a longer index; a download that broke off leaves it with samples of zeros.
+// What lies past the samples of an ISO media file is boxes of its own, such as space of zeros that was kept for a
+// longer index; a download that broke off leaves it with samples of zeros.
 bool MediaInput::EndsInZeros()
 {
     if (!m_endsInZeros)
-        m_endsInZeros = !IsContainer(*m_file, "mov") && m_lastPacketAt >= 0 &&
-                        CountZerosAtEnd(GetBytes(), m_lastPacketAt) > kLongestEndPadding;
+        m_endsInZeros =
+            !m_readsByIndex && m_lastPacketAt >= 0 && CountZerosAtEnd(GetBytes(), m_lastPacketAt) > kLongestEndPadding;
     return *m_endsInZeros;
 }
 

@@ -68,6 +68,7 @@ private:
     TimeLine m_timeLine;
     int m_streamIndex = -1;
     int m_companion = -1;
+    bool m_readsByIndex = false; // so that the positions of its packets tell nothing
     bool m_watchAll = false;
     std::vector<bool> m_watched; // the streams whose packets go on the time line
 
