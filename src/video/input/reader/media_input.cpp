@@ -171,6 +171,15 @@ void MediaInput::AlignWithIndex(AVPacket& packet, const AVStream& stream)
         packet.pts = av_sat_add64(packet.pts, shift->second);
 }
 
+void MediaInput::NoteEnd(const AVPacket& packet, const AVStream& stream)
+{
+    const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (stamp == AV_NOPTS_VALUE)
+        return;
+    const int64_t endUs = ToMicroseconds(av_sat_add64(stamp, std::max<int64_t>(packet.duration, 0)), stream.time_base);
+    m_furthestEndUs = std::max(m_furthestEndUs, endUs - m_timeLine.ToFileTimeUs(0));
+}
+
 // A packet that began before the zeros may come out after those that follow them, as in a transport stream.
 bool MediaInput::IsPastZeros(const AVPacket& packet) const
 {
@@ -216,6 +225,7 @@ bool MediaInput::ReadPacket(AVPacket& packet)
         const AVStream& stream = *m_file->streams[packet.stream_index];
         NoteBytes(packet);
         AlignWithIndex(packet, stream);
+        NoteEnd(packet, stream);
         if (IsWatched(stream) && IsSoundOrVideo(stream))
             m_timeLine.Place(packet, stream);
         if (packet.stream_index == m_streamIndex && packet.size > 0) {

@@ -48,6 +48,13 @@ public:
     // Whether reading on from one time reaches the other at least as soon as a seek would.
     bool IsReachedByReading(int64_t fromUs, int64_t toUs) const;
 
+    // Where the packets of any stream read so far end, on the file's own clock from its start; nothing where streams
+    // that are not wanted are not read.
+    std::optional<int64_t> GetFurthestEndUs() const
+    {
+        return m_readsByIndex ? std::nullopt : std::optional(m_furthestEndUs);
+    }
+
     // Once the packets are spent: whether the file ends in zeros past its last packet, as a download client leaves
     // the part of a file that never came.
     bool EndsInZeros();
@@ -57,6 +64,7 @@ private:
     bool Rewind();
     bool IsWatched(const AVStream& stream) const;
     void NoteBytes(const AVPacket& packet);
+    void NoteEnd(const AVPacket& packet, const AVStream& stream);
     bool IsPastZeros(const AVPacket& packet) const;
     void AlignWithIndex(AVPacket& packet, const AVStream& stream);
     void ForgetPositions();
@@ -75,6 +83,7 @@ private:
     // By the positions of the packets of every stream, in bytes: what has been read, and where the last one starts.
     std::optional<int64_t> m_readTo;
     int64_t m_lastPacketAt = -1;
+    int64_t m_furthestEndUs = 0;
     std::optional<int64_t> m_zerosFrom; // where zeros were passed over that the selected stream has not yet passed
     bool m_followsZeros = false;        // its last packet came after them
     std::optional<bool> m_endsInZeros;

@@ -217,8 +217,11 @@ private:
         const int64_t endUs = std::max(videoEndUs, soundEndUs);
         // Where pictures are lost from some point on, the file is cut short there, whatever its size.
         const bool damagedToTheEnd = m_damage.EndsCutShort(endUs, kNegligibleEndUs);
+        // The file as a whole is read to its stated end where any stream, such as subtitles, runs on so far.
+        const std::optional<int64_t> fileEndUs = m_input->GetFurthestEndUs();
         if (damagedToTheEnd || m_input->EndsInZeros() || EndsPastFile(file, stream) ||
-            EndsBeforeStatedEnd(GetStatedEndUs(file, {stream.index, sound}), endUs))
+            EndsBeforeStatedEnd(GetStatedEndUs(file, {stream.index, sound}), endUs) ||
+            (fileEndUs && EndsBeforeStatedEnd(GetStatedDurationUs(file), std::max(endUs, *fileEndUs))))
             SetError(VideoError::CutShort);
         if (m_endUs == 0)
             return;

@@ -136,28 +136,27 @@ bool EndsPastFile(AVFormatContext& file, const AVStream& stream)
     return last && size >= 0 && last->pos > size - std::min<int64_t>(last->size, size);
 }
 
-std::optional<int64_t> GetStatedEndUs(const AVFormatContext& file, std::initializer_list<int> streams)
+std::optional<int64_t> GetStatedDurationUs(const AVFormatContext& file)
 {
     if (file.duration_estimation_method != AVFMT_DURATION_FROM_STREAM || file.duration <= 0)
         return std::nullopt;
+    return file.duration;
+}
+
+std::optional<int64_t> GetStatedEndUs(const AVFormatContext& file, std::initializer_list<int> streams)
+{
+    if (!GetStatedDurationUs(file))
+        return std::nullopt;
     std::optional<int64_t> end;
-    bool eachStates = true;
     for (const int index : streams) {
         if (index < 0)
             continue;
         const std::optional<int64_t> own = GetOwnStatedEndUs(file, *file.streams[index]);
-        eachStates = eachStates && own;
-        end = std::max(end.value_or(0), own.value_or(0));
+        if (!own)
+            return std::nullopt;
+        end = std::max(end.value_or(0), *own);
     }
-    if (eachStates)
-        return end;
-    const auto isOther = [&](const AVStream* stream) {
-        return std::ranges::find(streams, stream->index) == streams.end() &&
-               (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0;
-    };
-    if (std::ranges::any_of(std::span(file.streams, file.nb_streams), isOther))
-        return std::nullopt;
-    return file.duration;
+    return end;
 }
 
 bool EndsBeforeStatedEnd(std::optional<int64_t> statedUs, int64_t endUs)

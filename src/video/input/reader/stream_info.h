@@ -35,10 +35,13 @@ std::optional<int64_t> GetStreamEndMs(const AVFormatContext& file, const AVStrea
 // Whether the file's index places the stream's last packet beyond the end of the file, as in one that was cut.
 bool EndsPastFile(AVFormatContext& file, const AVStream& stream);
 
-// Where the streams end by what the file states of them, on its time line: by each one's own duration, or by the
-// duration that a Matroska writer leaves in its tags; else by the file's duration, where it has no other streams to
-// run longer. Nothing where the file states no duration: then FFmpeg reckons one from the last time stamps or from
-// the bit rate, which tells nothing of the kind. Negative indexes are left out.
+// How long the file states that it is, with all its streams. Nothing where it states no duration: then FFmpeg reckons
+// one from the last time stamps or from the bit rate, which tells nothing of the kind.
+std::optional<int64_t> GetStatedDurationUs(const AVFormatContext& file);
+
+// Where the streams end, on the file's time line, by what the file states of each: its own duration, or the duration
+// that a Matroska writer leaves in its tags. Nothing where one of them states none, or the file states no duration.
+// Negative indexes are left out.
 std::optional<int64_t> GetStatedEndUs(const AVFormatContext& file, std::initializer_list<int> streams);
 
 // Whether streams that end at `endUs` end well before what is stated of them: more than a second, or 2 % of it where
