@@ -62,24 +62,15 @@ bool HoldsZeros(LBufferedFileReader& file, int64_t from, int64_t to)
     return false;
 }
 
-// How many zeros the file ends with, after a position.
-int64_t CountZerosAtEnd(LBufferedFileReader& file, int64_t after)
+// Whether the file ends in more zeros than a writer's padding, all of them after a position.
+bool EndsInZerosAfter(LBufferedFileReader& file, int64_t after)
 {
     const int64_t size = int64_t(file.Size());
-    LByteBuffer block(kScanBlock);
-    int64_t start = size;
-    while (start > after) {
-        const int64_t from = std::max(after, start - int64_t(kScanBlock));
-        file.Seek(uint64_t(from));
-        if (!file.ReadExactly(MutableByteSpan(block.data(), size_t(start - from))))
-            break;
-        const auto last = std::find_if(std::make_reverse_iterator(block.begin() + (start - from)), block.rend(),
-                                       [](uint8_t byte) { return byte != 0; });
-        if (last != block.rend())
-            return size - (from + (block.rend() - last));
-        start = from;
-    }
-    return size - start;
+    const int64_t count = kLongestEndPadding + 1;
+    if (size - count < after)
+        return false;
+    const LByteBuffer end = file.ReadBytesAt(uint64_t(size - count), uint64_t(count));
+    return int64_t(end.size()) == count && std::ranges::all_of(end, [](uint8_t byte) { return byte == 0; });
 }
 
 } // namespace
@@ -198,8 +189,7 @@ LBufferedFileReader& MediaInput::GetBytes()
 bool MediaInput::EndsInZeros()
 {
     if (!m_endsInZeros)
-        m_endsInZeros =
-            !m_readsByIndex && m_lastPacketAt >= 0 && CountZerosAtEnd(GetBytes(), m_lastPacketAt) > kLongestEndPadding;
+        m_endsInZeros = !m_readsByIndex && m_lastPacketAt >= 0 && EndsInZerosAfter(GetBytes(), m_lastPacketAt);
     return *m_endsInZeros;
 }
 
