@@ -166,9 +166,8 @@ TEST(WholeFiles, LastAsLongAsThePicturesAndTheSoundThatAreRead)
     const std::string subtitled = picture + "12" + sound + "12 -i cue.srt -map 0 -map 1 -map 2 -c:v libx264 ";
     const std::string twoSounds = picture + "12" + sound + "12" + sound + "20 -map 0 -map 1 -map 2 -c:v libx264 ";
     const std::string longSound = picture + "10" + sound + "14 -c:v libx264 ";
-    const std::string slides = picture + "14" + sound +
-                               "14 -vf select='not(mod(n,50))*lt(t,7)' -fps_mode vfr "
-                               "-c:v libx264 ";
+    const std::string slides =
+        picture + "14" + sound + "14 -vf select='not(mod(n,50))*lt(t,7)' -fps_mode vfr -c:v libx264 ";
     SetSetting("Conversions", "UseLibavcodec", "1");
     constexpr ReaderOrder kOwn = ReaderOrder::OwnFirst;
     const struct {
