@@ -90,11 +90,15 @@ std::string MakeClipWithSoundLostFrom(std::string_view name, const ClipRecipe& r
 std::vector<DamagedDownload> MakeDamagedDownloads(double seconds)
 {
     const ClipRecipe recipe{.seconds = seconds, .options = "-c:v libx264 -g 25 -c:a aac"};
-    return {{MakeUnfinishedDownload("cut.mp4", recipe, 6000), true},
-            {MakeClipWithSoundLostFrom("sound.mp4", recipe, seconds / 2), true},
-            {MakeZeroedClip("middle.mp4", recipe, 0.3, 0.5), false},
-            {MakeZeroedClip("middle.mov", recipe, 0.3, 0.5), false},
-            {MakeZeroedClip("middle.mkv", recipe, 0.3, 0.5), false}};
+    return {
+        {MakeUnfinishedDownload("cut.mp4", recipe, 6000), true},
+        {MakeClipWithSoundLostFrom("sound.mp4", recipe, seconds / 2), true},
+        {MakeZeroedClip("middle.mp4", recipe, 0.3, 0.5), false},
+        {MakeZeroedClip("middle.mov", recipe, 0.3, 0.5), false},
+        {MakeZeroedClip("middle.mkv", recipe, 0.3, 0.5), false},
+        {MakeZeroedClip("rest.ts", {.seconds = seconds, .options = "-c:v mpeg2video -c:a mp2"}, 0.4, 1), true},
+        {MakeZeroedClip("middle.avi", {.seconds = seconds, .options = "-c:v mpeg4 -g 25 -c:a libmp3lame"}, 0.3, 0.5),
+         false}};
 }
 
 std::string MakeFlashAndBeepClip(std::string_view name, double flashSecond, const ClipRecipe& recipe,

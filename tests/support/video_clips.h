@@ -32,8 +32,9 @@ std::string MakeZeroedClip(std::string_view name, const ClipRecipe& recipe, doub
 std::string MakeClipWithSoundLostFrom(std::string_view name, const ClipRecipe& recipe, double second);
 
 // Damaged as downloads are, H.264 and AAC: an MP4 with its index in front that broke off after 6,000 bytes of its
-// media data, an MP4 whose sound is lost from half way on, and an MP4 and a MOV with zeros from 30 % to 50 % of their
-// size.
+// media data, an MP4 whose sound is lost from half way on, an MP4, a MOV and a Matroska file with zeros from 30 % to
+// 50 % of their size; a transport stream of MPEG-2 pictures and sound with zeros from 40 % to its end, and an AVI of
+// MPEG-4 pictures and MP3 sound with zeros from 30 % to 50 %.
 struct DamagedDownload {
     std::string path;
     bool cutShort; // in its pictures or its sound; else damaged in the middle

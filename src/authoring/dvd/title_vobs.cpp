@@ -160,6 +160,8 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
     plan.subtitleCount = int(subtitles.size());
     const TaskResult result = TranscodeVideo(task, job, status);
     plan.notes.clear();
+    if (result == TaskResult::Failed)
+        return fail();
     const std::vector<ClipLoss> losses = GetClipLosses(joined);
     for (size_t clip = 0; clip < losses.size() && clip < title.segments.size(); ++clip) {
         if (std::string note = DescribeDamage(title.segments[clip].path, losses[clip].pictureMs, losses[clip].soundMs);
@@ -168,7 +170,7 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
     }
     for (const int64_t point : marks.GetDroppedPoints())
         plan.notes.push_back(DescribeDroppedChapterPoint(point, settings.vob.number, "DVD"));
-    return result == TaskResult::Failed ? fail() : result;
+    return result;
 }
 
 // A first pass can only measure the pictures: what it gathers besides is gathered again by the second.

@@ -224,6 +224,7 @@ TEST_F(BluRayDisc, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
 {
     for (const auto& [path, cutShort] : MakeDamagedDownloads(4)) {
         EXPECT_TRUE(PassesWithinLimits([&] {
+            DeleteFile(image); // that of an earlier file which burned
             AddClip(1, "Damaged", path);
             RecordingTask task;
             const TaskResult result = AuthorDisc(task, author);

@@ -527,6 +527,7 @@ TEST_F(DvdAuthoring, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
 {
     for (const auto& [path, cutShort] : MakeDamagedDownloads(4)) {
         EXPECT_TRUE(PassesWithinLimits([&] {
+            DeleteFile(image); // that of an earlier file which burned
             AddClip(1, path);
             const TaskResult result = author.Author(task);
             if (cutShort) {
@@ -538,6 +539,26 @@ TEST_F(DvdAuthoring, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
                                                                       "seconds of its sound were lost")));
             return result == TaskResult::Done && DvdPlayer(image).Play() == "1.1 stop" && !HasFailure();
         })) << path;
+    }
+}
+
+// A last picture stays while its sound goes on, as long whichever container holds the two: one that stands for long
+// in a slide show, and the last of pictures that end before their sound.
+TEST_F(DvdAuthoring, ALastPictureStaysWhileItsSoundGoesOnInEveryContainer)
+{
+    const std::string inputs = "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i sine=r=48000:d=6 -c:v libx264 ";
+    for (const std::string name : {"slides.mp4", "slides.mkv", "ends-first.mp4", "ends-first.mkv"}) {
+        const bool slides = name.starts_with("slides");
+        RunFFmpeg(inputs + (slides ? "-vf select='not(mod(n,25))' -fps_mode vfr " : "") + name);
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            DeleteFile(image);
+            author.DeleteTitles();
+            AddClip(1, TestPath(name));
+            return author.Author(task) == TaskResult::Done &&
+                   RunTool({"lsdvd", image}).find("Title: 01, Length: 00:00:06.0") != std::string::npos;
+        })) << name
+            << "\n"
+            << RunTool({"lsdvd", image});
     }
 }
 
@@ -566,7 +587,13 @@ TEST_F(DvdAuthoring, DamageBetweenGoodPartsIsToldWithThePicturesThatStoodStill)
     indexInFront.options += " -movflags +faststart";
     const std::string mp4 = MakeZeroedClip("reordered.mp4", indexInFront, 0.3, 0.5);
     const std::string mkv = MakeZeroedClip("resync.mkv", recipe, 0.3, 0.5);
-    // About a fifth of the 30 s is zeros; the pictures come back at the next key frame.
+    const std::string ts = MakeZeroedClip("resync.ts", recipe, 0.3, 0.5);
+    ClipRecipe avi = recipe;
+    avi.options = "-c:v mpeg4 -g 25 -c:a libmp3lame";
+    const std::string counted = MakeZeroedClip("counted-on.avi", avi, 0.3, 0.5);
+    // About a fifth of the 30 s is zeros; the pictures come back at the next key frame. A transport stream's picture
+    // that began before the zeros comes out after the sound that follows them. FFmpeg numbers the packets of an AVI
+    // on over the zeros, as if none were lost.
     const struct {
         std::string path;
         double pictures;
@@ -574,6 +601,8 @@ TEST_F(DvdAuthoring, DamageBetweenGoodPartsIsToldWithThePicturesThatStoodStill)
     } cases[] = {
         {mp4, 6.3, 6.3},
         {mkv, LongestPacketGap(mkv, "v"), LongestPacketGap(mkv, "a")},
+        {ts, 6.3, 6.3},
+        {counted, 6.3, 6.3},
     };
     for (const auto& [path, lostPictures, lostSound] : cases) {
         SCOPED_TRACE(path);

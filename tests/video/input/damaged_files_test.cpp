@@ -1,5 +1,6 @@
 #include "base/settings.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/video_clips.h"
 #include "video/input/filters/filter_chain.h"
 #include "video/input/open_media.h"
@@ -117,6 +118,92 @@ TEST(UnfinishedDownloads, AreCutShortWhereTheyEndAndCountWhatIsLostBetween)
     }
 }
 
+// A download that broke off in a stream without an index, as a client leaves it: zeros from some point to the size
+// that the file was to have. Each fails where its zeros begin; one that is only shorter makes a shorter title.
+TEST(UnfinishedDownloads, ThatEndInZerosAreCutShortInStreamsWithoutAnIndex)
+{
+    const ClipRecipe recipe{.seconds = 10, .size = "320x240", .options = "-c:v mpeg2video -c:a mp2"};
+    ClipRecipe programStream = recipe;
+    programStream.options += " -f vob";
+    const LByteBuffer whole = ReadBytes(MakeClip("whole.ts", recipe));
+    const struct {
+        std::string path;
+        bool cutShort;
+    } cases[] = {
+        {MakeZeroedClip("zeros.ts", recipe, 0.6, 1), true},
+        {MakeZeroedClip("zeros.m2ts", recipe, 0.6, 1), true},
+        {MakeZeroedClip("zeros.mpg", programStream, 0.6, 1), true},
+        {MakeZeroedClip("last-tenth.ts", recipe, 0.9, 1), true},
+        {WriteTestFile("cut.ts", ByteSpan(whole).first(whole.size() * 3 / 5)), false},
+        {TestPath("whole.ts"), false},
+        {MakeClip("whole.mpg", programStream), false},
+    };
+    for (const auto& [path, cutShort] : cases) {
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            LSilentTaskContext task;
+            const MediaSources media = OpenMediaFile(task, path);
+            if (!media.video.IsValid())
+                return false;
+            ReadFrameTimes(media.video);
+            ReadSoundToEnd(media.audio);
+            return (media.video.GetError() == VideoError::CutShort) == cutShort &&
+                   (media.audio->GetState() == SoundState::Corrupt) == cutShort;
+        })) << path;
+    }
+}
+
+// Neither subtitles nor a second sound track that run on past the pictures and the sound that are read make a file
+// cut short, nor lengthen it; and a last picture stays while its sound goes on, in every container alike.
+TEST(WholeFiles, LastAsLongAsThePicturesAndTheSoundThatAreRead)
+{
+    WriteTestFile("cue.srt", "1\n00:00:01,000 --> 00:00:20,000\nA cue that runs on\n");
+    const std::string picture = "-f lavfi -i testsrc2=s=64x48:r=25:d=";
+    const std::string sound = " -f lavfi -i sine=r=48000:d=";
+    const auto make = [](const std::string& name, const std::string& arguments) {
+        RunFFmpeg(arguments + " " + name);
+        return TestPath(name);
+    };
+    const std::string subtitled = picture + "12" + sound + "12 -i cue.srt -map 0 -map 1 -map 2 -c:v libx264 ";
+    const std::string twoSounds = picture + "12" + sound + "12" + sound + "20 -map 0 -map 1 -map 2 -c:v libx264 ";
+    const std::string longSound = picture + "10" + sound + "14 -c:v libx264 ";
+    const std::string slides =
+        picture + "14" + sound + "14 -vf select='not(mod(n,50))*lt(t,7)' -fps_mode vfr -c:v libx264 ";
+    SetSetting("Conversions", "UseLibavcodec", "1");
+    constexpr ReaderOrder kOwn = ReaderOrder::OwnFirst;
+    const struct {
+        std::string path;
+        int64_t lengthMs;
+        ReaderOrder order = ReaderOrder::FFmpegFirst;
+    } cases[] = {
+        {make("subtitled.mkv", subtitled + "-c:s srt"), 12'000},
+        {make("subtitled.mp4", subtitled + "-c:s mov_text"), 12'000},
+        {TestPath("subtitled.mp4"), 12'000, kOwn},
+        {make("two-sounds.mp4", twoSounds), 12'000},
+        {TestPath("two-sounds.mp4"), 12'000, kOwn},
+        {make("two-sounds.mkv", twoSounds), 12'000},
+        {make("long-sound.mp4", longSound), 14'000},
+        {TestPath("long-sound.mp4"), 14'000, kOwn},
+        {make("long-sound.mkv", longSound), 14'000},
+        {make("slides.mp4", slides), 14'000},
+        {TestPath("slides.mp4"), 14'000, kOwn},
+        {make("slides.mkv", slides), 14'000},
+    };
+    for (const auto& [path, lengthMs, order] : cases) {
+        SCOPED_TRACE(order == kOwn ? "own reader" : "FFmpeg");
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            LSilentTaskContext task;
+            const MediaSources media = OpenMediaFile(task, path, order);
+            if (!media.video.IsValid())
+                return false;
+            ReadFrameTimes(media.video);
+            // Told here: the child's failures do not reach the test.
+            EXPECT_EQ(media.video.GetError(), VideoError::None) << path;
+            EXPECT_NEAR(double(media.video.GetLength()), double(lengthMs), 60) << path;
+            return media.video.GetError() == VideoError::None && std::abs(media.video.GetLength() - lengthMs) <= 60;
+        })) << path;
+    }
+}
+
 // Honest files lose nothing, also where their pictures come at uneven times.
 TEST(WholeFiles, LoseNoPicturesNorSound)
 {
@@ -134,6 +221,14 @@ TEST(WholeFiles, LoseNoPicturesNorSound)
         {"variable.mkv", h264 + "-vf select='gte(t,4)+not(mod(n,7))' -vsync vfr"},
         {"slides.mkv", h264 + "-vf select='not(mod(n,50))' -vsync vfr"},
         {"telecined.mkv", h264 + "-vf telecine", "24000/1001"},
+        // Pictures and sound that pause for longer later on than they did at first: a screen recording that idles,
+        // with reordered pictures and without, a slide that stands long, sound that pauses, a still scene with no
+        // frames.
+        {"idle.mp4", "-c:v libx264 -bf 2 -vf select='lt(mod(t,6),1)' -fps_mode vfr"},
+        {"screencast.webm", "-c:v libvpx -c:a libopus -vf select='lt(mod(t,6),1)' -fps_mode vfr"},
+        {"long-slide.mkv", h264 + "-vf select='not(mod(n,25))*(lt(t,2)+gte(t,7))' -fps_mode vfr"},
+        {"sound-pause.mkv", h264 + "-af aselect='not(between(t,3,6))'"},
+        {"still-scene.avi", "-c:v mjpeg -vf select='not(between(t,3,6))' -fps_mode vfr"},
     };
     for (const auto& [name, options, rate] : cases) {
         SCOPED_TRACE(name);

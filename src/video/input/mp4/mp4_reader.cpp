@@ -115,6 +115,10 @@ void LMp4Reader::ParseFile(Mp4TrackSelector selector)
 void LMp4Reader::ParseMovie(ByteSpan moov, Mp4TrackSelector selector)
 {
     ByteReader children(moov);
+    // The movie lasts as long as its longest track, which may be subtitles or other sound: only the track that is
+    // read and the first sound track, which is read with pictures, decide how long it is.
+    uint64_t readTracksDuration = 0;
+    bool hasSound = false;
     while (const std::optional<Box> box = NextBox(children)) {
         if (box->type == FourCc("mvhd") && !ParseMovieHeader(ByteReader(box->tail)))
             break;
@@ -126,9 +130,15 @@ void LMp4Reader::ParseMovie(ByteSpan moov, Mp4TrackSelector selector)
             break;
         if (track.kind != Mp4TrackKind::Other && (track.timescale == 0 || LastsNoTime(track.tables)))
             m_hasUntimedTrack = true;
-        if (HasNoTrack() && track.kind == selector.kind && selector.id.value_or(track.id) == track.id)
+        if (track.kind == Mp4TrackKind::Sound && !std::exchange(hasSound, true))
+            readTracksDuration = std::max(readTracksDuration, track.duration);
+        if (HasNoTrack() && track.kind == selector.kind && selector.id.value_or(track.id) == track.id) {
+            readTracksDuration = std::max(readTracksDuration, track.duration);
             m_track = std::move(track);
+        }
     }
+    if (readTracksDuration > 0)
+        m_duration = m_duration > 0 ? std::min(m_duration, readTracksDuration) : readTracksDuration;
 
     m_fragmented = FindBox(moov, FourCc("mvex")).has_value();
     if (m_fragmented)

@@ -28,7 +28,7 @@ public:
     ByteSpan GetCodecConfig() const { return m_track.codecConfig; }
     uint32_t GetSampleCount() const { return m_samples.GetSampleCount(); }
 
-    int64_t GetDuration() const;    // of the movie, in milliseconds
+    int64_t GetDuration() const;    // of the movie as far as its track and first sound track go, in milliseconds
     int64_t GetAudioLength() const; // in frames
     double GetFrameRate() const;    // 0 when it is not known
     int GetRotation() const;        // clockwise, 0 to 360

@@ -36,6 +36,43 @@ bool IsSoundOrVideo(const AVStream& stream)
     return stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO || stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
 }
 
+// No container pads with a run of zeros this long: it is data that never came. Between packets, a shorter gap is the
+// container's own.
+constexpr int64_t kLongestPadding = 4096;
+// At the end of a file a writer may leave more, as space that it kept for an index.
+constexpr int64_t kLongestEndPadding = int64_t{64} << 10;
+constexpr size_t kScanBlock = size_t{64} << 10;
+
+// Whether the bytes from one position to the other hold a run of zeros longer than padding.
+bool HoldsZeros(LBufferedFileReader& file, int64_t from, int64_t to)
+{
+    int64_t run = 0;
+    LByteBuffer block(kScanBlock);
+    for (int64_t at = from; at < to; at += int64_t(block.size())) {
+        file.Seek(uint64_t(at));
+        const size_t read = file.Read(MutableByteSpan(block.data(), size_t(std::min<int64_t>(to - at, kScanBlock))));
+        if (read == 0)
+            return false;
+        for (size_t i = 0; i < read; ++i) {
+            run = block[i] == 0 ? run + 1 : 0;
+            if (run > kLongestPadding)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether the file ends in more zeros than a writer's padding, all of them after a position.
+bool EndsInZerosAfter(LBufferedFileReader& file, int64_t after)
+{
+    const int64_t size = int64_t(file.Size());
+    const int64_t count = kLongestEndPadding + 1;
+    if (size - count < after)
+        return false;
+    const LByteBuffer end = file.ReadBytesAt(uint64_t(size - count), uint64_t(count));
+    return int64_t(end.size()) == count && std::ranges::all_of(end, [](uint8_t byte) { return byte == 0; });
+}
+
 } // namespace
 
 std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool ignoreEditLists)
@@ -48,18 +85,112 @@ MediaInput::MediaInput(std::string path, InputFormatPtr file, bool ignoreEditLis
     : m_path(std::move(path)), m_file(std::move(file)), m_ignoreEditLists(ignoreEditLists), m_timeLine(*m_file)
 {}
 
+// Every stream is read, so that the positions of the packets show which bytes the demultiplexer passed over; but an
+// ISO media file is read by its index, which places every sample, and FFmpeg skips the samples of the streams that
+// are not wanted without reading them.
 void MediaInput::SelectStream(int index)
 {
     m_streamIndex = index;
+    m_readsByIndex = IsContainer(*m_file, "mov");
 
     // Where the clock may jump, every input watches the same streams, so that all close the jumps alike. The video
     // also watches the sound, which tells how long its last picture stays.
-    const bool watchAll = m_file->iformat->flags & AVFMT_TS_DISCONT;
-    const int sound = GetStream().codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? FindAudioStream(*m_file, -1) : -1;
+    m_watchAll = m_file->iformat->flags & AVFMT_TS_DISCONT;
+    m_companion = GetStream().codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? FindAudioStream(*m_file, -1) : -1;
+    m_watched.clear();
     for (AVStream* stream : std::span(m_file->streams, m_file->nb_streams)) {
-        const bool wanted = stream->index == index || stream->index == sound || (watchAll && IsSoundOrVideo(*stream));
-        stream->discard = wanted ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        m_watched.push_back(stream->index == index || stream->index == m_companion ||
+                            (m_watchAll && IsSoundOrVideo(*stream)));
+        stream->discard = m_readsByIndex && !m_watched.back() ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
     }
+}
+
+bool MediaInput::IsWatched(const AVStream& stream) const
+{
+    if (size_t(stream.index) < m_watched.size())
+        return m_watched[size_t(stream.index)];
+    return m_watchAll && IsSoundOrVideo(stream); // one that turned up later
+}
+
+void MediaInput::NoteBytes(const AVPacket& packet)
+{
+    if (packet.pos < 0 || m_readsByIndex)
+        return;
+    if (m_readTo && packet.pos - *m_readTo > kLongestPadding && HoldsZeros(GetBytes(), *m_readTo, packet.pos)) {
+        m_zerosFrom = std::min(m_zerosFrom.value_or(*m_readTo), *m_readTo);
+        m_toAlign.assign(m_file->nb_streams, true);
+        m_alignFrom = *m_readTo;
+    }
+    m_readTo = std::max(m_readTo.value_or(0), packet.pos + packet.size);
+    m_lastPacketAt = std::max(m_lastPacketAt, packet.pos);
+}
+
+// Where FFmpeg's AVI reader finds its way again after zeros, it numbers the packets on as if none were lost. The
+// file's index then tells when each stream's next packet is due, by its position, and the times that follow move
+// with it. Other readers take the times from the packets themselves.
+void MediaInput::AlignWithIndex(AVPacket& packet, const AVStream& stream)
+{
+    const size_t index = size_t(packet.stream_index);
+    const bool align =
+        index < m_toAlign.size() && m_toAlign[index] && packet.pos >= m_alignFrom && IsContainer(*m_file, "avi");
+    if (align) {
+        m_toAlign[index] = false;
+        const int count = avformat_index_get_entries_count(&stream);
+        AVStream& indexed = const_cast<AVStream&>(stream);
+        const auto entryAt = [&](int i) { return avformat_index_get_entry(&indexed, i); };
+        // In time order, and so in the order of their positions. An entry may place the header of the packet's
+        // chunk.
+        constexpr int64_t kLongestChunkHeader = 16;
+        int low = 0;
+        for (int high = count; low < high;) {
+            const int middle = low + (high - low) / 2;
+            if (entryAt(middle)->pos < packet.pos - kLongestChunkHeader)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        const int64_t stamp = packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
+        if (low < count && entryAt(low)->pos <= packet.pos && stamp != AV_NOPTS_VALUE)
+            m_indexShift[packet.stream_index] = entryAt(low)->timestamp - stamp;
+    }
+    const auto shift = m_indexShift.find(packet.stream_index);
+    if (shift == m_indexShift.end())
+        return;
+    if (packet.dts != AV_NOPTS_VALUE)
+        packet.dts = av_sat_add64(packet.dts, shift->second);
+    if (packet.pts != AV_NOPTS_VALUE)
+        packet.pts = av_sat_add64(packet.pts, shift->second);
+}
+
+void MediaInput::NoteEnd(const AVPacket& packet, const AVStream& stream)
+{
+    const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (stamp == AV_NOPTS_VALUE)
+        return;
+    const int64_t endUs = ToMicroseconds(av_sat_add64(stamp, std::max<int64_t>(packet.duration, 0)), stream.time_base);
+    m_furthestEndUs = std::max(m_furthestEndUs, endUs - m_timeLine.ToFileTimeUs(0));
+}
+
+// A packet that began before the zeros may come out after those that follow them, as in a transport stream.
+bool MediaInput::IsPastZeros(const AVPacket& packet) const
+{
+    return m_zerosFrom && (packet.pos < 0 || packet.pos >= *m_zerosFrom);
+}
+
+LBufferedFileReader& MediaInput::GetBytes()
+{
+    if (!m_bytes)
+        m_bytes.emplace(m_path);
+    return *m_bytes;
+}
+
+// What lies past the samples of an ISO media file is boxes of its own, such as space of zeros that was kept for a
+// longer index; a download that broke off leaves it with samples of zeros.
+bool MediaInput::EndsInZeros()
+{
+    if (!m_endsInZeros)
+        m_endsInZeros = !m_readsByIndex && m_lastPacketAt >= 0 && EndsInZerosAfter(GetBytes(), m_lastPacketAt);
+    return *m_endsInZeros;
 }
 
 bool MediaInput::ReadPacket(AVPacket& packet)
@@ -70,6 +201,7 @@ bool MediaInput::ReadPacket(AVPacket& packet)
     av_packet_unref(&packet);
     if (m_pending->size > 0) {
         av_packet_move_ref(&packet, m_pending.get());
+        m_followsZeros = false;
         return true;
     }
     for (int retries = 0;; av_packet_unref(&packet)) {
@@ -81,10 +213,17 @@ bool MediaInput::ReadPacket(AVPacket& packet)
         if (result < 0)
             return false;
         const AVStream& stream = *m_file->streams[packet.stream_index];
-        if (stream.discard != AVDISCARD_ALL && IsSoundOrVideo(stream))
+        NoteBytes(packet);
+        AlignWithIndex(packet, stream);
+        NoteEnd(packet, stream);
+        if (IsWatched(stream) && IsSoundOrVideo(stream))
             m_timeLine.Place(packet, stream);
-        if (packet.stream_index == m_streamIndex && packet.size > 0)
+        if (packet.stream_index == m_streamIndex && packet.size > 0) {
+            m_followsZeros = IsPastZeros(packet);
+            if (m_followsZeros)
+                m_zerosFrom.reset();
             return true;
+        }
     }
 }
 
@@ -96,10 +235,14 @@ bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool cod
         return false;
     }
     if ((codedFrames && IsBlankPacket({packet.data, size_t(packet.size)})) ||
-        IsRefusal(avcodec_send_packet(&decoder, &packet)))
+        IsRefusal(avcodec_send_packet(&decoder, &packet))) {
         damage.PacketDamaged(placeOf(packet), goodEnd);
-    else
-        damage.PacketTaken();
+        return true;
+    }
+    // What comes before this packet was lost; a stream that only pauses has lost nothing.
+    if (m_followsZeros)
+        damage.Damaged(placeOf(packet), goodEnd);
+    damage.PacketTaken();
     return true;
 }
 
@@ -124,6 +267,7 @@ bool MediaInput::TrySeek(int64_t positionUs, int64_t latestUs)
     if (av_seek_frame(m_file.get(), guide.index, position, AVSEEK_FLAG_BACKWARD) < 0)
         return false;
     m_timeLine.Restart();
+    ForgetPositions();
     av_packet_unref(m_pending.get());
 
     for (const PacketPtr packet = MakePacket(); ReadPacket(*packet);) {
@@ -146,9 +290,19 @@ bool MediaInput::Rewind()
         return false;
     m_file = std::move(file);
     m_timeLine.Restart();
+    ForgetPositions();
     av_packet_unref(m_pending.get());
     SelectStream(m_streamIndex);
     return true;
+}
+
+void MediaInput::ForgetPositions()
+{
+    m_readTo.reset();
+    m_zerosFrom.reset();
+    m_followsZeros = false;
+    m_toAlign.clear();
+    m_indexShift.clear(); // a seek takes its times from the index
 }
 
 bool MediaInput::IsReachedByReading(int64_t fromUs, int64_t toUs) const

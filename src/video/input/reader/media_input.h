@@ -4,10 +4,14 @@
 // whichever is read faster or ends sooner, and they can be used from different threads.
 #pragma once
 
+#include "base/file.h"
 #include "video/input/damage.h"
 #include "video/input/reader/time_line.h"
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <vector>
 
 namespace tolvane {
 
@@ -24,8 +28,9 @@ public:
 
     const TimeLine& GetTimeLine() const { return m_timeLine; }
 
-    // Once, before reading.
+    // Once, before reading. The index of the sound that goes with a video stream, or -1.
     void SelectStream(int index);
+    int GetCompanionStream() const { return m_companion; }
 
     // The stream's next packet that has data, placed on the time line. False at the end and on a read error.
     bool ReadPacket(AVPacket& packet);
@@ -43,16 +48,50 @@ public:
     // Whether reading on from one time reaches the other at least as soon as a seek would.
     bool IsReachedByReading(int64_t fromUs, int64_t toUs) const;
 
+    // Where the packets of any stream read so far end, on the file's own clock from its start; nothing where streams
+    // that are not wanted are not read.
+    std::optional<int64_t> GetFurthestEndUs() const
+    {
+        return m_readsByIndex ? std::nullopt : std::optional(m_furthestEndUs);
+    }
+
+    // Once the packets are spent: whether the file ends in zeros past its last packet, as a download client leaves
+    // the part of a file that never came.
+    bool EndsInZeros();
+
 private:
     bool TrySeek(int64_t positionUs, int64_t latestUs);
     bool Rewind();
+    bool IsWatched(const AVStream& stream) const;
+    void NoteBytes(const AVPacket& packet);
+    void NoteEnd(const AVPacket& packet, const AVStream& stream);
+    bool IsPastZeros(const AVPacket& packet) const;
+    void AlignWithIndex(AVPacket& packet, const AVStream& stream);
+    void ForgetPositions();
+    LBufferedFileReader& GetBytes();
 
     std::string m_path;
     InputFormatPtr m_file;
     bool m_ignoreEditLists;
     TimeLine m_timeLine;
     int m_streamIndex = -1;
-    PacketPtr m_pending = MakePacket(); // the key frame that a seek has found
+    int m_companion = -1;
+    bool m_readsByIndex = false; // so that the positions of its packets tell nothing
+    bool m_watchAll = false;
+    std::vector<bool> m_watched; // the streams whose packets go on the time line
+
+    // By the positions of the packets of every stream, in bytes: what has been read, and where the last one starts.
+    std::optional<int64_t> m_readTo;
+    int64_t m_lastPacketAt = -1;
+    int64_t m_furthestEndUs = 0;
+    std::optional<int64_t> m_zerosFrom; // where zeros were passed over that the selected stream has not yet passed
+    bool m_followsZeros = false;        // its last packet came after them
+    std::optional<bool> m_endsInZeros;
+    std::vector<bool> m_toAlign; // the streams whose next packet past `m_alignFrom` is looked up in the index
+    int64_t m_alignFrom = 0;
+    std::map<int, int64_t> m_indexShift;        // by stream, in its time base
+    std::optional<LBufferedFileReader> m_bytes; // opened when they are looked into
+    PacketPtr m_pending = MakePacket();         // the key frame that a seek has found
 };
 
 } // namespace tolvane

@@ -109,14 +109,15 @@ private:
         return Rescale(*timeUs, m_rate, kSecondUs) - *m_origin;
     }
 
-    // Sound that is lost from some point on cuts the file short there, whatever its size.
+    // Sound that is lost from some point on cuts the file short there, whatever its size; so do zeros to its end.
     void End()
     {
         m_ended = true;
-        const int64_t streamEnd =
-            Rescale(m_input->GetTimeLine().GetLatestEndUs(), m_rate, kSecondUs) - m_origin.value_or(0);
+        const int64_t streamEndUs = m_input->GetTimeLine().GetEndUs(m_input->GetStream().index);
+        const int64_t streamEnd = Rescale(streamEndUs, m_rate, kSecondUs) - m_origin.value_or(0);
         m_cutShort =
             m_damage.EndsCutShort(std::max(streamEnd, GetGoodEnd()), MillisecondsToFrames(kNegligibleEndMs, m_rate));
+        m_cutShort = m_input->EndsInZeros() || m_cutShort;
     }
 
     int64_t GetGoodEnd() const { return m_decodedTo.value_or(m_end); }
@@ -128,9 +129,6 @@ private:
             return;
         const int64_t start = FindPlace(frame);
         const int64_t end = start + int64_t(samples.size()) / m_channels;
-        // Sound that jumps ahead was passed over, as a reader does where it finds its way again after damage.
-        if (m_decodedTo && start > *m_decodedTo)
-            m_damage.Damaged(*m_decodedTo, *m_decodedTo);
         m_damage.Recovered(start, end);
         m_decodedTo = end;
         if (end <= m_end)

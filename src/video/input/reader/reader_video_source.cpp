@@ -16,13 +16,6 @@ using Clock = std::chrono::steady_clock;
 // A damaged end no longer than this is counted as lost, not as the file cut short: a frame or two.
 constexpr int64_t kNegligibleEndUs = 100'000;
 
-// Pictures that come more than this many frames after the last one have been passed over, as a reader does where it
-// finds its way again after damage; unless the stream's own gaps elsewhere are as long. Its first pictures show what
-// its timing is.
-constexpr int64_t kMostFramesApart = 8;
-constexpr int64_t kLongestGapsApart = 4;
-constexpr int kPicturesThatShowTheTiming = 8;
-
 // A decoder that conceals damage says so of the pictures that it made up.
 bool IsConcealed(const AVFrame& picture)
 {
@@ -59,7 +52,11 @@ public:
         AVStream& stream = m_input->GetStream();
         m_format.frameRate = GetStreamFrameRate(file, stream);
         m_format.realFrameRate = GetStreamRealFrameRate(stream);
-        m_length = std::min(GetStreamEndMs(file, stream).value_or(kUnknownVideoLength), kUnknownVideoLength);
+        // Until the end is read, by what the file states of the streams that are read with it.
+        const std::optional<int64_t> statedUs = GetStatedEndUs(file, {stream.index, m_input->GetCompanionStream()});
+        const std::optional<int64_t> stated =
+            statedUs ? ToMillisecondsRoundingUp(*statedUs) : GetStreamEndMs(file, stream);
+        m_length = std::min(stated.value_or(kUnknownVideoLength), kUnknownVideoLength);
 
         LSilentTaskContext task;
         if (DecodeAhead(task, kNever, kMostPacketsBeforeFirstPicture) != Outcome::Picture)
@@ -112,7 +109,6 @@ public:
             m_showing = m_ahead = std::nullopt;
             m_entryTime = time;
             m_newestTime = m_endUs = 0;
-            m_picturesSinceEntry = 0;
             m_draining = m_ended = false;
             m_damage.Forget();
         }
@@ -197,8 +193,6 @@ private:
 
         const int64_t durationUs = picture->pkt_duration > 0 ? ToMicroseconds(picture->pkt_duration, timeBase)
                                                              : int64_t(kSecondUs / GetFrameRate());
-        if (IsPassedOver(timeUs, durationUs))
-            m_damage.Damaged(m_endUs, m_endUs);
         if (IsConcealed(*picture))
             m_damage.Damaged(timeUs, m_endUs);
         else
@@ -210,34 +204,32 @@ private:
         m_ahead = Picture{std::move(picture), time};
     }
 
-    // Whether the pictures before this one, which starts at `timeUs`, were passed over. An honest gap is kept as the
-    // measure of the stream's own timing.
-    bool IsPassedOver(int64_t timeUs, int64_t durationUs)
-    {
-        const int64_t gapUs = timeUs - m_endUs;
-        if (++m_picturesSinceEntry <= kPicturesThatShowTheTiming || gapUs <= 0)
-            return false;
-        if (gapUs > kMostFramesApart * durationUs && gapUs > kLongestGapsApart * m_longestGapUs)
-            return true;
-        m_longestGapUs = std::max(m_longestGapUs, gapUs);
-        return false;
-    }
-
-    // The length is now known. A last picture stays for as long as much sound follows it, as in a slide show.
+    // The length is now known. A last picture lasts as long as it states, or for as long as the sound goes on after
+    // it, as in a slide show. Streams that are not read with it, such as subtitles or other sound, decide nothing.
     void Finish()
     {
         m_ended = true;
-        const int64_t fileEndUs = m_input->GetTimeLine().GetLatestEndUs();
+        AVFormatContext& file = m_input->GetFile();
+        const AVStream& stream = m_input->GetStream();
+        const int sound = m_input->GetCompanionStream();
+        const int64_t videoEndUs = std::max(m_input->GetTimeLine().GetEndUs(stream.index), m_endUs);
+        const int64_t soundEndUs = sound >= 0 ? m_input->GetTimeLine().GetEndUs(sound) : 0;
+        const int64_t endUs = std::max(videoEndUs, soundEndUs);
         // Where pictures are lost from some point on, the file is cut short there, whatever its size.
-        const bool damagedToTheEnd = m_damage.EndsCutShort(std::max(fileEndUs, m_endUs), kNegligibleEndUs);
-        if (damagedToTheEnd || EndsPastFile(m_input->GetFile(), m_input->GetStream()) ||
-            EndsBeforeStatedDuration(m_input->GetFile(), std::max(fileEndUs, m_endUs)))
+        const bool damagedToTheEnd = m_damage.EndsCutShort(endUs, kNegligibleEndUs);
+        // The file as a whole is read to its stated end where any stream, such as subtitles, runs on so far.
+        const std::optional<int64_t> fileEndUs = m_input->GetFurthestEndUs();
+        if (damagedToTheEnd || m_input->EndsInZeros() || EndsPastFile(file, stream) ||
+            EndsBeforeStatedEnd(GetStatedEndUs(file, {stream.index, sound}), endUs) ||
+            (fileEndUs && EndsBeforeStatedEnd(GetStatedDurationUs(file), std::max(endUs, *fileEndUs))))
             SetError(VideoError::CutShort);
         if (m_endUs == 0)
             return;
-        const int64_t end = ToMillisecondsRoundingUp(fileEndUs > m_endUs + kSecondUs ? fileEndUs : m_endUs);
         const int64_t shortestEnd = m_newestTime + std::max<int64_t>(GetFrameTime(1, GetFrameRate()), 1);
-        m_length = std::max(std::min(std::max(m_length, shortestEnd), end), m_newestTime + 1);
+        m_length =
+            std::max(std::min(std::max(m_length, shortestEnd), ToMillisecondsRoundingUp(m_endUs)), m_newestTime + 1);
+        if (soundEndUs > m_endUs + kSecondUs)
+            m_length = std::max(m_length, ToMillisecondsRoundingUp(soundEndUs));
     }
 
     bool KeepFields() override { return KeepDecodedFields(); }
@@ -271,8 +263,6 @@ private:
     int64_t m_deliveredTime = 0;
     int64_t m_newestTime = 0; // of the last picture that was decoded
     int64_t m_endUs = 0;      // of the same picture
-    int m_picturesSinceEntry = 0;
-    int64_t m_longestGapUs = 0; // between pictures that were not passed over
     bool m_draining = false;
     bool m_ended = false;
     DamagedStretches m_damage; // in microseconds

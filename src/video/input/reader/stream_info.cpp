@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 extern "C" {
 #include <libavutil/display.h>
@@ -20,6 +21,29 @@ bool IsSet(AVRational value)
 bool HasOwnDuration(const AVStream& stream)
 {
     return stream.duration > 0 && IsSet(stream.time_base);
+}
+
+// "01:02:03.456000000", as Matroska writers tag each track.
+std::optional<int64_t> ParseTaggedDuration(const char* text)
+{
+    unsigned hours = 0, minutes = 0;
+    double seconds = 0;
+    if (!text || std::sscanf(text, "%u:%u:%lf", &hours, &minutes, &seconds) != 3 || minutes >= 60 || seconds < 0 ||
+        seconds >= 60)
+        return std::nullopt;
+    return (int64_t(hours) * 3600 + minutes * 60) * kSecondUs + std::llround(seconds * kSecondUs);
+}
+
+std::optional<int64_t> GetOwnStatedEndUs(const AVFormatContext& file, const AVStream& stream)
+{
+    const int64_t origin = file.start_time != AV_NOPTS_VALUE ? file.start_time : 0;
+    if (HasOwnDuration(stream)) {
+        const int64_t startUs =
+            stream.start_time != AV_NOPTS_VALUE ? ToMicroseconds(stream.start_time, stream.time_base) : origin;
+        return std::max<int64_t>(startUs - origin, 0) + ToMicroseconds(stream.duration, stream.time_base);
+    }
+    const AVDictionaryEntry* tag = av_dict_get(stream.metadata, "DURATION", nullptr, 0);
+    return ParseTaggedDuration(tag ? tag->value : nullptr);
 }
 
 } // namespace
@@ -112,13 +136,33 @@ bool EndsPastFile(AVFormatContext& file, const AVStream& stream)
     return last && size >= 0 && last->pos > size - std::min<int64_t>(last->size, size);
 }
 
-bool EndsBeforeStatedDuration(const AVFormatContext& file, int64_t endUs)
+std::optional<int64_t> GetStatedDurationUs(const AVFormatContext& file)
+{
+    if (file.duration_estimation_method != AVFMT_DURATION_FROM_STREAM || file.duration <= 0)
+        return std::nullopt;
+    return file.duration;
+}
+
+std::optional<int64_t> GetStatedEndUs(const AVFormatContext& file, std::initializer_list<int> streams)
+{
+    if (!GetStatedDurationUs(file))
+        return std::nullopt;
+    std::optional<int64_t> end;
+    for (const int index : streams) {
+        if (index < 0)
+            continue;
+        const std::optional<int64_t> own = GetOwnStatedEndUs(file, *file.streams[index]);
+        if (!own)
+            return std::nullopt;
+        end = std::max(end.value_or(0), *own);
+    }
+    return end;
+}
+
+bool EndsBeforeStatedEnd(std::optional<int64_t> statedUs, int64_t endUs)
 {
     constexpr int64_t kShareOfDuration = 50; // 2 %
-    const int64_t stated = file.duration;
-    if (file.duration_estimation_method != AVFMT_DURATION_FROM_STREAM || stated == AV_NOPTS_VALUE || stated <= 0)
-        return false;
-    return endUs < stated - std::max(kSecondUs, stated / kShareOfDuration);
+    return statedUs && *statedUs > 0 && endUs < *statedUs - std::max(kSecondUs, *statedUs / kShareOfDuration);
 }
 
 int GetStreamRotation(const AVStream& stream)

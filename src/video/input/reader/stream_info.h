@@ -3,6 +3,7 @@
 
 #include "codec/ffmpeg.h"
 
+#include <initializer_list>
 #include <optional>
 
 namespace tolvane {
@@ -34,10 +35,18 @@ std::optional<int64_t> GetStreamEndMs(const AVFormatContext& file, const AVStrea
 // Whether the file's index places the stream's last packet beyond the end of the file, as in one that was cut.
 bool EndsPastFile(AVFormatContext& file, const AVStream& stream);
 
-// Whether the file states how long it is and its streams, which end at `endUs`, end well before that: more than a
-// second, or 2 % of it where that is more. Where the file states nothing, as a transport stream, FFmpeg reckons a
-// duration from the last time stamps or from the bit rate, which tells nothing of the kind.
-bool EndsBeforeStatedDuration(const AVFormatContext& file, int64_t endUs);
+// How long the file states that it is, with all its streams. Nothing where it states no duration: then FFmpeg reckons
+// one from the last time stamps or from the bit rate, which tells nothing of the kind.
+std::optional<int64_t> GetStatedDurationUs(const AVFormatContext& file);
+
+// Where the streams end, on the file's time line, by what the file states of each: its own duration, or the duration
+// that a Matroska writer leaves in its tags. Nothing where one of them states none, or the file states no duration.
+// Negative indexes are left out.
+std::optional<int64_t> GetStatedEndUs(const AVFormatContext& file, std::initializer_list<int> streams);
+
+// Whether streams that end at `endUs` end well before what is stated of them: more than a second, or 2 % of it where
+// that is more.
+bool EndsBeforeStatedEnd(std::optional<int64_t> statedUs, int64_t endUs);
 
 // When the packet is shown. Without a presentation time, the latest that the decoder's reordering can make it.
 std::optional<int64_t> GetShowingTimeUs(const AVPacket& packet, const AVStream& stream);

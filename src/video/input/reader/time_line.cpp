@@ -60,6 +60,12 @@ void TimeLine::Place(AVPacket& packet, const AVStream& stream)
     }
 }
 
+int64_t TimeLine::GetEndUs(int streamIndex) const
+{
+    const auto track = m_tracks.find(streamIndex);
+    return track != m_tracks.end() ? track->second.endUs.value_or(0) : 0;
+}
+
 void TimeLine::Restart()
 {
     m_tracks.clear();

@@ -21,6 +21,8 @@ public:
 
     int64_t ToFileTimeUs(int64_t timeUs) const { return timeUs + m_originUs.value_or(0); }
     int64_t GetLatestEndUs() const { return m_latestEndUs.value_or(0); }
+    // Of one stream's last packet so far; 0 before any.
+    int64_t GetEndUs(int streamIndex) const;
     bool HasJumped() const { return m_hasJumped; }
 
 private:
