@@ -783,7 +783,7 @@ TEST_F(CommandLine, AHiddenRunWhoseDisplayStopsAnsweringEnds)
     display.Stop();
     drive.ClearFaults();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run.Status(), 0);
+    EXPECT_EQ(run.Status(), 0) << run.Errors();
     EXPECT_LT(SecondsSince(start), 15);
     display.Resume();
     EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/a.txt", "-i", drive.PathOf("disc.iso")}), "content");
