@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -173,6 +174,10 @@ public:
         if (m_server && m_server->IsRunning())
             m_server->Kill();
     }
+
+    // It still takes connections into its queue, and answers nothing.
+    void Stop() { m_server->SendSignal(SIGSTOP); }
+    void Resume() { m_server->SendSignal(SIGCONT); }
 
 private:
     std::optional<ChildProcess> m_server;
@@ -701,6 +706,88 @@ TEST_F(CommandLine, AHiddenRunNeedsNoDisplayWhateverTheVariablesSay)
         EXPECT_EQ(shown.Status(), 1) << platform;
         EXPECT_THAT(shown.Errors(), HasSubstr("There is no display")) << platform;
     }
+}
+
+// A display of TCP that takes the connection and never says a word, as the far end of a tunnel that has gone quiet
+// does. It lives as long as the object.
+class SilentDisplay {
+public:
+    SilentDisplay()
+    {
+        for (int number = 90; number < 200 && m_number < 0; ++number) {
+            m_socket = Descriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            const sockaddr_in address = LoopbackAddress(kFirstPort + number);
+            if (bind(m_socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                listen(m_socket.Get(), 16) == 0)
+                m_number = number;
+        }
+        EXPECT_GE(m_number, 0) << "no port for a display";
+    }
+
+    LStringMap Environment() const { return {{"DISPLAY", FormatString("127.0.0.1:%d", m_number)}}; }
+
+private:
+    static constexpr int kFirstPort = 6000; // that of display 0
+    Descriptor m_socket;
+    int m_number = -1;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A display that takes the connection and does not answer (a stopped server, a tunnel whose far end is gone) holds
+// no launch: a hidden run burns without it, and one that would show its window says why it cannot.
+TEST_F(CommandLine, ADisplayThatDoesNotAnswerHoldsNoLaunch)
+{
+    const SilentDisplay silent;
+    XServer stopped;
+    stopped.Stop();
+    const std::pair<std::string, LStringMap> displays[] = {
+        {"a display that says nothing", silent.Environment()},
+        {"a stopped X server", stopped.Environment()},
+    };
+    const std::string folder = TestPath("d");
+    WriteTestFile("d/a.txt", "content");
+    for (const auto& [what, environment] : displays) {
+        LStringMap launchEnvironment = environment;
+        launchEnvironment.emplace("QT_QPA_PLATFORM", "");
+        const auto start = std::chrono::steady_clock::now();
+        Launch hidden({"-hide", "-type", "datadvd", "-file", folder, "-drive", "out.iso", "-burn", "-exit"},
+                      launchEnvironment);
+        EXPECT_EQ(hidden.Status(), 0) << what;
+        EXPECT_LT(SecondsSince(start), 15) << what;
+        EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/d/a.txt", "-i", TestPath("out.iso")}), "content") << what;
+        DeleteFile(TestPath("out.iso"));
+
+        const auto shownStart = std::chrono::steady_clock::now();
+        Launch shown({"-type", "datadvd", "-file", folder}, launchEnvironment);
+        EXPECT_EQ(shown.Status(), 1) << what;
+        EXPECT_LT(SecondsSince(shownStart), 15) << what;
+        EXPECT_THAT(shown.Errors(), HasSubstr("did not answer within 5 seconds, so there is no window to open."))
+            << what;
+    }
+}
+
+// A display that stops answering while a hidden run works lets it end all the same, on its own status.
+TEST_F(CommandLine, AHiddenRunWhoseDisplayStopsAnsweringEnds)
+{
+    XServer display;
+    SimulatedDrive drive("A", "CD-R");
+    drive.Stall(SimulatedDrive::kWrite, 1);
+    Launch run({"-hide", "-exit", "-type", "datacd", "-drive", drive.Name(), "-file", WriteTestFile("a.txt", "content"),
+                "-burn"},
+               display.Environment());
+    ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+    display.Stop();
+    drive.ClearFaults();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.Status(), 0) << run.Errors();
+    EXPECT_LT(SecondsSince(start), 15);
+    display.Resume();
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/a.txt", "-i", drive.PathOf("disc.iso")}), "content");
+    EXPECT_FALSE(FileExists(GetPipePath("Tolvane")));
 }
 
 // What follows -version is not looked at, -hide included, and it needs no display. A running instance is not asked:

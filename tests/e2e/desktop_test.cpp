@@ -14,6 +14,7 @@
 namespace tolvane::test {
 namespace {
 
+using testing::AllOf;
 using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
@@ -331,6 +332,41 @@ TEST_F(DesktopJourney, EscapeAndReturnDuringABurnKeepItGoing)
     drive.ClearFaults();
     EXPECT_TRUE(WaitUntil([&] { return !drive.IsLocked(); }));
     EXPECT_THAT(RunTool({"isoinfo", "-J", "-f", "-i", drive.PathOf("disc.iso")}), HasSubstr("/big"));
+}
+
+// The tree shows a name as standard error does: controls that would make it read as another name, and bytes that are
+// no UTF-8, are made visible. A burn says what the disc makes of each name that it changes.
+TEST_F(DesktopJourney, TheTreeShowsNamesAsTheyAreAndABurnSaysWhatTheDiscMakesOfThem)
+{
+    const std::string untitled = "Tolvane by Qor Software - Untitled.tvp";
+    LStringList line{"-type", "udfdvd"};
+    for (const std::string name : {"bad\xff\xfename.txt", "new\nline.txt", "rtl\u202etxt.exe"})
+        line.push_back(WriteTestFile(name, "x"));
+    GalleryRun program = LaunchFromDesktop(line);
+    ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
+    desktop.Click(At(kFirstTreeChild));
+
+    // What each row shows reaches the clipboard from its name's editor.
+    LStringList shown;
+    for (int row = 0; row < 3; ++row) {
+        Keys({"F2", "ctrl+a", "ctrl+c", "Escape"});
+        shown.push_back(desktop.ReadClipboard());
+        Keys({"Down"});
+    }
+    desktop.SaveScreenshot(TestPath("names.png"));
+    EXPECT_THAT(shown, testing::ElementsAre("bad\\xff\\xfename.txt", "new\\x0aline.txt", "rtl\\u202etxt.exe"));
+
+    Keys({"ctrl+g"}); // to an image file
+    KeysFor({"ctrl+x"}, "Burn DVD (UDF)");
+    KeysFor({"Return"}, "Select enter an ISO Image to create");
+    AnswerFilePanel("Select enter an ISO Image to create", TestPath("names.iso"));
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    desktop.SaveScreenshot(TestPath("burned.png"));
+    Keys({"Return"});
+    EXPECT_THAT(program.WaitFor("tolvane: /bad"), testing::Optional(HasSubstr("is named badÿþname.txt on the disc")));
+    EXPECT_THAT(program.WaitFor("tolvane: /new"), testing::Optional(HasSubstr("is named new_line.txt on the disc")));
+    const std::string listing = RunTool({"7z", "l", "-slt", TestPath("names.iso")});
+    EXPECT_THAT(listing, AllOf(HasSubstr("Path = badÿþname.txt\n"), HasSubstr("Path = new_line.txt\n")));
 }
 
 // A busy window takes no line, but a launch from the desktop does not stay behind with a box of its own: a plain one

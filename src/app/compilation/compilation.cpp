@@ -35,7 +35,7 @@ void AppendLongNames(const LFileSystemNode& folder, const std::string& prefix, s
 {
     for (const auto& child : folder.Children()) {
         if (child->Name().size() > kLongestJolietName)
-            lines += prefix + "/" + child->Name() + "\r\n";
+            lines += EscapeName(prefix + "/" + child->Name()) + "\r\n";
         if (child->IsDirectory())
             AppendLongNames(*child, prefix + "/" + child->Name(), lines);
     }

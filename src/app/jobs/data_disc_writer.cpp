@@ -26,10 +26,34 @@ bool IsCompleteVideoFolder(const LFileSystemNode& folder)
                        [&](std::string_view name) { return FindChildNoCase(folder, name, false); });
 }
 
-// Joliet names hold none of * / : ; ? \ and no control characters, which the image replaces, and readers look them up
-// without regard to case, so that of two names that differ only in it, one gets a number. The first few of the names
-// so changed are told, so that a name on the disc can be found again.
-void TellJolietReplacements(Messages& messages, const LFileSystemNode& folder, const std::string& prefix, int& count)
+std::string_view ExplainNameChange(NameChange change, NameRules rules)
+{
+    const bool joliet = rules == NameRules::Joliet;
+    switch (change) {
+    case NameChange::NotUtf8:
+        return "since the bytes of its name that are no UTF-8 are read as ISO 8859-1";
+    case NameChange::Characters:
+        return joliet ? "since Joliet names cannot hold * / : ; ? \\ or control characters"
+                      : "since UDF names cannot hold / or control characters";
+    case NameChange::Length:
+        return joliet ? "since Joliet names hold at most 64 characters"
+                      : "since a UDF name holds at most 254 characters of ISO 8859-1, or 127 of others";
+    case NameChange::FinalStop:
+        return "since readers of Joliet drop the full stop that ends a name";
+    case NameChange::Clash:
+    case NameChange::Kept:
+        break;
+    }
+    return joliet ? "since Joliet does not tell names apart by letter case"
+                  : "since another name of its folder is the same on the disc";
+}
+
+// Readers show the Joliet or the UDF names of a disc, which hold only what their rules allow (Joliet, for one, looks
+// names up without regard to case, so that of two names that differ only in it, one gets a number). The first few of
+// the names so changed are told, with the reason, so that a name on the disc can be found again; a name that both
+// file systems change alike is told once.
+void TellChangedNames(Messages& messages, const LFileSystemNode& folder, const std::string& prefix,
+                      std::span<const NameRules> systems, int& count)
 {
     constexpr int kMostTold = 20;
     std::vector<const LFileSystemNode*> children;
@@ -38,25 +62,28 @@ void TellJolietReplacements(Messages& messages, const LFileSystemNode& folder, c
         children.push_back(child.get());
         siblings.push_back({.name = child->Name(), .isDirectory = child->IsDirectory()});
     }
-    const std::vector<std::u16string> names = MakeDiscNames(siblings, NameRules::Joliet);
-    std::vector<std::u16string> replaced;
-    for (const ImageEntry& sibling : siblings)
-        replaced.push_back(ToDiscCharacters(sibling.name, NameRules::Joliet));
+    std::vector<std::vector<std::u16string>> names;
+    for (const NameRules rules : systems)
+        names.push_back(MakeDiscNames(siblings, rules));
 
     for (size_t i = 0; i < siblings.size(); ++i) {
         const LFileSystemNode& child = *children[i];
         const std::string path = prefix + "/" + child.Name();
-        const std::string onDisc = Utf16ToUtf8(names[i]);
-        if (onDisc != child.Name() && ++count <= kMostTold) {
-            const bool forCase = names[i] != replaced[i] && std::ranges::count(replaced, replaced[i]) == 1;
-            messages.Log(FormatString(forCase ? "%s is named %s on the disc, since Joliet does not tell names apart by "
-                                                "letter case."
-                                              : "%s is named %s on the disc, since Joliet names cannot hold * / : ; ? "
-                                                "\\ or control characters.",
-                                      messages.Name(path), messages.Name(onDisc)));
+        const std::u16string* told = nullptr;
+        for (size_t system = 0; system < systems.size(); ++system) {
+            const std::u16string& onDisc = names[system][i];
+            const NameChange change = FindNameChange(child.Name(), onDisc, systems[system]);
+            if (change == NameChange::Kept || (told && *told == onDisc))
+                continue;
+            told = &onDisc;
+            if (++count <= kMostTold) {
+                messages.Log(FormatString("%s is named %s on the disc, %s.", messages.Name(path),
+                                          messages.Name(Utf16ToUtf8(onDisc)),
+                                          ExplainNameChange(change, systems[system])));
+            }
         }
         if (child.IsDirectory())
-            TellJolietReplacements(messages, child, path, count);
+            TellChangedNames(messages, child, path, systems, count);
     }
     if (prefix.empty() && count > kMostTold)
         messages.Log(FormatString("%d more names are changed in the same way.", count - kMostTold));
@@ -70,14 +97,20 @@ public:
     BurnErrorCode Prepare() override
     {
         const CompilationType type = m_compilation.Type();
-        if (!GetCompilationFileSystems(type).joliet || GetCompilationMediaClass(type) == MediaClass::HdDvd)
-            return {};
-        if (const std::string names = CollectLongNames(m_compilation.Tree()); !names.empty()) {
-            ShowNamesTooLong(m_messages, names);
-            return BurnError::Cancelled;
+        const DiscFileSystems systems = GetCompilationFileSystems(type);
+        if (systems.joliet && GetCompilationMediaClass(type) != MediaClass::HdDvd) {
+            if (const std::string names = CollectLongNames(m_compilation.Tree()); !names.empty()) {
+                ShowNamesTooLong(m_messages, names);
+                return BurnError::Cancelled;
+            }
         }
-        int replaced = 0;
-        TellJolietReplacements(m_messages, m_compilation.Root(), {}, replaced);
+        std::vector<NameRules> shown;
+        if (systems.joliet)
+            shown.push_back(NameRules::Joliet);
+        if (systems.udf != UdfRevision::None)
+            shown.push_back(NameRules::Udf);
+        int changed = 0;
+        TellChangedNames(m_messages, m_compilation.Root(), {}, shown, changed);
         return {};
     }
 

@@ -2,6 +2,7 @@
 #include "app/mainwindow/compilation_views.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
+#include "base/text.h"
 
 namespace tolvane {
 namespace {
@@ -11,6 +12,13 @@ enum Icon { kDiscIcon, kFileIcon, kFolderIcon };
 auto RaiseWhileInScope(bool& flag)
 {
     return ScopeExit([&flag, before = std::exchange(flag, true)] { flag = before; });
+}
+
+// As standard error shows it: a control of text direction would make it read as another name, a line break would
+// hide its end, and bytes that are no UTF-8 would all look alike.
+std::string ShownName(const LFileSystemNode& node)
+{
+    return EscapeName(node.Name());
 }
 
 } // namespace
@@ -31,7 +39,7 @@ void DataTreeView::Update()
         return;
     const auto changing = RaiseWhileInScope(m_changing);
     if (const LFileSystemNode& root = m_compilation.Root(); !ItemOf(root)) {
-        m_items[&root] = m_window.AddTreeItemLast(kDataTreeId, root.Name(), kDiscIcon, ToItemData(&root));
+        m_items[&root] = m_window.AddTreeItemLast(kDataTreeId, ShownName(root), kDiscIcon, ToItemData(&root));
         m_incompleteFolders.insert(&root);
     }
     for (const LFileSystemNode* folder : std::exchange(m_incompleteFolders, {})) {
@@ -46,7 +54,7 @@ void DataTreeView::InsertMissingChildren(const LFileSystemNode& folder)
     int position = 0;
     for (const auto& child : folder.Children()) {
         if (!ItemOf(*child)) {
-            m_items[child.get()] = m_window.InsertTreeItem(kDataTreeId, child->Name(), GetFileIconIndex(*child),
+            m_items[child.get()] = m_window.InsertTreeItem(kDataTreeId, ShownName(*child), GetFileIconIndex(*child),
                                                            ToItemData(child.get()), parent, position);
             InsertMissingChildren(*child);
             if (child->IsDirectory())
@@ -65,7 +73,7 @@ void DataTreeView::NoteAdded(const LFileSystemNode& node)
 void DataTreeView::NoteRenamed(const LFileSystemNode& node)
 {
     if (!node.Parent())
-        return m_window.SetTreeItemText(kDataTreeId, ItemOf(node), node.Name());
+        return m_window.SetTreeItemText(kDataTreeId, ItemOf(node), ShownName(node));
     // It has a new place among its siblings.
     Remove(node);
     NoteAdded(node);
@@ -142,14 +150,15 @@ int DataTreeView::GetFileIconIndex(const LFileSystemNode& node)
 void DataTreeView::OnEndLabelEdit(int, LTreeItem item, const std::string& text)
 {
     LFileSystemNode* node = NodeOf(item);
-    if (!node || text == node->Name())
+    // The editor begins with the name as it is shown.
+    if (!node || text == node->Name() || text == ShownName(*node))
         return;
     const NameVerdict verdict = CheckNodeName(*node, text);
     if (verdict.title == kNameExistsTitle)
         return m_messages.ShowError(verdict.complaint, verdict.title);
     if (!verdict.complaint.empty()) {
         if (PixelRect cell; m_window.GetTreeItemRect(kDataTreeId, item, cell)) {
-            cell.width = std::min(cell.width, LWindow::GetTextWidth(node->Name()) + cell.height); // with its icon
+            cell.width = std::min(cell.width, LWindow::GetTextWidth(ShownName(*node)) + cell.height); // with its icon
             m_window.ShowCellBubbleTip(kDataTreeId, cell, verdict.complaint, verdict.title);
         } else {
             m_window.ShowBubbleTip(kDataTreeId, verdict.complaint, verdict.title);

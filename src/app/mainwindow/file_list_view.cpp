@@ -1,6 +1,7 @@
 #include "app/compilation/name_checks.h"
 #include "app/compilation/video_titles.h"
 #include "app/mainwindow/compilation_views.h"
+#include "base/text.h"
 #include "base/time_text.h"
 
 #include <algorithm>
@@ -57,8 +58,9 @@ void FileListView::UpdateRow(size_t row)
     const auto set = [&](Column column, std::string_view text) {
         m_window.SetListItemText(kFileListId, int(row), column, text);
     };
-    set(kNameColumn, m_compilation.RowName(row));
-    set(kPathColumn, m_compilation.RowPath(row));
+    // As standard error shows them: no control can make one read as another, and bytes that are no UTF-8 show.
+    set(kNameColumn, EscapeName(m_compilation.RowName(row)));
+    set(kPathColumn, EscapeName(m_compilation.RowPath(row)));
     if (m_compilation.Titles().empty())
         return set(kDurationColumn, FormatTimeHmsTenths(m_compilation.Tracks()[row].durationMs));
     const VideoTitleItem& title = m_compilation.Titles()[row];
@@ -85,7 +87,8 @@ std::optional<size_t> FileListView::FirstSelectedRow() const
 void FileListView::OnEndLabelEdit(int, const std::string& text)
 {
     const std::optional<size_t> row = FirstSelectedRow();
-    if (!row || text == m_compilation.RowName(*row))
+    // The editor begins with the name as it is shown.
+    if (!row || text == m_compilation.RowName(*row) || text == EscapeName(m_compilation.RowName(*row)))
         return;
     if (const NameVerdict verdict = CheckRowName(m_compilation, *row, text); verdict.name)
         m_compilation.RenameRow(*row, *verdict.name);

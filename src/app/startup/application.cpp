@@ -244,8 +244,13 @@ std::optional<int> ApplicationRun::RunStartupChecks() const
 {
     if (m_launch.hidden)
         return m_switches.survey ? std::optional(0) : std::nullopt;
-    if (!m_interactive)
-        return Refuse("There is no display to open a window on. With -hide, Tolvane runs without one.");
+    if (!m_interactive) {
+        const std::string silent = GetSilentDisplay();
+        return Refuse(silent.empty() ? "There is no display to open a window on. With -hide, Tolvane runs without one."
+                                     : FormatString("The display %s did not answer within %d seconds, so there is no "
+                                                    "window to open. With -hide, Tolvane runs without one.",
+                                                    EscapeName(silent), kDisplayAnswerSeconds));
+    }
     StartToolkit();
     if (!StartupVersionChecks())
         return 0;

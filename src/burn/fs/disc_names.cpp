@@ -26,7 +26,9 @@ char16_t ToDiscCharacter(char16_t c, NameRules rules)
         return ToDCharacter(c);
     if (rules == NameRules::Joliet)
         return c < u' ' || std::u16string_view(u"*/:;?\\").find(c) != std::u16string_view::npos ? kReplacement : c;
-    return c == 0 || c == u'/' ? kReplacement : c;
+    // Readers show a control character each in a way of their own, or not at all; in its place the name reads the
+    // same everywhere.
+    return c < u' ' || c == u'/' ? kReplacement : c;
 }
 
 // A name in allowed characters but of any length, split where a number can go in.
@@ -48,11 +50,16 @@ SplitName SplitAtExtension(const ImageEntry& entry, NameRules rules)
     return {ToDiscCharacters(name, rules), {}};
 }
 
-size_t LongestName(const SplitName& name, NameRules rules)
+size_t LongestName(bool latin1, NameRules rules)
 {
     if (rules == NameRules::Udf)
-        return IsLatin1(name.stem) && IsLatin1(name.extension) ? 254 : 127;
+        return latin1 ? 254 : 127;
     return rules == NameRules::Joliet ? 64 : 30;
+}
+
+size_t LongestName(const SplitName& name, NameRules rules)
+{
+    return LongestName(IsLatin1(name.stem) && IsLatin1(name.extension), rules);
 }
 
 std::u16string Compose(const SplitName& name, std::u16string_view suffix, NameRules rules)
@@ -104,6 +111,23 @@ std::vector<std::u16string> MakeDiscNames(std::span<const ImageEntry> siblings, 
             names[i] = Compose(SplitAtExtension(siblings[i], rules), NumberSuffix(++number, rules), rules);
     }
     return names;
+}
+
+NameChange FindNameChange(std::string_view name, std::u16string_view onDisc, NameRules rules)
+{
+    if (!IsValidUtf8(name))
+        return NameChange::NotUtf8;
+    const std::u16string wide = Utf8ToUtf16(name);
+    if (wide == onDisc)
+        return NameChange::Kept;
+    const std::u16string allowed = ToDiscCharacters(name, rules);
+    if (allowed != wide)
+        return NameChange::Characters;
+    if (allowed.size() > LongestName(IsLatin1(allowed), rules))
+        return NameChange::Length;
+    if (rules == NameRules::Joliet && allowed.ends_with(u'.'))
+        return NameChange::FinalStop;
+    return NameChange::Clash;
 }
 
 std::u16string ToDiscCharacters(std::string_view text, NameRules rules)

@@ -11,21 +11,31 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPluginLoader>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/fb.h>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace tolvane {
@@ -80,9 +90,41 @@ Function FindFunction(void* library, const char* name)
     return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
 }
 
+std::string g_silentDisplay;
+
+// A display that takes the connection and then says nothing (a stopped server, a tunnel whose far end is gone) would
+// hold the caller for ever, so the question is asked on a thread of its own, and is given up after a while: that
+// thread is left to its wait, which ends with the process. Without a thread to spare, it is asked here.
+bool AnswersInTime(std::string_view display, std::function<bool()> question)
+{
+    struct Answer {
+        std::mutex lock;
+        std::condition_variable given;
+        std::optional<bool> reached;
+    };
+    const auto answer = std::make_shared<Answer>();
+    try {
+        std::thread([answer, question] {
+            const bool reached = question();
+            const std::scoped_lock lock(answer->lock);
+            answer->reached = reached;
+            answer->given.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return question();
+    }
+    std::unique_lock lock(answer->lock);
+    if (answer->given.wait_for(lock, std::chrono::seconds(kDisplayAnswerSeconds),
+                               [&] { return answer->reached.has_value(); }))
+        return *answer->reached;
+    g_silentDisplay = display;
+    return false;
+}
+
 bool CanReachX11()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
         return false;
     void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
     const auto connect = FindFunction<void* (*)(const char*, int*)>(library, "xcb_connect");
@@ -90,25 +132,38 @@ bool CanReachX11()
     const auto disconnect = FindFunction<void (*)(void*)>(library, "xcb_disconnect");
     if (!connect || !hasError || !disconnect)
         return false;
-    void* connection = connect(nullptr, nullptr); // never null: a failed one carries its error
-    const bool reached = hasError(connection) == 0;
-    disconnect(connection);
+    // Asked once for every platform entry that needs it.
+    static const bool reached = AnswersInTime(display.toStdString(), [=] {
+        void* connection = connect(nullptr, nullptr); // never null: a failed one carries its error
+        const bool answered = hasError(connection) == 0;
+        disconnect(connection);
+        return answered;
+    });
     return reached;
 }
 
+// A compositor takes the connection in its listening socket even while it is stopped: only a round trip shows that
+// it answers.
 bool CanReachWayland()
 {
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    const QByteArray display = qgetenv("WAYLAND_DISPLAY");
+    if (display.isEmpty())
         return false;
     void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
     const auto connect = FindFunction<void* (*)(const char*)>(library, "wl_display_connect");
+    const auto roundTrip = FindFunction<int (*)(void*)>(library, "wl_display_roundtrip");
     const auto disconnect = FindFunction<void (*)(void*)>(library, "wl_display_disconnect");
-    if (!connect || !disconnect)
+    if (!connect || !roundTrip || !disconnect)
         return false;
-    void* connection = connect(nullptr);
-    if (connection)
+    static const bool reached = AnswersInTime(display.toStdString(), [=] {
+        void* connection = connect(nullptr);
+        if (!connection)
+            return false;
+        const bool answered = roundTrip(connection) >= 0;
         disconnect(connection);
-    return connection != nullptr;
+        return answered;
+    });
+    return reached;
 }
 
 Descriptor OpenDevice(const QString& path)
@@ -239,6 +294,18 @@ const std::optional<QString>& GetPlatform(ToolkitStart start = ToolkitStart::Sho
 
 bool g_withoutDisplay = false;
 
+// Qt's last word to an X server is an event that it sends itself, and its teardown waits for that event to come back:
+// a server that has stopped answering would keep the process for ever. The connection is then cut under it.
+int FindX11Descriptor()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return -1;
+    void* library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    const auto descriptor = FindFunction<int (*)(xcb_connection_t*)>(library, "xcb_get_file_descriptor");
+    return descriptor ? descriptor(x11->connection()) : -1;
+}
+
 } // namespace
 
 bool HasDisplay()
@@ -249,6 +316,11 @@ bool HasDisplay()
 bool IsWithoutDisplay()
 {
     return g_withoutDisplay;
+}
+
+std::string GetSilentDisplay()
+{
+    return g_silentDisplay;
 }
 
 void StartToolkit(ToolkitStart start)
@@ -277,8 +349,23 @@ void StopToolkit()
 {
     if (!QCoreApplication::instance())
         return;
+    g_displayLostHandler = nullptr; // what it would end is gone
     RemoveQtMainLoop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::optional<std::jthread> watch;
+    if (const int display = FindX11Descriptor(); display >= 0) {
+        try {
+            watch.emplace([display](const std::stop_token& stop) {
+                std::mutex lock;
+                std::condition_variable_any woken;
+                std::unique_lock held(lock);
+                woken.wait_for(held, stop, std::chrono::seconds(kDisplayAnswerSeconds), [] { return false; });
+                if (!stop.stop_requested())
+                    shutdown(display, SHUT_RDWR);
+            });
+        } catch (const std::system_error&) {
+        }
+    }
     delete QCoreApplication::instance();
 }
 

@@ -3,12 +3,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace tolvane {
 
+// How long a display may take to answer a connection. A run does without one that has not answered by then.
+constexpr int kDisplayAnswerSeconds = 5;
+
 // Whether a display that the environment names can be reached. Asked once, the first time.
 bool HasDisplay();
+
+// The display that the environment names but that did not answer in time ("127.0.0.1:99"); empty when none was asked,
+// or all answered or refused.
+std::string GetSilentDisplay();
 
 enum class ToolkitStart {
     Shown,    // on the display that the environment names
@@ -29,7 +37,8 @@ bool IsWithoutDisplay();
 void SetDisplayLostHandler(std::function<void()> handler);
 bool IsDisplayLost();
 
-// Closes the connection. Call it before main() returns, after the last window object is gone.
+// Closes the connection, within kDisplayAnswerSeconds also when the display has stopped answering. Call it before
+// main() returns, after the last window object is gone.
 void StopToolkit();
 
 // Handles the events that are waiting.

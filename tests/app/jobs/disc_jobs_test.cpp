@@ -331,6 +331,39 @@ TEST_F(DiscJobsTest, ANameThatJolietCannotHoldIsSaidToBeChanged)
     EXPECT_THAT(udf, AllOf(HasSubstr("Path = Case.txt\n"), HasSubstr("Path = case.TXT\n")));
 }
 
+// UDF keeps a name unless it holds bytes that are no UTF-8, a control character, or more than UDF holds. What such a
+// name becomes is said, and why; once on a disc that has Joliet too.
+TEST_F(DiscJobsTest, ANameThatUdfChangesIsSaidToBeChanged)
+{
+    AddFile("new\nline.txt");
+    AddFile("bad\xff\xfename.txt");
+    AddFile("rtl\u202etxt.exe");
+    const std::string_view undecoded = "/bad\\xff\\xfename.txt is named badÿþname.txt on the disc, since the bytes "
+                                       "of its name that are no UTF-8 are read as ISO 8859-1.";
+    messages.SetHidden(true);
+    for (const CompilationType type : {DataDvdHybrid, DataDvdUdf}) {
+        SCOPED_TRACE(GetCompilationTypeName(type));
+        if (type == DataDvdUdf) { // longer than Joliet holds
+            LFileSystemNode* node = compilation.AddNode(
+                compilation.Root(), std::make_unique<LFileSystemNode>(WriteTestFile("long", "long"), false, 4, 0));
+            compilation.RenameNode(*node, std::string(250, 'y') + "\u20ac.txt");
+        }
+        compilation.SetType(type);
+        messages.StartTranscript();
+        ASSERT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
+        const std::string transcript = messages.TakeTranscript();
+        EXPECT_THAT(transcript, HasSubstr("/new\\x0aline.txt is named new_line.txt on the disc, since"));
+        EXPECT_THAT(transcript, HasSubstr(undecoded));
+        EXPECT_EQ(transcript.find(undecoded), transcript.rfind(undecoded));
+        EXPECT_THAT(transcript, Not(HasSubstr("rtl")));
+        if (type == DataDvdUdf) {
+            EXPECT_THAT(transcript, HasSubstr(FormatString(" is named %s.txt on the disc, since a UDF name holds at "
+                                                           "most 254 characters of ISO 8859-1, or 127 of others.",
+                                                           std::string(123, 'y'))));
+        }
+    }
+}
+
 TEST_F(DiscJobsTest, AnIncompleteVideoFolderIsBurnedAsDataAfterAWarning)
 {
     compilation.AddFolder(compilation.Root(), "video_ts");

@@ -216,6 +216,25 @@ TEST(DiscImage, NamesThatDoNotFitBecomeUniqueAndKeepTheirExtension)
         EXPECT_THAT(std::string(name), testing::MatchesRegex("/[A-Z0-9_]{1,30}\\.[A-Z0-9_]*;1"));
 }
 
+// Readers show a control character in a name each in a way of its own, or not at all: UDF gets "_" in its place, as
+// Joliet does, so that a name reads the same wherever the disc goes.
+TEST(DiscImage, AUdfNameHoldsNoControlCharacters)
+{
+    const std::pair<std::string, std::string> names[] = {{"new\nline.txt", "new_line.txt"},
+                                                         {"tab\tbed", "tab_bed"},
+                                                         {"\x01"
+                                                          "first",
+                                                          "_first"},
+                                                         {"plain~", "plain~"}};
+    LAbstractFileSystem tree;
+    for (const auto& [name, onDisc] : names)
+        tree.GetRoot().AddFile(WriteTestFile(onDisc, name), name.size(), 0)->SetName(name);
+    const UdfImage udf(MakeImage(tree, {DataDvdUdf}));
+    for (const auto& [name, onDisc] : names)
+        EXPECT_EQ(udf.Read(onDisc), name) << onDisc;
+    EXPECT_EQ(udf.List().size(), std::size(names));
+}
+
 TEST(DiscImage, AFolderOfTwentyThousandSimilarNamesIsComplete)
 {
     constexpr size_t kCount = 20'000;

@@ -114,6 +114,11 @@ std::string Desktop::Xdotool(const LStringList& arguments) const
     return result.output;
 }
 
+std::string Desktop::ReadClipboard() const
+{
+    return test::TryTool({"xclip", "-o", "-selection", "clipboard"}, Environment()).output;
+}
+
 bool Desktop::WaitForActiveWindow(const std::string& title) const
 {
     return test::WaitUntil([&] { return GetActiveWindowTitle() == title; });

@@ -80,6 +80,9 @@ public:
 
     void SaveScreenshot(const std::string& path) const;
 
+    // The text on the clipboard.
+    std::string ReadClipboard() const;
+
 private:
     LStringMap Environment() const;
 
