@@ -44,6 +44,33 @@ TEST(Files, APipeIsRefusedWithoutWaiting)
     EXPECT_FALSE(ReadWholeFile(TestPath("pipe")));
 }
 
+TEST(Files, OnlyARegularFileIsOpenedAndTheRefusalSaysWhy)
+{
+    RunTool({"mkfifo", TestPath("pipe")});
+    RunTool({"ln", "-s", "pipe", TestPath("link to a pipe")});
+    const struct {
+        std::string path;
+        int error;
+        std::string_view reason;
+    } cases[] = {
+        {WriteTestFile("file", "text"), 0, ""},
+        {TestPath("pipe"), ESPIPE, "is not a regular file"},
+        {TestPath("link to a pipe"), ESPIPE, "is not a regular file"},
+        {"/dev/null", ESPIPE, "is not a regular file"},
+        {TestPath(""), EISDIR, "is a folder"},
+        {TestPath("missing"), ENOENT, "No such file"},
+    };
+    for (const auto& [path, error, reason] : cases) {
+        errno = 0;
+        const Descriptor file = OpenRegularFile(path);
+        EXPECT_EQ(bool(file), error == 0) << path;
+        if (error != 0) {
+            EXPECT_EQ(errno, error) << path;
+            EXPECT_THAT(DescribeOpenError(errno), HasSubstr(reason)) << path;
+        }
+    }
+}
+
 TEST(Files, AReplacementIsWholeOrAbsent)
 {
     const std::string path = WriteTestFile("file", "earlier");
