@@ -56,9 +56,9 @@ Descriptor OpenRegularFile(const std::string& path)
 std::string DescribeOpenError(int error)
 {
     if (error == EISDIR)
-        return "is a folder";
+        return "it is a folder";
     if (error == ESPIPE)
-        return "is not a regular file (but a pipe, a device or a socket)";
+        return "it is not a regular file but a pipe, a device or a socket";
     return SystemErrorText(error);
 }
 

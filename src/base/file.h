@@ -17,8 +17,8 @@ Descriptor OpenForReading(const std::string& path);
 // On failure the result is empty and errno tells why.
 Descriptor OpenRegularFile(const std::string& path);
 
-// Why a file could not be opened, as words that can follow its name: "is a folder", "is not a regular file (...)"
-// or the system's own text.
+// Why a file could not be opened, in words that can follow "... cannot be read: ": "it is a folder", "it is not a
+// regular file ..." or the system's own text.
 std::string DescribeOpenError(int error);
 
 // A regular file, read through a buffer.

@@ -1,10 +1,13 @@
 #include "codec/ffmpeg.h"
 
+#include "base/file.h"
+#include "base/format.h"
 #include "base/interruption.h"
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <utility>
 
 namespace tolvane {
 namespace {
@@ -30,7 +33,8 @@ bool ReplaceExtraData(uint8_t*& data, int& size, std::span<const uint8_t> bytes)
 // What the interrupt callback of an input looks at. It lives as long as the input.
 struct InputWatch {
     AVFormatContext* input = nullptr;
-    int64_t mostBytesRead = INT64_MAX; // a count of the input's AVIOContext
+    int64_t mostBytesRead = INT64_MAX;                     // a count of the input's AVIOContext
+    decltype(AVFormatContext::io_open) openFile = nullptr; // FFmpeg's own
 };
 
 // A progress window handles its events when it is asked, so it is asked only so often.
@@ -69,6 +73,43 @@ InputWatch* GetWatch(const AVFormatContext& input)
     return input.interrupt_callback.callback == ShouldInputStop
                ? static_cast<InputWatch*>(input.interrupt_callback.opaque)
                : nullptr;
+}
+
+// Every file that an input opens, itself or one that it names, goes through the one opening of regular files: a pipe
+// that nobody writes to would hold FFmpeg's open for ever. The file is then opened again by its descriptor, so that
+// its name cannot come to mean another file in between.
+int OpenRegularFileForInput(AVFormatContext* input, AVIOContext** io, const char* url, int flags,
+                            AVDictionary** options)
+{
+    const auto* watch = static_cast<const InputWatch*>(input->interrupt_callback.opaque);
+    std::string_view name = url;
+    constexpr std::string_view kFileProtocol = "file:";
+    if (name.starts_with(kFileProtocol))
+        name.remove_prefix(kFileProtocol.size());
+    else if (name.find(':') < name.find('/')) // another protocol, which the list of allowed ones refuses
+        return watch->openFile(input, io, url, flags, options);
+    if (flags & AVIO_FLAG_WRITE)
+        return watch->openFile(input, io, url, flags, options);
+    const Descriptor file = OpenRegularFile(std::string(name));
+    if (!file)
+        return AVERROR(errno);
+    return watch->openFile(input, io, FormatString("file:/proc/self/fd/%d", file.Get()).c_str(), flags, options);
+}
+
+// Every demuxer but the one of lists of files, which opens the files that a list names on its own, past the opening
+// above.
+const char* AllowedInputFormats()
+{
+    static const std::string allowed = [] {
+        std::string names;
+        void* state = nullptr;
+        while (const AVInputFormat* format = av_demuxer_iterate(&state)) {
+            if (std::string_view(format->name) != "concat")
+                names.append(names.empty() ? "" : ",").append(format->name);
+        }
+        return names;
+    }();
+    return allowed.c_str();
 }
 
 void LimitReading(AVFormatContext& input, int64_t bytes)
@@ -194,6 +235,7 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, u
     FFmpegOptions options;
     options.Set("protocol_whitelist", "file");
     options.Set("pattern_type", "none");
+    options.Set("format_whitelist", AllowedInputFormats());
     options.Set("skip_initial_bytes", static_cast<int64_t>(startOffset));
     if (ignoreEditLists)
         options.Set("ignore_editlist", 1);
@@ -204,6 +246,7 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, u
     if (!opened)
         return nullptr;
     opened->interrupt_callback = {ShouldInputStop, watch.get()};
+    watch->openFile = std::exchange(opened->io_open, OpenRegularFileForInput);
     // The limit covers the probe, the header and the streams together. On failure the context is freed, not the watch.
     if (avformat_open_input(&opened, LocalUrl(path).c_str(), format, options.Address()) < 0)
         return nullptr;
