@@ -244,15 +244,18 @@ struct OneTimeList {
     std::optional<LByteBuffer> bytes; // empty when it was too large or could not be read to its end
 };
 
+// Only a pipe is read here, once: a file is read where the line runs, and a device or a folder is refused there.
 // Opened without waiting, a named pipe that nobody writes to reads as empty rather than holding the launch.
 OneTimeList ReadOneTimeList(const std::string& path)
 {
     constexpr std::string_view kStandardInput = "-";
+    const auto isPipe = [](const struct stat& status) { return S_ISFIFO(status.st_mode); };
+    struct stat status = {};
+    if (path != kStandardInput && (stat(path.c_str(), &status) != 0 || !isPipe(status)))
+        return {};
     const Descriptor opened(path == kStandardInput ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     const int file = path == kStandardInput ? STDIN_FILENO : opened.Get();
-    struct stat status = {};
-    if (file < 0 || fstat(file, &status) != 0 || S_ISDIR(status.st_mode) ||
-        (S_ISREG(status.st_mode) && path != kStandardInput))
+    if (file < 0 || fstat(file, &status) != 0 || (path != kStandardInput && !isPipe(status)))
         return {};
     if (const int flags = fcntl(file, F_GETFL); flags >= 0)
         fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
