@@ -5,6 +5,7 @@
 #include "base/interruption.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <utility>
@@ -33,9 +34,12 @@ bool ReplaceExtraData(uint8_t*& data, int& size, std::span<const uint8_t> bytes)
 // What the interrupt callback of an input looks at. It lives as long as the input.
 struct InputWatch {
     AVFormatContext* input = nullptr;
-    int64_t mostBytesRead = INT64_MAX;                     // a count of the input's AVIOContext
-    decltype(AVFormatContext::io_open) openFile = nullptr; // FFmpeg's own
+    int64_t mostBytesRead = INT64_MAX; // a count of the input's AVIOContext
 };
+
+// FFmpeg's own opening of files, which every input has from the start. The inputs that a demuxer makes for the files
+// that an input names may take ours without the interrupt callback, so it is kept apart from the watch.
+std::atomic<decltype(AVFormatContext::io_open)> g_ffmpegOpenFile = nullptr;
 
 // A progress window handles its events when it is asked, so it is asked only so often.
 constexpr auto kCancelCheckInterval = std::chrono::milliseconds(20);
@@ -81,19 +85,19 @@ InputWatch* GetWatch(const AVFormatContext& input)
 int OpenRegularFileForInput(AVFormatContext* input, AVIOContext** io, const char* url, int flags,
                             AVDictionary** options)
 {
-    const auto* watch = static_cast<const InputWatch*>(input->interrupt_callback.opaque);
+    const auto openFile = g_ffmpegOpenFile.load();
     std::string_view name = url;
     constexpr std::string_view kFileProtocol = "file:";
     if (name.starts_with(kFileProtocol))
         name.remove_prefix(kFileProtocol.size());
     else if (name.find(':') < name.find('/')) // another protocol, which the list of allowed ones refuses
-        return watch->openFile(input, io, url, flags, options);
+        return openFile(input, io, url, flags, options);
     if (flags & AVIO_FLAG_WRITE)
-        return watch->openFile(input, io, url, flags, options);
+        return openFile(input, io, url, flags, options);
     const Descriptor file = OpenRegularFile(std::string(name));
     if (!file)
         return AVERROR(errno);
-    return watch->openFile(input, io, FormatString("file:/proc/self/fd/%d", file.Get()).c_str(), flags, options);
+    return openFile(input, io, FormatString("file:/proc/self/fd/%d", file.Get()).c_str(), flags, options);
 }
 
 // Every demuxer but the one of lists of files, which opens the files that a list names on its own, past the opening
@@ -246,7 +250,7 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, u
     if (!opened)
         return nullptr;
     opened->interrupt_callback = {ShouldInputStop, watch.get()};
-    watch->openFile = std::exchange(opened->io_open, OpenRegularFileForInput);
+    g_ffmpegOpenFile = std::exchange(opened->io_open, OpenRegularFileForInput);
     // The limit covers the probe, the header and the streams together. On failure the context is freed, not the watch.
     if (avformat_open_input(&opened, LocalUrl(path).c_str(), format, options.Address()) < 0)
         return nullptr;
