@@ -13,17 +13,61 @@ namespace {
 
 using Sections = SettingsFile::Sections;
 
+// What the settings files have to tell, which waits for a reporter while there is none.
+class ProblemReports {
+public:
+    void SetReporter(SettingsFile::Reporter report)
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_report = std::move(report);
+        for (const std::string& text : std::exchange(m_waiting, {}))
+            m_report(text);
+    }
+
+    void Report(std::string_view text)
+    {
+        const std::scoped_lock lock(m_mutex);
+        if (m_report)
+            m_report(text);
+        else
+            m_waiting.emplace_back(text);
+    }
+
+private:
+    std::mutex m_mutex;
+    SettingsFile::Reporter m_report;
+    LStringList m_waiting;
+};
+
+ProblemReports& GetProblemReports()
+{
+    static ProblemReports reports;
+    return reports;
+}
+
+// Every product's settings file, each read and changed through one object, so that a change that could not be
+// written holds for every reader. Not in the template below, which would make one of each for each of its callers.
+struct OpenSettings {
+    std::mutex mutex;
+    std::map<std::string, SettingsFile> files;
+};
+
+OpenSettings& GetOpenSettings()
+{
+    static OpenSettings open;
+    return open;
+}
+
 // Runs `use` on a product's settings, one thread at a time.
 template <typename Use>
 auto WithSettings(std::string_view productId, Use use)
 {
-    static std::mutex mutex;
-    static std::map<std::string, SettingsFile> files;
-
     const std::string folder = PathCombine(GetConfigFolder(), std::string(kApplicationIdPrefix).append(productId));
     const std::string path = PathCombine(folder, "settings.ini");
-    const std::scoped_lock lock(mutex);
-    return use(files.try_emplace(path, path).first->second);
+    OpenSettings& open = GetOpenSettings();
+    const std::scoped_lock lock(open.mutex);
+    const auto report = [](std::string_view text) { GetProblemReports().Report(text); };
+    return use(open.files.try_emplace(path, path, report).first->second);
 }
 
 bool Change(const std::function<void(Sections&)>& change, std::string_view productId = kProductId)
@@ -45,6 +89,11 @@ LStringList SortedWithoutRepeats(LStringList names)
 }
 
 } // namespace
+
+void SetSettingsProblemReporter(std::function<void(std::string_view text)> report)
+{
+    GetProblemReports().SetReporter(std::move(report));
+}
 
 std::string GetSetting(std::string_view section, std::string_view name, std::string_view fallback)
 {
