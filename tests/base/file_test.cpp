@@ -9,6 +9,7 @@
 #include "base/shared_settings.h"
 #include "base/xml.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/needs_root.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/tools.h"
@@ -25,6 +26,7 @@ namespace {
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
 TEST(Files, WhatIsWrittenInPiecesIsReadInPieces)
 {
@@ -260,15 +262,21 @@ TEST(Settings, AFileThatCannotBeOursIsSetAsideAndSaidAndTheDefaultsHold)
         {"too large", tooLarge, "it is larger than 4 MiB"},
     };
     for (const auto& [what, bytes, reason] : cases) {
-        SettingsProblems problems;
         WriteTestFile(path, bytes);
-        EXPECT_EQ(GetSetting("Section", "Name", "default"), "default") << what;
-        EXPECT_THAT(problems.texts, ElementsAre(AllOf(HasSubstr(path), HasSubstr(reason)))) << what;
+        // The first reading, in a process of its own, is held to a time and a memory.
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            SettingsProblems problems;
+            return GetSetting("Section", "Name", "default") == "default" && problems.texts.size() == 1 &&
+                   problems.texts[0].find(path) != std::string::npos &&
+                   problems.texts[0].find(reason) != std::string::npos;
+        })) << what;
         EXPECT_EQ(ReadText(path + ".damaged"), bytes) << what;
 
+        SettingsProblems problems;
+        EXPECT_EQ(GetSetting("Section", "Name", "default"), "default") << what;
         EXPECT_TRUE(SetSetting("Section", "Name", "new")) << what;
         EXPECT_EQ(ReadText(path), "[Section]\nName=new\n") << what;
-        EXPECT_EQ(problems.texts.size(), 1U) << what;
+        EXPECT_THAT(problems.texts, IsEmpty()) << what;
     }
 }
 

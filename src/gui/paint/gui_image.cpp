@@ -24,7 +24,8 @@ namespace {
 
 constexpr QSize kFileIconPixels(64, 64);
 
-// Qt would open the file by its name, and wait on a pipe for ever; it is given one that is opened already.
+// Qt would open the file by its name, and wait on a pipe for ever; it is given one that is opened already. The name
+// stays, for the readers of pictures that go by the extension.
 std::unique_ptr<QFile> OpenForQt(const std::string& path)
 {
     Descriptor opened = OpenRegularFile(path);
@@ -73,8 +74,7 @@ LGuiImage FindArt(const std::string& name)
 QImage ReadPicture(const std::string& path)
 {
     const std::unique_ptr<QFile> file = OpenForQt(path);
-    const QByteArray format = QFileInfo(QString::fromStdString(path)).suffix().toLower().toUtf8();
-    return file ? QImageReader(file.get(), format).read() : QImage();
+    return file ? QImageReader(file.get()).read() : QImage();
 }
 
 QImage ReadThumbnail(const QFileInfo& info)
@@ -82,7 +82,7 @@ QImage ReadThumbnail(const QFileInfo& info)
     const std::unique_ptr<QFile> file = OpenForQt(info.filePath().toStdString());
     if (!file)
         return {};
-    QImageReader reader(file.get(), info.suffix().toLower().toUtf8());
+    QImageReader reader(file.get());
     const QSize size = reader.size();
     if (size.width() > kFileIconPixels.width() || size.height() > kFileIconPixels.height())
         reader.setScaledSize(size.scaled(kFileIconPixels, Qt::KeepAspectRatio).expandedTo({1, 1}));
