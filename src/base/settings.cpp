@@ -13,38 +13,6 @@ namespace {
 
 using Sections = SettingsFile::Sections;
 
-// What the settings files have to tell, which waits for a reporter while there is none.
-class ProblemReports {
-public:
-    void SetReporter(SettingsFile::Reporter report)
-    {
-        const std::scoped_lock lock(m_mutex);
-        m_report = std::move(report);
-        for (const std::string& text : std::exchange(m_waiting, {}))
-            m_report(text);
-    }
-
-    void Report(std::string_view text)
-    {
-        const std::scoped_lock lock(m_mutex);
-        if (m_report)
-            m_report(text);
-        else
-            m_waiting.emplace_back(text);
-    }
-
-private:
-    std::mutex m_mutex;
-    SettingsFile::Reporter m_report;
-    LStringList m_waiting;
-};
-
-ProblemReports& GetProblemReports()
-{
-    static ProblemReports reports;
-    return reports;
-}
-
 // Every product's settings file, each read and changed through one object, so that a change that could not be
 // written holds for every reader. Not in the template below, which would make one of each for each of its callers.
 struct OpenSettings {
@@ -66,8 +34,7 @@ auto WithSettings(std::string_view productId, Use use)
     const std::string path = PathCombine(folder, "settings.ini");
     OpenSettings& open = GetOpenSettings();
     const std::scoped_lock lock(open.mutex);
-    const auto report = [](std::string_view text) { GetProblemReports().Report(text); };
-    return use(open.files.try_emplace(path, path, report).first->second);
+    return use(open.files.try_emplace(path, path, ReportSettingsProblem).first->second);
 }
 
 bool Change(const std::function<void(Sections&)>& change, std::string_view productId = kProductId)
@@ -89,11 +56,6 @@ LStringList SortedWithoutRepeats(LStringList names)
 }
 
 } // namespace
-
-void SetSettingsProblemReporter(std::function<void(std::string_view text)> report)
-{
-    GetProblemReports().SetReporter(std::move(report));
-}
 
 std::string GetSetting(std::string_view section, std::string_view name, std::string_view fallback)
 {

@@ -5,11 +5,13 @@
 #include "base/file_system.h"
 #include "base/format.h"
 #include "base/path.h"
+#include "base/settings.h"
 #include "base/text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace tolvane {
@@ -79,6 +81,38 @@ Descriptor LockFolder(const std::string& folder)
     return lock;
 }
 
+// What the settings files have to tell, which waits for a reporter while there is none.
+class ProblemReports {
+public:
+    void SetReporter(SettingsFile::Reporter report)
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_report = std::move(report);
+        for (const std::string& text : std::exchange(m_waiting, {}))
+            m_report(text);
+    }
+
+    void Report(std::string_view text)
+    {
+        const std::scoped_lock lock(m_mutex);
+        if (m_report)
+            m_report(text);
+        else
+            m_waiting.emplace_back(text);
+    }
+
+private:
+    std::mutex m_mutex;
+    SettingsFile::Reporter m_report;
+    LStringList m_waiting;
+};
+
+ProblemReports& GetProblemReports()
+{
+    static ProblemReports reports;
+    return reports;
+}
+
 void DropEmptyEntries(SettingsFile::Sections& sections)
 {
     const auto isEmpty = [](const auto& entry) { return entry.second.empty(); };
@@ -88,6 +122,16 @@ void DropEmptyEntries(SettingsFile::Sections& sections)
 }
 
 } // namespace
+
+void SetSettingsProblemReporter(std::function<void(std::string_view text)> report)
+{
+    GetProblemReports().SetReporter(std::move(report));
+}
+
+void ReportSettingsProblem(std::string_view text)
+{
+    GetProblemReports().Report(text);
+}
 
 const SettingsFile::Sections& SettingsFile::Read()
 {

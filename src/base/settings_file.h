@@ -8,6 +8,9 @@
 
 namespace tolvane {
 
+// Tells the reporter of SetSettingsProblemReporter, or keeps the text until there is one. Thread-safe.
+void ReportSettingsProblem(std::string_view text);
+
 // Not thread-safe.
 class SettingsFile {
 public:

@@ -297,6 +297,21 @@ TEST(Settings, AChangeThatCannotBeKeptIsSaidOnceWithItsReasonAndHoldsMeanwhile)
                 ElementsAre(AllOf(HasSubstr(folder + "/settings.ini"), HasSubstr(SystemErrorText(ENOSPC)))));
 }
 
+TEST(Settings, ASharedValueThatCannotBeKeptIsSaidOnceWithItsReason)
+{
+    TOLVANE_NEEDS_ROOT("mounting a small disk");
+    const std::string folder = GetSharedFolder();
+    const SmallDisk disk(folder, "64k");
+    ASSERT_TRUE(WriteWholeFile(folder + "/filler", std::string(40'000, 'x')));
+    const std::string large(30'000, 'x');
+
+    SettingsProblems problems;
+    EXPECT_FALSE(WriteSharedSetting("Section", "Large", large));
+    EXPECT_FALSE(WriteSharedSetting("Section", "Other", large));
+    EXPECT_THAT(problems.texts,
+                ElementsAre(AllOf(HasSubstr(folder + "/SharedSettings.xml"), HasSubstr(SystemErrorText(ENOSPC)))));
+}
+
 TEST(Xml, AnyFileNameComesBackAndOthersCanReadTheDocument)
 {
     const std::string name = " a&b<\"c\">\t\r\n\x01 caf\xE9 \U0010FE41 \uFFFF ";

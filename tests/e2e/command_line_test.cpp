@@ -943,7 +943,11 @@ TEST_F(CommandLine, NoFileThatALineOrAFileNamesCanHoldTheProgram)
         {{"-type", "data", "-list", "/dev/zero"},
          "Skipped /dev/zero: the list cannot be read: it is not a regular file"},
     };
-    const Place limited{.addressSpaceKb = 8'000'000};
+#ifdef __SANITIZE_ADDRESS__
+    const Place limited{}; // the sanitizer's shadow takes more address space than any limit
+#else
+    const Place limited{.addressSpaceKb = 2'000'000};
+#endif
     for (const bool handedOver : {false, true}) {
         std::optional<Launch> instance;
         if (handedOver)
