@@ -32,15 +32,40 @@ Descriptor OpenForReading(const std::string& path)
     return Descriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }
 
-LBufferedFileReader::LBufferedFileReader(const std::string& path) : m_file(OpenForReading(path))
+Descriptor OpenRegularFile(const std::string& path)
 {
+    const auto refuse = [](const struct stat& status) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : ESPIPE;
+        return Descriptor();
+    };
+    // Looked at before opening, since opening some devices does something; and again after, since the name may have
+    // come to mean another file in between. Opening without waiting keeps even that from holding us.
     struct stat status = {};
-    if (!m_file || fstat(m_file.Get(), &status) != 0)
+    if (stat(path.c_str(), &status) != 0)
+        return {};
+    if (!S_ISREG(status.st_mode))
+        return refuse(status);
+    Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file || fstat(file.Get(), &status) != 0)
+        return {};
+    if (!S_ISREG(status.st_mode))
+        return refuse(status);
+    return file;
+}
+
+std::string DescribeOpenError(int error)
+{
+    if (error == EISDIR)
+        return "it is a folder";
+    if (error == ESPIPE)
+        return "it is not a regular file but a pipe, a device or a socket";
+    return SystemErrorText(error);
+}
+
+LBufferedFileReader::LBufferedFileReader(const std::string& path) : m_file(OpenRegularFile(path))
+{
+    if (!m_file)
         m_error = errno;
-    else if (!S_ISREG(status.st_mode))
-        m_error = S_ISDIR(status.st_mode) ? EISDIR : ESPIPE;
-    if (m_error != 0)
-        m_file.Close();
 }
 
 uint64_t LBufferedFileReader::Size() const

@@ -11,6 +11,16 @@ namespace tolvane {
 // Opens without waiting for the other end of a pipe. On failure the result is empty and errno tells why.
 Descriptor OpenForReading(const std::string& path);
 
+// The one way to open a file that a user or another file names (a track, a picture, a font, a list, a file that a
+// project refers to), for reading here or for handing to a library. Only a regular file is opened: a folder is
+// refused with EISDIR, and a pipe, a device or a socket with ESPIPE, at once and before anything could wait on it.
+// On failure the result is empty and errno tells why.
+Descriptor OpenRegularFile(const std::string& path);
+
+// Why a file could not be opened, in words that can follow "... cannot be read: ": "it is a folder", "it is not a
+// regular file ..." or the system's own text.
+std::string DescribeOpenError(int error);
+
 // A regular file, read through a buffer.
 class LBufferedFileReader {
 public:

@@ -13,17 +13,28 @@ namespace {
 
 using Sections = SettingsFile::Sections;
 
+// Every product's settings file, each read and changed through one object, so that a change that could not be
+// written holds for every reader. Not in the template below, which would make one of each for each of its callers.
+struct OpenSettings {
+    std::mutex mutex;
+    std::map<std::string, SettingsFile> files;
+};
+
+OpenSettings& GetOpenSettings()
+{
+    static OpenSettings open;
+    return open;
+}
+
 // Runs `use` on a product's settings, one thread at a time.
 template <typename Use>
 auto WithSettings(std::string_view productId, Use use)
 {
-    static std::mutex mutex;
-    static std::map<std::string, SettingsFile> files;
-
     const std::string folder = PathCombine(GetConfigFolder(), std::string(kApplicationIdPrefix).append(productId));
     const std::string path = PathCombine(folder, "settings.ini");
-    const std::scoped_lock lock(mutex);
-    return use(files.try_emplace(path, path).first->second);
+    OpenSettings& open = GetOpenSettings();
+    const std::scoped_lock lock(open.mutex);
+    return use(open.files.try_emplace(path, path, ReportSettingsProblem).first->second);
 }
 
 bool Change(const std::function<void(Sections&)>& change, std::string_view productId = kProductId)

@@ -4,7 +4,13 @@
 
 #include "base/text.h"
 
+#include <functional>
+
 namespace tolvane {
+
+// Where it is told, in the user's words, that a settings file was damaged and set aside, or that a change cannot be
+// kept (once). What comes before there is a reporter waits for it.
+void SetSettingsProblemReporter(std::function<void(std::string_view text)> report);
 
 std::string GetSetting(std::string_view section, std::string_view name, std::string_view fallback = {});
 int GetSettingInt(std::string_view section, std::string_view name, int fallback = 0);

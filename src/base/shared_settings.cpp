@@ -3,7 +3,12 @@
 #include "base/descriptor.h"
 #include "base/file.h"
 #include "base/folders.h"
+#include "base/format.h"
+#include "base/settings_file.h"
+#include "base/text.h"
 #include "base/xml.h"
+
+#include <atomic>
 
 namespace tolvane {
 namespace {
@@ -41,7 +46,19 @@ bool WriteSharedSetting(std::string_view section, std::string_view key, std::str
 
     // A name that no element can have would cost every product all its values.
     const std::string document = root.WriteDocument();
-    return LXmlNode::Parse(document).root && WriteWholeFile(GetSharedDataPath(kSharedSettingsFile), document);
+    if (!LXmlNode::Parse(document).root)
+        return false;
+    const std::string path = GetSharedDataPath(kSharedSettingsFile);
+    if (WriteWholeFile(path, document))
+        return true;
+    const int error = errno;
+    static std::atomic<bool> said = false;
+    if (!said.exchange(true)) {
+        ReportSettingsProblem(FormatString("Tolvane cannot keep the settings that it shares with its sibling "
+                                           "programs in %s: %s.",
+                                           EscapeName(path), SystemErrorText(error)));
+    }
+    return false;
 }
 
 } // namespace tolvane

@@ -1,10 +1,14 @@
 #include "codec/ffmpeg.h"
 
+#include "base/file.h"
+#include "base/format.h"
 #include "base/interruption.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <utility>
 
 namespace tolvane {
 namespace {
@@ -32,6 +36,10 @@ struct InputWatch {
     AVFormatContext* input = nullptr;
     int64_t mostBytesRead = INT64_MAX; // a count of the input's AVIOContext
 };
+
+// FFmpeg's own opening of files, which every input has from the start. The inputs that a demuxer makes for the files
+// that an input names may take ours without the interrupt callback, so it is kept apart from the watch.
+std::atomic<decltype(AVFormatContext::io_open)> g_ffmpegOpenFile = nullptr;
 
 // A progress window handles its events when it is asked, so it is asked only so often.
 constexpr auto kCancelCheckInterval = std::chrono::milliseconds(20);
@@ -69,6 +77,43 @@ InputWatch* GetWatch(const AVFormatContext& input)
     return input.interrupt_callback.callback == ShouldInputStop
                ? static_cast<InputWatch*>(input.interrupt_callback.opaque)
                : nullptr;
+}
+
+// Every file that an input opens, itself or one that it names, goes through the one opening of regular files: a pipe
+// that nobody writes to would hold FFmpeg's open for ever. The file is then opened again by its descriptor, so that
+// its name cannot come to mean another file in between.
+int OpenRegularFileForInput(AVFormatContext* input, AVIOContext** io, const char* url, int flags,
+                            AVDictionary** options)
+{
+    const auto openFile = g_ffmpegOpenFile.load();
+    std::string_view name = url;
+    constexpr std::string_view kFileProtocol = "file:";
+    if (name.starts_with(kFileProtocol))
+        name.remove_prefix(kFileProtocol.size());
+    else if (name.find(':') < name.find('/')) // another protocol, which the list of allowed ones refuses
+        return openFile(input, io, url, flags, options);
+    if (flags & AVIO_FLAG_WRITE)
+        return openFile(input, io, url, flags, options);
+    const Descriptor file = OpenRegularFile(std::string(name));
+    if (!file)
+        return AVERROR(errno);
+    return openFile(input, io, FormatString("file:/proc/self/fd/%d", file.Get()).c_str(), flags, options);
+}
+
+// Every demuxer but the one of lists of files, which opens the files that a list names on its own, past the opening
+// above.
+const char* AllowedInputFormats()
+{
+    static const std::string allowed = [] {
+        std::string names;
+        void* state = nullptr;
+        while (const AVInputFormat* format = av_demuxer_iterate(&state)) {
+            if (std::string_view(format->name) != "concat")
+                names.append(names.empty() ? "" : ",").append(format->name);
+        }
+        return names;
+    }();
+    return allowed.c_str();
 }
 
 void LimitReading(AVFormatContext& input, int64_t bytes)
@@ -194,6 +239,7 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, u
     FFmpegOptions options;
     options.Set("protocol_whitelist", "file");
     options.Set("pattern_type", "none");
+    options.Set("format_whitelist", AllowedInputFormats());
     options.Set("skip_initial_bytes", static_cast<int64_t>(startOffset));
     if (ignoreEditLists)
         options.Set("ignore_editlist", 1);
@@ -204,6 +250,7 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, u
     if (!opened)
         return nullptr;
     opened->interrupt_callback = {ShouldInputStop, watch.get()};
+    g_ffmpegOpenFile = std::exchange(opened->io_open, OpenRegularFileForInput);
     // The limit covers the probe, the header and the streams together. On failure the context is freed, not the watch.
     if (avformat_open_input(&opened, LocalUrl(path).c_str(), format, options.Address()) < 0)
         return nullptr;

@@ -6,6 +6,7 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/format.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
 #include "services/components/components.h"
@@ -706,6 +707,37 @@ TEST(OpenAudio, RendersAnAudacityProject)
     DeleteFile(blockPath);
     Open(path, TaskResult::Failed);
     EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());
+}
+
+// A pipe that nobody writes to would hold an open for ever, and a device would be read without end.
+TEST(OpenAudio, AnAudacityProjectThatNamesWhatIsNotARegularFileIsRefusedAtOnceAndSaysWhich)
+{
+    ASSERT_TRUE(CreateFolderRecursive(TestPath("song_data/e00/d01")));
+    RunTool({"mkfifo", TestPath("pipe.wav"), TestPath("song_data/e00/d01/e0001abc.au")});
+    const std::string alias = R"(<pcmaliasblockfile aliasfile="%s" aliasstart="0" aliaslen="1000" aliaschannel="0"/>)";
+    const struct {
+        std::string block;
+        std::string named;
+    } cases[] = {
+        {FormatString(alias.c_str(), TestPath("pipe.wav").c_str()), TestPath("pipe.wav")},
+        {FormatString(alias.c_str(), "/dev/zero"), "/dev/zero"},
+        {FormatString(alias.c_str(), TestPath("song_data").c_str()), TestPath("song_data")},
+        {R"(<simpleblockfile filename="e0001abc.au" len="1000"/>)", TestPath("song_data/e00/d01/e0001abc.au")},
+    };
+    for (const auto& [block, named] : cases) {
+        const std::string path = WriteTestFile("song.aup", R"(<?xml version="1.0" standalone="no" ?>
+<project xmlns="http://audacity.sourceforge.net/xml/" projname="song_data" rate="1000.0">
+ <wavetrack rate="1000"><waveclip offset="0.0"><sequence><waveblock start="0">)" +
+                                                               block + R"(</waveblock>
+ </sequence></waveclip></wavetrack>
+</project>)");
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            RecordingTask task;
+            LSoundSource source;
+            return OpenAudioForBurn(source, path, task, TestPath("temp/")) == TaskResult::Failed &&
+                   task.errors.size() == 1 && task.errors[0].find(named) != std::string::npos;
+        })) << block;
+    }
 }
 
 } // namespace

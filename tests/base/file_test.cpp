@@ -5,9 +5,13 @@
 #include "base/interim_files.h"
 #include "base/path.h"
 #include "base/settings.h"
+#include "base/settings_file.h"
 #include "base/shared_settings.h"
 #include "base/xml.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
+#include "tests/support/needs_root.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
@@ -19,8 +23,10 @@
 namespace tolvane::test {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
 TEST(Files, WhatIsWrittenInPiecesIsReadInPieces)
 {
@@ -42,6 +48,33 @@ TEST(Files, APipeIsRefusedWithoutWaiting)
 {
     RunTool({"mkfifo", "pipe"});
     EXPECT_FALSE(ReadWholeFile(TestPath("pipe")));
+}
+
+TEST(Files, OnlyARegularFileIsOpenedAndTheRefusalSaysWhy)
+{
+    RunTool({"mkfifo", TestPath("pipe")});
+    RunTool({"ln", "-s", "pipe", TestPath("link to a pipe")});
+    const struct {
+        std::string path;
+        int error;
+        std::string_view reason;
+    } cases[] = {
+        {WriteTestFile("file", "text"), 0, ""},
+        {TestPath("pipe"), ESPIPE, "is not a regular file"},
+        {TestPath("link to a pipe"), ESPIPE, "is not a regular file"},
+        {"/dev/null", ESPIPE, "is not a regular file"},
+        {TestPath(""), EISDIR, "is a folder"},
+        {TestPath("missing"), ENOENT, "No such file"},
+    };
+    for (const auto& [path, error, reason] : cases) {
+        errno = 0;
+        const Descriptor file = OpenRegularFile(path);
+        EXPECT_EQ(bool(file), error == 0) << path;
+        if (error != 0) {
+            EXPECT_EQ(errno, error) << path;
+            EXPECT_THAT(DescribeOpenError(errno), HasSubstr(reason)) << path;
+        }
+    }
 }
 
 TEST(Files, AReplacementIsWholeOrAbsent)
@@ -198,6 +231,85 @@ TEST(Settings, TwoProcessesLoseNothing)
     EXPECT_EQ(tree.SubKey("child").GetValueNames().size(), kCount);
     EXPECT_EQ(tree.SubKey("Parent").GetValueNames().size(), kCount);
     EXPECT_EQ(ReadSharedSetting("Section", "c9") + ReadSharedSetting("Section", "p9"), "yesyes");
+}
+
+// Keeps what the settings have to tell while it lives.
+class SettingsProblems {
+public:
+    SettingsProblems()
+    {
+        SetSettingsProblemReporter([this](std::string_view text) { texts.emplace_back(text); });
+    }
+    ~SettingsProblems() { SetSettingsProblemReporter({}); }
+
+    LStringList texts;
+};
+
+// A file that is too large to be ours, or holds what ours never do, would cost every start its reading, and be
+// written back larger.
+TEST(Settings, AFileThatCannotBeOursIsSetAsideAndSaidAndTheDefaultsHold)
+{
+    const std::string path = GetConfigFolder() + "/com.qorsoftware.tolvane/settings.ini";
+    std::string tooLarge;
+    while (tooLarge.size() <= SettingsFile::kMostBytes)
+        tooLarge += "[Section]\nName=value\n";
+    const struct {
+        std::string_view what;
+        std::string bytes;
+        std::string_view reason;
+    } cases[] = {
+        {"noise", std::string(AsText(NoiseBytes(100'000))), "it is damaged"},
+        {"too large", tooLarge, "it is larger than 4 MiB"},
+    };
+    for (const auto& [what, bytes, reason] : cases) {
+        WriteTestFile(path, bytes);
+        // The first reading, in a process of its own, is held to a time and a memory.
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            SettingsProblems problems;
+            return GetSetting("Section", "Name", "default") == "default" && problems.texts.size() == 1 &&
+                   problems.texts[0].find(path) != std::string::npos &&
+                   problems.texts[0].find(reason) != std::string::npos;
+        })) << what;
+        EXPECT_EQ(ReadText(path + ".damaged"), bytes) << what;
+
+        SettingsProblems problems;
+        EXPECT_EQ(GetSetting("Section", "Name", "default"), "default") << what;
+        EXPECT_TRUE(SetSetting("Section", "Name", "new")) << what;
+        EXPECT_EQ(ReadText(path), "[Section]\nName=new\n") << what;
+        EXPECT_THAT(problems.texts, IsEmpty()) << what;
+    }
+}
+
+TEST(Settings, AChangeThatCannotBeKeptIsSaidOnceWithItsReasonAndHoldsMeanwhile)
+{
+    TOLVANE_NEEDS_ROOT("mounting a small disk");
+    const std::string folder = GetConfigFolder() + "/com.qorsoftware.tolvane";
+    ASSERT_TRUE(CreateFolderRecursive(folder));
+    const SmallDisk disk(folder, "64k");
+    ASSERT_TRUE(WriteWholeFile(folder + "/filler", std::string(40'000, 'x')));
+    const std::string large(30'000, 'x');
+
+    SettingsProblems problems;
+    EXPECT_FALSE(SetSetting("Section", "Large", large));
+    EXPECT_FALSE(SetSetting("Section", "Other", "1"));
+    EXPECT_TRUE(GetSetting("Section", "Large") == large);
+    EXPECT_THAT(problems.texts,
+                ElementsAre(AllOf(HasSubstr(folder + "/settings.ini"), HasSubstr(SystemErrorText(ENOSPC)))));
+}
+
+TEST(Settings, ASharedValueThatCannotBeKeptIsSaidOnceWithItsReason)
+{
+    TOLVANE_NEEDS_ROOT("mounting a small disk");
+    const std::string folder = GetSharedFolder();
+    const SmallDisk disk(folder, "64k");
+    ASSERT_TRUE(WriteWholeFile(folder + "/filler", std::string(40'000, 'x')));
+    const std::string large(30'000, 'x');
+
+    SettingsProblems problems;
+    EXPECT_FALSE(WriteSharedSetting("Section", "Large", large));
+    EXPECT_FALSE(WriteSharedSetting("Section", "Other", large));
+    EXPECT_THAT(problems.texts,
+                ElementsAre(AllOf(HasSubstr(folder + "/SharedSettings.xml"), HasSubstr(SystemErrorText(ENOSPC)))));
 }
 
 TEST(Xml, AnyFileNameComesBackAndOthersCanReadTheDocument)

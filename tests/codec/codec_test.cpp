@@ -1,6 +1,8 @@
+#include "base/format.h"
 #include "base/interruption.h"
 #include "codec/ffmpeg.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
@@ -49,6 +51,33 @@ TEST(OpenLocalInput, NeverTakesAPathForAUrl)
     EXPECT_TRUE(OpenLocalInput(path));
     EXPECT_FALSE(OpenLocalInput("concat:" + path + "|" + path));
     EXPECT_FALSE(OpenLocalInput("file:" + path));
+}
+
+std::string Playlist(std::string_view segment)
+{
+    return FormatString("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:0.1,\n%s\n#EXT-X-ENDLIST\n", segment);
+}
+
+// The input is opened, and so is every file that it names, only when it is a regular file: a pipe that nobody writes
+// to would hold FFmpeg's open for ever.
+TEST(OpenLocalInput, OpensOnlyRegularFilesThoughAFileNamesThem)
+{
+    RunTool({"sox", "-n", TestPath("a.wav"), "synth", "0.1", "sine"});
+    RunTool({"ffmpeg", "-v", "error", "-i", TestPath("a.wav"), "-f", "mpegts", TestPath("a.ts")});
+    RunTool({"mkfifo", TestPath("pipe.wav"), TestPath("pipe.ts")});
+    const std::pair<std::string, bool> cases[] = {
+        {TestPath("pipe.wav"), false},
+        {WriteTestFile("pipe.m3u8", Playlist("pipe.ts")), false},
+        {WriteTestFile("a.m3u8", Playlist("a.ts")), true},
+        // A list of files would open them past the check: it is refused whatever it names.
+        {WriteTestFile("pipe.ffconcat", "ffconcat version 1.0\nfile 'pipe.wav'\n"), false},
+    };
+    for (const auto& [path, opens] : cases) {
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const InputFormatPtr input = OpenLocalInput(path);
+            return bool(input) == opens;
+        })) << path;
+    }
 }
 
 class CancelledTask final : public LTaskContext {

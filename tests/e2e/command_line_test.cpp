@@ -850,7 +850,8 @@ TEST_F(CommandLine, NamesReachTheTerminalWithTheirControlCharactersEscaped)
     const std::string errors = run.Errors();
     EXPECT_THAT(errors, HasSubstr("tolvane: Skipped " + TestPath("fifo\\x1b[31mRED\\x07\\x0atolvane: done") +
                                   ": not a file or a folder\n"));
-    EXPECT_THAT(errors, HasSubstr("tolvane: Skipped " + TestPath("list\\x0aof names") + ": the list cannot be read\n"));
+    EXPECT_THAT(errors, HasSubstr("tolvane: Skipped " + TestPath("list\\x0aof names") +
+                                  ": the list cannot be read: No such file or directory\n"));
     EXPECT_THAT(errors, AllOf(Not(HasSubstr("\x1b")), Not(HasSubstr("\a"))));
     EXPECT_EQ(std::ranges::count(errors, '\n'), 2) << errors;
 
@@ -1009,6 +1010,53 @@ TEST_F(CommandLine, AListCanComeFromAPipe)
     }
     // The copies of the lists are gone with the launches.
     EXPECT_THAT(LDirectoryIterator(GetCachesFolder(), "list*").Names(), testing::IsEmpty());
+}
+
+// What a line or a file names may be a pipe that nobody writes to, or a device without end: it is refused by name at
+// once, by a launch and by an instance that it is handed to, which goes on to take later lines.
+TEST_F(CommandLine, NoFileThatALineOrAFileNamesCanHoldTheProgram)
+{
+    const std::string fifo = TestPath("fifo.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string project = WriteTestFile("alias.aup", R"(<?xml version="1.0" standalone="no" ?>
+<project xmlns="http://audacity.sourceforge.net/xml/" projname="alias_data" rate="44100.0">
+ <wavetrack rate="44100"><waveclip offset="0.0"><sequence><waveblock start="0">
+  <pcmaliasblockfile aliasfile=")" + fifo + R"(" aliasstart="0" aliaslen="44100" aliaschannel="0"/>
+ </waveblock></sequence></waveclip></wavetrack>
+</project>)");
+    const std::pair<LStringList, std::string> cases[] = {
+        {{"-type", "audio", "-file", project}, fifo + " cannot be read: it is not a regular file"},
+        {{"-type", "data", "-list", "/dev/zero"},
+         "Skipped /dev/zero: the list cannot be read: it is not a regular file"},
+    };
+#ifdef __SANITIZE_ADDRESS__
+    const Place limited{}; // the sanitizer's shadow takes more address space than any limit
+#else
+    const Place limited{.addressSpaceKb = 2'000'000};
+#endif
+    for (const bool handedOver : {false, true}) {
+        std::optional<Launch> instance;
+        if (handedOver)
+            instance.emplace(StartInstance({}, {}, limited));
+        for (const auto& [arguments, error] : cases) {
+            LStringList line = {"-hide", "-clear"};
+            line.insert(line.end(), arguments.begin(), arguments.end());
+            if (!handedOver)
+                line.push_back("-exit");
+            const auto start = std::chrono::steady_clock::now();
+            Launch run(line, {}, limited);
+            EXPECT_EQ(run.Status(), 0) << error;
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << error;
+            if (!handedOver)
+                EXPECT_THAT(run.Errors(), HasSubstr(error));
+            else
+                EXPECT_TRUE(instance->WaitForErrors(error)) << error;
+        }
+        if (instance) {
+            EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+            EXPECT_EQ(instance->Status(), 0);
+        }
+    }
 }
 
 // Many arguments, a long path, and short relative paths that a deep folder makes long.

@@ -244,15 +244,26 @@ struct OneTimeList {
     std::optional<LByteBuffer> bytes; // empty when it was too large or could not be read to its end
 };
 
+bool IsStandardInput(const struct stat& status)
+{
+    struct stat input = {};
+    return fstat(STDIN_FILENO, &input) == 0 && input.st_dev == status.st_dev && input.st_ino == status.st_ino;
+}
+
+// Only a pipe or standard input, a terminal among them, is read here, once: a file is read where the line runs, and
+// a device or a folder is refused there without being opened, since opening some devices does something.
 // Opened without waiting, a named pipe that nobody writes to reads as empty rather than holding the launch.
 OneTimeList ReadOneTimeList(const std::string& path)
 {
     constexpr std::string_view kStandardInput = "-";
-    const Descriptor opened(path == kStandardInput ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    const int file = path == kStandardInput ? STDIN_FILENO : opened.Get();
     struct stat status = {};
-    if (file < 0 || fstat(file, &status) != 0 || S_ISDIR(status.st_mode) ||
-        (S_ISREG(status.st_mode) && path != kStandardInput))
+    const bool isInput = path == kStandardInput ||
+                         (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && IsStandardInput(status));
+    if (!isInput && !S_ISFIFO(status.st_mode))
+        return {};
+    const Descriptor opened(isInput ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const int file = isInput ? STDIN_FILENO : opened.Get();
+    if (file < 0 || fstat(file, &status) != 0 || (!isInput && !S_ISFIFO(status.st_mode)))
         return {};
     if (const int flags = fcntl(file, F_GETFL); flags >= 0)
         fcntl(file, F_SETFL, flags & ~O_NONBLOCK);

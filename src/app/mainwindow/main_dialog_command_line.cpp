@@ -20,7 +20,7 @@ LStringList ReadPathList(Messages& messages, const std::string& listPath, const 
 {
     const std::optional<std::string> list = ReadTextFileUtf8(listPath);
     if (!list) {
-        messages.LogSkipped(listPath, "the list cannot be read");
+        messages.LogSkipped(listPath, "the list cannot be read: " + DescribeOpenError(errno));
         return {};
     }
     LStringList paths;

@@ -1,7 +1,10 @@
 #include "app/services/first_run_installer.h"
 
+#include "app/messages.h"
 #include "app/services/related_programs_pages.h"
+#include "base/descriptor.h"
 #include "base/folders.h"
+#include "base/format.h"
 #include "base/process.h"
 #include "base/product.h"
 #include "base/system_info.h"
@@ -19,6 +22,16 @@ namespace tolvane {
 namespace {
 
 constexpr Setting<bool> kContinueInstallAtExit{"Settings", "ContinueInstallAtExit"};
+
+// The templates of the menus and the programs of Blu-ray menus are among them.
+void ReportSharedCopyFailure(const std::optional<SharedCopyFailure>& failure)
+{
+    if (failure) {
+        PrintLines(FormatString("Tolvane cannot copy all its shared files, such as its menu templates: %s: %s. It "
+                                "tries again at its next start.",
+                                EscapeName(failure->path), SystemErrorText(failure->error)));
+    }
+}
 
 class LanguageOfferPage : public LWizardPage {
 public:
@@ -124,13 +137,15 @@ FirstRunInstaller::Outcome FirstRunInstaller::Run()
     const bool copies = m_asked && !IsRunningFromApplications();
     if (copies && !CopyProgram())
         return Outcome::Failed;
-    if (!m_asked && !IsInstalledCopyNewer())
+    if (!m_asked && !IsInstalledCopyNewer()) {
+        ReportSharedCopyFailure(CompleteSharedInstallFiles());
         return Outcome::GoOn;
+    }
 
     kContinueInstallAtExit.Set(true);
     ClearSplitTests();
     DeleteUsageCountersFile();
-    PerformInstallSteps();
+    ReportSharedCopyFailure(PerformInstallSteps());
 
     if (m_interactive && RunInstallerWizard(GetLanguageCode()))
         return Outcome::HandedOver;

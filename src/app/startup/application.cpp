@@ -17,6 +17,7 @@
 #include "base/interruption.h"
 #include "base/process.h"
 #include "base/product.h"
+#include "base/settings.h"
 #include "base/text.h"
 #include "burn/device/drive_thread.h"
 #include "gui/core/message_box.h"
@@ -146,6 +147,7 @@ int ApplicationRun::Run()
                                 limit, kLeastOpenFiles));
         return kFailureStatus;
     }
+    SetSettingsProblemReporter(PrintLines);
     InstallCrashHandler(m_interactive && !m_switches.reportCrash && CanReportCrashes());
     RemoveStaleInterimFiles();
     UpdateInstalledBy();

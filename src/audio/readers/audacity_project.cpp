@@ -6,6 +6,8 @@
 #include "audio/readers/ffmpeg_source.h"
 #include "audio/readers/pcm_file_source.h"
 #include "audio/store/stored_audio.h"
+#include "base/file.h"
+#include "base/format.h"
 #include "base/path.h"
 #include "base/xml.h"
 
@@ -174,7 +176,7 @@ private:
     {
         if (m_openPath != block.path) {
             m_openPath = block.path;
-            m_open = block.isAlias ? CreateExtAudioFileSource(m_task, block.path) : OpenSunAuFile(block.path);
+            m_open = Open(block);
         }
         const int channels = m_open->GetChannels();
         frames = std::min(frames, block.frames - first);
@@ -190,6 +192,16 @@ private:
             out[frame] = static_cast<float>(m_samples[frame * channels + block.channel] * gain);
         }
         return frames;
+    }
+
+    // A file that the project names may be anything, and the user is told which one failed.
+    LSoundSource Open(const Block& block)
+    {
+        if (!OpenRegularFile(block.path)) {
+            m_task.ReportError(FormatString("%s cannot be read: %s.", block.path, DescribeOpenError(errno)));
+            return LSoundSource::MakeNull(SoundState::CannotOpen);
+        }
+        return block.isAlias ? CreateExtAudioFileSource(m_task, block.path) : OpenSunAuFile(block.path);
     }
 
     LTaskContext& m_task;

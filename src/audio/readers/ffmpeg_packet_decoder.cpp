@@ -227,8 +227,9 @@ int64_t FFmpegPacketDecoder::LocatePacket()
     constexpr uint64_t kSearchedBytes = 1 << 16;
     for (uint64_t at = uint64_t(m_packetEnd);; at += kSearchedBytes) {
         const LByteBuffer bytes = m_file.ReadBytesAt(at, kSearchedBytes + mark.size() - 1);
-        if (const auto match = std::ranges::search(bytes, mark); !match.empty())
-            return int64_t(at) + (match.begin() - bytes.begin());
+        if (const auto match = std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end());
+            !mark.empty() && match != bytes.end())
+            return int64_t(at) + (match - bytes.begin());
         if (bytes.size() < kSearchedBytes + mark.size() - 1)
             break;
     }

@@ -1,5 +1,6 @@
 #include "gui/paint/font.h"
 
+#include "base/file.h"
 #include "base/text.h"
 #include "gui/widgets/text_block.h"
 
@@ -15,6 +16,9 @@ constexpr int kHeaviestWeight = 900;
 
 QStringList RegisterFamilies(const std::string& path)
 {
+    // Qt reads the file later, by its name; what could hold it, such as a pipe, is refused before.
+    if (!OpenRegularFile(path))
+        return {};
     const int id = QFontDatabase::addApplicationFont(QString::fromStdString(path));
     return id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
 }

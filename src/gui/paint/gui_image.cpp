@@ -1,5 +1,6 @@
 #include "gui/paint/gui_image.h"
 
+#include "base/file.h"
 #include "base/folders.h"
 #include "base/path.h"
 #include "gui/paint/paint_context.h"
@@ -23,12 +24,24 @@ namespace {
 
 constexpr QSize kFileIconPixels(64, 64);
 
+// Qt would open the file by its name, and wait on a pipe for ever; it is given one that is opened already. The name
+// stays, for the readers of pictures that go by the extension.
+std::unique_ptr<QFile> OpenForQt(const std::string& path)
+{
+    Descriptor opened = OpenRegularFile(path);
+    auto file = std::make_unique<QFile>(QString::fromStdString(path));
+    if (!opened || !file->open(opened.Get(), QFile::ReadOnly, QFile::AutoCloseHandle))
+        return nullptr;
+    opened.Release();
+    return file;
+}
+
 LGuiImage LoadDrawing(const std::string& path)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QFile::ReadOnly))
+    const std::unique_ptr<QFile> file = OpenForQt(path);
+    if (!file)
         return {};
-    const QByteArray source = file.readAll();
+    const QByteArray source = file->readAll();
     const QSvgRenderer probe(source);
     if (!probe.isValid() || probe.defaultSize().isEmpty())
         return {};
@@ -58,11 +71,18 @@ LGuiImage FindArt(const std::string& name)
     return art;
 }
 
-QImage ReadThumbnail(const QFileInfo& file)
+QImage ReadPicture(const std::string& path)
 {
-    if (!file.isFile())
+    const std::unique_ptr<QFile> file = OpenForQt(path);
+    return file ? QImageReader(file.get()).read() : QImage();
+}
+
+QImage ReadThumbnail(const QFileInfo& info)
+{
+    const std::unique_ptr<QFile> file = OpenForQt(info.filePath().toStdString());
+    if (!file)
         return {};
-    QImageReader reader(file.filePath());
+    QImageReader reader(file.get());
     const QSize size = reader.size();
     if (size.width() > kFileIconPixels.width() || size.height() > kFileIconPixels.height())
         reader.setScaledSize(size.scaled(kFileIconPixels, Qt::KeepAspectRatio).expandedTo({1, 1}));
@@ -142,7 +162,7 @@ bool LGuiImage::LoadByName(std::string_view artName)
 
 bool LGuiImage::LoadFile(const std::string& path)
 {
-    *this = HasExtension(path, ".svg") ? LoadDrawing(path) : FromQImage(QImage(QString::fromStdString(path)));
+    *this = HasExtension(path, ".svg") ? LoadDrawing(path) : FromQImage(ReadPicture(path));
     return !IsEmpty();
 }
 

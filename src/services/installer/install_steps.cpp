@@ -54,19 +54,37 @@ bool IsReplaceableSharedDataFile(std::string_view relativePath)
     return std::ranges::count(kReplaceableSharedFiles, relativePath) > 0;
 }
 
-// `prefix` is empty, or the path of a folder below the roots with a "/" at its end.
-void CopyFolderContents(const std::string& sourceRoot, const std::string& targetRoot, const std::string& prefix)
+// The version whose shared files have all been copied whole.
+constexpr TextSetting kSharedFilesVersion{"Settings", "SharedFilesVersion"};
+
+// `prefix` is empty, or the path of a folder below the roots with a "/" at its end. Goes on past a failure, so that
+// as much as fits is there, and returns the first.
+std::optional<SharedCopyFailure> CopyFolderContents(const std::string& sourceRoot, const std::string& targetRoot,
+                                                    const std::string& prefix)
 {
-    for (const std::string& name : LDirectoryIterator(PathCombine(sourceRoot, prefix))) {
+    std::optional<SharedCopyFailure> first;
+    const auto check = [&](bool succeeded, const std::string& path) {
+        if (!succeeded && !first)
+            first = SharedCopyFailure{path, errno};
+    };
+    const LDirectoryIterator names(PathCombine(sourceRoot, prefix));
+    check(names.Ok(), PathCombine(sourceRoot, prefix));
+    for (const std::string& name : names) {
         const std::string source = PathCombine(sourceRoot, prefix + name);
         const std::string target = PathCombine(targetRoot, prefix + name);
         if (!IsFolder(source)) {
             if (!FileExists(target) || IsReplaceableSharedDataFile(prefix + name))
-                CopyFileReplacing(source, target);
+                check(CopyFileReplacing(source, target), target);
         } else if (CreateFolderRecursive(target)) {
-            CopyFolderContents(sourceRoot, targetRoot, prefix + name + "/");
+            const std::optional<SharedCopyFailure> inner =
+                CopyFolderContents(sourceRoot, targetRoot, prefix + name + "/");
+            if (!first)
+                first = inner;
+        } else {
+            check(false, target);
         }
     }
+    return first;
 }
 
 // Only what is ours: the installation around us may be /usr.
@@ -100,9 +118,20 @@ std::optional<std::string> CopyAppToApplications()
     return result == TaskResult::Done ? std::optional(program) : std::nullopt;
 }
 
-void CopySharedInstallFiles(const std::string& source, const std::string& target)
+std::optional<SharedCopyFailure> CompleteSharedInstallFiles(const std::string& source, const std::string& target)
 {
-    CopyFolderContents(source, target, "");
+    if (kSharedFilesVersion.Get() == kProductVersion)
+        return std::nullopt;
+    std::optional<SharedCopyFailure> failure = CopyFolderContents(source, target, "");
+    if (!failure)
+        kSharedFilesVersion.Set(kProductVersion); // which failing, the next start copies them again
+    return failure;
+}
+
+std::optional<SharedCopyFailure> CompleteSharedInstallFiles()
+{
+    const std::string source = PathCombine(GetResourcesFolder(), "install");
+    return IsFolder(source) ? CompleteSharedInstallFiles(source, GetSharedFolder()) : std::nullopt;
 }
 
 std::string ReadReferralTagFile()
@@ -111,15 +140,17 @@ std::string ReadReferralTagFile()
     return std::string(CutUtf8(std::string_view(text).substr(0, text.find_first_of("\r\n"))));
 }
 
-void PerformInstallSteps()
+std::optional<SharedCopyFailure> PerformInstallSteps()
 {
     if (const std::string tag = ReadReferralTagFile(); tag != GetSetting("Software", "Ref")) {
         SetSetting("Software", "Ref", tag);
         WriteSharedSetting("Software", "Ref", tag);
     }
-    CopySharedInstallFiles(PathCombine(GetResourcesFolder(), "install"), GetSharedFolder());
+    kSharedFilesVersion.Delete(); // a new installation copies them again
+    std::optional<SharedCopyFailure> failure = CompleteSharedInstallFiles();
     RecordInstallInSettings();
     GetInstallId();
+    return failure;
 }
 
 } // namespace tolvane

@@ -10,7 +10,10 @@
 #include "services/usage/split_tests.h"
 #include "tests/gui/support/driver.h"
 #include "tests/support/fake_program.h"
+#include "tests/support/files.h"
+#include "tests/support/needs_root.h"
 #include "tests/support/recording_task.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/web_server.h"
 
 #include <gmock/gmock.h>
@@ -22,6 +25,7 @@ using namespace test;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::StartsWith;
 
 class Programs : public testing::Test {
 protected:
@@ -265,11 +269,41 @@ TEST(InstallSteps, ReplaceOnlyTheSharedFilesThatAreThePrograms)
         WriteTestFile("shared/" + file, "old");
     }
     WriteTestFile("source/more/missing", "new");
-    CopySharedInstallFiles(TestPath("source"), TestPath("shared"));
+    EXPECT_FALSE(CompleteSharedInstallFiles(TestPath("source"), TestPath("shared")));
 
     EXPECT_EQ(ReadText(TestPath("shared/templates/gradient/template.xml")), "new");
     EXPECT_EQ(ReadText(TestPath("shared/templates/gradient/own.xml")), "old");
     EXPECT_EQ(ReadText(TestPath("shared/more/missing")), "new");
+}
+
+// A disk that fills during the copy leaves no file cut short, and the copy is not done until a later one is whole.
+TEST(InstallSteps, ASharedCopyThatTheDiskCutsShortIsFinishedAtALaterStart)
+{
+    TOLVANE_NEEDS_ROOT("mounting a small disk");
+    const std::string picture(300'000, 'p');
+    const LStringList files = {"templates/a/back.jpg", "templates/b/back.jpg", "templates/c/back.jpg"};
+    for (const std::string& file : files)
+        WriteTestFile("source/" + file, picture);
+    const std::string shared = TestPath("shared");
+    ASSERT_TRUE(CreateFolderRecursive(shared));
+    const SmallDisk disk(shared, "700k");
+    const auto filesIn = [](const std::string& folder) {
+        LStringList paths = ListTree(folder);
+        std::erase_if(paths, [](const std::string& path) { return path.ends_with('/'); });
+        return paths;
+    };
+
+    const std::optional<SharedCopyFailure> failure = CompleteSharedInstallFiles(TestPath("source"), shared);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->error, ENOSPC);
+    EXPECT_THAT(failure->path, StartsWith(shared + "/templates/"));
+    EXPECT_EQ(filesIn(shared).size(), 2U);
+    for (const std::string& path : filesIn(shared))
+        EXPECT_EQ(GetFileSize(PathCombine(shared, path)), picture.size()) << path;
+
+    ASSERT_EQ(mount(nullptr, shared.c_str(), nullptr, MS_REMOUNT, "size=2m"), 0) << SystemErrorText(errno);
+    EXPECT_FALSE(CompleteSharedInstallFiles(TestPath("source"), shared));
+    EXPECT_EQ(filesIn(shared), files);
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include "tests/gui/support/driver.h"
 #include "tests/gui/support/pixels.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
+#include "tests/support/tools.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace tolvane {
@@ -104,6 +107,21 @@ TEST(GuiImage, AFileShowsItselfOrItsType)
     EXPECT_TRUE(icon.LoadFileIcon(test::TestPath("missing.txt")));
     EXPECT_FALSE(icon.LoadFile(test::TestPath("missing.png")));
     EXPECT_TRUE(icon.IsEmpty());
+}
+
+// Qt opens a file by its name on its own, and a pipe that nobody writes to would hold it for ever.
+TEST(GuiFiles, APipeIsRefusedWithoutWaiting)
+{
+    for (const char* name : {"pipe.png", "pipe.svg", "pipe.ttf"})
+        test::RunTool({"mkfifo", test::TestPath(name)});
+    const std::pair<std::string_view, std::function<bool()>> loads[] = {
+        {"a picture", [] { return !LGuiImage().LoadFile(test::TestPath("pipe.png")); }},
+        {"a drawing", [] { return !LGuiImage().LoadFile(test::TestPath("pipe.svg")); }},
+        {"an icon", [] { return LGuiImage().LoadFileIcon(test::TestPath("pipe.png")); }}, // that of its type
+        {"a font", [] { return !LGuiFont().LoadFromFile(test::TestPath("pipe.ttf")); }},
+    };
+    for (const auto& [what, load] : loads)
+        EXPECT_TRUE(test::PassesWithinLimits(load)) << what;
 }
 
 } // namespace
