@@ -106,7 +106,8 @@ private:
     int64_t m_frames = 0;
 };
 
-std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder)
+// With the number of packets that the file held before, its progress is told.
+std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder, int64_t expectedPackets = 0)
 {
     StreamIndex index{.predicted = decoder.CanPredictFrames()};
     decoder.CheckStatedDigest();
@@ -116,7 +117,13 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
     TimeGaps gaps;
     PlainPackets plain;
     while (decoder.NextPacket()) {
-        if (decoder.HasChangedFormat() || (decoder.PacketsRead() % kPacketsPerCancelCheck == 0 && task.IsCancelled()))
+        if (decoder.PacketsRead() % kPacketsPerCancelCheck == 0) {
+            if (task.IsCancelled())
+                return std::nullopt;
+            if (expectedPackets > 0)
+                task.SetProgress(std::min(1.0, double(decoder.PacketsRead()) / double(expectedPackets)));
+        }
+        if (decoder.HasChangedFormat())
             return std::nullopt;
 
         int64_t frames = decoder.PredictedFrames();
@@ -170,10 +177,30 @@ public:
         : LDecodingSource(scanned.SampleRate(), scanned.Channels(),
                           scanned.DeliversFloats() ? kFloatAmplitude : kIntegerAmplitude),
           m_path(std::move(path)), m_streamIndex(streamIndex), m_index(std::move(index)),
-          m_isConverted(scanned.IsConverting())
+          m_isConverted(scanned.IsConverting()), m_isLossless(scanned.IsLossless()), m_packets(scanned.PacketsRead())
     {}
 
     int64_t GetLength() const override { return m_index.length; }
+
+    // Opening made the checks once; the file is read through again, as it is now.
+    SoundCheck CheckWholeFile(LTaskContext& task) override
+    {
+        if (!m_isLossless || !IsUsable())
+            return SoundCheck::None;
+        std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(m_path, m_streamIndex);
+        if (decoder && m_isConverted)
+            decoder->ConvertTo(GetSampleRate(), GetChannels());
+        const std::optional<StreamIndex> index =
+            decoder ? BuildIndex(task, *decoder, m_packets) : std::optional<StreamIndex>();
+        if (task.IsCancelled())
+            return SoundCheck::Cancelled;
+        if (index && !index->damaged && index->soundEnd == INT64_MAX && index->length == m_index.length)
+            return SoundCheck::Passed;
+        // A file that gives another length is not the one that was measured.
+        SetState(index && index->length != m_index.length && !index->damaged ? SoundState::CannotOpen
+                                                                             : SoundState::Corrupt);
+        return SoundCheck::Failed;
+    }
 
     bool Query(SoundQuery query, int64_t& value) override
     {
@@ -285,6 +312,8 @@ private:
     int m_streamIndex;
     StreamIndex m_index;
     bool m_isConverted;
+    bool m_isLossless;
+    int64_t m_packets; // that opening found
     // Opened by the first read, so that a long list of waiting tracks holds no descriptors and no decoders.
     std::optional<FFmpegPacketDecoder> m_decoder;
     std::vector<float> m_held; // the latest packet's samples

@@ -338,6 +338,22 @@ void FrameDecoder::ToFloat(int first, int count, float* out) const
                [=](int32_t sample) { return static_cast<float>(sample * scale); });
 }
 
+void FrameDecoder::AppendWaveBytes(LByteBuffer& bytes) const
+{
+    const auto size = size_t(m_info.bitsPerSample + 7) / 8;
+    const auto frames = size_t(m_header.blockSize);
+    const auto channels = size_t(m_info.channels);
+    size_t at = bytes.size();
+    bytes.resize(at + frames * channels * size);
+    for (size_t i = 0; i < frames; ++i) {
+        for (size_t channel = 0; channel < channels; ++channel) {
+            const auto sample = static_cast<uint32_t>(m_samples[channel * frames + i]);
+            for (size_t byte = 0; byte < size; ++byte)
+                bytes[at++] = static_cast<uint8_t>(sample >> (8 * byte));
+        }
+    }
+}
+
 // RFC 9639 8.2.
 StreamInfo ParseStreamInfo(ByteSpan bytes)
 {
@@ -352,6 +368,8 @@ StreamInfo ParseStreamInfo(ByteSpan bytes)
     info.bitsPerSample = static_cast<int>(in.Bits(5)) + 1;
     info.totalSamples = int64_t{in.Bits(4)} << 32;
     info.totalSamples |= in.Bits(32);
+    for (uint8_t& byte : info.md5)
+        byte = static_cast<uint8_t>(in.Bits(8));
     return info;
 }
 

@@ -20,6 +20,14 @@ int64_t LPcmFileSource::FramesInFile() const
     return static_cast<int64_t>(bytes / m_frameBytes);
 }
 
+SoundCheck LPcmFileSource::CheckWholeFile(LTaskContext&)
+{
+    if (FramesInFile() >= GetLength())
+        return SoundCheck::Passed;
+    SetState(SoundState::Corrupt);
+    return SoundCheck::Failed;
+}
+
 int64_t LPcmFileSource::Decode(int64_t first, float* out, int64_t frames)
 {
     m_bytes.resize(frames * m_frameBytes);

@@ -103,8 +103,8 @@ public:
 
     BurnErrorCode Burn()
     {
-        for (const auto step : {&AudioCdBurner::CheckDisc, &AudioCdBurner::OpenTracks, &AudioCdBurner::LayOut,
-                                &AudioCdBurner::Normalize, &AudioCdBurner::Record}) {
+        for (const auto step : {&AudioCdBurner::CheckDisc, &AudioCdBurner::OpenTracks, &AudioCdBurner::CheckFiles,
+                                &AudioCdBurner::LayOut, &AudioCdBurner::Normalize, &AudioCdBurner::Record}) {
             if (BurnErrorCode error = (this->*step)(); error.Failed())
                 return error;
         }
@@ -176,6 +176,19 @@ private:
             m_decoded.push_back(track.source);
         }
         return {};
+    }
+
+    // Damage that the files' own checks find must end the burn before the disc is written, not after half of it.
+    BurnErrorCode CheckFiles()
+    {
+        m_task.SetStatusText("Checking the files");
+        std::vector<LSoundSource> sources;
+        std::ranges::transform(m_tracks, std::back_inserter(sources), &LAudioCDTrack::source);
+        size_t failed = 0;
+        const TaskResult result = CheckSoundFiles(m_task, sources, failed);
+        if (result == TaskResult::Cancelled)
+            return BurnError::Cancelled;
+        return result == TaskResult::Failed ? Unreadable(m_tracks[failed]) : BurnErrorCode();
     }
 
     BurnErrorCode LayOut()
