@@ -77,13 +77,15 @@ void ShowMp3Problem(Messages& messages, const Mp3Problem& problem)
     }
 }
 
-ConversionResult GetConversionResult(TaskResult result, const Mp3Problem& problem)
+ConversionResult GetConversionResult(TaskResult result, const Mp3Problem& problem, bool damaged)
 {
     if (problem.kind != Mp3Problem::Kind::None)
         return ConversionResult::CannotStore;
     if (result == TaskResult::Done)
         return ConversionResult::Done;
-    return result == TaskResult::Cancelled ? ConversionResult::Cancelled : ConversionResult::BadInput;
+    if (result == TaskResult::Cancelled)
+        return ConversionResult::Cancelled;
+    return damaged ? ConversionResult::Damaged : ConversionResult::BadInput;
 }
 
 size_t GetMp3EncoderThreadCount()
@@ -129,12 +131,17 @@ TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSo
     return source.IsUsable() ? TaskResult::Done : TaskResult::Failed;
 }
 
+bool IsFoundDamaged(const LSoundSource& source)
+{
+    return source->GetState() == SoundState::Corrupt;
+}
+
 ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,
                               const std::string& folder, std::string& mp3Path, int64_t* lostMs)
 {
     LSoundSource source;
     if (const TaskResult result = OpenTrackSource(task, path, source); result != TaskResult::Done)
-        return result == TaskResult::Cancelled ? ConversionResult::Cancelled : ConversionResult::BadInput;
+        return GetConversionResult(result, {}, IsFoundDamaged(source));
     const Mp3EncoderSettings settings = ReadMp3EncoderSettings();
     if (const Mp3Problem problem = FindRoomForMp3(source, folder, settings); problem.kind != Mp3Problem::Kind::None) {
         ShowMp3Problem(messages, problem);
@@ -145,7 +152,7 @@ ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std:
     TaskResult result = TaskResult::Failed;
     const Mp3Problem problem = EncodeMp3(task, source, mp3Path, settings, result, ReadId3TagFields(path), lostMs);
     ShowMp3Problem(messages, problem);
-    return GetConversionResult(result, problem);
+    return GetConversionResult(result, problem, IsFoundDamaged(source));
 }
 
 } // namespace tolvane

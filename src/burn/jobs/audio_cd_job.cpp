@@ -58,8 +58,7 @@ BurnErrorCode Unreadable(const LAudioCDTrack& track)
     const std::string& name = track.path.empty() ? track.title : track.path;
     if (track.source->GetState() != SoundState::Corrupt)
         return {BurnError::SourceUnreadable, name};
-    return MakeFileError(BurnError::SourceUnreadable, name,
-                         "The sound is damaged, or ends before the length that the file states");
+    return MakeDamagedSourceError(name);
 }
 
 // The frames of the source from `startFrame` to `endFrame`; those after the end are silence.
@@ -384,6 +383,12 @@ BurnErrorCodeData MakeConcealedDamageEntry(const std::string& path, int64_t lost
                                  ? std::string("less than a tenth of a second of its sound was lost")
                                  : FormatString("about %.1f seconds of its sound were lost", double(lostMs) / 1000.0);
     return MakeFileError(BurnError::SoundConcealed, path, lost).first;
+}
+
+BurnErrorCode MakeDamagedSourceError(const std::string& path)
+{
+    return MakeFileError(BurnError::SourceUnreadable, path,
+                         "The sound is damaged, or ends before the length that the file states");
 }
 
 std::vector<LAudioCDTrack> CollectTracks(const LAbstractFileSystem& tree)
