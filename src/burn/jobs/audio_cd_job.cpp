@@ -139,9 +139,10 @@ private:
     // after an error that is already the outcome, such as a failed verification.
     void CheckSourcesUnchanged()
     {
-        const BurnErrorCode changed = m_sourceStates.FindChanged();
+        BurnErrorCode changed = m_sourceStates.FindChanged();
         if (!changed.Failed())
             return;
+        changed.Set(changed.first.code, changed.first.message + "; the disc may be unusable");
         if (m_outcome.Failed())
             m_outcome.further.push_back(changed.first);
         else

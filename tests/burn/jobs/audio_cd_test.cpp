@@ -333,7 +333,21 @@ TEST_F(AudioCd, ATrackThatChangesWhileItIsBurnedFailsTheBurn)
     const BurnErrorCode error = Burn();
     EXPECT_TRUE(truncated);
     EXPECT_THAT(error, EndsAs(SourceChanged));
-    EXPECT_THAT(error.first.message, HasSubstr("track1.wav: Modified while the disc was being written"));
+    EXPECT_THAT(error.first.message,
+                HasSubstr("track1.wav: Modified while the disc was being written; the disc may be unusable"));
+}
+
+// Damage that only the writing can meet, as where a track longer than the burn reads ahead is cut meanwhile, says that
+// the disc has been written to.
+TEST_F(AudioCd, DamageMetWhileWritingSaysThatTheDiscWasPartlyWritten)
+{
+    AddTrack(20'000 * kSector);
+    CutTheFirstTrackWhileItIsBurned();
+    const BurnErrorCode error = Burn();
+    EXPECT_TRUE(truncated);
+    EXPECT_THAT(error, EndsAs(SourceUnreadable));
+    EXPECT_THAT(error.first.message, HasSubstr("track1.wav: The sound is damaged, or ends before the length that the "
+                                               "file states; the disc was partly written and may be unusable"));
 }
 
 // A FLAC file that `cat` made of a stereo stream and a mono stream at half the rate is one track, either way of
