@@ -27,6 +27,9 @@ Mp3Problem FindRoomForMp3(const LSoundSource& source, const std::string& folder,
 Mp3Problem EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::string& path,
                      const Mp3EncoderSettings& settings, TaskResult& result, const Id3TagFields& tags, int64_t* lostMs)
 {
+    // Damage that only the file's own checks find must not become an MP3 file either.
+    if (result = CheckTrackSource(task, source); result != TaskResult::Done)
+        return {};
     source->Seek(0);
     const LSoundWriter writer =
         CreateMp3FileWriter(path, settings, source->GetSampleRate(), source->GetChannels(), tags);
@@ -134,6 +137,21 @@ TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSo
 bool IsFoundDamaged(const LSoundSource& source)
 {
     return source->GetState() == SoundState::Corrupt;
+}
+
+TaskResult CheckTrackSource(LTaskContext& task, const LSoundSource& source)
+{
+    LSubTaskContext quiet(task, 0, 0);
+    switch (source->CheckWholeFile(quiet)) {
+    case SoundCheck::None:
+    case SoundCheck::Passed:
+        return TaskResult::Done;
+    case SoundCheck::Failed:
+        return TaskResult::Failed;
+    case SoundCheck::Cancelled:
+        break;
+    }
+    return TaskResult::Cancelled;
 }
 
 ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,

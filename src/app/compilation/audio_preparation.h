@@ -23,6 +23,10 @@ TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSo
 // before the length that it states.
 bool IsFoundDamaged(const LSoundSource& source);
 
+// Runs the checks that the source's file carries of its sound in full, as a part of the task that shows no progress
+// of its own. Failed leaves the source IsFoundDamaged, or tells why otherwise.
+TaskResult CheckTrackSource(LTaskContext& task, const LSoundSource& source);
+
 // The most room that an MP3 of that length takes with these settings: the bit rate, or the highest that a variable
 // one may reach.
 uint64_t EstimateMp3Bytes(const Mp3EncoderSettings& settings, int64_t durationMs);
@@ -47,9 +51,9 @@ struct Mp3Problem {
 Mp3Problem FindRoomForMp3(const LSoundSource& source, const std::string& folder, const Mp3EncoderSettings& settings,
                           uint64_t bytesSpoken = 0);
 
-// Encodes the source from its start into the file, which is removed again when the encoding does not finish. The file
-// carries the tags, unless they are all empty. `lostMs` takes what the damage of a lossy file cost the sound that was
-// read.
+// Checks the source and encodes it from its start into the file, which is removed again when the encoding does not
+// finish. The file carries the tags, unless they are all empty. `lostMs` takes what the damage of a lossy file cost the
+// sound that was read.
 Mp3Problem EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::string& path,
                      const Mp3EncoderSettings& settings, TaskResult& result, const Id3TagFields& tags = {},
                      int64_t* lostMs = nullptr);

@@ -34,6 +34,8 @@ TaskResult NormalizeAndEncode(LTaskContext& thread, int level, Encoding& encodin
     LSoundSource source;
     TaskResult result = OpenTrackSource(thread, encoding.input, source);
     if (result == TaskResult::Done)
+        result = CheckTrackSource(thread, source);
+    if (result == TaskResult::Done)
         result = NormalizeSoundSource(thread, level, source, &encoding.atLargestGain);
     encoding.damaged = IsFoundDamaged(source);
     if (result != TaskResult::Done)

@@ -1,6 +1,7 @@
 #include "audio/readers/ffmpeg_source.h"
 
 #include "audio/readers/ffmpeg_packet_decoder.h"
+#include "base/file_system.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,20 +174,25 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
 
 class LExtAudioFileSource final : public LDecodingSource {
 public:
-    LExtAudioFileSource(std::string path, int streamIndex, const FFmpegPacketDecoder& scanned, StreamIndex index)
+    // `scannedState` is that of the file before the scan began.
+    LExtAudioFileSource(std::string path, int streamIndex, const FFmpegPacketDecoder& scanned, StreamIndex index,
+                        std::optional<FileState> scannedState)
         : LDecodingSource(scanned.SampleRate(), scanned.Channels(),
                           scanned.DeliversFloats() ? kFloatAmplitude : kIntegerAmplitude),
           m_path(std::move(path)), m_streamIndex(streamIndex), m_index(std::move(index)),
-          m_isConverted(scanned.IsConverting()), m_isLossless(scanned.IsLossless()), m_packets(scanned.PacketsRead())
+          m_isConverted(scanned.IsConverting()), m_isLossless(scanned.IsLossless()), m_packets(scanned.PacketsRead()),
+          m_scannedState(scannedState)
     {}
 
     int64_t GetLength() const override { return m_index.length; }
 
-    // Opening made the checks once; the file is read through again, as it is now.
+    // Opening made the checks as it read the file through; they are made again only where the file has changed.
     SoundCheck CheckWholeFile(LTaskContext& task) override
     {
         if (!m_isLossless || !IsUsable())
             return SoundCheck::None;
+        if (m_scannedState && GetFileState(m_path) == m_scannedState)
+            return m_index.soundEnd == INT64_MAX ? SoundCheck::Passed : Fail(SoundState::Corrupt);
         std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(m_path, m_streamIndex);
         if (decoder && m_isConverted)
             decoder->ConvertTo(GetSampleRate(), GetChannels());
@@ -197,9 +203,8 @@ public:
         if (index && !index->damaged && index->soundEnd == INT64_MAX && index->length == m_index.length)
             return SoundCheck::Passed;
         // A file that gives another length is not the one that was measured.
-        SetState(index && index->length != m_index.length && !index->damaged ? SoundState::CannotOpen
-                                                                             : SoundState::Corrupt);
-        return SoundCheck::Failed;
+        return Fail(index && index->length != m_index.length && !index->damaged ? SoundState::CannotOpen
+                                                                                : SoundState::Corrupt);
     }
 
     bool Query(SoundQuery query, int64_t& value) override
@@ -216,6 +221,12 @@ public:
     }
 
 private:
+    SoundCheck Fail(SoundState state)
+    {
+        SetState(state);
+        return SoundCheck::Failed;
+    }
+
     int64_t HeldEnd() const { return m_heldFirst + std::ssize(m_held) / GetChannels(); }
 
     int64_t Decode(int64_t first, float* out, int64_t frames) override
@@ -314,6 +325,7 @@ private:
     bool m_isConverted;
     bool m_isLossless;
     int64_t m_packets; // that opening found
+    std::optional<FileState> m_scannedState;
     // Opened by the first read, so that a long list of waiting tracks holds no descriptors and no decoders.
     std::optional<FFmpegPacketDecoder> m_decoder;
     std::vector<float> m_held; // the latest packet's samples
@@ -327,6 +339,7 @@ private:
 
 LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& path, int streamIndex)
 {
+    const std::optional<FileState> state = GetFileState(path);
     std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(path, streamIndex);
     if (!decoder)
         return LSoundSource::MakeNull(SoundState::NothingOpened);
@@ -346,7 +359,7 @@ LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& pat
         return LSoundSource::MakeNull(SoundState::UnknownFormat);
     if (index->damaged)
         return LSoundSource::MakeNull(SoundState::Corrupt);
-    return LSoundSource::Make<LExtAudioFileSource>(path, streamIndex, *decoder, std::move(*index));
+    return LSoundSource::Make<LExtAudioFileSource>(path, streamIndex, *decoder, std::move(*index), state);
 }
 
 } // namespace tolvane

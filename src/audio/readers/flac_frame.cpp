@@ -343,13 +343,24 @@ void FrameDecoder::AppendWaveBytes(LByteBuffer& bytes) const
     const auto size = size_t(m_info.bitsPerSample + 7) / 8;
     const auto frames = size_t(m_header.blockSize);
     const auto channels = size_t(m_info.channels);
-    size_t at = bytes.size();
-    bytes.resize(at + frames * channels * size);
+    const size_t start = bytes.size();
+    bytes.resize(start + frames * channels * size);
+    uint8_t* out = bytes.data() + start;
+    if (size == 2) { // a loop of its own, which vectorises
+        for (size_t i = 0; i < frames; ++i) {
+            for (size_t channel = 0; channel < channels; ++channel, out += 2) {
+                const auto sample = static_cast<uint16_t>(m_samples[channel * frames + i]);
+                out[0] = static_cast<uint8_t>(sample);
+                out[1] = static_cast<uint8_t>(sample >> 8);
+            }
+        }
+        return;
+    }
     for (size_t i = 0; i < frames; ++i) {
         for (size_t channel = 0; channel < channels; ++channel) {
             const auto sample = static_cast<uint32_t>(m_samples[channel * frames + i]);
             for (size_t byte = 0; byte < size; ++byte)
-                bytes[at++] = static_cast<uint8_t>(sample >> (8 * byte));
+                *out++ = static_cast<uint8_t>(sample >> (8 * byte));
         }
     }
 }

@@ -113,15 +113,23 @@ public:
 
     int64_t GetLength() const override { return m_length; }
 
-    // Every frame is decoded, which checks both its CRCs, and read in order they make the digest of the stream.
+    // Every frame is decoded, which checks both its CRCs, and all of them make the digest that the file states.
     SoundCheck CheckWholeFile(LTaskContext& task) override
     {
         if (!IsUsable())
             return SoundCheck::Failed;
+        const bool digested = std::ranges::any_of(m_statedDigest, [](uint8_t byte) { return byte != 0; });
+        Md5 md5;
+        LByteBuffer bytes;
         m_frame = {.next = m_start};
         bool lost = false;
         for (int64_t count = 1; !lost && NextFrame(); ++count) {
             lost = m_lostBefore;
+            if (digested && md5.IsValid()) {
+                bytes.clear();
+                m_decoder.AppendWaveBytes(bytes);
+                md5.Add(bytes);
+            }
             if (count % kFramesPerCancelCheck == 0) {
                 if (task.IsCancelled())
                     break;
@@ -129,12 +137,12 @@ public:
             }
         }
         const bool cancelled = task.IsCancelled();
-        const bool whole = !lost && IsUsable() && m_frame.end >= m_length;
+        const bool whole = !lost && IsUsable() && m_frame.end >= m_length &&
+                           !(digested && md5.IsValid() && md5.Finish() != m_statedDigest);
         // The next read begins at the first frame again.
         m_frame = {.next = m_start};
         m_silentFrom = 0;
         m_lostBefore = false;
-        m_digest.reset();
         if (cancelled)
             return SoundCheck::Cancelled;
         if (whole)
@@ -204,42 +212,19 @@ private:
             m_frame = {.next = m_end, .first = m_frame.end, .end = m_frame.end};
             m_soundEnd = m_frame.end;
             m_lostBefore = false;
-            m_digest.reset();
             return false;
         }
         // Numbers show a gap; without them, so do bytes that were passed over.
         m_lostBefore = m_isNumbered ? frame->first > m_frame.end : frame->offset != m_frame.next;
         const int64_t shift = m_isNumbered ? 0 : m_frame.end - frame->first;
         m_frame = {frame->offset, frame->next, frame->first + shift, frame->end + shift};
-        Digest();
         return true;
-    }
-
-    // The stream that is read in order from its first frame to its length makes the digest that the file states,
-    // unless the encoder made none.
-    void Digest()
-    {
-        if (m_frame.offset == m_start && std::ranges::any_of(m_statedDigest, [](uint8_t byte) { return byte != 0; }))
-            m_digest.emplace();
-        if (!m_digest || !m_digest->IsValid() || m_lostBefore) {
-            m_digest.reset();
-            return;
-        }
-        m_digestBytes.clear();
-        m_decoder.AppendWaveBytes(m_digestBytes);
-        m_digest->Add(m_digestBytes);
-        if (m_frame.end < m_length)
-            return;
-        if (m_frame.end == m_length && m_digest->Finish() != m_statedDigest)
-            SetState(SoundState::Corrupt);
-        m_digest.reset();
     }
 
     // Bisects the file for a frame that starts at or shortly before the sample. Without numbers to go by, that
     // can only be the first.
     void SeekBefore(int64_t sample)
     {
-        m_digest.reset();
         Frame low{.offset = m_start};
         for (uint64_t high = m_end; m_isNumbered && high > low.offset + kSeekPrecisionBytes;) {
             const uint64_t middle = low.offset + (high - low.offset) / 2;
@@ -320,9 +305,7 @@ private:
     std::optional<int64_t> m_soundEnd; // after the last frame, once it has been met
     LByteBuffer m_buffer;
     uint64_t m_bufferOffset = 0;
-    std::array<uint8_t, 16> m_statedDigest;
-    std::optional<Md5> m_digest; // of the frames so far, while they have been read in order from the first
-    LByteBuffer m_digestBytes;
+    std::array<uint8_t, 16> m_statedDigest; // zeros where the encoder made none
 };
 
 // One stream of the file, from its first frame up to the marker of the next.
