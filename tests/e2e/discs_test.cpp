@@ -279,6 +279,26 @@ TEST(CommandLineRun, FailsWithAReasonAndHarmsNothing)
     EXPECT_THAT(LSettingsKey("UsageStats").GetValueNames(), IsEmpty());
 }
 
+// The same within a minute and 800 MB of address space (none under AddressSanitizer, which reserves terabytes).
+ProgramResult TryTolvaneWithinLimits(const LStringList& arguments)
+{
+#ifdef __SANITIZE_ADDRESS__
+    constexpr const char* kAddressSpaceKiB = "unlimited";
+#else
+    constexpr const char* kAddressSpaceKiB = "800000";
+#endif
+    LStringList limited = {"timeout",
+                           "60",
+                           "bash",
+                           "-c",
+                           FormatString(R"(ulimit -v %s && exec "$0" "$@")", kAddressSpaceKiB),
+                           BuildPath("bin/tolvane"),
+                           "-hide",
+                           "-exit"};
+    limited.insert(limited.end(), arguments.begin(), arguments.end());
+    return TryTool(limited, {{"QT_QPA_PLATFORM", ""}});
+}
+
 std::string MakeTrackList(int type, const LStringList& paths)
 {
     std::string rows;
@@ -304,7 +324,7 @@ TEST(CommandLineRun, ADamagedFileFailsItsLineWhateverElseIsOnIt)
     const auto expectFailure = [&](const LStringList& arguments, const LStringList& damaged) -> std::string {
         drive.InsertBlank("CD-R");
         drive.ClearCommands();
-        const ProgramResult run = TryTolvane(arguments);
+        const ProgramResult run = TryTolvaneWithinLimits(arguments);
         EXPECT_EQ(run.exitCode, 1) << run.errors;
         EXPECT_FALSE(drive.WasAskedToRecord());
         EXPECT_THAT(run.errors, Not(HasSubstr("missing an audio codec")));
