@@ -10,7 +10,8 @@ LStringList GetCodecNotices()
 {
     return {FFmpegNotice(), LMp3Encoder::Notice(),
             "This application uses the SoX Resampler library, under the LGPL version 2.1 or later.\r\n"
-            "https://sourceforge.net/projects/soxr/"};
+            "https://sourceforge.net/projects/soxr/",
+            "This application uses libwavpack, under the three-clause BSD licence.\r\nhttps://www.wavpack.com"};
 }
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "audio/open_audio.h"
 
 #include "audio/effects/sound_tasks.h"
+#include "audio/readers/au_reader.h"
 #include "audio/readers/audacity_project.h"
 #include "audio/readers/dart_file.h"
 #include "audio/readers/decoder_programs.h"
@@ -58,12 +59,12 @@ public:
 
     LSoundSource TryOwnReader() const
     {
-        if (m_extension == ".wav")
+        if (m_extension == ".wav" || m_extension == ".w64")
             return OpenWavFile(m_path);
         if (m_extension == ".flac")
             return OpenFlacFile(m_path);
         if (m_extension == ".au")
-            return OpenAudacityBlockFile(m_path);
+            return OpenSunAuFile(m_path);
         if (m_extension == ".aup")
             return ReadAudacityProject(m_task, m_path);
         if (m_extension == ".aud")

@@ -56,6 +56,7 @@ enum class BurnError {
     Unknown = 49,
     SoundConcealed = 50, // not a failure: the decoder of a lossy file made up for damage
     MusicLeftOut = 51,   // not a failure: an image of a CD of data and music holds its data alone
+    LossyPartOnly = 52,  // not a failure: a hybrid file's correction file is missing, so its lossy part was used
 };
 
 struct BurnErrorCodeData {

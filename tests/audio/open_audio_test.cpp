@@ -17,6 +17,7 @@
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -274,9 +275,11 @@ TEST(OpenAudio, LeavesThePictureOfATagInFrontOnTheDiskAndDecodesTheSameSamples)
     }
 }
 
-// How a test damages a file: a stretch of it zeroed, or its second half cut off, as a download that stopped leaves it.
-enum class Damage { None, Zeroed20Kb, QuarterZeroed, HalfZeroed, HalfCut };
-constexpr std::string_view kDamageNames[] = {"whole", "zeroed 20 KB", "quarter zeroed", "half zeroed", "half cut"};
+// How a test damages a file: a stretch of it zeroed, at its start, in its middle or to its end, or its second half
+// cut off, as a download that stopped leaves it; or the count of frames in an MP3 file's Info frame misstated.
+enum class Damage { None, Zeroed20Kb, QuarterZeroed, HalfZeroed, HalfCut, StartZeroed, EndZeroed, FramesMisstated };
+constexpr std::string_view kDamageNames[] = {"whole",    "zeroed 20 KB", "quarter zeroed", "half zeroed",
+                                             "half cut", "start zeroed", "end zeroed",     "frames misstated"};
 
 void Spoil(const std::string& name, Damage damage)
 {
@@ -298,6 +301,21 @@ void Spoil(const std::string& name, Damage damage)
     case Damage::HalfCut:
         bytes.resize(size / 2);
         break;
+    case Damage::StartZeroed:
+        zero(0, size / 10);
+        break;
+    case Damage::EndZeroed:
+        zero(size * 85 / 100, size - size * 85 / 100);
+        break;
+    case Damage::FramesMisstated: {
+        const size_t info = AsText(bytes).find("Info");
+        EXPECT_NE(info, std::string::npos);
+        ByteWriter frames(bytes);
+        frames.Seek(info + 8); // after the flags
+        frames.U32Be(10'000'000);
+        bytes = frames.Take();
+        break;
+    }
     }
     WriteTestFile(name, bytes);
 }
@@ -329,6 +347,7 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
     } kFiles[] = {
         {"cbr.mp3", cbr, Damage::None},
         {"vbr.mp3", vbr, Damage::None},
+        {"tagged.mp3", {"-c:a", "libmp3lame", "-write_id3v1", "1", "-metadata", "title=T"}, Damage::None},
         {"aac.m4a", {}, Damage::None},
         {"ac3.ac3", {}, Damage::None},
         {"alac.m4a", {"-c:a", "alac"}, Damage::None},
@@ -361,6 +380,11 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
         {"video.ts", withVideo("mpeg4", "aac"), Damage::Zeroed20Kb},
         {"video.avi", withVideo("mpeg4", "libmp3lame"), Damage::Zeroed20Kb},
         {"video.flv", withVideo("flv1", "aac"), Damage::Zeroed20Kb},
+        {"cbr.mp3", cbr, Damage::StartZeroed},
+        {"bare vbr.mp3", {"-c:a", "libmp3lame", "-q:a", "4", "-write_xing", "0"}, Damage::StartZeroed},
+        {"adts.aac", {}, Damage::StartZeroed},
+        {"adts.aac", {}, Damage::EndZeroed},
+        {"cbr.mp3", cbr, Damage::FramesMisstated},
     };
     constexpr double kSeconds = 6;
     for (const auto& [kind, options, damage] : kFiles) {
@@ -370,7 +394,8 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
         const double whole = DecodedSeconds(path);
         Spoil(name, damage);
         const double lost = whole - DecodedSeconds(path);
-        ASSERT_EQ(lost > 0.1, damage != Damage::None) << lost;
+        const bool losesSound = damage != Damage::None && damage != Damage::FramesMisstated;
+        ASSERT_EQ(lost > 0.1, losesSound) << lost;
 
         DeleteFile(TestPath("told"));
         EXPECT_TRUE(PassesWithinLimits([&] {
@@ -382,7 +407,126 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
         }));
         const double told = double(ParseNumber(ReadText(TestPath("told")))) / 1000;
         EXPECT_NEAR(told, lost, std::max(0.2, lost / 10));
-        EXPECT_EQ(told > 0, damage != Damage::None) << told;
+        EXPECT_EQ(told > 0, losesSound) << told;
+    }
+}
+
+// The header of an uncompressed file of CD sound that states so many bytes of samples, which follow it.
+LByteBuffer UncompressedHeader(std::string_view format, uint64_t statedBytes)
+{
+    constexpr uint32_t kRate = 44100;
+    constexpr uint16_t kChannels = 2;
+    constexpr uint16_t kBits = 16;
+    const auto pcmFormat = [&](ByteWriter& out) {
+        for (const uint64_t field : {kRate, kRate * kChannels * kBits / 8})
+            out.U32Le(field);
+        out.U16Le(kChannels * kBits / 8);
+        out.U16Le(kBits);
+    };
+    ByteWriter out;
+    if (format == "wav") {
+        out.Text("RIFF");
+        out.U32Le(std::min<uint64_t>(statedBytes + 36, UINT32_MAX));
+        out.Text("WAVEfmt ");
+        out.U32Le(16);
+        out.U16Le(1);
+        out.U16Le(kChannels);
+        pcmFormat(out);
+        out.Text("data");
+        out.U32Le(statedBytes);
+    } else if (format == "rf64.wav") {
+        out.Text("RF64");
+        out.U32Le(UINT32_MAX);
+        out.Text("WAVEds64");
+        out.U32Le(28);
+        for (const uint64_t size : {statedBytes + 72, statedBytes, statedBytes / 4})
+            out.U64Le(size);
+        out.U32Le(0);
+        out.Text("fmt ");
+        out.U32Le(16);
+        out.U16Le(1);
+        out.U16Le(kChannels);
+        pcmFormat(out);
+        out.Text("data");
+        out.U32Le(UINT32_MAX);
+    } else if (format == "w64") {
+        const auto guid = [&](std::string_view id, std::string_view rest) {
+            out.Text(id);
+            out.Text(rest);
+        };
+        constexpr std::string_view kRiff("\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00", 12);
+        constexpr std::string_view kOthers("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
+        guid("riff", kRiff);
+        out.U64Le(40 + 40 + 24 + statedBytes);
+        guid("wave", kOthers);
+        guid("fmt ", kOthers);
+        out.U64Le(24 + 16);
+        out.U16Le(1);
+        out.U16Le(kChannels);
+        pcmFormat(out);
+        guid("data", kOthers);
+        out.U64Le(24 + statedBytes);
+    } else if (format == "aiff") {
+        out.Text("FORM");
+        out.U32Be(std::min<uint64_t>(4 + 26 + 16 + statedBytes, UINT32_MAX));
+        out.Text("AIFFCOMM");
+        out.U32Be(18);
+        out.U16Be(kChannels);
+        out.U32Be(statedBytes / 4);
+        out.U16Be(kBits);
+        out.Text(std::string_view("\x40\x0E\xAC\x44\0\0\0\0\0\0", 10)); // 44100 as an 80-bit float
+        out.Text("SSND");
+        out.U32Be(std::min<uint64_t>(statedBytes + 8, UINT32_MAX));
+        out.U64Be(0);
+    } else if (format == "au") {
+        out.Text(".snd");
+        for (const uint64_t field : {uint64_t{24}, statedBytes, uint64_t{3}, uint64_t{kRate}, uint64_t{kChannels}})
+            out.U32Be(field);
+    }
+    return out.Take();
+}
+
+// A file that holds fewer bytes of samples than its header states was cut short, whatever the size that it states:
+// it is as long as the sound that it holds, and reading that to its end finds it damaged. One that holds them all
+// is whole, also past the 2 and 4 GB that 32 bits of a size can count. The samples lie sparse on the disk.
+TEST(OpenAudio, JudgesAnUncompressedFileByTheBytesThatItHolds)
+{
+    constexpr uint64_t kSecond = 176'400;
+    constexpr uint64_t kLong = 0x1'2000'0000; // four and a half gigabytes
+    const struct {
+        uint64_t stated;
+        uint64_t held;
+    } kSizes[] = {
+        {10 * kSecond, 10 * kSecond},
+        {10 * kSecond, 5 * kSecond},
+        {kLong, kLong},
+        {0x9000'0000, 0x9000'0000},
+        {kLong, kSecond},
+        {0x9000'0000, 2 * kSecond},
+        {0x7FF0'0000, 2 * kSecond}, // more than a CD holds
+        {1'000'000'000, 2 * kSecond},
+    };
+    for (const std::string_view format : {"wav", "rf64.wav", "w64", "aiff", "au"}) {
+        for (const auto& [stated, held] : kSizes) {
+            if (stated > UINT32_MAX && !format.starts_with("rf64") && format != "w64")
+                continue; // their sizes have 32 bits
+            const std::string name = FormatString("%llu of %llu.%s", (unsigned long long)held,
+                                                  (unsigned long long)stated, std::string(format).c_str());
+            SCOPED_TRACE(name);
+            const LByteBuffer header = UncompressedHeader(format, stated);
+            const std::string path = WriteTestFile(name, header);
+            ASSERT_EQ(truncate(path.c_str(), off_t(header.size() + held)), 0);
+
+            DeleteFile(TestPath("told"));
+            EXPECT_TRUE(PassesWithinLimits([&] {
+                const LSoundSource source = Open(path);
+                const int64_t length = source->GetLength();
+                ReadFrames(source, length - 1000, 1000);
+                return !WriteTestFile("told", FormatString("%lld %d", (long long)length, source.IsUsable())).empty();
+            }));
+            EXPECT_EQ(ReadText(TestPath("told")),
+                      FormatString("%llu %d", (unsigned long long)(held / 4), held == stated));
+        }
     }
 }
 

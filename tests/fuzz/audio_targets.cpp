@@ -1,3 +1,4 @@
+#include "audio/readers/au_reader.h"
 #include "audio/readers/audacity_project.h"
 #include "audio/readers/dart_file.h"
 #include "audio/readers/dss_file.h"
@@ -6,7 +7,7 @@
 #include "audio/readers/raw_reader.h"
 #include "audio/readers/voc_reader.h"
 #include "audio/readers/wav_reader.h"
-#include "audio/readers/wavpack_checks.h"
+#include "audio/readers/wavpack_reader.h"
 #include "audio/store/aud_info.h"
 #include "audio/store/audio_store.h"
 #include "audio/store/stored_audio.h"
@@ -71,7 +72,7 @@ void ReadProject(const std::string& path)
 {
     ImpatientTask task;
     Sample(ReadAudacityProject(task, path));
-    Sample(OpenAudacityBlockFile(path));
+    Sample(OpenSunAuFile(path));
 }
 
 // The same bytes stand for the samples beside the record of their format.
@@ -83,12 +84,9 @@ void ReadStoredAudio(const std::string& path)
     Sample(OpenStoredAudioFile(samples));
 }
 
-// The whole file as one packet of blocks, and as the walk over its blocks that finds the MD5 of its samples.
 void CheckWavPack(const std::string& path)
 {
-    LBufferedFileReader file(path);
-    WavPackBlocksMatchChecksums(file.ReadBytes(file.Size()));
-    ReadWavPackMd5(path);
+    Sample(OpenWavPackFile(path));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "authoring/model/movie_manager.h"
 #include "base/path.h"
 #include "burn/device/burn_settings.h"
+#include "video/input/open_media.h"
 
 #include <algorithm>
 
@@ -47,16 +48,24 @@ void WriteTracks(const Compilation& compilation, LXmlNode& root)
             {"file", item.path}, {"title", item.track.title}, {"artist", item.track.performer}};
 }
 
+// The frames of a title's chapter points count at the rate of its chapter list, which is the title's own.
+constexpr std::string_view kChapterRateAttribute = "framerate";
+
+// A rate as a frame rate of a video can be: hardly any is below 1 or above 1000 a second.
+constexpr double kLowestChapterRate = 1;
+constexpr double kHighestChapterRate = 1000;
+
 void WriteTitles(const Compilation& compilation, LXmlNode& root)
 {
-    const LChapterList atProjectRate;
     LXmlNode& list = root.AddChild("VideoList");
     for (const VideoTitleItem& title : compilation.Titles()) {
         LXmlNode& video = list.AddChild("Video");
         video.attributes = {{"name", title.name}, {"file", title.path}};
+        if (title.chapters->GetCount() > 1)
+            video.SetAttribute(kChapterRateAttribute, FormatDouble(title.chapters->GetFrameRate(), 10, 'g'));
         for (const int64_t point : title.chapters->GetItems()) {
             if (point > 0)
-                video.AddChild("ChapterPoint", atProjectRate.FormatTimeFrames(point));
+                video.AddChild("ChapterPoint", title.chapters->FormatTimeFrames(point));
         }
     }
     if (compilation.HasMenu())
@@ -195,6 +204,7 @@ private:
         VideoTitleItem title = m_compilation.Titles().back();
         if (const std::string name = element.GetAttribute("name"); !name.empty())
             title.name = name;
+        title.chapters->SetFrameRate(ReadChapterRate(element, path));
         // A project may hold thousands: the first few that are left out are named, and the others counted.
         constexpr int kMostNamed = 10;
         int leftOut = 0;
@@ -218,6 +228,25 @@ private:
                 FormatString("Skipped %d more chapter points of %s", leftOut - kMostNamed, m_messages.Name(path)));
         m_compilation.ReplaceTitle(m_compilation.RowCount() - 1, std::move(title));
         return result;
+    }
+
+    // Projects that do not say the rate of their chapter points were written at 25 frames a second, unless a point
+    // has a frame that cannot be of that rate: then they are of the video's own.
+    double ReadChapterRate(const LXmlNode& element, const std::string& path)
+    {
+        if (const std::optional<double> rate = StringToDouble(element.GetAttribute(kChapterRateAttribute));
+            rate && *rate >= kLowestChapterRate && *rate <= kHighestChapterRate)
+            return *rate;
+        const LChapterList atOldRate;
+        const std::vector<const LXmlNode*> points = element.Children("ChapterPoint");
+        const bool fitsOldRate = std::ranges::all_of(points, [&](const LXmlNode* point) {
+            return atOldRate.ParseFrameTime(point->text) ||
+                   !LChapterList(kHighestChapterRate).ParseFrameTime(point->text);
+        });
+        if (fitsOldRate)
+            return LChapterList::kDefaultFrameRate;
+        const double own = OpenVideoSource(m_task, path).GetFrameRate();
+        return own > LChapterList::kDefaultFrameRate ? own : LChapterList::kDefaultFrameRate;
     }
 
     void ReadFolderTree(const LXmlNode& element, LFileSystemNode& folder)

@@ -77,8 +77,10 @@ private:
         if (IsDvd())
             kVobFolderSetting.Set(PathCombine(m_folder.Path(), "VIDEO_TS"));
         LMovieAuthor author = CreateAuthorWithTitles(m_compilation, m_folder.Path());
-        if (const TemplateOutcome menu = PrepareMenuTemplate(m_compilation, author);
-            !menu && !ConfirmWithoutMenu(menu.GetProblem()))
+        const TemplateOutcome menu = PrepareMenuTemplate(m_compilation, author);
+        for (const std::string& note : menu.GetNotes())
+            m_messages.Log(note);
+        if (!menu && !ConfirmWithoutMenu(menu.GetProblem()))
             return BurnError::Cancelled;
         LMovieManager& manager = *author.GetManager();
         manager.outputMode = AuthorOutputMode::AuthorOnly;

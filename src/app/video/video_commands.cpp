@@ -56,14 +56,18 @@ void ManageVideoChapters(Messages& messages, Compilation& compilation, size_t ro
     if (!opened)
         return;
 
-    // Frames count in the DVD's television standard, on Blu-ray too.
+    // Frames count in the DVD's television standard, on Blu-ray too. The title keeps its points at its own rate.
     LChapterList points = *title.chapters;
     points.SetFrameRate(LVideoOutputSettings(ContainerType::Vob).vob.pal ? kPalFrameRate : kNtscFrameRate);
+    const double ownRate = opened->sources.video.GetFrameRate();
     opened->sources.video = CreateFormatFilter(opened->sources.video, ImagePixelFormat::Bgra);
 
     ManageChaptersDialog dialog(messages, opened->sources, opened->length, std::move(points));
-    if (dialog.Run(compilation.Type() == CompilationType::VideoBluRay))
-        SetTitleChapters(compilation, row, std::make_shared<LChapterList>(dialog.GetPoints()));
+    if (dialog.Run(compilation.Type() == CompilationType::VideoBluRay)) {
+        auto chosen = std::make_shared<LChapterList>(dialog.GetPoints());
+        chosen->SetFrameRate(ownRate);
+        SetTitleChapters(compilation, row, std::move(chosen));
+    }
 }
 
 void ImportChapterFile(Messages& messages, Compilation& compilation, size_t row)

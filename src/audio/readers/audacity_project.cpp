@@ -2,6 +2,7 @@
 
 #include "audio/effects/sound_effects.h"
 #include "audio/effects/stereo_join.h"
+#include "audio/readers/au_reader.h"
 #include "audio/readers/ffmpeg_source.h"
 #include "audio/readers/pcm_file_source.h"
 #include "audio/store/stored_audio.h"
@@ -173,7 +174,7 @@ private:
     {
         if (m_openPath != block.path) {
             m_openPath = block.path;
-            m_open = block.isAlias ? CreateExtAudioFileSource(m_task, block.path) : OpenAudacityBlockFile(block.path);
+            m_open = block.isAlias ? CreateExtAudioFileSource(m_task, block.path) : OpenSunAuFile(block.path);
         }
         const int channels = m_open->GetChannels();
         frames = std::min(frames, block.frames - first);
@@ -229,31 +230,6 @@ LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path)
     if (tracks.size() > kMaxTracks || ProcessAudioToNewId(task, JoinTracks(task, tracks), id) != TaskResult::Done)
         return LSoundSource::MakeNull(SoundState::Corrupt);
     return OpenStoredAudio(id);
-}
-
-LSoundSource OpenAudacityBlockFile(const std::string& path)
-{
-    constexpr size_t kHeaderBytes = 24;
-    constexpr std::pair<uint32_t, PcmFormat> kEncodings[] = {
-        {3, PcmFormat::S16Le}, {4, PcmFormat::S24Le}, {6, PcmFormat::Float32Le}};
-
-    LBufferedFileReader file(path);
-    const LByteBuffer header = file.ReadBytes(kHeaderBytes);
-    ByteReader in(header);
-    const bool isBlockFile = in.Text(4) == "dns.";
-    const PcmExtent data{.offset = in.U32Le()};
-    in.Skip(4); // the size, left open
-    const uint32_t encoding = in.U32Le();
-    const int sampleRate = in.I32Le();
-    const int channels = in.I32Le();
-    if (!isBlockFile || !in.Ok())
-        return LSoundSource::MakeNull(file.IsOpen() ? SoundState::Corrupt : SoundState::CannotOpen);
-
-    for (const auto& [number, format] : kEncodings) {
-        if (number == encoding)
-            return LSoundSource::Make<LPcmFileSource>(std::move(file), format, sampleRate, channels, std::vector{data});
-    }
-    return LSoundSource::MakeNull(SoundState::UnsupportedCodec);
 }
 
 } // namespace tolvane

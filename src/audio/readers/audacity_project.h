@@ -12,7 +12,4 @@ namespace tolvane {
 // to what came before it. Panning is not applied. A cancel gives an unusable source.
 LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path);
 
-// A block file: a Sun audio file in little-endian order.
-LSoundSource OpenAudacityBlockFile(const std::string& path);
-
 } // namespace tolvane

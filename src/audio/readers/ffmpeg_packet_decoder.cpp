@@ -26,6 +26,9 @@ constexpr int64_t kPacketsOfFormatChange = 8;
 constexpr size_t kPacketMarkBytes = 16;
 // Holds the fields of an MP3 file's Xing frame and its LAME tag, which come soon after the frame's header.
 constexpr uint64_t kMp3InfoFrameBytes = 512;
+// Fewer bytes than this before the first frame of a stream of frames, or zeros after its last, are a writer's
+// padding or a tag's, and no frames lost.
+constexpr int64_t kLeastStrayBytes = 1024;
 
 std::optional<PcmFormat> ToPcmFormat(int format)
 {
@@ -99,13 +102,18 @@ std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& 
 FFmpegPacketDecoder::FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream,
                                          CodecContext codec)
     : m_path(std::move(path)), m_file(m_path), m_input(std::move(input)), m_stream(&stream), m_codec(std::move(codec)),
-      m_sampleRate(stream.codecpar->sample_rate), m_channels(stream.codecpar->ch_layout.nb_channels),
-      // Other containers keep only a part of each block's header, which its checksum covers.
-      m_checksBlocks(stream.codecpar->codec_id == AV_CODEC_ID_WAVPACK &&
-                     std::string_view(m_input->iformat->name) == "wv")
+      m_sampleRate(stream.codecpar->sample_rate), m_channels(stream.codecpar->ch_layout.nb_channels)
 {
-    if (std::string_view(m_input->iformat->name) == "mp3")
-        m_mp3Length = ReadMp3StatedLength(m_file.ReadBytesAt(SkipId3v2Tags(m_file), kMp3InfoFrameBytes));
+    if (!IsFrameStream())
+        return;
+    // The frames begin after the tags in front, and after an MP3 file's Info frame, which is no frame of sound.
+    const uint64_t start = SkipId3v2Tags(m_file);
+    m_packetEnd = int64_t(start);
+    if (std::string_view(m_input->iformat->name) == "mp3") {
+        const LByteBuffer first = m_file.ReadBytesAt(start, kMp3InfoFrameBytes);
+        m_mp3Length = ReadMp3StatedLength(first);
+        m_packetEnd += int64_t(Mp3InfoFrameBytes(first));
+    }
 }
 
 bool FFmpegPacketDecoder::DeliversFloats() const
@@ -135,8 +143,6 @@ bool FFmpegPacketDecoder::NextPacket()
 {
     if (m_ended)
         return false;
-    if (!std::exchange(m_decodedLatest, false))
-        m_digest.reset();
     do {
         av_packet_unref(m_packet.get());
         m_ended = ReadInputPacket(*m_input, *m_packet) < 0;
@@ -145,6 +151,8 @@ bool FFmpegPacketDecoder::NextPacket()
     m_readError = m_ended && m_input->pb && m_input->pb->error < 0 && m_input->pb->error != AVERROR_EOF;
     if (!m_ended)
         CountSkippedBytes();
+    else
+        CountZerosAtTheEnd();
     if (m_firstTime == AV_NOPTS_VALUE)
         m_firstTime = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
     // The stream's parser knows the format of the packets that are not decoded.
@@ -167,15 +175,39 @@ void FFmpegPacketDecoder::CountSkippedBytes()
 {
     static constexpr std::string_view kTagMarks[] = {"ID3", "TAG", "APE"};
 
-    if (m_packet->pos < 0 || !IsFrameStream())
+    if (m_packet->pos < 0 || m_packetEnd < 0)
         return;
-    const int64_t start = m_packetEnd < 0 ? m_packet->pos : LocatePacket();
-    if (m_packetEnd >= 0 && start > m_packetEnd) {
+    const int64_t start = LocatePacket();
+    if (start > m_packetEnd && (m_packetsRead > 0 || start - m_packetEnd >= kLeastStrayBytes)) {
         const LByteBuffer mark = m_file.ReadBytesAt(uint64_t(m_packetEnd), 3);
         if (std::ranges::find(kTagMarks, AsText(mark)) == std::end(kTagMarks))
             m_skippedBytes += start - m_packetEnd;
     }
     m_packetEnd = start + m_packet->size;
+}
+
+// After the last frame of a stream of frames, zeros that run to the end of the file are what a download that broke
+// off leaves, or a disk that failed: frames were lost there.
+void FFmpegPacketDecoder::CountZerosAtTheEnd()
+{
+    constexpr uint64_t kBlockBytes = 1 << 16;
+    const uint64_t end = m_file.Size();
+    if (m_packetEnd < 0 || end <= uint64_t(m_packetEnd))
+        return;
+    const auto last = uint64_t(m_packetEnd);
+    uint64_t zerosFrom = end;
+    while (zerosFrom > last) {
+        const uint64_t from = zerosFrom - std::min(kBlockBytes, zerosFrom - last);
+        const LByteBuffer block = m_file.ReadBytesAt(from, zerosFrom - from);
+        if (block.size() != zerosFrom - from)
+            break;
+        const auto nonZero = std::find_if(block.rbegin(), block.rend(), [](uint8_t byte) { return byte != 0; });
+        zerosFrom = from + uint64_t(block.rend() - nonZero);
+        if (nonZero != block.rend())
+            break;
+    }
+    if (end - zerosFrom >= uint64_t(kLeastStrayBytes))
+        m_skippedBytes += int64_t(end - zerosFrom);
 }
 
 // A parser may count the positions of its packets on as if it had passed over nothing, so the packet is looked for in
@@ -247,11 +279,6 @@ void FFmpegPacketDecoder::Predict()
 void FFmpegPacketDecoder::DecodePacket(std::vector<float>& samples)
 {
     samples.clear();
-    m_decodedLatest = true;
-    if (m_checksBlocks && !m_ended && !WavPackBlocksMatchChecksums({m_packet->data, size_t(m_packet->size)})) {
-        m_decodeError = true;
-        return;
-    }
     const int sent = avcodec_send_packet(m_codec.Get(), m_ended ? nullptr : m_packet.get());
     m_decodeError = sent < 0 && sent != AVERROR_EOF;
     if (sent < 0)
@@ -262,28 +289,9 @@ void FFmpegPacketDecoder::DecodePacket(std::vector<float>& samples)
     m_decodeError = received != AVERROR(EAGAIN) && received != AVERROR_EOF;
 }
 
-void FFmpegPacketDecoder::CheckStatedDigest()
-{
-    if (m_checksBlocks && m_packetsRead == 0)
-        m_statedDigest = ReadWavPackMd5(m_path);
-    if (m_statedDigest)
-        m_digest.emplace();
-}
-
-bool FFmpegPacketDecoder::MatchesStatedDigest()
-{
-    if (m_ended && m_digest) {
-        const std::optional<Md5Digest> digest = m_digest->Finish();
-        m_contradictsDigest = digest && *digest != *m_statedDigest;
-        m_digest.reset();
-    }
-    return !m_contradictsDigest;
-}
-
 void FFmpegPacketDecoder::ForgetHistory()
 {
     avcodec_flush_buffers(m_codec.Get());
-    m_digest.reset();
 }
 
 bool FFmpegPacketDecoder::IsLossless() const
@@ -336,8 +344,6 @@ std::optional<int64_t> FFmpegPacketDecoder::StatedEnd() const
 
 void FFmpegPacketDecoder::AppendFrame(std::vector<float>& samples)
 {
-    if (m_digest)
-        m_digest->Add(*m_frame, m_codec->bits_per_raw_sample);
     if (m_converter) {
         const std::vector<float> converted = m_converter->Convert(*m_frame);
         samples.insert(samples.end(), converted.begin(), converted.end());

@@ -3,7 +3,6 @@
 
 #include "audio/readers/mp3_info_frame.h"
 #include "audio/readers/sample_converter.h"
-#include "audio/readers/wavpack_checks.h"
 #include "base/file.h"
 #include "codec/ffmpeg.h"
 
@@ -49,11 +48,6 @@ public:
     // Whether the latest packet was refused by the decoder, or by the checks that its format carries.
     bool HadDecodeError() const { return m_decodeError; }
 
-    // Before the first packet: where the file states a digest of its samples, it is made of those decoded.
-    void CheckStatedDigest();
-    // False once every packet has been decoded, in order, to samples that the stated digest does not match.
-    bool MatchesStatedDigest();
-
     // Whatever is lost in a lossless codec is a fault of the file; a lossy decoder conceals what it can.
     bool IsLossless() const;
     // Where a container times its packets, where the latest begins and how long it lasts, in frames from the start of
@@ -74,6 +68,7 @@ public:
 private:
     FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream, CodecContext codec);
     void CountSkippedBytes();
+    void CountZerosAtTheEnd();
     int64_t LocatePacket();
     bool CanDeliver(int sampleRate, int channels) const;
     void Predict();
@@ -96,14 +91,9 @@ private:
     int64_t m_framesToSkip = 0;
     int64_t m_trailingPadding = 0;
     int64_t m_skippedBytes = 0;
-    int64_t m_packetEnd = -1;             // in the file, of the latest packet
+    int64_t m_packetEnd = -1;             // in the file, of the latest packet of a stream of frames
     bool m_locating = true;               // while the packets are found in the file
     int64_t m_firstTime = AV_NOPTS_VALUE; // of the packets, where the stream states no start
-    bool m_checksBlocks;                  // a WavPack file, whose blocks keep their headers
-    std::optional<Md5Digest> m_statedDigest;
-    std::optional<SampleDigest> m_digest; // while every packet has been decoded
-    bool m_decodedLatest = true;
-    bool m_contradictsDigest = false;
     std::optional<Mp3StatedLength> m_mp3Length;
     bool m_changedChannels = false;
     bool m_decodeError = false;

@@ -1,6 +1,7 @@
 #include "audio/readers/ffmpeg_source.h"
 
 #include "audio/readers/ffmpeg_packet_decoder.h"
+#include "audio/readers/wavpack_reader.h"
 #include "base/file_system.h"
 
 #include <algorithm>
@@ -73,12 +74,12 @@ struct StreamIndex {
     std::vector<Checkpoint> checkpoints = {{}}; // about one for each second
     int64_t length = 0;
     bool predicted = false;
-    int64_t soundEnd = INT64_MAX; // before the length, where a lossless file was cut short
-    bool damaged = false;         // a lossless file that fails a check, or an unreadable one that states no length
-    double bytesPerFrame = 0;     // of a lossy file, on average
-    int64_t lostFrames = 0;       // of a lossy file, passed over between its packets or missing at its end
-    bool timed = false;           // where the packets' times tell what lies between them
-    int64_t missingFrames = 0;    // from a stream of frames, against the length that its file states
+    bool cutShort = false;     // a lossless file that ends before the length that it states
+    bool damaged = false;      // a lossless file that fails a check, or an unreadable one that states no length
+    double bytesPerFrame = 0;  // of a lossy file, on average
+    int64_t lostFrames = 0;    // of a lossy file, passed over between its packets or missing at its end
+    bool timed = false;        // where the packets' times tell what lies between them
+    int64_t missingFrames = 0; // from a stream of frames, against the length that its file states
 };
 
 // The frames of a packet where they are predicted. An oversized one keeps what the decoder still gives of it, and
@@ -111,7 +112,6 @@ private:
 std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder, int64_t expectedPackets = 0)
 {
     StreamIndex index{.predicted = decoder.CanPredictFrames()};
-    decoder.CheckStatedDigest();
     std::vector<float> samples;
     // Frames that follow one another are timed by counting them, and the bytes passed over tell what was lost.
     index.timed = !decoder.IsLossless() && !decoder.IsFrameStream();
@@ -160,15 +160,13 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
             index.missingFrames = Shortfall(decoder, index.length);
         return index;
     }
-    // A lossless file that was cut short keeps the length that it states, and fails where its sound ends.
+    // A lossless file that was cut short is as long as the sound that it holds, and fails where that ends.
     const std::optional<int64_t> stated = decoder.StatedEnd();
     if (stated && *stated - index.length > decoder.SampleRate() / kMostMissingFramesPerSecond) {
-        index.soundEnd = index.length;
-        index.length = *stated;
+        index.cutShort = true;
     } else if (decoder.HadReadError()) {
         index.damaged = true;
     }
-    index.damaged = index.damaged || !decoder.MatchesStatedDigest();
     return index;
 }
 
@@ -192,7 +190,7 @@ public:
         if (!m_isLossless || !IsUsable())
             return SoundCheck::None;
         if (m_scannedState && GetFileState(m_path) == m_scannedState)
-            return m_index.soundEnd == INT64_MAX ? SoundCheck::Passed : Fail(SoundState::Corrupt);
+            return m_index.cutShort ? Fail(SoundState::Corrupt) : SoundCheck::Passed;
         std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(m_path, m_streamIndex);
         if (decoder && m_isConverted)
             decoder->ConvertTo(GetSampleRate(), GetChannels());
@@ -200,11 +198,10 @@ public:
             decoder ? BuildIndex(task, *decoder, m_packets) : std::optional<StreamIndex>();
         if (task.IsCancelled())
             return SoundCheck::Cancelled;
-        if (index && !index->damaged && index->soundEnd == INT64_MAX && index->length == m_index.length)
+        if (index && !index->damaged && !index->cutShort && index->length == m_index.length)
             return SoundCheck::Passed;
-        // A file that gives another length is not the one that was measured.
-        return Fail(index && index->length != m_index.length && !index->damaged ? SoundState::CannotOpen
-                                                                                : SoundState::Corrupt);
+        // A whole file that gives another length is not the one that was measured.
+        return Fail(index && !index->damaged && !index->cutShort ? SoundState::CannotOpen : SoundState::Corrupt);
     }
 
     bool Query(SoundQuery query, int64_t& value) override
@@ -231,10 +228,6 @@ private:
 
     int64_t Decode(int64_t first, float* out, int64_t frames) override
     {
-        if (first >= m_index.soundEnd) {
-            SetState(SoundState::Corrupt);
-            return 0;
-        }
         if (!MoveTo(first)) {
             if (IsUsable())
                 SetState(SoundState::CannotOpen); // it is not the file that was measured
@@ -242,6 +235,8 @@ private:
         }
         frames = std::min(frames, HeldEnd() - first);
         std::copy_n(m_held.begin() + (first - m_heldFirst) * GetChannels(), frames * GetChannels(), out);
+        if (m_index.cutShort && first + frames >= m_index.length)
+            SetState(SoundState::Corrupt);
         return frames;
     }
 
@@ -339,6 +334,8 @@ private:
 
 LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& path, int streamIndex)
 {
+    if (LSoundSource wavPack = OpenWavPackFile(path); wavPack->GetState() != SoundState::NothingOpened)
+        return wavPack;
     const std::optional<FileState> state = GetFileState(path);
     std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(path, streamIndex);
     if (!decoder)

@@ -1,4 +1,5 @@
-// The reader for every format that has none of ours: MP3, AIFF, AU, GSM, Ogg, WMA, MP4 and whatever else FFmpeg knows.
+// The reader for every format that has none of ours: MP3, AIFF, GSM, Ogg, WMA, MP4 and whatever else FFmpeg knows; and
+// for WavPack, which the format's own library reads.
 #pragma once
 
 #include "audio/sources/sound_source.h"
@@ -12,9 +13,10 @@ namespace tolvane {
 // that with an unusable source. A `streamIndex` that names no sound stream leaves the choice to FFmpeg.
 // A stream that changes its sample rate or its channels is converted as it goes: to its first rate, and to stereo
 // where the channels change.
-// A lossless file that ends before the length it states leaves the source Corrupt there. One that fails a check of
-// its format as opening decodes it (a CRC, a checksum or the digest of all its samples), or that cannot be read to
-// its end and states no length, is Corrupt at once. A lossy file is read on over damage, and
+// A lossless file that ends before the length it states is as long as the sound that it holds, and reading that to
+// its end leaves the source Corrupt. One that fails a check of
+// its format as opening decodes it (a CRC, or for WavPack a checksum or the digest of all its samples), or that cannot
+// be read to its end and states no length, is Corrupt at once. A lossy file is read on over damage, and
 // SoundQuery::LostMilliseconds tells what that cost: the packets that its decoder refuses, the bytes that a stream of
 // bare frames passes over, and where a container times its packets, the jumps in their times; and how far the stream
 // ends before the length that the file states for it, which for bare frames is an MP3 file's Xing or Info frame.

@@ -12,7 +12,11 @@ struct Mp3StatedLength {
     int sampleRate = 0;
 };
 
-// From the bytes at the start of the first frame. Empty where the frame does not count the frames after it.
+// From the bytes at the start of the first frame. Empty where the frame does not count the frames after it, or where
+// its count of bytes is at odds with that of frames.
 std::optional<Mp3StatedLength> ReadMp3StatedLength(ByteSpan firstFrame);
+
+// The size of the first frame where it is a Xing or Info frame, which the demultiplexer passes over; else 0.
+uint64_t Mp3InfoFrameBytes(ByteSpan firstFrame);
 
 } // namespace tolvane

@@ -51,4 +51,38 @@ int64_t LPcmFileSource::Decode(int64_t first, float* out, int64_t frames)
     return frames;
 }
 
+namespace {
+
+class LCutPcmFileSource final : public LPcmFileSource {
+public:
+    using LPcmFileSource::LPcmFileSource;
+
+    SoundCheck CheckWholeFile(LTaskContext&) override
+    {
+        SetState(SoundState::Corrupt);
+        return SoundCheck::Failed;
+    }
+
+private:
+    int64_t Decode(int64_t first, float* out, int64_t frames) override
+    {
+        const int64_t decoded = LPcmFileSource::Decode(first, out, frames);
+        if (first + decoded >= GetLength())
+            SetState(SoundState::Corrupt);
+        return decoded;
+    }
+};
+
+} // namespace
+
+LSoundSource MakePcmFileSource(LBufferedFileReader file, PcmFormat format, int sampleRate, int channels,
+                               std::vector<PcmExtent> extents, bool isCut)
+{
+    if (!isCut)
+        return LSoundSource::Make<LPcmFileSource>(std::move(file), format, sampleRate, channels, std::move(extents));
+    LSoundSource cut =
+        LSoundSource::Make<LCutPcmFileSource>(std::move(file), format, sampleRate, channels, std::move(extents));
+    return cut->GetLength() > 0 ? cut : LSoundSource::MakeNull(SoundState::Corrupt);
+}
+
 } // namespace tolvane

@@ -19,15 +19,14 @@ public:
                    std::vector<PcmExtent> extents = {{}});
 
     int64_t GetLength() const override { return m_length; }
-    // The samples need no decoding: what can be found is that the file ends before the length that it states.
+    // The samples need no decoding: what can be found is that the file has become shorter since it was opened.
     SoundCheck CheckWholeFile(LTaskContext& task) override;
 
 protected:
     int64_t FramesInFile() const;
-
-private:
     int64_t Decode(int64_t first, float* out, int64_t frames) override;
 
+private:
     LBufferedFileReader m_file;
     PcmFormat m_format;
     uint64_t m_frameBytes;
@@ -35,5 +34,10 @@ private:
     int64_t m_length;
     LByteBuffer m_bytes;
 };
+
+// A file that was cut short is as long as the sound that it holds, and reading that to its end leaves the source
+// Corrupt, as a lossless file whose sound is not all there must be. One that holds no whole frame is Corrupt at once.
+LSoundSource MakePcmFileSource(LBufferedFileReader file, PcmFormat format, int sampleRate, int channels,
+                               std::vector<PcmExtent> extents, bool isCut);
 
 } // namespace tolvane

@@ -9,8 +9,16 @@ constexpr size_t kExtensibleFormatBytes = 40;
 constexpr size_t kSubFormatOffset = 24;
 constexpr uint16_t kExtensibleTag = 0xFFFE;
 
-// Streamed files state this for a chunk whose length was not known when its header was written.
+// Streamed files state this for a chunk whose length was not known when its header was written. An RF64 file states
+// it for the chunks whose sizes are in its "ds64" chunk.
 constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
+constexpr size_t kDs64SizesBytes = 24; // of the form, of the samples and the count of their frames
+
+// Wave64 names each chunk by a GUID, in which the RIFF name of the same chunk stands first, and counts its header of
+// 24 bytes in its size; chunks begin on multiples of 8 bytes.
+constexpr size_t kWave64HeaderBytes = 24;
+constexpr std::string_view kWave64FormGuid("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00", 16);
+constexpr std::string_view kWave64GuidEnd("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
 // The chunks that follow such a chunk are looked for this far before the end of the form.
 constexpr uint64_t kTrailingChunksWindow = 1 << 20;
 
@@ -48,11 +56,40 @@ uint64_t FindEndOfOpenChunk(LBufferedFileReader& file, uint64_t start, uint64_t 
     return formEnd;
 }
 
+std::vector<RiffChunk> ListWave64Chunks(LBufferedFileReader& file)
+{
+    std::vector<RiffChunk> chunks;
+    const uint64_t fileSize = file.Size();
+    for (uint64_t offset = kWave64HeaderBytes + 16; offset + kWave64HeaderBytes <= fileSize;) {
+        const LByteBuffer header = file.ReadBytesAt(offset, kWave64HeaderBytes);
+        ByteReader in(header);
+        const std::string_view id = in.Text(4);
+        const bool known = in.Text(12) == kWave64GuidEnd;
+        const uint64_t size = in.U64Le();
+        if (!in.Ok() || size < kWave64HeaderBytes)
+            break;
+        offset += kWave64HeaderBytes;
+        const uint64_t stated = size - kWave64HeaderBytes;
+        if (known)
+            chunks.push_back({std::string(id), offset, std::min(stated, fileSize - offset), stated, true});
+        if (stated > fileSize - offset)
+            break;
+        offset += (stated + 7) / 8 * 8;
+    }
+    return chunks;
+}
+
 } // namespace
 
 std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file)
 {
+    if (const LByteBuffer start = file.ReadBytesAt(0, kWave64HeaderBytes + 16);
+        start.size() == kWave64HeaderBytes + 16 && AsText(ByteSpan(start).first(16)) == kWave64FormGuid &&
+        AsText(ByteSpan(start).subspan(kWave64HeaderBytes, 4)) == "wave")
+        return ListWave64Chunks(file);
+
     std::vector<RiffChunk> chunks;
+    std::optional<uint64_t> wideDataSize; // from the "ds64" chunk of an RF64 file
     const uint64_t fileSize = file.Size();
     bool insideForm = false;
     std::optional<uint64_t> formEnd; // where the form's size, when it is not left open, says that it ends
@@ -63,7 +100,7 @@ std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file)
         const uint32_t size = in.U32Le();
         if (!in.Ok() || !IsChunkId(id))
             break;
-        if (id == "RIFF" && in.Text(4) == "WAVE") {
+        if ((id == "RIFF" || id == "RF64") && in.Text(4) == "WAVE") {
             insideForm = true;
             formEnd = offset + kChunkHeaderBytes + size;
             if (size == kUnknownSize || *formEnd > fileSize)
@@ -72,13 +109,21 @@ std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file)
             continue;
         }
         offset += kChunkHeaderBytes;
-        uint32_t statedSize = size;
-        if (size == kUnknownSize && formEnd && *formEnd > offset)
-            statedSize = static_cast<uint32_t>(
-                std::min<uint64_t>(FindEndOfOpenChunk(file, offset, *formEnd) - offset, kUnknownSize - 1));
+        if (id == "ds64" && size >= kDs64SizesBytes) {
+            const LByteBuffer sizes = file.ReadBytesAt(offset + 8, 8);
+            ByteReader in64(sizes);
+            wideDataSize = in64.U64Le();
+        }
+        uint64_t statedSize = size;
+        const bool isWide = size == kUnknownSize && id == "data" && wideDataSize;
+        if (isWide)
+            statedSize = *wideDataSize;
+        else if (size == kUnknownSize && formEnd && *formEnd > offset)
+            statedSize = std::min<uint64_t>(FindEndOfOpenChunk(file, offset, *formEnd) - offset, kUnknownSize - 1);
         if (insideForm)
-            chunks.push_back({std::string(id), offset, std::min<uint64_t>(statedSize, fileSize - offset), statedSize});
-        offset += uint64_t{statedSize} + statedSize % 2;
+            chunks.push_back(
+                {std::string(id), offset, std::min<uint64_t>(statedSize, fileSize - offset), statedSize, isWide});
+        offset += statedSize + statedSize % 2;
     }
     return chunks;
 }

@@ -11,12 +11,14 @@ struct RiffChunk {
     std::string id;
     uint64_t offset = 0;     // of its data
     uint64_t size = 0;       // cut to what the file holds
-    uint32_t statedSize = 0; // as in its header; for a size left open, up to the chunks that follow it in the form
+    uint64_t statedSize = 0; // as in its header; for a size left open, up to the chunks that follow it in the form
+    bool isWide = false;     // stated in 64 bits, where a size cannot be left open by a value of its own
 };
 
 // The chunks of every WAVE form in the file, in order; none when it is no such file. The size of a form is not
 // believed, since it is wrong in streamed files and cannot be right above 4 GB, except to end a chunk inside it whose
-// size was left open.
+// size was left open. An RF64 file states the sizes of its form and its samples in 64 bits, and a Wave64 file those
+// of every chunk; their chunks are listed by the same names.
 std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file);
 
 struct WaveFormat {

@@ -16,9 +16,15 @@ constexpr uint16_t kULawTag = 7;
 // Writers that cannot know the length state a size from here up, or 0.
 constexpr uint32_t kLeastOpenSize = 0xFFFFFF01;
 
-// Writers that cannot seek back state sizes of 2 GB and more in place of the length: sox 0x7FFFF000, and others
-// 0x7FFFFFFF. A file shorter than that is not known to be cut.
-constexpr uint32_t kLeastPlaceholderSize = 0x7FFF0000;
+// Writers that cannot seek back state a size just under 2 GB in place of the length: sox 0x7FFFF000, and others
+// 0x7FFFFFFF. A file shorter than that is not known to be cut; one that states more than that means it.
+constexpr uint64_t kLeastPlaceholderSize = 0x7FFF0000;
+constexpr uint64_t kMostPlaceholderSize = 0x7FFFFFFF;
+
+bool IsPlaceholder(const RiffChunk& data)
+{
+    return !data.isWide && data.statedSize >= kLeastPlaceholderSize && data.statedSize <= kMostPlaceholderSize;
+}
 
 // How far a file of ours that is still being written is followed: a terabyte.
 constexpr int kMaxFurtherChunks = 256;
@@ -49,7 +55,8 @@ bool HasPossibleSampleSize(const WaveFormat& format)
 bool IsOpenEnded(const RiffChunk& data, const std::vector<RiffChunk>& chunks)
 {
     if (data.statedSize != 0)
-        return data.statedSize >= kLeastOpenSize && data.statedSize != wav::kFirstChunkBytes;
+        return !data.isWide && data.statedSize >= kLeastOpenSize && data.statedSize <= UINT32_MAX &&
+               data.statedSize != wav::kFirstChunkBytes;
     // A sound that really is empty may be followed by other chunks, which then fit the file.
     return &data == &chunks.back() || chunks.back().size != chunks.back().statedSize;
 }
@@ -80,30 +87,6 @@ public:
 
 private:
     std::string m_path;
-};
-
-// A file that was cut short keeps the length that it states. Its last frames are missing, and reading them leaves
-// the source Corrupt, as a lossless file whose sound is not all there must be.
-class LCutWavSource final : public LPcmFileSource {
-public:
-    LCutWavSource(LBufferedFileReader file, PcmFormat pcm, const WaveFormat& format, std::vector<PcmExtent> extents)
-        : LPcmFileSource(std::move(file), pcm, format.sampleRate, format.channels, extents),
-          m_statedLength(
-              int64_t(StatedBytes(extents) / std::max<uint64_t>(1, BytesPerSample(pcm) * uint64_t(format.channels))))
-    {}
-
-    int64_t GetLength() const override { return m_statedLength; }
-
-private:
-    static uint64_t StatedBytes(const std::vector<PcmExtent>& extents)
-    {
-        uint64_t bytes = 0;
-        for (const PcmExtent& extent : extents)
-            bytes += extent.size;
-        return bytes;
-    }
-
-    int64_t m_statedLength;
 };
 
 class LTempWavSource final : public LSoundFilter {
@@ -141,13 +124,9 @@ LSoundSource OpenWavFile(const std::string& path)
         extents.push_back({data->offset, data->size});
         // A last frame that lacks a byte or two, or a missing pad byte, loses no sound.
         const uint64_t frameBytes = std::max<uint64_t>(1, BytesPerSample(*pcm) * uint64_t(format->channels));
-        isCut = data->size / frameBytes < data->statedSize / frameBytes && data->statedSize < kLeastPlaceholderSize;
+        isCut = data->size / frameBytes < data->statedSize / frameBytes && !IsPlaceholder(*data);
     }
-    if (isCut) {
-        extents.back().size = (--data)->statedSize;
-        return LSoundSource::Make<LCutWavSource>(std::move(file), *pcm, *format, extents);
-    }
-    return LSoundSource::Make<LPcmFileSource>(std::move(file), *pcm, format->sampleRate, format->channels, extents);
+    return MakePcmFileSource(std::move(file), *pcm, format->sampleRate, format->channels, std::move(extents), isCut);
 }
 
 LSoundSource OpenTempWavFile(const std::string& path)

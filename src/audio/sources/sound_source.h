@@ -42,6 +42,8 @@ enum class SoundQuery {
     // The milliseconds of sound that damage to a lossy file has cost so far, where its decoder concealed a stretch or
     // the stretch was passed over.
     LostMilliseconds = 7,
+    // 1 where a file holds its sound in a lossy part and a correction, and only the lossy part could be read.
+    LossyPartOnly = 8,
 };
 
 // The outcome of the checks that a file carries of its own sound.

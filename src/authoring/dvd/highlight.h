@@ -8,7 +8,7 @@
 
 namespace tolvane::dvd {
 
-inline constexpr size_t kMaxButtons = 36;
+inline constexpr size_t kMaxButtons = kMaxMenuButtons;
 
 // Further buttons are drawn, but cannot be chosen.
 inline size_t GetButtonCount(const DvdMenuPgc& page)

@@ -1,5 +1,6 @@
 #include "authoring/menus/item_reader.h"
 
+#include "base/file_system.h"
 #include "image/codecs/image_file.h"
 
 namespace tolvane {
@@ -124,10 +125,12 @@ DvdMenuItem MenuItemReader::ReadTextItem(const LXmlNode& element, std::string_vi
     return item;
 }
 
-void MenuItemReader::ReadButtons(const LXmlNode& parent, DvdMenuPgc& page, int title, std::string_view defaultText,
-                                 bool first)
+size_t MenuItemReader::ReadButtons(const LXmlNode& parent, DvdMenuPgc& page, int title, std::string_view defaultText,
+                                   bool first, size_t most)
 {
-    for (const LXmlNode* element : parent.Children("button")) {
+    const std::vector<const LXmlNode*> elements = parent.Children("button");
+    const size_t room = most > page.buttons.size() ? most - page.buttons.size() : 0;
+    for (const LXmlNode* element : std::span(elements).first(std::min(room, elements.size()))) {
         DvdMenuItem& button = page.AddItem(0, 0, 0, 0);
         ReadItem(*element, button, defaultText, m_wideButtons, first ? Position::Own : Position::Running);
         if (const LXmlNode* command = element->FindChild("command"))
@@ -136,13 +139,14 @@ void MenuItemReader::ReadButtons(const LXmlNode& parent, DvdMenuPgc& page, int t
         runningY = button.y + button.height;
         first = false;
     }
+    return elements.size() > room ? elements.size() - room : 0;
 }
 
 void MenuItemReader::ReadItem(const LXmlNode& element, DvdMenuItem& item, std::string_view defaultText, bool wide,
                               Position position)
 {
     if (const LXmlNode* image = element.FindChild("image"); image && !image->GetAttribute("file").empty())
-        item.image = GetImage(image->GetAttribute("file"));
+        item.image = m_files.GetPicture(image->GetAttribute("file"));
     if (const LXmlNode* label = element.FindChild("label"))
         ReadLabel(*label, item, defaultText);
     ReadGeometry(element, item, wide, position);
@@ -153,12 +157,7 @@ void MenuItemReader::ReadLabel(const LXmlNode& label, DvdMenuItem& item, std::st
     item.SetText(label.GetText().empty() ? defaultText : label.GetText());
     item.placement = ReadPlacement(label);
 
-    if (const std::string file = m_source.FindFile(label.GetAttribute("fontfile")); IsTemplateFileSized(file))
-        LGuiFont::RegisterFontFile(file);
-    const std::string family = label.GetAttribute("fontname");
-    const FontStyle style{ReadFlag(label, "bold"), ReadFlag(label, "italic"), ReadFlag(label, "underline")};
-    item.font =
-        LGuiFont::Create(ParseLength(label.GetAttribute("fontsize", "32")), style, family.empty() ? "Arial" : family);
+    item.font = m_files.GetFont(label);
 
     const std::string color = label.GetAttribute("fontcolor");
     m_lastColor = ParseTemplateColor(color);
@@ -196,12 +195,92 @@ void MenuItemReader::ReadGeometry(const LXmlNode& element, DvdMenuItem& item, bo
         item.font.SetSize(int(item.font.GetSizePixels() * scale.factor));
 }
 
-const LImageBuffer& MenuItemReader::GetImage(const std::string& file)
+std::shared_ptr<const LImageBuffer> TemplateFiles::GetPicture(std::string_view file)
 {
-    const auto [entry, isNew] = m_images.try_emplace(file);
-    if (const std::string path = m_source.FindFile(file); isNew && IsTemplateFileSized(path))
-        LoadImageFile(entry->second, path);
+    const auto [entry, isNew] = m_pictures.try_emplace(std::string(file));
+    if (!isNew)
+        return entry->second;
+    const std::string path = m_source.FindFile(file);
+    auto picture = std::make_shared<LImageBuffer>();
+    if (IsTemplateFileSized(path) && LoadImageFile(*picture, path) != 0) {
+        entry->second = std::move(picture);
+    } else {
+        const std::string named = NameUnusableFile(file, path);
+        Note(FormatString("The picture %s of the menu template %s, so its items are drawn without it.",
+                          EscapeName(named), DescribeUnreadablePicture(named)));
+    }
     return entry->second;
+}
+
+std::shared_ptr<const LImageBuffer> TemplateFiles::GetBackground(const std::string& path)
+{
+    const auto [entry, isNew] = m_backgrounds.try_emplace(path);
+    if (isNew && IsTemplateFileSized(path))
+        entry->second = DvdMenuPgc::LoadBackground(path);
+    return entry->second;
+}
+
+LGuiFont TemplateFiles::GetFont(const LXmlNode& label)
+{
+    std::string file;
+    if (const std::string named = label.GetAttribute("fontfile"); !named.empty()) {
+        file = m_source.FindFile(named);
+        if (const auto [entry, isNew] = m_fontFiles.try_emplace(file); isNew) {
+            entry->second = IsTemplateFileSized(file) && LGuiFont::RegisterFontFile(file);
+            if (!entry->second) {
+                const std::string unusable = NameUnusableFile(named, file);
+                const std::string problem = DescribeUnsizedTemplateFile(unusable);
+                Note(FormatString("The font file %s of the menu template %s, so its labels are drawn in another font.",
+                                  EscapeName(unusable), problem.empty() ? "holds no font that can be read" : problem));
+            }
+        }
+    }
+    const std::string family = label.GetAttribute("fontname");
+    const FontStyle style{ReadFlag(label, "bold"), ReadFlag(label, "italic"), ReadFlag(label, "underline")};
+    const int size = ParseLength(label.GetAttribute("fontsize", "32"));
+    const auto [entry, isNew] =
+        m_fonts.try_emplace(FontKey{file, family, size, style.bold, style.italic, style.underline});
+    if (isNew)
+        entry->second = LGuiFont::Create(size, style, family.empty() ? "Arial" : family);
+    return entry->second;
+}
+
+void TemplateFiles::CheckIcon()
+{
+    const LXmlNode* icon = m_source.GetRoot().FindChild("icon");
+    if (!icon || icon->GetText().empty())
+        return;
+    const std::string path = m_source.FindFile(icon->GetText());
+    if (!IsTemplateFileSized(path) || !IsImageFile(path)) {
+        const std::string named = NameUnusableFile(icon->GetText(), path);
+        Note(FormatString("The icon %s of the menu template %s.", EscapeName(named), DescribeUnreadablePicture(named)));
+    }
+}
+
+std::string TemplateFiles::NameUnusableFile(std::string_view named, const std::string& path) const
+{
+    const std::string base = m_source.GetRoot().GetChildText("BaseFolder");
+    if (GetFileInfo(path) || base.empty())
+        return path;
+    const std::string original = MenuTemplate(LXmlNode{}, base).FindFile(named);
+    return IsTemplateFileSized(original) ? path : original;
+}
+
+void TemplateFiles::Note(std::string note)
+{
+    constexpr size_t kMostSaid = 20;
+    if (m_notes.size() < kMostSaid)
+        m_notes.push_back(std::move(note));
+    else
+        ++m_unsaid;
+}
+
+LStringList TemplateFiles::TakeNotes()
+{
+    if (m_unsaid > 0)
+        m_notes.push_back(FormatString("The menu template has %d more problems of these kinds.", m_unsaid));
+    m_unsaid = 0;
+    return std::exchange(m_notes, {});
 }
 
 } // namespace tolvane

@@ -3,10 +3,49 @@
 
 #include "authoring/menus/menu_template.h"
 
+#include <map>
+#include <memory>
+#include <tuple>
+
 namespace tolvane {
 
 // "RRGGBB", with or without "0x". Missing digits are zeros.
 LGuiColor ParseTemplateColor(std::string_view text);
+
+// The pictures and fonts that the items of one build of a template show, each read once however many items show it,
+// and what was said of those that cannot be shown.
+class TemplateFiles {
+public:
+    explicit TemplateFiles(const MenuTemplate& source) : m_source(source) {}
+
+    // Null, and said once, when the file cannot be shown.
+    std::shared_ptr<const LImageBuffer> GetPicture(std::string_view file);
+    std::shared_ptr<const LImageBuffer> GetBackground(const std::string& path);
+    // The font of a <label>; its file is registered once, and said once when it gives no font.
+    LGuiFont GetFont(const LXmlNode& label);
+    // The icon is shown beside the template, not on the disc, but it is one of the files that the template names.
+    void CheckIcon();
+
+    // Says it unless as much has been said already: a template can name thousands of files that it cannot use.
+    void Note(std::string note);
+    // Ends the notes with the count of those that went unsaid.
+    LStringList TakeNotes();
+
+private:
+    // The working copy of a template holds only the files that a template may hold: one that was left behind is named
+    // where it is, in the template that the copy was made from.
+    std::string NameUnusableFile(std::string_view named, const std::string& path) const;
+
+    using FontKey = std::tuple<std::string, std::string, int, bool, bool, bool>;
+
+    const MenuTemplate& m_source;
+    std::map<std::string, std::shared_ptr<const LImageBuffer>> m_pictures; // by the name in the template
+    std::map<std::string, std::shared_ptr<const LImageBuffer>> m_backgrounds;
+    std::map<std::string, bool> m_fontFiles; // whether each gives a font
+    std::map<FontKey, LGuiFont> m_fonts;
+    LStringList m_notes;
+    int m_unsaid = 0;
+};
 
 class MenuItemReader {
 public:
@@ -14,15 +53,17 @@ public:
     enum class Position { Own, Running };
 
     // Texts are always scaled as for a wide canvas, buttons only when `wideButtons`.
-    MenuItemReader(const MenuTemplate& source, int canvasWidth, bool wideButtons)
-        : m_source(source), m_canvasWidth(canvasWidth), m_wideButtons(wideButtons)
+    MenuItemReader(TemplateFiles& files, int canvasWidth, bool wideButtons)
+        : m_files(files), m_canvasWidth(canvasWidth), m_wideButtons(wideButtons)
     {}
 
     DvdMenuItem ReadTextItem(const LXmlNode& element, std::string_view defaultText);
 
     // Stacks the parent's buttons at the running y. When they are the `first` of their kind on the page, the leading
-    // one stands at its own position and is selected. `title` is what they play unless they say otherwise.
-    void ReadButtons(const LXmlNode& parent, DvdMenuPgc& page, int title, std::string_view defaultText, bool first);
+    // one stands at its own position and is selected. `title` is what they play unless they say otherwise. Those
+    // beyond the `most` that the page may hold are not read; returns how many were left out.
+    size_t ReadButtons(const LXmlNode& parent, DvdMenuPgc& page, int title, std::string_view defaultText, bool first,
+                       size_t most = kMaxMenuButtons);
 
     // That of the last label read, or black.
     LGuiColor GetLastColor() const { return m_lastColor; }
@@ -34,13 +75,11 @@ private:
                   Position position);
     void ReadLabel(const LXmlNode& label, DvdMenuItem& item, std::string_view defaultText);
     void ReadGeometry(const LXmlNode& element, DvdMenuItem& item, bool wide, Position position) const;
-    const LImageBuffer& GetImage(const std::string& file);
 
-    const MenuTemplate& m_source;
+    TemplateFiles& m_files;
     int m_canvasWidth;
     bool m_wideButtons;
     LGuiColor m_lastColor = kBlack;
-    std::map<std::string, LImageBuffer> m_images; // every row of a title list shows the same ones
 };
 
 } // namespace tolvane

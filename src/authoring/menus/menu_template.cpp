@@ -9,6 +9,8 @@
 #include "base/path.h"
 #include "image/codecs/image_file.h"
 
+#include <set>
+
 namespace tolvane {
 namespace {
 
@@ -44,17 +46,29 @@ std::vector<DvdMenuPgc*> ListMenuPages(LMovieManager& manager)
     return pages;
 }
 
-// Why a picture that is there cannot be shown.
-std::string DescribeUnreadablePicture(const std::string& path)
+} // namespace
+
+std::string DescribeUnsizedTemplateFile(const std::string& path)
 {
     const std::optional<FileInfo> info = GetFileInfo(path);
-    if (!info || info->kind != FileInfo::Kind::Regular)
+    if (!info)
         return "cannot be found";
+    if (info->kind != FileInfo::Kind::Regular)
+        return "is not a regular file";
     if (info->size > kLargestTemplateFileBytes)
         return FormatString("is larger than %s, the most that a file of a template may hold",
                             DescribeByteCount(kLargestTemplateFileBytes));
+    return {};
+}
+
+std::string DescribeUnreadablePicture(const std::string& path)
+{
+    if (std::string unsized = DescribeUnsizedTemplateFile(path); !unsized.empty())
+        return unsized;
     return IsImageFile(path) ? "cannot be read as a picture" : "is not a picture of the type that its name gives";
 }
+
+namespace {
 
 TemplateOutcome NoTemplateIn(const std::string& folder)
 {
@@ -157,7 +171,10 @@ LStringList MenuTemplate::ListFiles() const
     for (const std::string& other : others)
         files.push_back(FindFile(other));
 
-    std::erase_if(files, [](const std::string& file) { return !IsTemplateFileSized(file); });
+    // Each once, however many items name it.
+    std::set<std::string> seen;
+    std::erase_if(files,
+                  [&](const std::string& file) { return !seen.insert(file).second || !IsTemplateFileSized(file); });
     return files;
 }
 

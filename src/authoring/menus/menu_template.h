@@ -19,8 +19,13 @@ inline constexpr uint64_t kLargestTemplateFileBytes = uint64_t{64} << 20;
 
 // A regular file of at most kLargestTemplateFileBytes.
 bool IsTemplateFileSized(const std::string& path);
+// Why a file is not: "cannot be found", "is not a regular file" or "is larger than ...". Empty when it is.
+std::string DescribeUnsizedTemplateFile(const std::string& path);
+// Why a file of a template cannot be shown as a picture: as above, or "cannot be read as a picture".
+std::string DescribeUnreadablePicture(const std::string& path);
 
 // The outcome of building or saving a template: true, or false with what stood in the way, which names the file.
+// Either way it tells the user what was left out of the menu, and why.
 class [[nodiscard]] TemplateOutcome {
 public:
     TemplateOutcome() = default;
@@ -29,9 +34,15 @@ public:
     explicit operator bool() const { return !m_problem; }
     // "its background /a/b.png is larger than 64 MB"; empty on success.
     std::string GetProblem() const { return m_problem.value_or(""); }
+    void SetProblem(std::string problem) { m_problem = std::move(problem); }
+
+    // Whole sentences: "The picture /a/b.png of the menu template cannot be found, ...".
+    const LStringList& GetNotes() const { return m_notes; }
+    void AddNotes(const LStringList& notes) { m_notes.insert(m_notes.end(), notes.begin(), notes.end()); }
 
 private:
     std::optional<std::string> m_problem;
+    LStringList m_notes;
 };
 
 class MenuTemplate {

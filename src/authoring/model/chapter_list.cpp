@@ -13,6 +13,9 @@ namespace {
 
 constexpr int64_t kMinSpacingMs = 2000;
 
+// A rate such as 30000/1001 is not exact in a double: whole seconds of it are a hair off the pictures that begin them.
+constexpr double kRateSlack = 1e-6;
+
 struct ClockTime {
     int64_t seconds = 0;
     int64_t fraction = 0; // frames or milliseconds
@@ -46,6 +49,11 @@ bool IsFrameLine(std::string_view line)
 
 } // namespace
 
+int64_t LChapterList::FirstPictureOfSecond(int64_t second) const
+{
+    return int64_t(std::ceil(double(second) * m_frameRate - kRateSlack));
+}
+
 bool LChapterList::Contains(int64_t timeMs) const
 {
     return std::ranges::binary_search(m_points, timeMs);
@@ -72,10 +80,13 @@ void LChapterList::RemoveTime(int64_t timeMs)
 
 std::string LChapterList::FormatTimeFrames(int64_t timeMs) const
 {
-    ClockTime time{std::abs(timeMs) / 1000, std::llround(double(std::abs(timeMs) % 1000) * m_frameRate / 1000)};
-    if (double(time.fraction) >= m_frameRate)
-        time = {time.seconds + 1, 0};
-    return FormatClockTime(timeMs < 0, time, 2);
+    const int64_t picture = std::llround(double(std::abs(timeMs)) * m_frameRate / 1000);
+    auto second = int64_t(double(picture) / m_frameRate);
+    while (FirstPictureOfSecond(second + 1) <= picture)
+        ++second;
+    while (second > 0 && FirstPictureOfSecond(second) > picture)
+        --second;
+    return FormatClockTime(timeMs < 0, {second, picture - FirstPictureOfSecond(second)}, 2);
 }
 
 std::string LChapterList::FormatFrameCount(int64_t timeMs) const
@@ -89,7 +100,8 @@ std::optional<int64_t> LChapterList::ParseFrameTime(std::string_view text) const
     const std::optional<ClockTime> time = ParseClockTime(text, 2);
     if (!time || double(time->fraction) >= m_frameRate)
         return std::nullopt;
-    return time->seconds * 1000 + int64_t(double(time->fraction) * 1000 / m_frameRate);
+    const int64_t picture = FirstPictureOfSecond(time->seconds) + time->fraction;
+    return int64_t(double(picture) * 1000 / m_frameRate + kRateSlack);
 }
 
 int64_t LChapterList::ParseFrameCount(std::string_view text) const

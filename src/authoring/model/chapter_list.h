@@ -14,7 +14,7 @@ class LChapterList {
 public:
     static constexpr size_t kMaxPoints = 99;
 
-    // Also the rate of the frame times in a project file, whatever the video's own.
+    // Also the rate of the frame times in the project files that did not say theirs.
     static constexpr double kDefaultFrameRate = 25;
 
     LChapterList() = default;
@@ -37,6 +37,8 @@ public:
 
     // "h:mm:ss.ff" and a frame number, at this list's rate. Chapter files are exported as times, so nothing writes
     // frame numbers; FormatFrameCount stays as the inverse of ParseFrameCount, which imports them.
+    // The frames of "h:mm:ss.ff" are the pictures that begin in that second, counted from the first, so that a time
+    // comes back as the time of the picture nearest it, at 29.97 a second as at 25.
     std::string FormatTimeFrames(int64_t timeMs) const;
     std::string FormatFrameCount(int64_t timeMs) const;
     std::optional<int64_t> ParseFrameTime(std::string_view text) const;
@@ -57,6 +59,9 @@ public:
     bool operator==(const LChapterList&) const = default;
 
 private:
+    // Picture n begins at n × 1000 / rate ms.
+    int64_t FirstPictureOfSecond(int64_t second) const;
+
     double m_frameRate = kDefaultFrameRate;
     std::vector<int64_t> m_points;
 };

@@ -47,8 +47,8 @@ std::string DvdMenuItem::FitText() const
 
 void DvdMenuItem::Draw(LPaintContext& context) const
 {
-    if (image.IsValid())
-        context.DrawImageAlpha(image, GetBox());
+    if (image && image->IsValid())
+        context.DrawImageAlpha(*image, GetBox());
     if (m_text.empty())
         return;
 

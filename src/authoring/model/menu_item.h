@@ -6,6 +6,7 @@
 #include "gui/paint/font.h"
 #include "image/buffer/image_buffer.h"
 
+#include <memory>
 #include <string>
 
 namespace tolvane {
@@ -38,7 +39,7 @@ public:
     int width = 0;
     int height = 0;
 
-    LImageBuffer image; // may be empty
+    std::shared_ptr<const LImageBuffer> image; // may be null; the buttons of one template share their pictures
     TextPlacement placement = TextPlacement::Centre;
     LGuiColor color = kWhite;
     LGuiFont font = LGuiFont::Create(kDefaultFontSize);

@@ -46,18 +46,29 @@ DvdMenuItem& DvdMenuPgc::AddItem(int x, int y, int width, int height, std::strin
     item.height = height;
     item.SetText(text);
     if (image)
-        item.image = *image;
+        item.image = std::make_shared<const LImageBuffer>(*image);
     return item;
+}
+
+std::shared_ptr<const LImageBuffer> DvdMenuPgc::LoadBackground(const std::string& path)
+{
+    LImageBuffer loaded;
+    auto opaque = std::make_shared<LImageBuffer>();
+    if (LoadImageFile(loaded, path) == 0 || !FlattenAlpha(loaded, *opaque, kOpaqueBlack))
+        return nullptr;
+    return opaque;
 }
 
 bool DvdMenuPgc::SetBackgroundImage(const std::string& path, BackgroundMode mode)
 {
+    SetBackground(LoadBackground(path), mode);
+    return m_background != nullptr;
+}
+
+void DvdMenuPgc::SetBackground(std::shared_ptr<const LImageBuffer> picture, BackgroundMode mode)
+{
+    m_background = std::move(picture);
     m_backgroundMode = mode;
-    LImageBuffer loaded;
-    const auto opaque = std::make_shared<LImageBuffer>();
-    const bool isLoaded = LoadImageFile(loaded, path) != 0 && FlattenAlpha(loaded, *opaque, kOpaqueBlack);
-    m_background = isLoaded ? opaque : nullptr;
-    return isLoaded;
 }
 
 void DvdMenuPgc::ShareBackgroundOf(const DvdMenuPgc& other)

@@ -8,6 +8,11 @@
 
 namespace tolvane {
 
+// A player offers at most so many buttons on a page. A menu, the main one or a title's, has at most so many pages: as
+// many as a list of the most titles that a disc holds takes, one on each page.
+inline constexpr size_t kMaxMenuButtons = 36;
+inline constexpr size_t kMaxMenuPages = 99;
+
 // How the background image is brought to the size of the page.
 enum class BackgroundMode { None = 0, Crop = 1, Letterbox = 2, Stretch = 3 };
 
@@ -27,8 +32,11 @@ public:
 
     // False when the file cannot be loaded; the page then has no background, but takes the mode.
     bool SetBackgroundImage(const std::string& path, BackgroundMode mode);
-    // A photograph is too large to be loaded and kept once for every page.
+    // A photograph is too large to be loaded and kept once for every page: pages share it.
+    void SetBackground(std::shared_ptr<const LImageBuffer> picture, BackgroundMode mode);
     void ShareBackgroundOf(const DvdMenuPgc& other);
+    // Opaque; null when the file cannot be read as a picture.
+    static std::shared_ptr<const LImageBuffer> LoadBackground(const std::string& path);
     BackgroundMode GetBackgroundMode() const { return m_backgroundMode; }
 
     // Both replace the image by an opaque Bgra picture, which is black where there is no background.

@@ -155,6 +155,10 @@ private:
         for (size_t i = 0; i < m_tracks.size(); ++i) {
             if (int64_t lost = 0; m_decoded[i]->Query(SoundQuery::LostMilliseconds, lost) && lost > 0)
                 m_outcome.further.push_back(MakeConcealedDamageEntry(m_tracks[i].path, lost));
+            if (int64_t lossy = 0; m_decoded[i]->Query(SoundQuery::LossyPartOnly, lossy) && lossy != 0)
+                m_outcome.further.push_back(MakeFileError(BurnError::LossyPartOnly, m_tracks[i].path,
+                                                          "only the lossy part of its sound was burned")
+                                                .first);
         }
     }
 

@@ -140,20 +140,47 @@ TEST_F(Project, ReplacingUnsavedWorkAsksFirst)
     EXPECT_THAT(messages.log, Not(HasSubstr("modified")));
 }
 
-TEST_F(Project, ChaptersAndTheMenuComeBackWhateverTheFrameRate)
+// Frames count at the title's own rate: at 25 a second, a point put at 10.577 s of a 29.97 video was stored as
+// 0:00:10.14 and came back a picture early.
+TEST_F(Project, ChaptersAndTheMenuComeBackAtTheTitlesFrameRate)
 {
     ASSERT_TRUE(MenuTemplate(GetInstalledDataPath("templates/gradient_list")).SaveCurrent());
     switcher.SwitchTo(VideoDvd);
-    adder.AddFiles({MakeClip("film.mp4", {.seconds = 21})});
-    auto chapters = std::make_shared<LChapterList>(60);
-    for (const int64_t point : {0, 10'000, 20'960})
+    adder.AddFiles({MakeClip("video.mp4", {.seconds = 21, .rate = "30000/1001"})});
+    auto chapters = std::make_shared<LChapterList>(30000.0 / 1001);
+    for (const int64_t point : {0, 10'577, 20'954})
         chapters->InsertSorted(point);
     SetTitleChapters(compilation, 0, chapters);
     compilation.SetMenuType(3);
 
-    EXPECT_THAT(SaveAndReopen(), HasSubstr("<ChapterPoint>0:00:20.24</ChapterPoint>"));
+    EXPECT_THAT(SaveAndReopen(), HasSubstr("<ChapterPoint>0:00:10.17</ChapterPoint>"));
     EXPECT_EQ(compilation.Titles().at(0).chapters->GetItems(), chapters->GetItems());
     EXPECT_EQ(compilation.MenuType(), 3);
+}
+
+// Projects did not say the rate of their chapter points, which was 25 a second: they are read so still, but a frame
+// that cannot be of that rate is of the video's own.
+TEST_F(Project, ChapterPointsOfEveryProjectAreReadAtTheRateTheyWereWrittenAt)
+{
+    const std::string video = MakeClip("video.mp4", {.seconds = 21, .rate = "30000/1001"});
+    const struct {
+        const char* rate;
+        const char* point;
+        int64_t ms;
+    } kCases[] = {
+        {"", "0:00:20.24", 20'960},
+        {"", "0:00:10.27", 10'910},
+        {R"( framerate="29.97002997")", "0:00:10.17", 10'577},
+        {R"( framerate="50")", "0:00:10.49", 10'980},
+        {R"( framerate="0")", "0:00:20.24", 20'960},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(FormatString("%s%s", each.point, each.rate));
+        ASSERT_TRUE(Open("1", FormatString(R"(<VideoList><Video file="%s"%s><ChapterPoint>%s</ChapterPoint></Video>)"
+                                           "</VideoList>",
+                                           video, each.rate, each.point)));
+        EXPECT_THAT(compilation.Titles().at(0).chapters->GetItems(), ElementsAre(0, each.ms));
+    }
 }
 
 TEST_F(Project, AChapterPointThatIsNoTimeOrPastTheEndIsNamedAndTheOthersKept)

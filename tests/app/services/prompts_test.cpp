@@ -249,6 +249,7 @@ TEST(AboutBox, NamesEveryLibraryThatTheProgramLoads)
         {"libsw", "FFmpeg"},
         {"libmp3lame", "LAME"},
         {"libsoxr", "SoX"},
+        {"libwavpack", "libwavpack"},
         {"libheif", "libheif"},
         {"libraw", "LibRaw"},
         {"libtiff", "libtiff"},

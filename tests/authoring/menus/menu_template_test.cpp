@@ -14,6 +14,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 
 namespace tolvane::test {
 namespace {
@@ -156,6 +158,154 @@ TEST(MenuLayout, ADvdPageHoldsNoMoreButtonsThanAPlayerOffers)
     }
 }
 
+// A template can name far more than a disc can use. What is beyond that is not read, so that neither the time nor
+// the memory of a build grows with it, and the user is told what was left out.
+TEST(MenuLayout, LeavesOutWhatADiscCannotUseAndSaysSo)
+{
+    for (const char* name : {"gradient.jpg", "gradient_button.png"})
+        WriteTestFile(FormatString("m/%s", name), ReadBytes(PathCombine(Installed("gradient").GetFolder(), name)));
+    WriteTestFile("m/font.ttf", ReadBytes("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
+    const std::string folder = TestPath("m");
+    const std::string button = R"(<button><image file="./gradient_button.png"/><label fontfile="./font.ttf"
+        fontsize="40">Play</label><command>play</command></button>)";
+    const auto repeated = [](std::string_view text, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i)
+            all += text;
+        return all;
+    };
+    const auto menuWith = [&](int buttons) {
+        return R"(<menu><background file="./gradient.jpg"/>)" + repeated(button, buttons) + "</menu>";
+    };
+    const struct {
+        VideoDiscKind kind;
+        int menus;
+        int buttons;
+        std::vector<size_t> pageButtons;
+        LStringList notes;
+    } kCases[] = {
+        {VideoDiscKind::Dvd, 1, 36, {36}, {}},
+        {VideoDiscKind::Dvd,
+         1,
+         100,
+         {36},
+         {"Page 1 of the main menu would have 100 buttons, and a page offers at most 36, so the last 64 are left "
+          "out."}},
+        {VideoDiscKind::BluRay,
+         1,
+         37,
+         {36},
+         {"Page 1 of the main menu would have 37 buttons, and a page offers at most 36, so the last one is left out."}},
+        {VideoDiscKind::Dvd, 99, 1, std::vector<size_t>(99, 1), {}},
+        {VideoDiscKind::Dvd,
+         101,
+         1,
+         std::vector<size_t>(99, 1),
+         {"The menu template gives the main menu 2 pages more than the 99 that a menu has at most, so they are left "
+          "out."}},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(FormatString("%d menus of %d buttons", each.menus, each.buttons));
+        const MenuTemplate many(
+            *LXmlNode::Parse("<template><type>2</type>" + repeated(menuWith(each.buttons), each.menus) + "</template>")
+                 .root,
+            folder);
+        const LMovieAuthor disc = MakeDisc(1, each.kind);
+        const TemplateOutcome built = many.BuildPages(*disc.GetManager());
+        ASSERT_TRUE(built) << built.GetProblem();
+        std::vector<size_t> pageButtons;
+        for (int index = 0; const DvdMenuPgc* page = GetMenuPageByIndex(*disc.GetManager(), index); ++index)
+            pageButtons.push_back(page->buttons.size());
+        EXPECT_EQ(pageButtons, each.pageButtons);
+        EXPECT_THAT(built.GetNotes(), testing::ElementsAreArray(each.notes));
+    }
+
+    // Each button and each page once read its own pictures and fonts: 1,000 pages took gigabytes.
+    const MenuTemplate big(
+        *LXmlNode::Parse("<template><type>2</type>" + menuWith(20'000) + repeated(menuWith(1), 2'000) + "</template>")
+             .root,
+        folder);
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        const LMovieAuthor disc = MakeDisc(1);
+        const TemplateOutcome built = big.BuildPages(*disc.GetManager());
+        return built && CountMenuPages(*disc.GetManager()) == 99 && built.GetNotes().size() == 2;
+    }));
+}
+
+// A file that cannot be shown leaves its item bare, and is named once, however many items name it.
+TEST(MenuTemplates, SayWhichFileLeavesAnItemBare)
+{
+    const std::string picture = PathCombine(Installed("gradient").GetFolder(), "gradient_button.png");
+    const auto fifo = [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); };
+    const auto large = [&](const std::string& path) {
+        WriteTestFile(std::filesystem::relative(path, TestPath()).string(), ReadBytes(picture));
+        std::filesystem::resize_file(path, kLargestTemplateFileBytes + 1);
+    };
+    const auto junk = [](const std::string& path) {
+        WriteTestFile(std::filesystem::relative(path, TestPath()).string(), "neither a picture nor a font");
+    };
+    const auto none = [](const std::string&) {};
+    const struct {
+        const char* file; // in the template's folder
+        std::function<void(const std::string&)> make;
+        const char* what;
+        const char* problem;
+    } kCases[] = {
+        {"b.png", none, "The picture", "cannot be found, so its items are drawn without it."},
+        {"b.png", fifo, "The picture", "is not a regular file, so its items are drawn without it."},
+        {"b.png", large, "The picture", "is larger than 64 MiB, the most that a file of a template may hold, so"},
+        {"b.png", junk, "The picture", "is not a picture of the type that its name gives, so"},
+        {"f.ttf", none, "The font file", "cannot be found, so its labels are drawn in another font."},
+        {"f.ttf", fifo, "The font file", "is not a regular file, so its labels are drawn in another font."},
+        {"f.ttf", large, "The font file", "is larger than 64 MiB"},
+        {"f.ttf", junk, "The font file", "holds no font that can be read, so its labels are drawn in another font."},
+        {"i.png", none, "The icon", "cannot be found."},
+        {"i.png", fifo, "The icon", "is not a regular file."},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(FormatString("%s %s", each.file, each.problem));
+        DeleteFolderTree(TestPath("t"));
+        for (const char* other : {"b.png", "i.png"})
+            WriteTestFile(FormatString("t/%s", other), ReadBytes(picture));
+        WriteTestFile("t/f.ttf", ReadBytes("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"));
+        const std::string path = TestPath(FormatString("t/%s", each.file));
+        DeleteFile(path);
+        each.make(path);
+        const std::string button =
+            R"(<button><image file="./b.png"/><label fontfile="./f.ttf">Play</label><command>play</command></button>)";
+        const MenuTemplate bare(
+            *LXmlNode::Parse(FormatString("<template><type>2</type><icon>./i.png</icon><menu>%s%s</menu></template>",
+                                          button, button))
+                 .root,
+            TestPath("t"));
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const LMovieAuthor disc = MakeDisc(1);
+            const TemplateOutcome built = bare.BuildPages(*disc.GetManager());
+            const DvdMenuPgc* page = GetMenuPageByIndex(*disc.GetManager(), 0);
+            const std::string expected = FormatString("%s %s of the menu template %s", each.what, path, each.problem);
+            return built && page && page->buttons.size() == 2 &&
+                   (page->buttons[0].image != nullptr) == (std::string_view(each.file) != "b.png") &&
+                   built.GetNotes().size() == 1 && built.GetNotes()[0].starts_with(expected);
+        }));
+    }
+
+    // The working copy takes none of them, and a disc is made from it: they are named where they are.
+    const std::string font = TestPath("t/f.ttf");
+    DeleteFile(font);
+    fifo(font);
+    WriteTestFile("t/template.xml", R"(<template><type>2</type><menu><button><label fontfile="./f.ttf">Play</label>
+        <command>play</command></button></menu></template>)");
+    ASSERT_TRUE(MenuTemplate(TestPath("t")).SaveCurrent());
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        const LMovieAuthor disc = MakeDisc(1);
+        const TemplateOutcome built = BuildCurrentMenuPages(*disc.GetManager());
+        return built && built.GetNotes() == LStringList{FormatString("The font file %s of the menu template is not a "
+                                                                     "regular file, so its labels are drawn in "
+                                                                     "another font.",
+                                                                     font)};
+    }));
+}
+
 TEST(MenuLayout, FailsWithoutItsBackground)
 {
     EXPECT_FALSE(WithMenu("<background/>").BuildPages(*MakeDisc(1).GetManager()));
@@ -248,7 +398,7 @@ TEST(MenuTemplates, TheWorkingCopyHoldsEveryFileAndWritesNowhereElse)
     ASSERT_TRUE(BuildCurrentMenuPages(*disc.GetManager()));
     ASSERT_EQ(CountMenuPages(*disc.GetManager()), 1);
     for (const DvdMenuItem& button : GetMenuPageByIndex(*disc.GetManager(), 0)->buttons)
-        EXPECT_TRUE(button.image.IsValid());
+        EXPECT_TRUE(button.image && button.image->IsValid());
 }
 
 TEST(MenuTemplates, TravelInAProjectButOnlyFromTemplateFolders)

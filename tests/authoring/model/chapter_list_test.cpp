@@ -34,6 +34,35 @@ TEST(ChapterList, EveryTimeThatIsWrittenCanBeRead)
         EXPECT_EQ(list.ParseFrameTime(text), std::nullopt) << text;
 }
 
+// A point is stored as a second and a picture in it, at its title's rate, and comes back as that picture, which is the
+// one nearest to where the user put it. At 29.97 a second, 10.577 s was stored as frame 17 and came back at 10.567 s,
+// near enough; but seconds do not begin with a picture at that rate, and counting frames from the second put a
+// quarter of the points a picture away.
+TEST(ChapterList, APointComesBackAtThePictureNearestIt)
+{
+    for (const double rate : {25.0, 30000.0 / 1001, 24000.0 / 1001, 24.0, 50.0, 60000.0 / 1001}) {
+        SCOPED_TRACE(rate);
+        const LChapterList list(rate);
+        const auto nearest = [&](int64_t time) { return std::llround(double(time) * rate / 1000); };
+        for (const int64_t start : {int64_t{0}, int64_t{3'599'000}, int64_t{35'999'000}}) {
+            for (int64_t time = start; time < start + 3000; ++time) {
+                const std::string text = list.FormatTimeFrames(time);
+                const std::optional<int64_t> back = list.ParseFrameTime(text);
+                ASSERT_TRUE(back) << text;
+                ASSERT_EQ(nearest(*back), nearest(time)) << time << " as " << text;
+                ASSERT_EQ(list.FormatTimeFrames(*back), text);
+            }
+        }
+    }
+    const LChapterList ntsc(30000.0 / 1001);
+    EXPECT_EQ(ntsc.FormatTimeFrames(10'577), "0:00:10.17");
+    EXPECT_EQ(ntsc.ParseFrameTime("0:00:10.17"), 10'577);
+    EXPECT_EQ(ntsc.ParseFrameTime("0:00:10.27"), 10'910);
+    EXPECT_EQ(ntsc.ParseFrameTime("0:00:10.30"), std::nullopt);
+    EXPECT_EQ(LChapterList().ParseFrameTime("1:02:03.24"), 3'723'960);
+    EXPECT_EQ(LChapterList().FormatTimeFrames(990), "0:00:01.00");
+}
+
 TEST(ChapterList, ImportsTimesAndFramesButSurvivesJunk)
 {
     LChapterList list;

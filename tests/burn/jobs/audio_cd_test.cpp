@@ -510,6 +510,51 @@ TEST_F(AudioCd, DamageThatALossyDecoderGoesOverIsBurnedAndTold)
     }
 }
 
+// A hybrid WavPack file keeps the rest of its sound in a correction file beside it. With that, the disc holds every
+// sample of the original, and a correction that is damaged fails the burn as a damaged lossless file does; without
+// it, the lossy part is burned and the burn says so.
+TEST_F(AudioCd, AHybridWavPackFileIsBurnedWholeWithItsCorrectionFile)
+{
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "6", "pinknoise", "sine",
+             "mix", "523", "vol", "0.7"});
+    RunTool({"sox", "whole.wav", "-t", "s16", "whole.s16"});
+    const LByteBuffer original = ReadBytes(TestPath("whole.s16"));
+    RunTool({"wavpack", "-q", "-y", "-m", "-b256", "-c", "whole.wav", "-o", "hybrid.wv"});
+    const LByteBuffer lossy = ReadBytes(TestPath("hybrid.wv"));
+    const LByteBuffer correction = ReadBytes(TestPath("hybrid.wvc"));
+    LByteBuffer damaged = correction;
+    damaged[damaged.size() / 2] ^= 0x10;
+    const struct {
+        std::string name;
+        std::optional<LByteBuffer> correction;
+        BurnError outcome;
+        BurnError further;
+        bool whole;
+    } kCases[] = {
+        {"with its correction", correction, None, None, true},
+        {"with a damaged correction", damaged, SourceUnreadable, None, false},
+        {"alone", std::nullopt, None, LossyPartOnly, false},
+    };
+    for (const auto& [name, wvc, outcome, further, whole] : kCases) {
+        SCOPED_TRACE(name);
+        WriteTestFile(name + "/a.wv", lossy);
+        if (wvc)
+            WriteTestFile(name + "/a.wvc", *wvc);
+        tree.Reset();
+        AddAudioCDTrack(tree, 1, {{}, TestPath(name + "/a.wv")});
+        drive.InsertBlank("CD-R");
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const BurnErrorCode burned = Burn();
+            return burned.first.code == outcome && (burned.further.empty() ? None : burned.further[0].code) == further;
+        }));
+        if (outcome != None)
+            continue;
+        const LByteBuffer disc = ReadBytes(drive.PathOf("disc.bin"));
+        ASSERT_GE(disc.size(), original.size());
+        EXPECT_EQ(std::equal(original.begin(), original.end(), disc.begin()), whole);
+    }
+}
+
 TEST_F(AudioCd, ItsTracksAreReadAsSoundSources)
 {
     const std::vector tracks = {NoiseBytes(301 * kSector, 1), NoiseBytes(333 * kSector, 2)};

@@ -174,32 +174,55 @@ TEST(DvdTitle, PlaysTheBeepWithTheFlashAsFFmpegSeesThem)
 }
 
 // Film stays film on NTSC: its pictures are each shown for three fields or two, by their flags, and none is repeated.
-// A chapter's group of pictures begins the pulldown anew, where the fields still alternate.
+// The fields alternate across the groups, so that a chapter begins at the picture nearest its point, wherever that
+// falls in the round of the pulldown: it began at the next round, up to three pictures late. Noise that the
+// quantiser cannot tame has its group coded again by a new encoder, which goes on with the round.
 TEST(DvdTitle, ShowsFilmOnNtscBySoftPulldown)
 {
-    const std::string clip = MakeClip("clip.mp4", {.seconds = 2, .rate = "24000/1001"});
-    LVideoOutputSettings settings = DvdSettings(false);
-    auto chapters = std::make_shared<ChapterStarts>();
-    chapters->Add(1084); // picture 26, which begins no round: so picture 28
-    settings.chapterStarts = chapters;
-    const std::string title = EncodeTitle(OpenClip(clip), "title.vob", settings);
-    const LStringList pictures = Probe(title, "v", "frame=key_frame,top_field_first,repeat_pict");
-    ASSERT_EQ(pictures.size(), 48U);
-    bool lastFieldTop = false;
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const auto fields = Split(pictures[i], ',');
-        ASSERT_EQ(fields.size(), 3U);
-        EXPECT_EQ(fields[2], i % 2 == 0 ? "1" : "0") << i;
-        const bool firstTop = fields[1] == "1";
-        if (i > 0) {
-            EXPECT_NE(firstTop, lastFieldTop) << i;
+    RunFFmpeg("-f lavfi -i nullsrc=s=720x480:r=24000/1001:d=2,geq=lum='if(between(N\\,14\\,25)\\,random(1)*255\\,X/"
+              "3)':cb=128:cr=128 -c:v ffv1 noise.mkv");
+    const struct {
+        std::string clip;
+        std::vector<int64_t> pointsMs;
+        std::vector<size_t> chapterPictures;
+        bool isNoise; // of which ffprobe cannot tell the rate
+    } kCases[] = {
+        {MakeClip("clip.mp4", {.seconds = 2, .rate = "24000/1001"}), {1084, 1543}, {26, 37}, false}, // third, second
+        {TestPath("noise.mkv"), {584}, {14}, true},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(each.clip);
+        LVideoOutputSettings settings = DvdSettings(false);
+        if (each.isNoise) {
+            settings.vob.averageBitRate = 2000;
+            settings.vob.maxBitRate = 3000;
         }
-        lastFieldTop = fields[2] == "1" ? firstTop : !firstTop;
+        auto chapters = std::make_shared<ChapterStarts>();
+        for (const int64_t point : each.pointsMs)
+            chapters->Add(point);
+        settings.chapterStarts = chapters;
+        const std::string title = EncodeTitle(OpenClip(each.clip), "title.vob", settings);
+        const LStringList pictures = Probe(title, "v", "frame=key_frame,top_field_first,repeat_pict");
+        ASSERT_EQ(pictures.size(), 48U);
+        bool lastFieldTop = false;
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const auto fields = Split(pictures[i], ',');
+            ASSERT_EQ(fields.size(), 3U);
+            EXPECT_EQ(fields[2], i % 2 == 0 ? "1" : "0") << i;
+            const bool firstTop = fields[1] == "1";
+            if (i > 0) {
+                EXPECT_NE(firstTop, lastFieldTop) << i;
+            }
+            lastFieldTop = fields[2] == "1" ? firstTop : !firstTop;
+        }
+        for (const size_t picture : each.chapterPictures)
+            EXPECT_EQ(Split(pictures.at(picture), ',').at(0), "1") << picture;
+        if (!each.isNoise) {
+            EXPECT_THAT(Probe(title, "v", "stream=avg_frame_rate"), ElementsAre("30000/1001")); // of the sequence
+        }
+        ExpectCleanDecoding(title);
+        ReadProgramStream(ReadBytes(title));
     }
-    EXPECT_EQ(Split(pictures[28], ',').at(0), "1");
-    EXPECT_THAT(Probe(title, "v", "stream=avg_frame_rate"), ElementsAre("30000/1001")); // of the sequence
-    ExpectCleanDecoding(title);
-    ReadProgramStream(ReadBytes(title));
 }
 
 // A title joined from film and from video keeps every frame of the video, so it cannot be shown by pulldown.

@@ -38,6 +38,7 @@ bool LDvdVideoEncoder::StartEncoder(bool trellis)
     Mpeg2EncoderOptions options = m_options;
     options.trellis = trellis;
     options.initialBufferBits = std::max(int(m_buffer.bits), 1);
+    options.firstPicture = m_keptPictures;
     // Closed first: the threads of a codec depend on how many others are open, and the pictures on its threads.
     m_encoder = std::make_unique<LMpeg2VideoEncoder>();
     if (!m_encoder->Open(m_format, options))
@@ -146,6 +147,7 @@ void LDvdVideoEncoder::KeepGroup()
         ++pictures;
     m_pictures.erase(m_pictures.begin(), m_pictures.begin() + ptrdiff_t(pictures));
     m_given -= pictures;
+    m_keptPictures += int64_t(pictures);
     for (LMediaPacket& packet : m_group)
         m_ready.push_back(std::move(packet));
     m_group.clear();

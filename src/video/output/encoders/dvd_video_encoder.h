@@ -59,6 +59,7 @@ private:
     bool m_encoderFlushed = false;
     std::deque<Picture> m_pictures; // from the first of the group in hand
     size_t m_given = 0;             // of them, to the encoder
+    int64_t m_keptPictures = 0;     // before them
     std::vector<LMediaPacket> m_group;
     PlayerBuffer m_buffer; // after the groups kept
 

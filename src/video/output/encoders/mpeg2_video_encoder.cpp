@@ -31,8 +31,6 @@ int DvdGroupSize(const LVideoStreamFormat& format)
 }
 
 // A VOBU, which is a group of pictures here, shows 0.4 s to 1 s.
-// The pulldown of film repeats a field in two pictures of four, and each group begins the round anew.
-constexpr int kPulldownRound = 4;
 constexpr double kShortestGroupSeconds = 0.4;
 constexpr double kLongestGroupSeconds = 1;
 
@@ -49,19 +47,25 @@ void ForEachStartCode(std::vector<uint8_t>& data, size_t length, Visit visit)
 
 // NTSC DVD-Video shows film by soft pulldown (ISO/IEC 13818-2, 6.3.10): the sequence says 29.97 frames a second, and
 // of every four pictures the first and the third repeat their first field, so that four make ten fields. The pattern
-// follows each picture's place in its group, whose length is a multiple of four.
-void MarkSoftPulldown(std::vector<uint8_t>& data)
+// follows each picture's place in the whole title, so that the fields alternate across groups of any length, and a
+// chapter can begin at any picture. A group is coded whole before the next one's header.
+void MarkSoftPulldown(std::vector<uint8_t>& data, LMpeg2VideoEncoder::PulldownCount& count)
 {
-    constexpr uint8_t kPictureStart = 0x00, kSequenceHeader = 0xB3, kExtensionStart = 0xB5;
+    constexpr uint8_t kPictureStart = 0x00, kSequenceHeader = 0xB3, kExtensionStart = 0xB5, kGroupStart = 0xB8;
     constexpr uint8_t kPictureCodingExtension = 8, kNtscFrameRateCode = 4;
     constexpr uint8_t kTopFieldFirst = 0x80, kRepeatFirstField = 0x02;
+    constexpr int kPulldownRound = 4;
     int place = -1; // of the picture whose extension comes next
     ForEachStartCode(data, 8, [&](uint8_t* at) {
         const uint8_t code = at[3];
         if (code == kSequenceHeader) {
             at[7] = uint8_t((at[7] & 0xF0) | kNtscFrameRateCode);
+        } else if (code == kGroupStart) {
+            count.groupStart += std::exchange(count.groupPictures, 0);
         } else if (code == kPictureStart) {
-            place = (at[4] << 2 | at[5] >> 6) % 4; // of the temporal reference
+            const int temporalReference = at[4] << 2 | at[5] >> 6;
+            place = int((count.groupStart + temporalReference) % kPulldownRound);
+            ++count.groupPictures;
         } else if (code == kExtensionStart && at[4] >> 4 == kPictureCodingExtension && place >= 0) {
             uint8_t& flags = at[7];
             flags &= uint8_t(~(kTopFieldFirst | kRepeatFirstField));
@@ -195,6 +199,7 @@ bool LMpeg2VideoEncoder::Open(const LVideoStreamFormat& format, const Mpeg2Encod
         codecOptions.Set("mpv_flags", "+strict_gop");
         // Film is whole pictures, which the pulldown shows as fields.
         m_softPulldown = FrameRateToTimeBase(format.frameRate) == kFilmTimeBase;
+        m_pulldownCount = {.groupStart = options.firstPicture};
         const bool interlaced = options.interlaced && !m_softPulldown;
         if (interlaced) {
             context->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
@@ -229,12 +234,9 @@ GroupSizes DvdGroupSizes(const LVideoStreamFormat& format)
 {
     const LRational timeBase = FrameRateToTimeBase(format.frameRate);
     const double rate = double(timeBase.den) / timeBase.num;
-    const int step = timeBase == kFilmTimeBase ? kPulldownRound : 1;
-    const auto roundTo = [&](double pictures) { return int(pictures) / step * step; };
     return {.usual = DvdGroupSize(format),
-            .shortest = roundTo(std::ceil(kShortestGroupSeconds * rate - 1e-9) + step - 1),
-            .longest = roundTo(kLongestGroupSeconds * rate),
-            .step = step};
+            .shortest = int(std::ceil(kShortestGroupSeconds * rate - 1e-9)),
+            .longest = int(kLongestGroupSeconds * rate)};
 }
 
 PictureGroupPlan PlanDvdGroups(const LVideoStreamFormat& format, std::shared_ptr<const ChapterStarts> chapterStarts)
@@ -271,7 +273,7 @@ bool LMpeg2VideoEncoder::ReceivePacket(LMediaPacket& packet)
     if (m_progressiveInInterlacedSequence && packet.IsKeyFrame())
         MarkSequenceInterlaced(packet.data);
     if (m_softPulldown)
-        MarkSoftPulldown(packet.data);
+        MarkSoftPulldown(packet.data, m_pulldownCount);
     return true;
 }
 

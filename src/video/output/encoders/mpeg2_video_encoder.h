@@ -27,10 +27,11 @@ struct Mpeg2EncoderOptions {
     // the buffer.
     bool trellis = true;
     int initialBufferBits = 0; // that the player's buffer holds before the first picture; 0 for three quarters of it
+    int64_t firstPicture = 0;  // its place in the title, which the pulldown of film follows
 };
 
-// The groups of pictures of a DVD title, each of which becomes a VOBU: 0.4 s to 1 s, with whole rounds of the pulldown
-// of film. A format that DVD-Video does not have gets none.
+// The groups of pictures of a DVD title, each of which becomes a VOBU: 0.4 s to 1 s. A format that DVD-Video does not
+// have gets none.
 GroupSizes DvdGroupSizes(const LVideoStreamFormat& format);
 PictureGroupPlan PlanDvdGroups(const LVideoStreamFormat& format, std::shared_ptr<const ChapterStarts> chapterStarts);
 
@@ -47,6 +48,12 @@ public:
     bool EncodeFrameOfGroup(LVideoFrame& frame, bool startsGroup);
 
     bool ReceivePacket(LMediaPacket& packet) override;
+
+    // Where the pictures of film stand in the rounds of its pulldown.
+    struct PulldownCount {
+        int64_t groupStart = 0; // the pictures of the groups before
+        int groupPictures = 0;  // of the group being coded
+    };
 
 private:
     // Of one picture of the first pass: the bits of its coefficients shrink as its lambda grows; the rest stay.
@@ -70,6 +77,7 @@ private:
     bool m_logsFirstPass = false;
     bool m_progressiveInInterlacedSequence = false;
     bool m_softPulldown = false;
+    PulldownCount m_pulldownCount;
 
     // The second pass: the bits planned for each picture, and what it spent against the plan so far.
     std::vector<PictureCost> m_costs;  // in coding order

@@ -16,7 +16,7 @@ bool PictureGroupPlan::StartsGroup(int64_t timeMs)
     const bool pointDue = point && double(*point) < time + m_pictureMs / 2;
 
     bool starts = pictures < 0;
-    if (!starts && pictures % sizes.step == 0) {
+    if (!starts) {
         if (pointDue)
             starts = pictures >= sizes.shortest;
         else if (pictures >= sizes.longest)
@@ -41,7 +41,7 @@ bool PictureGroupPlan::StartsBeforePoint(int pictures, double toPointMs) const
     if (pictures >= sizes.usual)
         return toPointMs >= sizes.shortest * m_pictureMs || !reachesPoint;
     // The last chance to leave the point's group its shortest.
-    return pictures >= sizes.shortest && !reachesPoint && toPoint < sizes.shortest + sizes.step;
+    return pictures >= sizes.shortest && !reachesPoint && toPoint <= sizes.shortest;
 }
 
 } // namespace tolvane

@@ -5,12 +5,11 @@
 
 namespace tolvane {
 
-// In pictures. A step above 1 keeps whole rounds of film's pulldown in each group.
+// In pictures.
 struct GroupSizes {
     int usual = 0; // 0: the plan begins no group
     int shortest = 0;
     int longest = 0;
-    int step = 1;
 };
 
 // A group begins every so many pictures, and at the picture nearest each chapter point unless the group before would

@@ -1,0 +1,47 @@
+"""The disc menu of a DVD from a template of many pages, against one of a single page: the whole program, from a
+project that carries its template, to a disc image. The pages are drawn and encoded one after another, so the memory
+should not grow with them."""
+import shutil
+import statistics
+
+from harness import BUILD, TOLVANE, Scratch, measure, report, run
+
+PICTURES = BUILD / "share" / "tolvane" / "install" / "templates" / "gradient"
+PAGE = """<menu title="{owner}"><background file="./gradient.jpg" aspectratiomode="crop"/>
+<text><label bold="true" align="top" fontsize="64" fontcolor="ffffff">My Movie</label><ypos>110</ypos></text>
+<button><image file="./gradient_button.png"/><label fontfile="./font.ttf" fontsize="40">Play</label>
+<command title="1">play</command><xpos>220</xpos><ypos>290</ypos><width>200</width><height>58</height></button></menu>"""
+
+
+def project(folder, clip, pages):
+    """A project of one title whose template has that many pages: all but one in the main menu, one in the title's."""
+    template = folder / f"template {pages}"
+    template.mkdir()
+    for name in ("gradient.jpg", "gradient_button.png"):
+        shutil.copy(PICTURES / name, template / name)
+    shutil.copy("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", template / "font.ttf")
+    menus = PAGE.format(owner="root") * max(pages - 1, 1) + (PAGE.format(owner="1") if pages > 1 else "")
+    xml = f"<template><type>2</type>{menus}<BaseFolder>{template}</BaseFolder></template>"
+    (template / "template.xml").write_text(xml)
+    path = folder / f"{pages} pages.tvp"
+    path.write_text(f'<TolvaneProject type="1"><DiskLabel>MENU</DiskLabel><VideoList><Video file="{clip}"/>'
+                    f"</VideoList><MenuTemplate>{xml}</MenuTemplate></TolvaneProject>")
+    return path
+
+
+def burn(folder, project_file):
+    return [TOLVANE, "-hide", "-exit", "-burn", "-drive", folder / "menu.iso", "-load", project_file]
+
+
+with Scratch() as folder:
+    clip = folder / "clip.mp4"
+    run("ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=d=2:s=720x480:r=30000/1001", "-f", "lavfi",
+        "-i", "sine=d=2", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest", clip)
+    one, hundred = project(folder, clip, 1), project(folder, clip, 100)
+    pairs = [(measure(burn(folder, one)), measure(burn(folder, hundred))) for _ in range(5)]
+    ratios = sorted(many.megabytes / single.megabytes for single, many in pairs)
+    single, many = (statistics.median(timing.megabytes for timing in side) for side in zip(*pairs))
+    seconds = statistics.median(timing.seconds for _, timing in pairs)
+    report("DVD menu of 100 pages against one of 1: peak memory", statistics.median(ratios), 1.2,
+           f"median {many:.0f} MB against {single:.0f} MB, pairs {ratios[0]:.2f} to {ratios[-1]:.2f}; "
+           f"{seconds:.1f} s for the 100 pages")

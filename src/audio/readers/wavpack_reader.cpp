@@ -1,0 +1,217 @@
+#include "audio/readers/wavpack_reader.h"
+
+#include "audio/sources/sample_conversion.h"
+#include "base/file.h"
+#include "base/file_system.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+extern "C" {
+#include <libavutil/md5.h>
+#include <libavutil/mem.h>
+}
+
+#include <wavpack/wavpack.h>
+
+namespace tolvane {
+namespace {
+
+// The library decodes DSD into 24-bit samples at an eighth of its rate.
+constexpr int kOpenFlags = OPEN_WVC | OPEN_DSD_AS_PCM;
+// A file whose sound ends this much before the length that it states has been cut short.
+constexpr int64_t kMostMissingFramesPerSecond = 10;
+
+struct CloseContext {
+    void operator()(WavpackContext* context) const { WavpackCloseFile(context); }
+};
+using WavPackContext = std::unique_ptr<WavpackContext, CloseContext>;
+
+struct FreeMd5 {
+    void operator()(AVMD5* md5) const { av_free(md5); }
+};
+
+WavPackContext OpenContext(const std::string& path)
+{
+    std::array<char, 80> error{};
+    return WavPackContext(WavpackOpenFileInput(path.c_str(), error.data(), kOpenFlags, 0));
+}
+
+// How the library's samples, each in an int32 and right-aligned, are laid out in a WAVE file.
+struct Layout {
+    PcmFormat format;
+    int bytes;
+};
+
+std::optional<Layout> ChooseLayout(WavpackContext& context)
+{
+    const int bytes = WavpackGetBytesPerSample(&context);
+    if (WavpackGetMode(&context) & MODE_FLOAT)
+        return bytes == 4 ? std::optional(Layout{PcmFormat::Float32Le, 4}) : std::nullopt;
+    constexpr PcmFormat kIntegers[] = {PcmFormat::S8, PcmFormat::S16Le, PcmFormat::S24Le, PcmFormat::S32Le};
+    return bytes >= 1 && bytes <= 4 ? std::optional(Layout{kIntegers[bytes - 1], bytes}) : std::nullopt;
+}
+
+// Packs the samples little-endian, in as many bytes as the file stored of each.
+void Pack(const int32_t* samples, size_t count, int bytes, LByteBuffer& out)
+{
+    out.resize(count * size_t(bytes));
+    uint8_t* at = out.data();
+    for (size_t i = 0; i < count; ++i) {
+        const auto sample = static_cast<uint32_t>(samples[i]);
+        for (int byte = 0; byte < bytes; ++byte)
+            *at++ = uint8_t(sample >> (8 * byte));
+    }
+}
+
+// What a pass over the whole file found.
+struct Survey {
+    int64_t frames = 0;
+    bool damaged = false;
+    bool cutShort = false;
+};
+
+std::optional<Survey> SurveyFile(const std::string& path, const Layout& layout, bool checksMd5)
+{
+    const WavPackContext context = OpenContext(path);
+    if (!context)
+        return std::nullopt;
+    const int channels = WavpackGetNumChannels(context.get());
+    std::unique_ptr<AVMD5, FreeMd5> md5(checksMd5 ? av_md5_alloc() : nullptr);
+    if (md5)
+        av_md5_init(md5.get());
+    std::vector<int32_t> samples(size_t(kSoundBlockFrames) * channels);
+    LByteBuffer bytes;
+    Survey survey;
+    while (const uint32_t frames = WavpackUnpackSamples(context.get(), samples.data(), uint32_t(kSoundBlockFrames))) {
+        survey.frames += frames;
+        if (md5) {
+            Pack(samples.data(), size_t(frames) * channels, layout.bytes, bytes);
+            if (layout.bytes == 1) // a WAVE file keeps 8 bits unsigned
+                std::ranges::for_each(bytes, [](uint8_t& byte) { byte ^= 0x80; });
+            av_md5_update(md5.get(), bytes.data(), int(bytes.size()));
+        }
+    }
+    survey.damaged = WavpackGetNumErrors(context.get()) > 0;
+    const int64_t stated = WavpackGetNumSamples64(context.get());
+    survey.cutShort =
+        stated >= 0 && stated - survey.frames > WavpackGetSampleRate(context.get()) / kMostMissingFramesPerSecond;
+    std::array<uint8_t, 16> statedDigest{};
+    if (md5 && !survey.cutShort && WavpackGetMD5Sum(context.get(), statedDigest.data())) {
+        std::array<uint8_t, 16> digest{};
+        av_md5_final(md5.get(), digest.data());
+        survey.damaged = survey.damaged || digest != statedDigest;
+    }
+    return survey;
+}
+
+class LWavPackSource final : public LDecodingSource {
+public:
+    // `surveyedState` is that of the file before the survey began.
+    LWavPackSource(std::string path, WavpackContext& context, const Layout& layout, const Survey& survey,
+                   bool checksMd5, std::optional<FileState> surveyedState)
+        : LDecodingSource(int(WavpackGetSampleRate(&context)), WavpackGetNumChannels(&context),
+                          MaxAmplitudeOf(layout.format)),
+          m_path(std::move(path)), m_layout(layout), m_survey(survey),
+          m_lossy(!(WavpackGetMode(&context) & MODE_LOSSLESS)), m_checksMd5(checksMd5), m_surveyedState(surveyedState)
+    {}
+
+    int64_t GetLength() const override { return m_survey.frames; }
+
+    // The survey made the checks; they are made again only where the file has changed since.
+    SoundCheck CheckWholeFile(LTaskContext& task) override
+    {
+        if (!IsUsable())
+            return SoundCheck::Failed;
+        std::optional<Survey> survey = m_survey;
+        if (!m_surveyedState || GetFileState(m_path) != m_surveyedState)
+            survey = SurveyFile(m_path, m_layout, m_checksMd5);
+        if (task.IsCancelled())
+            return SoundCheck::Cancelled;
+        if (survey && !survey->damaged && !survey->cutShort && survey->frames == m_survey.frames)
+            return SoundCheck::Passed;
+        // A file that gives another length is not the one that was measured.
+        SetState(survey && !survey->damaged && !survey->cutShort ? SoundState::CannotOpen : SoundState::Corrupt);
+        return SoundCheck::Failed;
+    }
+
+    bool Query(SoundQuery query, int64_t& value) override
+    {
+        if (query != SoundQuery::LossyPartOnly)
+            return false;
+        value = m_lossy ? 1 : 0;
+        return true;
+    }
+
+private:
+    int64_t Decode(int64_t first, float* out, int64_t frames) override
+    {
+        // Opened by the first read, so that a long list of waiting tracks holds no descriptors.
+        if (!m_context) {
+            m_context = OpenContext(m_path);
+            m_next = 0;
+        }
+        if (m_context && first != m_next && WavpackSeekSample64(m_context.get(), first))
+            m_next = first;
+        if (!m_context || first != m_next) {
+            SetState(SoundState::CannotOpen); // it is not the file that was measured
+            return 0;
+        }
+        m_samples.resize(size_t(frames) * GetChannels());
+        const uint32_t decoded = WavpackUnpackSamples(m_context.get(), m_samples.data(), uint32_t(frames));
+        if (decoded == 0 || WavpackGetNumErrors(m_context.get()) > 0) {
+            SetState(SoundState::Corrupt);
+            return 0;
+        }
+        m_next += decoded;
+        Pack(m_samples.data(), size_t(decoded) * GetChannels(), m_layout.bytes, m_bytes);
+        PcmToFloatSamples(m_layout.format, out, m_bytes.data(), size_t(decoded) * GetChannels());
+        if (m_survey.cutShort && m_next >= GetLength())
+            SetState(SoundState::Corrupt);
+        return decoded;
+    }
+
+    std::string m_path;
+    Layout m_layout;
+    Survey m_survey;
+    bool m_lossy;
+    bool m_checksMd5;
+    std::optional<FileState> m_surveyedState;
+    WavPackContext m_context;
+    int64_t m_next = 0;
+    std::vector<int32_t> m_samples;
+    LByteBuffer m_bytes;
+};
+
+bool StartsAsWavPack(const std::string& path)
+{
+    LBufferedFileReader file(path);
+    return AsText(file.ReadBytes(4)) == "wvpk";
+}
+
+} // namespace
+
+LSoundSource OpenWavPackFile(const std::string& path)
+{
+    if (!StartsAsWavPack(path))
+        return LSoundSource::MakeNull(SoundState::NothingOpened);
+    const WavPackContext context = OpenContext(path);
+    if (!context)
+        return LSoundSource::MakeNull(SoundState::Corrupt);
+    const std::optional<Layout> layout = ChooseLayout(*context);
+    if (!layout)
+        return LSoundSource::MakeNull(SoundState::UnsupportedCodec);
+    // The MD5 is that of the whole samples, and of DSD where the file holds that.
+    const int mode = WavpackGetMode(context.get());
+    const bool checksMd5 =
+        (mode & MODE_MD5) && (mode & MODE_LOSSLESS) && !(WavpackGetQualifyMode(context.get()) & QMODE_DSD_AUDIO);
+    const std::optional<FileState> state = GetFileState(path);
+    const std::optional<Survey> survey = SurveyFile(path, *layout, checksMd5);
+    if (!survey || survey->damaged || survey->frames == 0)
+        return LSoundSource::MakeNull(SoundState::Corrupt);
+    return LSoundSource::Make<LWavPackSource>(path, *context, *layout, *survey, checksMd5, state);
+}
+
+} // namespace tolvane
