@@ -265,9 +265,11 @@ std::string MainDialog::ChooseTarget(const CommandLine& line, const std::string&
     return {};
 }
 
+// A damaged file that the line names fails it: burning the others would give a disc without it.
 bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listFolder)
 {
     const AddPlace place{.folder = &m_views.tree.SelectedFolder()};
+    const size_t damagedBefore = m_adder.DamagedFileCount();
     switch (step.action) {
         using enum CommandLine::Action;
     case SwitchType:
@@ -283,7 +285,7 @@ bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listF
         m_compilation.SetLabel(step.text);
         break;
     case LoadProject:
-        return OpenProject(step.text, ReplacedWork::Named);
+        return OpenProject(step.text, ReplacedWork::Named) && m_adder.DamagedFileCount() == damagedBefore;
     case AddPath:
         m_adder.AddPath(step.text, place);
         break;
@@ -295,7 +297,7 @@ bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listF
         m_burnSettings.Save();
         break;
     }
-    return true;
+    return m_adder.DamagedFileCount() == damagedBefore;
 }
 
 bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath, const std::string& launchFolder)
