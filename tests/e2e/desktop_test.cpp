@@ -556,9 +556,9 @@ TEST_F(DesktopJourney, ASignalToALaunchTakesItsLinesQuestionAway)
         std::string question;
         int signal;
     } cases[] = {
+        {{"-load", project}, "Save Project", SIGTERM},
         {{"-exit"}, "Confirm Exit", SIGTERM},
         {{"-hide", "-exit"}, "Confirm Exit", SIGHUP},
-        {{"-load", project}, "Save Project", SIGTERM},
     };
     for (const auto& [line, question, signal] : cases) {
         SCOPED_TRACE(line.back());
