@@ -1474,7 +1474,16 @@ TEST_F(DiscJobsTest, WhatCannotBeMadeAsAskedIsRefusedBeforeAnythingIsWritten)
              drive.InsertBlank("CD-R");
              return jobs.Burn();
          },
-         "/proc/self/maps: "},
+         "/proc/self/maps: It states no size"},
+        {"a file of the system's that states a page whatever it gives",
+         [&] {
+             compilation.SetType(DataCdIso);
+             compilation.AddNode(compilation.Root(),
+                                 std::make_unique<LFileSystemNode>("/sys/devices/system/cpu/online", false, 0, 0));
+             drive.InsertBlank("CD-R");
+             return jobs.Burn();
+         },
+         "/sys/devices/system/cpu/online: It states no size"},
     };
     messages.SetHidden(true);
     for (const auto& trial : cases) {
