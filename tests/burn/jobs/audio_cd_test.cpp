@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace tolvane::test {
 namespace {
 
@@ -563,7 +565,7 @@ TEST_F(AudioCd, DamageThatALossyDecoderGoesOverIsBurnedAndTold)
 
 // A hybrid WavPack file keeps the rest of its sound in a correction file beside it. With that, the disc holds every
 // sample of the original, and a correction that is damaged fails the burn as a damaged lossless file does; without
-// it, the lossy part is burned and the burn says so.
+// it, the lossy part is burned and the burn says so. A pipe in its place is not waited on: it is no correction file.
 TEST_F(AudioCd, AHybridWavPackFileIsBurnedWholeWithItsCorrectionFile)
 {
     RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "6", "pinknoise", "sine",
@@ -581,16 +583,21 @@ TEST_F(AudioCd, AHybridWavPackFileIsBurnedWholeWithItsCorrectionFile)
         BurnError outcome;
         BurnError further;
         bool whole;
+        bool pipe = false; // in place of the correction file
     } kCases[] = {
         {"with its correction", correction, None, None, true},
         {"with a damaged correction", damaged, SourceUnreadable, None, false},
         {"alone", std::nullopt, None, LossyPartOnly, false},
+        {"beside a pipe", std::nullopt, None, LossyPartOnly, false, true},
     };
-    for (const auto& [name, wvc, outcome, further, whole] : kCases) {
+    for (const auto& [name, wvc, outcome, further, whole, pipe] : kCases) {
         SCOPED_TRACE(name);
         WriteTestFile(name + "/a.wv", lossy);
         if (wvc)
             WriteTestFile(name + "/a.wvc", *wvc);
+        if (pipe) {
+            ASSERT_EQ(mkfifo(TestPath(name + "/a.wvc").c_str(), 0600), 0);
+        }
         tree.Reset();
         AddAudioCDTrack(tree, 1, {{}, TestPath(name + "/a.wv")});
         drive.InsertBlank("CD-R");
