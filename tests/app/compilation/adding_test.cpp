@@ -199,6 +199,11 @@ TEST_F(Adding, AFolderLeavesOutTheCorrectionFileOfAWavPackFileBesideIt)
     messages.Expect("lone.wvc", "Continue");
     adder.AddPath(TestPath("album"));
     EXPECT_THAT(Entries(), ElementsAre("a", "b"));
+
+    messages.Expect("lone.wvc: Unsupported file");
+    adder.AddDropped({TestPath("album")});
+    EXPECT_THAT(messages.lastText, testing::Not(HasSubstr("a.wvc")));
+    EXPECT_THAT(Entries(), ElementsAre("a", "b", "a", "b"));
 }
 
 TEST_F(Adding, OnlyAnAudioCdEndsAtNinetyNineTracks)
