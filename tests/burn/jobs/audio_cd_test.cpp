@@ -1,4 +1,5 @@
 #include "audio/effects/sound_tasks.h"
+#include "audio/open_audio.h"
 #include "audio/sources/sample_conversion.h"
 #include "base/file_system.h"
 #include "burn/device/audio_cd_source.h"
@@ -169,6 +170,32 @@ TEST_F(AudioCd, TracksWithoutPausesRunOnIntoEachOther)
             joined.resize(disc.size());
             EXPECT_TRUE(disc == joined);
         }
+    }
+}
+
+// The sources that a compilation holds open are burned again for each copy, from wherever the last copy left them.
+TEST_F(AudioCd, EachCopyOfTracksWithoutPausesHoldsTheSound)
+{
+    settings.sessionAtOnce = true;
+    settings.audioPause = 0;
+    LByteBuffer expected;
+    for (const size_t frames : {400 * 588 + 100, 310 * 588}) {
+        const std::string name = FormatString("track%d", ++trackCount);
+        const LByteBuffer samples = NoiseBytes(frames * 4, trackCount);
+        WriteTestFile(name + ".s16", samples);
+        RunTool({"sox", "-r", "44100", "-c", "2", name + ".s16", name + ".wav"});
+        LAudioCDTrack track{.path = TestPath(name + ".wav")};
+        ASSERT_EQ(OpenAudioForBurn(track.source, track.path, task), TaskResult::Done);
+        AddAudioCDTrack(tree, trackCount, std::move(track));
+        expected.insert(expected.end(), samples.begin(), samples.end());
+    }
+    for (const int copy : {1, 2}) {
+        SCOPED_TRACE(copy);
+        drive.InsertBlank("CD-R");
+        ASSERT_THAT(Burn(), EndsAs(None));
+        const LByteBuffer disc = ReadBytes(drive.PathOf("disc.bin"));
+        ASSERT_GE(disc.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), disc.begin()));
     }
 }
 
