@@ -169,7 +169,8 @@ AddResult Adder::AddFolderContents(LTaskContext& task, const SourceFile& folder,
     VisitFolder(folder, [&](const LStringList& names) {
         LStringList paths;
         for (const std::string& name : names) {
-            if (!(place.folder ? EqualsNoCase(name, ".DS_Store") : IsHiddenFromMediaDiscs(name)))
+            if (!(place.folder ? EqualsNoCase(name, ".DS_Store")
+                               : IsHiddenFromMediaDiscs(name) || IsCorrectionFileBeside(name, names)))
                 paths.push_back(PathCombine(folder.path, name));
         }
         const ConversionsAhead ahead(*this, paths, m_compilation.Type());

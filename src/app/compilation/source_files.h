@@ -22,6 +22,9 @@ LDateTime GetFileCreationTime(const SourceFile& file);
 // Hidden entries and the leftovers of archives, which are never taken for tracks or titles.
 bool IsHiddenFromMediaDiscs(std::string_view name);
 
+// A hybrid WavPack file's correction file, beside that file among the `names` of a folder: part of it, not a track.
+bool IsCorrectionFileBeside(std::string_view name, const LStringList& names);
+
 // Documents, pictures and programs: never a track or a title.
 bool HasNonMediaExtension(std::string_view path);
 bool HasVideoExtension(std::string_view path);

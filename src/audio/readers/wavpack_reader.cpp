@@ -27,16 +27,121 @@ constexpr int64_t kMostMissingFramesPerSecond = 10;
 struct CloseContext {
     void operator()(WavpackContext* context) const { WavpackCloseFile(context); }
 };
-using WavPackContext = std::unique_ptr<WavpackContext, CloseContext>;
 
 struct FreeMd5 {
     void operator()(AVMD5* md5) const { av_free(md5); }
 };
 
+// The library reads through our own files, so that a pipe or a device where the file or its correction file should
+// be is refused before it can block; it is then as if that file were not there.
+namespace stream {
+
+LBufferedFileReader& File(void* id)
+{
+    return *static_cast<LBufferedFileReader*>(id);
+}
+
+int32_t ReadBytes(void* id, void* data, int32_t count)
+{
+    return int32_t(File(id).Read(MutableByteSpan(static_cast<uint8_t*>(data), size_t(std::max(count, 0)))));
+}
+
+int32_t WriteBytes(void*, void*, int32_t)
+{
+    return 0;
+}
+
+int64_t GetPosition(void* id)
+{
+    return int64_t(File(id).Tell());
+}
+
+int SetPositionAbsolute(void* id, int64_t position)
+{
+    if (position < 0)
+        return -1;
+    File(id).Seek(uint64_t(position));
+    return 0;
+}
+
+int SetPositionRelative(void* id, int64_t delta, int mode)
+{
+    const int64_t base = mode == SEEK_SET ? 0 : mode == SEEK_CUR ? GetPosition(id) : int64_t(File(id).Size());
+    return SetPositionAbsolute(id, base + delta);
+}
+
+int PushBackByte(void* id, int byte)
+{
+    if (File(id).Tell() == 0)
+        return EOF;
+    File(id).Skip(-1);
+    return byte;
+}
+
+int64_t GetLength(void* id)
+{
+    return int64_t(File(id).Size());
+}
+
+int CanSeek(void*)
+{
+    return 1;
+}
+
+int TruncateHere(void*)
+{
+    return -1;
+}
+
+int Close(void*)
+{
+    return 0;
+}
+
+WavpackStreamReader64 kReader = {ReadBytes,    WriteBytes, GetPosition, SetPositionAbsolute, SetPositionRelative,
+                                 PushBackByte, GetLength,  CanSeek,     TruncateHere,        Close};
+
+} // namespace stream
+
+// The library's context, with the files that it reads, which it does not own.
+class WavPackContext {
+public:
+    WavPackContext() = default;
+    explicit WavPackContext(const std::string& path)
+        : m_file(std::make_unique<LBufferedFileReader>(path)),
+          m_correction(std::make_unique<LBufferedFileReader>(path + "c"))
+    {
+        if (!m_file->IsOpen())
+            return;
+        std::array<char, 80> error{};
+        m_context.reset(WavpackOpenFileInputEx64(&stream::kReader, m_file.get(),
+                                                 m_correction->IsOpen() ? m_correction.get() : nullptr, error.data(),
+                                                 kOpenFlags, 0));
+    }
+
+    WavPackContext(WavPackContext&&) = default;
+    WavPackContext& operator=(WavPackContext&& other) noexcept
+    {
+        m_context.reset();
+        m_file = std::move(other.m_file);
+        m_correction = std::move(other.m_correction);
+        m_context = std::move(other.m_context);
+        return *this;
+    }
+
+    explicit operator bool() const { return bool(m_context); }
+    WavpackContext* get() const { return m_context.get(); }
+    WavpackContext& operator*() const { return *m_context; }
+
+private:
+    std::unique_ptr<LBufferedFileReader> m_file;
+    std::unique_ptr<LBufferedFileReader> m_correction;
+    std::unique_ptr<WavpackContext, CloseContext> m_context; // closed before its files
+};
+
 WavPackContext OpenContext(const std::string& path)
 {
-    std::array<char, 80> error{};
-    return WavPackContext(WavpackOpenFileInput(path.c_str(), error.data(), kOpenFlags, 0));
+    return WavPackContext(path);
 }
 
 // How the library's samples, each in an int32 and right-aligned, are laid out in a WAVE file.

@@ -99,7 +99,7 @@ public:
             }
             m_sectors.push_back(sector);
             m_frames.push_back(frame);
-            m_nextFrames.push_back(0);
+            m_nextFrames.push_back(-1); // a source that an earlier burn read may stand anywhere
             frame += LengthInFrames(m_tracks[i]);
         }
         m_end = std::max((frame + kSector - 1) / kSector, IndexSector(m_tracks.size() - 1) + cd::kShortestTrack);
@@ -155,7 +155,7 @@ private:
     std::vector<LAudioCDTrack> m_tracks;
     std::vector<int64_t> m_sectors;    // where each track's pause, or else the track, begins
     std::vector<int64_t> m_frames;     // where each track's sound begins
-    std::vector<int64_t> m_nextFrames; // of each source, the frame that a read without a seek gives
+    std::vector<int64_t> m_nextFrames; // of each source, the frame that a read without a seek gives, once known
     int64_t m_end = 0;
 };
 

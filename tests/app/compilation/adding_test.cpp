@@ -189,6 +189,23 @@ TEST_F(Adding, FilesKeepTheirOrderInFrontOfARow)
     EXPECT_THAT(Entries(), ElementsAre("first", "a", "b", "last"));
 }
 
+// A hybrid WavPack file's correction file is part of the file beside it, not a track of its own; one without that
+// file is tried as any other file is.
+TEST_F(Adding, AFolderLeavesOutTheCorrectionFileOfAWavPackFileBesideIt)
+{
+    const std::string tone = MakeTone("album/b.wav", 0.5);
+    RunTool({"wavpack", "-q", "-y", "-b256", "-c", tone, "-o", TestPath("album/a.wv")});
+    CopyFileReplacing(TestPath("album/a.wvc"), TestPath("album/lone.wvc"));
+    messages.Expect("lone.wvc", "Continue");
+    adder.AddPath(TestPath("album"));
+    EXPECT_THAT(Entries(), ElementsAre("a", "b"));
+
+    messages.Expect("lone.wvc: Unsupported file");
+    adder.AddDropped({TestPath("album")});
+    EXPECT_THAT(messages.lastText, testing::Not(HasSubstr("a.wvc")));
+    EXPECT_THAT(Entries(), ElementsAre("a", "b", "a", "b"));
+}
+
 TEST_F(Adding, OnlyAnAudioCdEndsAtNinetyNineTracks)
 {
     const LStringList paths(101, MakeTone("t.mp3", 0.1));

@@ -1,4 +1,5 @@
 #include "audio/effects/sound_tasks.h"
+#include "audio/open_audio.h"
 #include "audio/sources/sample_conversion.h"
 #include "base/file_system.h"
 #include "burn/device/audio_cd_source.h"
@@ -9,6 +10,8 @@
 #include "tests/support/limited_run.h"
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace tolvane::test {
 namespace {
@@ -167,6 +170,32 @@ TEST_F(AudioCd, TracksWithoutPausesRunOnIntoEachOther)
             joined.resize(disc.size());
             EXPECT_TRUE(disc == joined);
         }
+    }
+}
+
+// The sources that a compilation holds open are burned again for each copy, from wherever the last copy left them.
+TEST_F(AudioCd, EachCopyOfTracksWithoutPausesHoldsTheSound)
+{
+    settings.sessionAtOnce = true;
+    settings.audioPause = 0;
+    LByteBuffer expected;
+    for (const size_t frames : {400 * 588 + 100, 310 * 588}) {
+        const std::string name = FormatString("track%d", ++trackCount);
+        const LByteBuffer samples = NoiseBytes(frames * 4, trackCount);
+        WriteTestFile(name + ".s16", samples);
+        RunTool({"sox", "-r", "44100", "-c", "2", name + ".s16", name + ".wav"});
+        LAudioCDTrack track{.path = TestPath(name + ".wav")};
+        ASSERT_EQ(OpenAudioForBurn(track.source, track.path, task), TaskResult::Done);
+        AddAudioCDTrack(tree, trackCount, std::move(track));
+        expected.insert(expected.end(), samples.begin(), samples.end());
+    }
+    for (const int copy : {1, 2}) {
+        SCOPED_TRACE(copy);
+        drive.InsertBlank("CD-R");
+        ASSERT_THAT(Burn(), EndsAs(None));
+        const LByteBuffer disc = ReadBytes(drive.PathOf("disc.bin"));
+        ASSERT_GE(disc.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), disc.begin()));
     }
 }
 
@@ -563,7 +592,7 @@ TEST_F(AudioCd, DamageThatALossyDecoderGoesOverIsBurnedAndTold)
 
 // A hybrid WavPack file keeps the rest of its sound in a correction file beside it. With that, the disc holds every
 // sample of the original, and a correction that is damaged fails the burn as a damaged lossless file does; without
-// it, the lossy part is burned and the burn says so.
+// it, the lossy part is burned and the burn says so. A pipe in its place is not waited on: it is no correction file.
 TEST_F(AudioCd, AHybridWavPackFileIsBurnedWholeWithItsCorrectionFile)
 {
     RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "6", "pinknoise", "sine",
@@ -581,16 +610,21 @@ TEST_F(AudioCd, AHybridWavPackFileIsBurnedWholeWithItsCorrectionFile)
         BurnError outcome;
         BurnError further;
         bool whole;
+        bool pipe = false; // in place of the correction file
     } kCases[] = {
         {"with its correction", correction, None, None, true},
         {"with a damaged correction", damaged, SourceUnreadable, None, false},
         {"alone", std::nullopt, None, LossyPartOnly, false},
+        {"beside a pipe", std::nullopt, None, LossyPartOnly, false, true},
     };
-    for (const auto& [name, wvc, outcome, further, whole] : kCases) {
+    for (const auto& [name, wvc, outcome, further, whole, pipe] : kCases) {
         SCOPED_TRACE(name);
         WriteTestFile(name + "/a.wv", lossy);
         if (wvc)
             WriteTestFile(name + "/a.wvc", *wvc);
+        if (pipe) {
+            ASSERT_EQ(mkfifo(TestPath(name + "/a.wvc").c_str(), 0600), 0);
+        }
         tree.Reset();
         AddAudioCDTrack(tree, 1, {{}, TestPath(name + "/a.wv")});
         drive.InsertBlank("CD-R");
