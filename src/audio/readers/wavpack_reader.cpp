@@ -32,10 +32,121 @@ struct FreeMd5 {
     void operator()(AVMD5* md5) const { av_free(md5); }
 };
 
-WavPackContext OpenContext(const std::string& path)
+// The library would open the file and its correction file by name itself, and so wait without end on a pipe of the
+// correction file's name; it reads them here through files that are known to be regular.
+struct Stream {
+    explicit Stream(const std::string& path) : file(path) {}
+
+    LBufferedFileReader file;
+    int pushedBack = -1; // a byte handed back, which the next read gives first
+};
+
+Stream& StreamOf(void* id)
 {
-    std::array<char, 80> error{};
-    return WavPackContext(WavpackOpenFileInput(path.c_str(), error.data(), kOpenFlags, 0));
+    return *static_cast<Stream*>(id);
+}
+
+int32_t ReadStream(void* id, void* data, int32_t count)
+{
+    Stream& stream = StreamOf(id);
+    if (count <= 0)
+        return 0;
+    auto* bytes = static_cast<uint8_t*>(data);
+    int32_t given = 0;
+    if (stream.pushedBack >= 0) {
+        bytes[given++] = uint8_t(stream.pushedBack);
+        stream.pushedBack = -1;
+    }
+    return given + int32_t(stream.file.Read(MutableByteSpan(bytes + given, size_t(count - given))));
+}
+
+int64_t StreamPosition(void* id)
+{
+    const Stream& stream = StreamOf(id);
+    return int64_t(stream.file.Tell()) - (stream.pushedBack >= 0 ? 1 : 0);
+}
+
+int SeekStream(void* id, int64_t position)
+{
+    Stream& stream = StreamOf(id);
+    if (position < 0)
+        return -1;
+    stream.pushedBack = -1;
+    stream.file.Seek(uint64_t(position));
+    return 0;
+}
+
+int SeekStreamFrom(void* id, int64_t delta, int whence)
+{
+    const int64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? StreamPosition(id)
+                                              : int64_t(StreamOf(id).file.Size());
+    return SeekStream(id, base + delta);
+}
+
+int PushBack(void* id, int byte)
+{
+    Stream& stream = StreamOf(id);
+    if (stream.pushedBack >= 0 || stream.file.Tell() == 0)
+        return EOF;
+    stream.pushedBack = byte & 0xFF;
+    return byte;
+}
+
+int64_t StreamLength(void* id)
+{
+    return int64_t(StreamOf(id).file.Size());
+}
+int CanSeek(void*)
+{
+    return 1;
+}
+int32_t NoWrite(void*, void*, int32_t)
+{
+    return 0;
+}
+int NoTruncate(void*)
+{
+    return -1;
+}
+int NoClose(void*)
+{
+    return 0;
+}
+
+WavpackStreamReader64 g_streamReader = {ReadStream, NoWrite,      StreamPosition, SeekStream, SeekStreamFrom,
+                                        PushBack,   StreamLength, CanSeek,        NoTruncate, NoClose};
+
+// The context with the streams that it reads, which must outlive it.
+class LOpenedWavPack {
+public:
+    LOpenedWavPack() = default;
+    explicit LOpenedWavPack(const std::string& path) : m_file(std::make_unique<Stream>(path))
+    {
+        if (!m_file->file.IsOpen())
+            return;
+        // A correction file that is not a regular file is taken as missing: the lossy part is used, and said.
+        auto correction = std::make_unique<Stream>(path + "c");
+        if (correction->file.IsOpen())
+            m_correction = std::move(correction);
+        std::array<char, 80> error{};
+        m_context.reset(
+            WavpackOpenFileInputEx64(&g_streamReader, m_file.get(), m_correction.get(), error.data(), kOpenFlags, 0));
+    }
+
+    WavpackContext* get() const { return m_context.get(); }
+    WavpackContext& operator*() const { return *m_context; }
+    explicit operator bool() const { return bool(m_context); }
+
+private:
+    std::unique_ptr<Stream> m_file;
+    std::unique_ptr<Stream> m_correction;
+    WavPackContext m_context; // closed before its streams
+};
+
+LOpenedWavPack OpenContext(const std::string& path)
+{
+    return LOpenedWavPack(path);
 }
 
 // How the library's samples, each in an int32 and right-aligned, are laid out in a WAVE file.
@@ -74,7 +185,7 @@ struct Survey {
 
 std::optional<Survey> SurveyFile(const std::string& path, const Layout& layout, bool checksMd5)
 {
-    const WavPackContext context = OpenContext(path);
+    const LOpenedWavPack context = OpenContext(path);
     if (!context)
         return std::nullopt;
     const int channels = WavpackGetNumChannels(context.get());
@@ -157,7 +268,7 @@ private:
     Layout m_layout;
     Survey m_survey;
     bool m_lossy;
-    WavPackContext m_context;
+    LOpenedWavPack m_context;
     int64_t m_next = 0;
     std::vector<int32_t> m_samples;
     LByteBuffer m_bytes;
@@ -175,7 +286,7 @@ LSoundSource OpenWavPackFile(const std::string& path)
 {
     if (!StartsAsWavPack(path))
         return LSoundSource::MakeNull(SoundState::NothingOpened);
-    const WavPackContext context = OpenContext(path);
+    const LOpenedWavPack context = OpenContext(path);
     if (!context)
         return LSoundSource::MakeNull(SoundState::Corrupt);
     const std::optional<Layout> layout = ChooseLayout(*context);

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace tolvane::test {
 namespace {
 
@@ -512,7 +514,8 @@ TEST_F(AudioCd, DamageThatALossyDecoderGoesOverIsBurnedAndTold)
 
 // A hybrid WavPack file keeps the rest of its sound in a correction file beside it. With that, the disc holds every
 // sample of the original, and a correction that is damaged fails the burn as a damaged lossless file does; without
-// it, the lossy part is burned and the burn says so.
+// it, or beside a pipe of its name (which would wait for a writer without end), the lossy part is burned and the burn
+// says so.
 TEST_F(AudioCd, AHybridWavPackFileIsBurnedWholeWithItsCorrectionFile)
 {
     RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "6", "pinknoise", "sine",
@@ -527,19 +530,24 @@ TEST_F(AudioCd, AHybridWavPackFileIsBurnedWholeWithItsCorrectionFile)
     const struct {
         std::string name;
         std::optional<LByteBuffer> correction;
+        bool pipe;
         BurnError outcome;
         BurnError further;
         bool whole;
     } kCases[] = {
-        {"with its correction", correction, None, None, true},
-        {"with a damaged correction", damaged, SourceUnreadable, None, false},
-        {"alone", std::nullopt, None, LossyPartOnly, false},
+        {"with its correction", correction, false, None, None, true},
+        {"with a damaged correction", damaged, false, SourceUnreadable, None, false},
+        {"alone", std::nullopt, false, None, LossyPartOnly, false},
+        {"beside a pipe", std::nullopt, true, None, LossyPartOnly, false},
     };
-    for (const auto& [name, wvc, outcome, further, whole] : kCases) {
+    for (const auto& [name, wvc, pipe, outcome, further, whole] : kCases) {
         SCOPED_TRACE(name);
         WriteTestFile(name + "/a.wv", lossy);
         if (wvc)
             WriteTestFile(name + "/a.wvc", *wvc);
+        if (pipe) {
+            ASSERT_EQ(mkfifo(TestPath(name + "/a.wvc").c_str(), 0600), 0);
+        }
         tree.Reset();
         AddAudioCDTrack(tree, 1, {{}, TestPath(name + "/a.wv")});
         drive.InsertBlank("CD-R");
