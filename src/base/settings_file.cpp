@@ -181,8 +181,11 @@ void SettingsFile::Load(const Descriptor* lock)
     m_sections.clear();
     const std::optional<LByteBuffer> bytes = ReadWholeFile(m_path, kMostBytes);
     if (!bytes) {
+        // A pipe, a folder or a device in its place would take every change and keep none.
         if (errno == EFBIG)
             SetAside(lock, FormatString("it is larger than %s", DescribeByteCount(kMostBytes)));
+        else if (errno == ESPIPE || errno == EISDIR)
+            SetAside(lock, DescribeOpenError(errno));
         return;
     }
     const std::string text = DecodeTextFile(*bytes);

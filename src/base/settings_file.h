@@ -25,8 +25,8 @@ public:
     explicit SettingsFile(std::string path, Reporter report = {}) : m_path(std::move(path)), m_report(std::move(report))
     {}
 
-    // Reads the file again when it has changed. A file that is too large, or holds what no settings file holds, is
-    // renamed to DamagedPath() and said, and the defaults are used.
+    // Reads the file again when it has changed. A file that is too large, holds what no settings file holds, or is
+    // no regular file, is renamed to DamagedPath() and said, and the defaults are used.
     const Sections& Read();
 
     // Applies the change to what the file holds now, under a lock, and replaces the file in one step.
