@@ -30,7 +30,7 @@ public:
     const Sections& Read();
 
     // Applies the change to what the file holds now, under a lock, and replaces the file in one step.
-    // Empty values and sections are dropped.
+    // Empty values and sections are dropped. What would make the file larger than kMostBytes is held, not written.
     bool Change(const std::function<void(Sections&)>& change);
 
     std::string DamagedPath() const { return m_path + ".damaged"; }

@@ -315,6 +315,28 @@ TEST(Settings, ASettingsFileThatIsNoRegularFileIsSetAsideAndTheChangesAreKept)
     }
 }
 
+// A file as large as a settings file may be is read; a change that would make it larger is not written, since the
+// next start would set the whole file aside.
+TEST(Settings, AChangeThatWouldPassTheBoundIsSaidAndHeldAndTheFileStaysReadable)
+{
+    const std::string path = GetConfigFolder() + "/com.qorsoftware.tolvane/settings.ini";
+    std::string full = "[Section]\nKept=yes\n[Padding]\n";
+    for (int i = 0; full.size() + 64 < SettingsFile::kMostBytes; ++i)
+        full += FormatString("Name%07d=%s\n", i, std::string(16, 'v'));
+    full += "Last=" + std::string(SettingsFile::kMostBytes - full.size() - 6, 'v') + "\n";
+    ASSERT_EQ(full.size(), SettingsFile::kMostBytes);
+    WriteTestFile(path, full);
+
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        SettingsProblems problems;
+        return GetSetting("Section", "Kept") == "yes" && !SetSetting("Section", "New", "value") &&
+               GetSetting("Section", "New") == "value" && problems.texts.size() == 1 &&
+               problems.texts[0].find("larger than 4 MiB") != std::string::npos;
+    }));
+    EXPECT_EQ(ReadText(path), full);
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+}
+
 TEST(Settings, AChangeThatCannotBeKeptIsSaidOnceWithItsReasonAndHoldsMeanwhile)
 {
     TOLVANE_NEEDS_ROOT("mounting a small disk");
