@@ -1,7 +1,9 @@
-"""Decoding FLAC against flac, encoding MP3 against lame, and memory against the length of the track."""
-from harness import Scratch, compare, driver, measure, report, run
+"""Decoding FLAC against flac, encoding MP3 against lame, memory against the length of the track, and the checks
+that an audio CD runs before it is written against flac -t."""
+from harness import Scratch, compare, compare_settled, driver, measure, report, run
 
 CONVERT = driver("audio_convert")
+CHECK = driver("audio_check")
 
 
 def music(path, seconds):
@@ -27,3 +29,13 @@ with Scratch() as folder:
     for suffix in (".flac", ".mp3"):
         peaks = [measure([CONVERT, track.with_suffix(suffix), out]).megabytes for track in (short, long)]
         report(f"Memory for 15 minutes of {suffix}, against 3", peaks[1] / peaks[0], 1.1, f"{peaks[1]:.0f} MB")
+
+    # A full CD: 16 tracks of 5 minutes, each checked in full (frame CRCs, the MD5, the stated length).
+    tracks = []
+    for number in range(16):
+        track = folder / f"track{number:02}.wav"
+        music(track, 300)
+        run("flac", "-sf", "-5", "--delete-input-file", track)
+        tracks.append(track.with_suffix(".flac"))
+    compare_settled("Check 80 minutes of FLAC before a CD is written, against flac -t, all cores", [CHECK, *tracks],
+                    ["flac", "-st", *tracks], 1.0)

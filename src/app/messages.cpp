@@ -85,12 +85,36 @@ std::optional<std::string> Messages::GetOpenQuestion() const
 
 void Messages::ShowError(std::string_view text, std::string_view title)
 {
-    Ask({.text = std::string(text), .title = std::string(title), .style = AlertStyle::Critical});
+    Notify({.text = std::string(text), .title = std::string(title), .style = AlertStyle::Critical});
 }
 
 void Messages::ShowInformation(std::string_view text, std::string_view title)
 {
-    Ask({.text = std::string(text), .title = std::string(title)});
+    Notify({.text = std::string(text), .title = std::string(title)});
+}
+
+void Messages::Notify(const Question& notice)
+{
+    if (m_hidden)
+        return (void)Ask(notice);
+    Notify(notice.text, [this, notice] { Ask(notice); });
+}
+
+void Messages::Notify(std::string_view text, std::function<void()> show)
+{
+    if (!m_transcript)
+        return show();
+    Record(text);
+    m_heldNotices.push_back(std::move(show));
+}
+
+// A window that has been hidden meanwhile has nobody to show them to, and the transcript had them.
+void Messages::ShowHeldNotices()
+{
+    for (const std::function<void()>& show : std::exchange(m_heldNotices, {})) {
+        if (!m_hidden)
+            show();
+    }
 }
 
 void Messages::Log(std::string_view text)

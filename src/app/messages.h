@@ -66,9 +66,14 @@ public:
     std::string Name(std::string_view name) const;
 
     // From now on every text that is shown or logged is also written down, until it is taken. For a command line that
-    // another process handed over: it prints the texts on its own standard error.
+    // another process handed over: it prints the texts on its own standard error. The window's notices meanwhile wait
+    // until ShowHeldNotices, so that the other process learns the outcome without waiting for the user to read them.
     void StartTranscript();
     std::string TakeTranscript();
+    void ShowHeldNotices();
+
+    // A notice that `show` puts up in the window, and that says `text`: held while a transcript is written, else shown.
+    void Notify(std::string_view text, std::function<void()> show);
 
     // The window opens only when the work turns out to take a while.
     TaskResult RunTask(std::string_view title, const TaskFunction& work);
@@ -90,6 +95,7 @@ private:
 
     TaskResult RunWithoutWindow(const TaskFunction& work);
     void Record(std::string_view text);
+    void Notify(const Question& notice);
 
     LWindow* m_owner;
     bool m_hidden = false;
@@ -97,6 +103,7 @@ private:
     int m_openCount = 0;
     std::vector<std::string> m_openQuestions; // their titles, the innermost last
     std::optional<std::string> m_transcript;
+    std::vector<std::function<void()>> m_heldNotices;
 };
 
 // Each line on standard error after the program's name, with its control characters escaped.

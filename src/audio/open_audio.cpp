@@ -158,6 +158,9 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
         if (task.IsCancelled())
             return TaskResult::Cancelled;
     }
+    // A reader of our own finds a file Corrupt that is not of its kind at all, and so does one that holds no sound.
+    if (source->GetState() == SoundState::Corrupt)
+        source = LSoundSource::MakeNull(SoundState::UnknownFormat);
     return TaskResult::Failed;
 }
 

@@ -11,7 +11,9 @@ namespace tolvane {
 
 // Tries our own readers, then FFmpeg's, then the decoders that write a temporary file into `temporaryFolder` (the
 // caches folder when that is empty or missing). Such a file goes with the last handle on the source.
-// After a failure the handle holds the last source tried, whose state tells why.
+// After a failure the handle holds the last source tried, whose state tells why: it is Corrupt only where the file
+// was found damaged, a lossless one whose sound fails the checks of its format or ends before the length that it
+// states.
 TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTaskContext& task,
                             const std::string& temporaryFolder = {});
 

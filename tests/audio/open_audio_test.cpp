@@ -277,10 +277,67 @@ TEST(OpenAudio, LeavesThePictureOfATagInFrontOnTheDiskAndDecodesTheSameSamples)
 }
 
 // How a test damages a file: a stretch of it zeroed, at its start, in its middle or to its end, or its second half
-// cut off, as a download that stopped leaves it; or the count of frames in an MP3 file's Info frame misstated.
-enum class Damage { None, Zeroed20Kb, QuarterZeroed, HalfZeroed, HalfCut, StartZeroed, EndZeroed, FramesMisstated };
-constexpr std::string_view kDamageNames[] = {"whole",    "zeroed 20 KB", "quarter zeroed", "half zeroed",
-                                             "half cut", "start zeroed", "end zeroed",     "frames misstated"};
+// cut off, as a download that stopped leaves it; or the count of frames in an MP3 file's Info frame misstated. A tag
+// that a tagger appends, an ID3v2.4 one with its footer or Lyrics3 before the ID3v1 tag, is no damage.
+enum class Damage {
+    None,
+    Zeroed20Kb,
+    QuarterZeroed,
+    HalfZeroed,
+    HalfCut,
+    StartZeroed,
+    EndZeroed,
+    FramesMisstated,
+    Id3v2Appended,
+    Lyrics3Appended
+};
+constexpr std::string_view kDamageNames[] = {"whole",      "zeroed 20 KB", "quarter zeroed", "half zeroed",
+                                             "half cut",   "start zeroed", "end zeroed",     "frames misstated",
+                                             "id3 at end", "lyrics at end"};
+
+LByteBuffer AppendedId3v2Tag()
+{
+    const auto syncSafe = [](ByteWriter& out, uint32_t size) {
+        for (const int shift : {21, 14, 7, 0})
+            out.U8((size >> shift) & 0x7F);
+    };
+    ByteWriter frames;
+    for (const auto& [id, text] : {std::pair{"TIT2", "Appended title"}, {"TPE1", "Someone"}, {"TALB", "Album"}}) {
+        frames.Text(id);
+        syncSafe(frames, uint32_t(std::string_view(text).size() + 1));
+        frames.U16Be(0);
+        frames.U8(3); // UTF-8
+        frames.Text(text);
+    }
+    frames.Zeros(256); // padding is not allowed with a footer, but taggers write it
+    ByteWriter tag;
+    for (const std::string_view mark : {"ID3", "3DI"}) {
+        if (mark == "3DI")
+            tag.Bytes(frames.Data());
+        tag.Text(mark);
+        tag.U16Be(0x0400);
+        tag.U8(0x10); // a footer follows
+        syncSafe(tag, uint32_t(frames.Data().size()));
+    }
+    return tag.Take();
+}
+
+LByteBuffer AppendedLyricsAndId3v1Tag()
+{
+    ByteWriter lyrics;
+    lyrics.Text("LYRICSBEGIN");
+    for (const auto& [id, text] : {std::pair{"IND", "10"}, {"LYR", "[00:01]la la la\r\n[00:03]lo lo lo"}, {"ETT", "T"}})
+        lyrics.Text(FormatString("%s%05zu%s", id, std::string_view(text).size(), text));
+    lyrics.Text(FormatString("%06zu", lyrics.Data().size()));
+    lyrics.Text("LYRICS200");
+    lyrics.Text("TAG");
+    for (const char* field : {"Title", "Artist", "Album"})
+        lyrics.PaddedText(field, 30);
+    lyrics.Text("2020");
+    lyrics.Zeros(30);
+    lyrics.U8(255);
+    return lyrics.Take();
+}
 
 void Spoil(const std::string& name, Damage damage)
 {
@@ -315,6 +372,12 @@ void Spoil(const std::string& name, Damage damage)
         frames.Seek(info + 8); // after the flags
         frames.U32Be(10'000'000);
         bytes = frames.Take();
+        break;
+    }
+    case Damage::Id3v2Appended:
+    case Damage::Lyrics3Appended: {
+        const LByteBuffer tag = damage == Damage::Id3v2Appended ? AppendedId3v2Tag() : AppendedLyricsAndId3v1Tag();
+        bytes.insert(bytes.end(), tag.begin(), tag.end());
         break;
     }
     }
@@ -386,6 +449,9 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
         {"adts.aac", {}, Damage::StartZeroed},
         {"adts.aac", {}, Damage::EndZeroed},
         {"cbr.mp3", cbr, Damage::FramesMisstated},
+        {"cbr.mp3", cbr, Damage::Id3v2Appended},
+        {"vbr.mp3", vbr, Damage::Lyrics3Appended},
+        {"adts.aac", {}, Damage::Id3v2Appended},
     };
     constexpr double kSeconds = 6;
     for (const auto& [kind, options, damage] : kFiles) {
@@ -395,20 +461,28 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
         const double whole = DecodedSeconds(path);
         Spoil(name, damage);
         const double lost = whole - DecodedSeconds(path);
-        const bool losesSound = damage != Damage::None && damage != Damage::FramesMisstated;
+        const bool appended = damage == Damage::Id3v2Appended || damage == Damage::Lyrics3Appended;
+        const bool losesSound = damage != Damage::None && damage != Damage::FramesMisstated && !appended;
         ASSERT_EQ(lost > 0.1, losesSound) << lost;
 
         DeleteFile(TestPath("told"));
+        DeleteFile(TestPath("read"));
         EXPECT_TRUE(PassesWithinLimits([&] {
             const LSoundSource source = Open(path);
-            ReadAllFrames(source);
+            const int64_t readMs = std::ssize(ReadAllFrames(source)) * 1000 / std::max(source->GetChannels(), 1) /
+                                   std::max(source->GetSampleRate(), 1);
             int64_t lostMs = -1;
             return source.IsUsable() && source->Query(SoundQuery::LostMilliseconds, lostMs) &&
-                   !WriteTestFile("told", IntToString(lostMs)).empty();
+                   !WriteTestFile("told", IntToString(lostMs)).empty() &&
+                   !WriteTestFile("read", IntToString(readMs)).empty();
         }));
         const double told = double(ParseNumber(ReadText(TestPath("told")))) / 1000;
         EXPECT_NEAR(told, lost, std::max(0.2, lost / 10));
         EXPECT_EQ(told > 0, losesSound) << told;
+        // A tag at the end adds no frame of silence.
+        if (appended) {
+            EXPECT_NEAR(double(ParseNumber(ReadText(TestPath("read")))) / 1000, DecodedSeconds(path), 0.002);
+        }
     }
 }
 

@@ -1151,6 +1151,10 @@ long ReadKilobytes(const std::string& process, std::string_view key)
 
 bool HasConnected(const Launch& launch)
 {
+    // Its socket comes a moment before it catches the signals that it tells the instance of.
+    const std::string caught = ReadStatusLine(FormatString("/proc/%d/", launch.Id()), "SigCgt:");
+    if (caught.empty() || ((std::strtoull(caught.c_str() + 7, nullptr, 16) >> (SIGINT - 1)) & 1) == 0)
+        return false;
     const std::string folder = FormatString("/proc/%d/fd", launch.Id());
     return std::ranges::any_of(LDirectoryIterator(folder, "*").Names(), [&](const std::string& name) {
         char target[64] = {};

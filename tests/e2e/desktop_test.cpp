@@ -1,5 +1,6 @@
 // The program on a real display, with real input.
 #include "base/file_system.h"
+#include "base/format.h"
 #include "tests/gui/support/desktop.h"
 #include "tests/support/fake_program.h"
 #include "tests/support/files.h"
@@ -10,6 +11,9 @@
 #include <gmock/gmock.h>
 
 #include <QImage>
+
+#include <chrono>
+#include <csignal>
 
 namespace tolvane::test {
 namespace {
@@ -103,6 +107,16 @@ protected:
     GalleryRun LaunchFromDesktop(const LStringList& arguments) const
     {
         LStringList command{"sh", "-c", R"("$0" "$@" 2>&1; echo status $?)", BuildPath("bin/tolvane")};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return desktop.Start(command);
+    }
+
+    // A launch as a script makes one, which it kills after that many seconds at the latest. It prints its process's
+    // number ("pid N"), then what it says, then the status that it ends with.
+    GalleryRun LaunchWithin(int seconds, const LStringList& arguments) const
+    {
+        LStringList command{"sh", "-c", R"(timeout -s KILL "$0" "$@" 2>&1 & echo pid $!; wait $!; echo status $?)",
+                            std::to_string(seconds), BuildPath("bin/tolvane")};
         command.insert(command.end(), arguments.begin(), arguments.end());
         return desktop.Start(command);
     }
@@ -380,6 +394,9 @@ TEST_F(DesktopJourney, ALaunchDuringABurnEndsAtOnce)
     GalleryRun adding = LaunchFromDesktop({WriteTestFile("more.txt", "more")});
     EXPECT_EQ(adding.WaitFor("status"), "status 1");
     EXPECT_THAT(adding.Lines(), Contains(HasSubstr("busy burning a disc, so this command line was dropped")));
+    // A script learns that an instance answers, whatever it is doing.
+    GalleryRun asking = LaunchFromDesktop({"-testapi"});
+    EXPECT_EQ(asking.WaitFor("status"), "status 0");
     desktop.SaveScreenshot(TestPath("burning.png"));
 
     drive.ClearFaults();
@@ -435,6 +452,144 @@ TEST_F(DesktopJourney, ALineThatWaitsForTheUserOfTheWindowFailsAndItsLaunchEnds)
         EXPECT_THAT(launch.Lines(), Contains(HasSubstr("because its message box \"Save Project\" is open")));
     }
     desktop.SaveScreenshot(TestPath("question.png"));
+}
+
+using Clock = std::chrono::steady_clock;
+
+int ProcessIdOf(GalleryRun& launch)
+{
+    const std::optional<std::string> line = launch.WaitFor("pid ");
+    return line ? std::stoi(line->substr(4)) : 0;
+}
+
+// What a line brought about reaches its launch as soon as it is known. The window shows its user the same in a box,
+// which waits for that user alone.
+TEST_F(DesktopJourney, ALaunchHandedToAShownWindowEndsWithItsLineWhateverTheWindowShows)
+{
+    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
+    const GalleryRun program =
+        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    const struct {
+        LStringList line;
+        std::string status;
+        std::string text;
+    } cases[] = {
+        {{"-brun"}, "status 1", "-brun: unknown switch, so nothing was done."},
+        {{"-copies", "0"}, "status 1", "-copies 0: the number of copies is a whole number from 1 to 99"},
+        {{"-label", "a/b", "-exit"}, "status 1", "-label a/b: "},
+        {{"-help"}, "status 1", "-help: unknown switch, so nothing was done."},
+        {{"-drive", TestPath("out.iso"), "-burn"}, "status 0", "has successfully created the ISO image file."},
+    };
+    for (const auto& [line, status, text] : cases) {
+        SCOPED_TRACE(line.front());
+        GalleryRun launch = LaunchWithin(30, line);
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(launch.WaitFor("status"), status);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr(text)));
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+        KeysFor({"Return"}, window);
+    }
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/a.txt", "-i", TestPath("out.iso")}), "a");
+
+    // A job that fails says why, and the window explains it in its own dialog.
+    DeleteFile(TestPath("a.txt"));
+    GalleryRun failing = LaunchWithin(30, {"-drive", TestPath("spoilt.iso"), "-burn"});
+    EXPECT_EQ(failing.WaitFor("status"), "status 1");
+    EXPECT_THAT(failing.Lines(), Contains(HasSubstr("A source file cannot be read")));
+    EXPECT_TRUE(desktop.WaitForActiveWindow("Burning Errors"));
+}
+
+// The first launch, which becomes the window, also says on standard error why its line was refused.
+TEST_F(DesktopJourney, AWrongLineOfTheFirstLaunchIsPrintedBesideTheWindowsBox)
+{
+    GalleryRun program = LaunchWithin(30, {"-help"});
+    const int process = ProcessIdOf(program);
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    ASSERT_EQ(kill(process, SIGTERM), 0);
+    EXPECT_EQ(program.WaitFor("status"), "status 143");
+    EXPECT_THAT(program.Lines(), Contains(HasSubstr("-help: unknown switch, so nothing was done.")));
+}
+
+// Every modal dialog holds a line for a while at most, the file dialogs too; the line then fails naming it, and
+// nothing of it is done once the dialog has closed.
+TEST_F(DesktopJourney, ALineBehindAFileDialogFailsNamingItAndIsNotDoneLater)
+{
+    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
+    const GalleryRun program =
+        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    const std::string late = WriteTestFile("late.txt", "late");
+    for (const auto& [keys, dialog] : {std::pair<std::string, std::string>{"ctrl+s", "Save Project"},
+                                       {"alt+a", "Locate File(s)"},
+                                       {"ctrl+o", "Select a project file to open"}}) {
+        SCOPED_TRACE(dialog);
+        KeysFor({keys}, dialog);
+        std::vector<GalleryRun> launches;
+        for (const LStringList& line : {LStringList{late}, LStringList{"-hide", "-exit"}})
+            launches.push_back(LaunchWithin(30, line));
+        for (GalleryRun& launch : launches) {
+            EXPECT_EQ(launch.WaitFor("status"), "status 1");
+            EXPECT_THAT(launch.Lines(),
+                        Contains(HasSubstr("because its window \"" + dialog + "\" is open, so nothing was done.")));
+        }
+        KeysFor({"Escape"}, window);
+    }
+    SaveProjectAs("after.tvp");
+    EXPECT_THAT(ReadText(TestPath("after.tvp")), testing::AllOf(HasSubstr("a.txt"), Not(HasSubstr("late.txt"))));
+}
+
+// A signal that ends a launch ends its line: the question that the line waits on goes, and what the line asked for
+// is not done. The window and its work stay as they were.
+TEST_F(DesktopJourney, ASignalToALaunchTakesItsLinesQuestionAway)
+{
+    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
+    const std::string project =
+        WriteTestFile("p.tvp", FormatString(R"(<TolvaneProject type="3"><File name="b.txt">%s</File></TolvaneProject>)",
+                                            WriteTestFile("b.txt", "b")));
+    const GalleryRun program =
+        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    const struct {
+        LStringList line;
+        std::string question;
+        int signal;
+    } cases[] = {
+        {{"-load", project}, "Save Project", SIGTERM},
+        {{"-exit"}, "Confirm Exit", SIGTERM},
+        {{"-hide", "-exit"}, "Confirm Exit", SIGHUP},
+    };
+    for (const auto& [line, question, signal] : cases) {
+        SCOPED_TRACE(line.back());
+        GalleryRun launch = LaunchWithin(60, line);
+        const int process = ProcessIdOf(launch);
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane")) << question;
+        ASSERT_EQ(kill(process, signal), 0);
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(launch.WaitFor("status"), FormatString("status %d", 128 + signal));
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr("so the running Tolvane ended its command line too.")));
+        EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("replaces the compilation"))));
+        EXPECT_TRUE(desktop.WaitForActiveWindow(window));
+    }
+    SaveProjectAs("after.tvp");
+    EXPECT_THAT(ReadText(TestPath("after.tvp")), testing::AllOf(HasSubstr("a.txt"), Not(HasSubstr("b.txt"))));
+}
+
+// A job that the user of the window cancels says so to the launch whose line it was.
+TEST_F(DesktopJourney, ABurnCancelledInTheWindowTellsItsLaunch)
+{
+    const SimulatedDrive drive("A", "CD-R");
+    const GalleryRun program =
+        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    GalleryRun launch = LaunchWithin(30, {"-burn"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));
+    Keys({"Escape"});
+    EXPECT_EQ(launch.WaitFor("status"), "status 1");
+    EXPECT_THAT(launch.Lines(), Contains(HasSubstr("The burn was cancelled.")));
+    EXPECT_FALSE(drive.WasAskedToRecord());
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/path.h"
 #include "base/settings.h"
+#include "tests/support/damaged_sound.h"
 #include "tests/support/files.h"
 #include "tests/support/needs_root.h"
 #include "tests/support/simulated_drives.h"
@@ -275,6 +277,85 @@ TEST(CommandLineRun, FailsWithAReasonAndHarmsNothing)
     EXPECT_FALSE(FileExists(TestPath("-burn")));
     EXPECT_FALSE(drive.WasAskedToRecord());
     EXPECT_THAT(LSettingsKey("UsageStats").GetValueNames(), IsEmpty());
+}
+
+// The same within a minute and 800 MB of address space (none under AddressSanitizer, which reserves terabytes).
+ProgramResult TryTolvaneWithinLimits(const LStringList& arguments)
+{
+#ifdef __SANITIZE_ADDRESS__
+    constexpr const char* kAddressSpaceKiB = "unlimited";
+#else
+    constexpr const char* kAddressSpaceKiB = "800000";
+#endif
+    LStringList limited = {"timeout",
+                           "60",
+                           "bash",
+                           "-c",
+                           FormatString(R"(ulimit -v %s && exec "$0" "$@")", kAddressSpaceKiB),
+                           BuildPath("bin/tolvane"),
+                           "-hide",
+                           "-exit"};
+    limited.insert(limited.end(), arguments.begin(), arguments.end());
+    return TryTool(limited, {{"QT_QPA_PLATFORM", ""}});
+}
+
+std::string MakeTrackList(int type, const LStringList& paths)
+{
+    std::string rows;
+    for (const std::string& path : paths)
+        rows += FormatString(R"(<Audiotrack file="%s"/>)", path);
+    return FormatString(R"(<TolvaneProject type="%d"><TrackList>%s</TrackList></TolvaneProject>)", type, rows);
+}
+
+// A damaged lossless file fails its line by name before the disc is touched, on an audio CD and on an MP3 disc, beside
+// a healthy file of its format, and named alone, in a list, in a folder or in a project. Nothing healthy is told
+// damaged.
+TEST(CommandLineRun, ADamagedFileFailsItsLineWhateverElseIsOnIt)
+{
+    SimulatedDrive drive("A");
+    const std::vector<DamagedSoundFile> files = MakeDamagedLosslessFiles();
+    LStringList all;
+    CreateFolderRecursive(TestPath("damaged"));
+    for (const DamagedSoundFile& file : files) {
+        all.push_back(file.whole);
+        all.push_back(file.path);
+        ASSERT_TRUE(CopyFileReplacing(file.path, TestPath("damaged/" + GetFileName(file.path))));
+    }
+    const auto expectFailure = [&](const LStringList& arguments, const LStringList& damaged) -> std::string {
+        drive.InsertBlank("CD-R");
+        drive.ClearCommands();
+        const ProgramResult run = TryTolvaneWithinLimits(arguments);
+        EXPECT_EQ(run.exitCode, 1) << run.errors;
+        EXPECT_FALSE(drive.WasAskedToRecord());
+        EXPECT_THAT(run.errors, Not(HasSubstr("missing an audio codec")));
+        for (const std::string& path : damaged) {
+            EXPECT_THAT(run.errors, testing::ContainsRegex(FormatString("%s[^\n]*damaged", path)));
+            EXPECT_THAT(run.errors, Not(HasSubstr(path + ": cannot be converted")));
+        }
+        for (const DamagedSoundFile& file : files)
+            EXPECT_THAT(run.errors, Not(HasSubstr(file.whole))) << "a healthy file is told damaged";
+        return run.errors;
+    };
+    LStringList refusedOnAdding; // the others are found by the burn's checks
+    for (const DamagedSoundFile& file : files) {
+        SCOPED_TRACE(file.path);
+        const std::string errors = expectFailure(
+            {"-type", "audio", "-drive", drive.Name(), "-file", file.whole, "-file", file.path, "-burn"}, {file.path});
+        if (errors.find(file.path + " is damaged, so it is left out") != std::string::npos)
+            refusedOnAdding.push_back(file.path);
+        WriteTestFile("mp3.tvp", MakeTrackList(25, {file.whole, file.path}));
+        expectFailure({"-drive", drive.Name(), "-burn", "-load", TestPath("mp3.tvp")}, {file.path});
+    }
+    EXPECT_THAT(refusedOnAdding, Not(IsEmpty()));
+    // Together, those that adding finds damaged fail the line before the burn would find the others.
+    WriteTestFile("list", Join(all, "\n"));
+    expectFailure({"-type", "audio", "-drive", drive.Name(), "-list", TestPath("list"), "-burn"}, refusedOnAdding);
+    LStringList inFolder;
+    for (const std::string& path : refusedOnAdding)
+        inFolder.push_back(TestPath("damaged/" + GetFileName(path)));
+    expectFailure({"-type", "audio", "-drive", drive.Name(), "-file", TestPath("damaged"), "-burn"}, inFolder);
+    WriteTestFile("audio.tvp", MakeTrackList(0, all));
+    expectFailure({"-drive", drive.Name(), "-burn", "-load", TestPath("audio.tvp")}, refusedOnAdding);
 }
 
 TEST(CommandLineRun, SecondLaunchHandsItsFilesToTheFirst)

@@ -7,7 +7,11 @@
 namespace tolvane::test {
 namespace {
 
-enum class Harm { ChangedByte, Noise, Cut, Splice };
+enum class Harm { ChangedByte, Noise, Cut, Splice, ChangedDigest };
+
+// Where a FLAC file that starts with its STREAMINFO keeps the MD5 of its samples: after the marker, the block's
+// header and 18 bytes of the block.
+constexpr size_t kFlacDigestOffset = 26;
 
 // The blocks of a WavPack file, each with its header, and whatever follows them, such as a tag.
 std::vector<LByteBuffer> SplitWavPackBlocks(const LByteBuffer& file)
@@ -51,6 +55,9 @@ LByteBuffer Damage(LByteBuffer bytes, Harm harm, double at)
         break;
     case Harm::Splice:
         return SpliceWavPack(bytes, ReadBytes(TestPath("other.wv")));
+    case Harm::ChangedDigest: // every frame is whole, but they are not the samples that the file was made of
+        bytes[kFlacDigestOffset] ^= 0x10;
+        break;
     }
     return bytes;
 }
@@ -130,6 +137,7 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
     } cases[] = {
         {"whole.flac", "cut.flac", Harm::Cut, FlacJudge},
         {"whole.flac", "noisy.flac", Harm::Noise, FlacJudge},
+        {"whole.flac", "unlike.flac", Harm::ChangedDigest, FlacJudge},
         {"whole.wav", "cut.wav", Harm::Cut, SoxJudge},
         {"whole.aiff", "cut.aiff", Harm::Cut, ShorterThanStatedJudge},
         {"whole.wv", "cut.wv", Harm::Cut, WavPackJudge},

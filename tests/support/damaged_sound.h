@@ -15,7 +15,8 @@ struct DamagedSoundFile {
 };
 
 // Six seconds of stereo pink noise in each format and container, in this test's scratch folder: with one byte
-// changed, with a block of noise written over its middle, cut at half, or with a block taken from another encoding.
+// changed, with a block of noise written over its middle, cut at half, with a block taken from another encoding, or
+// with the digest of its samples changed.
 std::vector<DamagedSoundFile> MakeDamagedLosslessFiles();
 
 } // namespace tolvane::test

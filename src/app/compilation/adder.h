@@ -74,6 +74,9 @@ public:
     // The track that a disc of this type would get, converted where it must be. Adds nothing.
     AddResult MakeTrack(LTaskContext& task, const std::string& path, CompilationType type, TrackItem& item);
 
+    // The files left out so far because they are damaged, which fails a command line that names them.
+    size_t DamagedFileCount() const { return m_damagedFiles; }
+
 private:
     friend class ConversionsAhead;
     using FolderId = std::pair<uint64_t, uint64_t>;
@@ -101,6 +104,7 @@ private:
     void CollectDroppedTracks(const std::string& path, LStringList& files);
     AddResult AddAudioToVideoDisc(LTaskContext& task, const std::string& path);
     AddResult WarnAndSkip(std::string text, std::string_view title = kProductTitle);
+    AddResult RefuseDamaged(const std::string& path);
 
     Compilation& m_compilation;
     Messages& m_messages;
@@ -108,6 +112,7 @@ private:
     bool m_noMoreCodecWarnings = false;
     bool m_movingForUser = false;
     bool m_useModifiedDate = true;
+    size_t m_damagedFiles = 0;
     std::vector<FolderId> m_openFolders;
     LFileSystemNode* m_outermostNewFolder = nullptr;
     LStringList m_skipped;

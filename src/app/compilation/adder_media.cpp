@@ -82,6 +82,8 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
                                                              item.track.path, &item.lostMs);
         if (result == ConversionResult::Cancelled || result == ConversionResult::CannotStore)
             return AddResult::Stop;
+        if (result == ConversionResult::Damaged)
+            return RefuseDamaged(path);
         if (result == ConversionResult::BadInput) {
             // A switch from a data disc runs quiet: its files that are no sound are dropped without a box for each.
             if (m_messages.IsQuiet())
@@ -96,6 +98,8 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
     const TaskResult result = OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels);
     if (result == TaskResult::Cancelled)
         return AddResult::Stop;
+    if (result == TaskResult::Failed && IsFoundDamaged(item.track.source))
+        return RefuseDamaged(path);
     if (result == TaskResult::Failed)
         return WarnAndSkip(FormatString(
             "The file %s cannot be opened as an audio file. Either you are missing an audio codec on your system, the "
@@ -169,6 +173,25 @@ AddResult Adder::WarnAndSkip(std::string text, std::string_view title)
                             .buttons = {"Continue", "Cancel"},
                             .escape = Answer::Second};
     const Answer answer = m_messages.Ask(question, kDoNotTellAgain, m_noMoreCodecWarnings);
+    return answer == Answer::First ? AddResult::Skipped : AddResult::Stop;
+}
+
+// Told even where other warnings are no longer wanted: a file that the user chose is missing from the disc.
+AddResult Adder::RefuseDamaged(const std::string& path)
+{
+    ++m_damagedFiles;
+    std::string text = FormatString("The file %s is damaged, so it is left out: its sound fails the checks that its "
+                                    "format carries, or ends before the length that the file states.",
+                                    m_messages.Name(path));
+    if (m_messages.IsQuiet()) {
+        m_messages.Log(text);
+        return AddResult::Skipped;
+    }
+    const Answer answer = m_messages.Ask({.text = std::move(text),
+                                          .title = "Damaged File",
+                                          .buttons = {"Continue", "Cancel"},
+                                          .escape = Answer::Second,
+                                          .style = AlertStyle::Warning});
     return answer == Answer::First ? AddResult::Skipped : AddResult::Stop;
 }
 

@@ -27,6 +27,9 @@ Mp3Problem FindRoomForMp3(const LSoundSource& source, const std::string& folder,
 Mp3Problem EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::string& path,
                      const Mp3EncoderSettings& settings, TaskResult& result, const Id3TagFields& tags, int64_t* lostMs)
 {
+    // Damage that only the file's own checks find must not become an MP3 file either.
+    if (result = CheckTrackSource(task, source); result != TaskResult::Done)
+        return {};
     source->Seek(0);
     const LSoundWriter writer =
         CreateMp3FileWriter(path, settings, source->GetSampleRate(), source->GetChannels(), tags);
@@ -77,13 +80,15 @@ void ShowMp3Problem(Messages& messages, const Mp3Problem& problem)
     }
 }
 
-ConversionResult GetConversionResult(TaskResult result, const Mp3Problem& problem)
+ConversionResult GetConversionResult(TaskResult result, const Mp3Problem& problem, bool damaged)
 {
     if (problem.kind != Mp3Problem::Kind::None)
         return ConversionResult::CannotStore;
     if (result == TaskResult::Done)
         return ConversionResult::Done;
-    return result == TaskResult::Cancelled ? ConversionResult::Cancelled : ConversionResult::BadInput;
+    if (result == TaskResult::Cancelled)
+        return ConversionResult::Cancelled;
+    return damaged ? ConversionResult::Damaged : ConversionResult::BadInput;
 }
 
 size_t GetMp3EncoderThreadCount()
@@ -129,12 +134,32 @@ TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSo
     return source.IsUsable() ? TaskResult::Done : TaskResult::Failed;
 }
 
+bool IsFoundDamaged(const LSoundSource& source)
+{
+    return source->GetState() == SoundState::Corrupt;
+}
+
+TaskResult CheckTrackSource(LTaskContext& task, const LSoundSource& source)
+{
+    LSubTaskContext quiet(task, 0, 0);
+    switch (source->CheckWholeFile(quiet)) {
+    case SoundCheck::None:
+    case SoundCheck::Passed:
+        return TaskResult::Done;
+    case SoundCheck::Failed:
+        return TaskResult::Failed;
+    case SoundCheck::Cancelled:
+        break;
+    }
+    return TaskResult::Cancelled;
+}
+
 ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,
                               const std::string& folder, std::string& mp3Path, int64_t* lostMs)
 {
     LSoundSource source;
     if (const TaskResult result = OpenTrackSource(task, path, source); result != TaskResult::Done)
-        return result == TaskResult::Cancelled ? ConversionResult::Cancelled : ConversionResult::BadInput;
+        return GetConversionResult(result, {}, IsFoundDamaged(source));
     const Mp3EncoderSettings settings = ReadMp3EncoderSettings();
     if (const Mp3Problem problem = FindRoomForMp3(source, folder, settings); problem.kind != Mp3Problem::Kind::None) {
         ShowMp3Problem(messages, problem);
@@ -145,7 +170,7 @@ ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std:
     TaskResult result = TaskResult::Failed;
     const Mp3Problem problem = EncodeMp3(task, source, mp3Path, settings, result, ReadId3TagFields(path), lostMs);
     ShowMp3Problem(messages, problem);
-    return GetConversionResult(result, problem);
+    return GetConversionResult(result, problem, IsFoundDamaged(source));
 }
 
 } // namespace tolvane

@@ -19,12 +19,21 @@ std::string MakeNumberedPath(const std::string& folder, const std::string& title
 TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source,
                            int* fileChannels = nullptr);
 
+// After opening or reading failed: the file is a lossless one whose sound fails the checks of its format, or ends
+// before the length that it states.
+bool IsFoundDamaged(const LSoundSource& source);
+
+// Runs the checks that the source's file carries of its sound in full, as a part of the task that shows no progress
+// of its own. Failed leaves the source IsFoundDamaged, or tells why otherwise.
+TaskResult CheckTrackSource(LTaskContext& task, const LSoundSource& source);
+
 // The most room that an MP3 of that length takes with these settings: the bit rate, or the highest that a variable
 // one may reach.
 uint64_t EstimateMp3Bytes(const Mp3EncoderSettings& settings, int64_t durationMs);
 
 // The user has been told when the MP3 cannot be stored: no other file would fare better, so the operation ends.
-enum class ConversionResult { Done, Cancelled, BadInput, CannotStore };
+// BadInput is a file that cannot be decoded, Damaged one whose own checks fail.
+enum class ConversionResult { Done, Cancelled, BadInput, Damaged, CannotStore };
 
 // Encodes the file into `folder`, under a free name made of its own. Nothing is left of one that failed. `lostMs`
 // takes what the damage of a lossy file cost its sound.
@@ -42,9 +51,9 @@ struct Mp3Problem {
 Mp3Problem FindRoomForMp3(const LSoundSource& source, const std::string& folder, const Mp3EncoderSettings& settings,
                           uint64_t bytesSpoken = 0);
 
-// Encodes the source from its start into the file, which is removed again when the encoding does not finish. The file
-// carries the tags, unless they are all empty. `lostMs` takes what the damage of a lossy file cost the sound that was
-// read.
+// Checks the source and encodes it from its start into the file, which is removed again when the encoding does not
+// finish. The file carries the tags, unless they are all empty. `lostMs` takes what the damage of a lossy file cost the
+// sound that was read.
 Mp3Problem EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::string& path,
                      const Mp3EncoderSettings& settings, TaskResult& result, const Id3TagFields& tags = {},
                      int64_t* lostMs = nullptr);
@@ -53,7 +62,8 @@ Mp3Problem EncodeMp3(LTaskContext& task, const LSoundSource& source, const std::
 Id3TagFields ReadId3TagFields(const std::string& path);
 
 void ShowMp3Problem(Messages& messages, const Mp3Problem& problem);
-ConversionResult GetConversionResult(TaskResult result, const Mp3Problem& problem);
+// `damaged` where the source IsFoundDamaged.
+ConversionResult GetConversionResult(TaskResult result, const Mp3Problem& problem, bool damaged);
 
 // The encoder uses one processor: files are encoded side by side on all but one, which is left for the window.
 size_t GetMp3EncoderThreadCount();

@@ -54,6 +54,7 @@ void ReloadTrack(Messages& messages, Compilation& compilation, TrackItem& item)
             case ConversionResult::Done:
                 break;
             case ConversionResult::BadInput:
+            case ConversionResult::Damaged:
                 return TaskResult::Failed;
             case ConversionResult::Cancelled:
             case ConversionResult::CannotStore:

@@ -20,6 +20,7 @@ struct Mp3Conversions::Job {
     bool taken = false; // by the adding, which alone reads this
     TaskResult result = TaskResult::Cancelled;
     Mp3Problem problem;
+    bool damaged = false; // IsFoundDamaged
     int64_t lostMs = 0;
     std::atomic<double> progress = 0;
     LSignalObject finished;
@@ -98,6 +99,7 @@ void Mp3Conversions::Convert(LThread& thread, Job& job)
     LProgressRecordingContext context(thread, job.progress);
     LSoundSource source;
     job.result = OpenTrackSource(context, job.input, source);
+    job.damaged = IsFoundDamaged(source);
     if (job.result != TaskResult::Done)
         return;
     const uint64_t bytes = EstimateMp3Bytes(m_settings, source->GetLengthMs());
@@ -112,6 +114,7 @@ void Mp3Conversions::Convert(LThread& thread, Job& job)
     }
     job.problem =
         EncodeMp3(context, source, job.output, m_settings, job.result, ReadId3TagFields(job.input), &job.lostMs);
+    job.damaged = IsFoundDamaged(source);
     const std::scoped_lock lock(m_mutex);
     m_bytesSpoken -= bytes;
 }
@@ -150,7 +153,7 @@ std::optional<ConversionResult> Mp3Conversions::Take(Messages& messages, LTaskCo
         if (lostMs)
             *lostMs = job->lostMs;
     }
-    return GetConversionResult(job->result, job->problem);
+    return GetConversionResult(job->result, job->problem, job->damaged);
 }
 
 } // namespace tolvane

@@ -6,6 +6,7 @@
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/format.h"
+#include "base/interruption.h"
 #include "base/path.h"
 #include "gui/controls/file_panels.h"
 
@@ -21,10 +22,11 @@ FilePanel MakeProjectPanel(std::string title, std::string_view defaultFolder)
 }
 
 // A project empties the compilation first, so whatever the line or earlier lines put there is gone.
-void NameWhatAProjectReplaces(Messages& messages, const Compilation& compilation, const std::string& project)
+std::string NameWhatAProjectReplaces(const Messages& messages, const Compilation& compilation,
+                                     const std::string& project)
 {
     if (compilation.IsEmpty())
-        return;
+        return {};
     constexpr size_t kMostNamesShown = 10;
     const LStringList paths = compilation.CollectFilePaths();
     std::string names;
@@ -32,8 +34,8 @@ void NameWhatAProjectReplaces(Messages& messages, const Compilation& compilation
         names += (index ? ", " : "") + messages.Name(paths[index]);
     if (paths.size() > kMostNamesShown)
         names += FormatString(" and %d more", paths.size() - kMostNamesShown);
-    messages.Log(FormatString("The project %s replaces the compilation, which held %s.", messages.Name(project),
-                              names.empty() ? std::string("only folders") : names));
+    return FormatString("The project %s replaces the compilation, which held %s.", messages.Name(project),
+                        names.empty() ? std::string("only folders") : names);
 }
 
 void ReportMissingFiles(Messages& messages, CompilationType type, const ProjectCounts& counts)
@@ -121,15 +123,17 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
         return false;
     }
 
-    // A hidden run names what the project replaces instead.
+    // A hidden run names what the project replaces instead, once it has.
     if (!m_messages.IsHidden() && !ConfirmReplacingWork())
         return false;
-    if (replaced == ReplacedWork::Named)
-        NameWhatAProjectReplaces(m_messages, m_compilation, path);
+    const std::string replacedText =
+        replaced == ReplacedWork::Named ? NameWhatAProjectReplaces(m_messages, m_compilation, path) : "";
 
     ProjectCounts counts;
     if (Load(*document, *type, counts) != TaskResult::Done)
         return false;
+    if (!replacedText.empty())
+        m_messages.Log(replacedText);
     if (counts.full)
         return true;
     m_compilation.SetProjectPath(GetAbsolutePath(path));
@@ -167,12 +171,15 @@ bool ProjectStore::ConfirmReplacingWork()
 {
     if (!m_compilation.IsModified() || m_compilation.IsEmpty())
         return true;
-    return !m_messages.Confirm({.text = "Your project has been modified, would you like to save it?",
-                                .title = "Save Project",
-                                .buttons = {"Save Project", "No"},
-                                .escape = Answer::Second,
-                                .unattended = Answer::Second}) ||
-           SaveProject();
+    const bool save = m_messages.Confirm({.text = "Your project has been modified, would you like to save it?",
+                                          .title = "Save Project",
+                                          .buttons = {"Save Project", "No"},
+                                          .escape = Answer::Second,
+                                          .unattended = Answer::Second});
+    // A signal closes the box as Escape would, but it answers nothing: the work stays.
+    if (IsJobInterrupted())
+        return false;
+    return !save || SaveProject();
 }
 
 bool ProjectStore::ConfirmExit()

@@ -132,7 +132,12 @@ void ShowBurnErrors(Messages& messages, std::string_view successText, const Burn
             messages.Log(report.mainLine);
         messages.Log(Join(report.details, "\n"));
     } else {
-        BurnErrorsDialog(MakeReport(outcome), type).Run(messages.Parent());
+        ErrorReport report = MakeReport(outcome);
+        const std::string text =
+            (outcome.Failed() ? report.mainLine + "\n" : std::string()) + Join(report.details, "\n");
+        messages.Notify(text, [&messages, report = std::move(report), type] {
+            BurnErrorsDialog(report, type).Run(messages.Parent());
+        });
     }
 }
 

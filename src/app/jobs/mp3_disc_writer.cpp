@@ -24,6 +24,7 @@ struct Encoding {
     TaskResult result = TaskResult::Cancelled; // also for one that was never begun
     int storageError = 0;                      // of a file that could not be written
     int64_t lostMs = 0;                        // of the sound of a damaged lossy file
+    bool damaged = false;                      // a lossless file, IsFoundDamaged
     bool atLargestGain = false;                // normalising raised it by no more than its largest gain
     std::atomic<double> progress = 0;
 };
@@ -33,7 +34,10 @@ TaskResult NormalizeAndEncode(LTaskContext& thread, int level, Encoding& encodin
     LSoundSource source;
     TaskResult result = OpenTrackSource(thread, encoding.input, source);
     if (result == TaskResult::Done)
+        result = CheckTrackSource(thread, source);
+    if (result == TaskResult::Done)
         result = NormalizeSoundSource(thread, level, source, &encoding.atLargestGain);
+    encoding.damaged = IsFoundDamaged(source);
     if (result != TaskResult::Done)
         return result;
     const LSoundSource decoded = source; // the normalised source is stored sound
@@ -41,6 +45,7 @@ TaskResult NormalizeAndEncode(LTaskContext& thread, int level, Encoding& encodin
     const LSoundWriter writer = CreateMp3FileWriter(encoding.output, ReadMp3EncoderSettings(), source->GetSampleRate(),
                                                     source->GetChannels(), encoding.tags);
     result = WriteSoundToSink(context, {}, source, writer);
+    encoding.damaged = IsFoundDamaged(decoded);
     encoding.storageError = writer->GetStorageError();
     decoded->Query(SoundQuery::LostMilliseconds, encoding.lostMs);
     return result;
@@ -231,6 +236,8 @@ private:
 
         for (size_t row = 0; row < tracks.size(); ++row) {
             const Encoding& encoding = encodings[row];
+            if (encoding.result != TaskResult::Done && encoding.damaged)
+                return MakeDamagedSourceError(encoding.input);
             if (encoding.result != TaskResult::Done) {
                 if (encoding.storageError != 0)
                     ShowMp3StorageError(m_messages, encoding.output, encoding.storageError);

@@ -90,9 +90,12 @@ bool MainDialog::OnCancel()
 {
     if (IsBusy())
         return false;
-    m_quitWhenIdle = false;
+    const bool forLines = std::exchange(m_quitWhenIdle, false);
     bool mayClose = false;
     RunOperation([&] { mayClose = m_projects.ConfirmExit(); });
+    // The signal that ended a launch closed the question, or came as it was answered.
+    if (forLines && IsQuitTakenBack())
+        mayClose = false;
     AnswerQuitLines(mayClose);
     return mayClose;
 }
@@ -139,8 +142,12 @@ void MainDialog::OnTimer(int id)
         return m_timers.SetTimer(id, kRetryDelayMs);
     }
     if (id == kQuitTimer) {
-        if (m_quitWhenIdle)
+        if (m_quitWhenIdle && IsQuitTakenBack()) {
+            m_quitWhenIdle = false;
+            AnswerQuitLines(false);
+        } else if (m_quitWhenIdle) {
             RequestQuit(); // the user may still say no, when there is work to save
+        }
         return;
     }
 

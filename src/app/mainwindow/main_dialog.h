@@ -62,7 +62,7 @@ private:
 
     // Events are handled in the middle of an operation, and must not start another.
     void RunOperation(const std::function<void()>& operation);
-    bool IsBusy() const { return m_operationCount > 0 || m_messages.IsBusy() || GetModalWindow(); }
+    bool IsBusy() const { return m_operationCount > 0 || m_messages.IsBusy() || GetModalWindowTitle(); }
     void EndInteraction();
 
     // main_dialog_commands.cpp
@@ -115,9 +115,11 @@ private:
     bool CarryOut(const CommandLine& line, const std::string& listFolder);
     void ReportWrongLine(const CommandLine& line);
     void RestoreCompilation(const CompilationRecord& record);
-    void EndCommandLine(const HeldLine& held, bool succeeded);
+    void EndCommandLine(const HeldLine& held, bool succeeded, bool takenBack);
     void DropHeldLines();
     void AnswerQuitLines(bool quitting);
+    // The launch of a line that asked for the end has been ended meanwhile.
+    bool IsQuitTakenBack() const;
     void QuitWhenIdle();
     std::string ChooseTarget(const CommandLine& line, const std::string& launchFolder);
     bool RunStep(const CommandLine::Step& step, const std::string& listFolder);

@@ -5,6 +5,8 @@
 #include "base/path.h"
 #include "base/scope_exit.h"
 
+#include <algorithm>
+
 namespace tolvane {
 namespace {
 
@@ -65,12 +67,11 @@ void MainDialog::BringForwardOnLaunch()
 // A line waits behind the work under way, but not for as long as a dialog or a question waits for its user.
 void MainDialog::HoldForUser()
 {
-    const LWindow* modal = GetModalWindow();
     std::string reason;
     if (const std::optional<std::string> question = m_messages.GetOpenQuestion())
         reason = FormatString("its message box \"%s\" is open", m_messages.Name(*question));
-    else if (modal && !m_messages.IsBusy())
-        reason = FormatString("its window \"%s\" is open", m_messages.Name(modal->GetTitle()));
+    else if (const std::optional<std::string> modal = GetModalWindowTitle(); modal && !m_messages.IsBusy())
+        reason = FormatString("its window \"%s\" is open", m_messages.Name(*modal));
     for (const HeldLine& held : m_heldLines)
         held.reply.HoldFor(reason);
 }
@@ -84,6 +85,9 @@ void MainDialog::RunHeldCommandLines()
     }
     if (std::exchange(m_showWhenIdle, false) && !m_quitWhenIdle)
         LMainWindow::BringForwardOnLaunch();
+    // Their launches have their answers; the window's user reads the same now, unless the window is to close.
+    if (!m_quitWhenIdle)
+        m_messages.ShowHeldNotices();
 }
 
 void MainDialog::RunCommandLine(const HeldLine& held)
@@ -109,11 +113,11 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     if (held.reply && !line.IsWrong() && line.ChangesCompilation())
         before = m_projects.Record();
     const bool succeeded = CarryOut(line, held.reply.GetFolder());
-    if (before && IsJobInterrupted() && !IsInterrupted()) {
-        held.reply.Finish(); // the signal was its launch's, and must not cut the restoring short too
+    // From here on the launch's signal ends nothing, and does not cut the restoring short.
+    const bool takenBack = held.reply.Finish();
+    if (before && takenBack)
         RestoreCompilation(*before);
-    }
-    EndCommandLine(held, succeeded);
+    EndCommandLine(held, succeeded && !takenBack, takenBack);
 }
 
 void MainDialog::RestoreCompilation(const CompilationRecord& record)
@@ -170,27 +174,30 @@ void MainDialog::ReportWrongLine(const CommandLine& line)
     const bool wasHidden = m_messages.IsHidden();
     const ScopeExit restore([&] { m_messages.SetHidden(wasHidden); });
     m_messages.SetHidden(wasHidden || line.hide.value_or(false));
+    std::string text;
     if (line.afterProject) {
         const LStringList& rest = line.afterProject->arguments;
         std::string names;
         for (const std::string& argument : rest)
             names += (names.empty() ? "" : " ") + m_messages.Name(argument);
-        m_messages.ShowError(FormatString("%s %s the project %s, which must come last, so nothing was done.", names,
-                                          rest.size() == 1 ? "follows" : "follow",
-                                          m_messages.Name(line.afterProject->project)));
+        text = FormatString("%s %s the project %s, which must come last, so nothing was done.", names,
+                            rest.size() == 1 ? "follows" : "follow", m_messages.Name(line.afterProject->project));
     } else if (line.switchWithoutValue) {
-        m_messages.ShowError(FormatString("%s needs a value, so nothing was done.", *line.switchWithoutValue));
+        text = FormatString("%s needs a value, so nothing was done.", *line.switchWithoutValue);
     } else if (line.unknownSwitch) {
-        m_messages.ShowError(
-            FormatString("%s: unknown switch, so nothing was done.", m_messages.Name(*line.unknownSwitch)));
+        text = FormatString("%s: unknown switch, so nothing was done.", m_messages.Name(*line.unknownSwitch));
     } else {
         const CommandLine::WrongValue& wrong = *line.wrongValue;
-        m_messages.ShowError(FormatString("%s %s: %s, so nothing was done.", wrong.switchName,
-                                          m_messages.Name(wrong.value), wrong.rule));
+        text =
+            FormatString("%s %s: %s, so nothing was done.", wrong.switchName, m_messages.Name(wrong.value), wrong.rule);
     }
+    // Whoever started the program from a terminal or a script reads it there too.
+    if (!m_messages.IsHidden())
+        PrintLines(text);
+    m_messages.ShowError(text);
 }
 
-void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)
+void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded, bool takenBack)
 {
     // The status of a handed-over line is its sender's; this process ends with that of its own line.
     const int status = succeeded ? 0 : kFailureStatus;
@@ -198,21 +205,23 @@ void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded)
     // hidden: its standard error has said what went wrong, and a window that appears unasked would ask questions.
     // A refused line does nothing, not even end the program: what earlier lines built stays. Only a hidden run whose
     // own line was refused ends, since it has nothing to do and nobody to see it.
+    // Nor does a line whose launch has been ended.
     const bool refused = held.line.IsWrong();
-    const bool quit =
-        refused ? !held.reply && m_messages.IsHidden() : held.line.exit && (succeeded || m_messages.IsHidden());
+    const bool quit = refused ? !held.reply && m_messages.IsHidden()
+                              : !takenBack && held.line.exit && (succeeded || m_messages.IsHidden());
     if (held.reply) {
         // A job that a signal cancelled says nothing of its own.
         std::string text = m_messages.TakeTranscript();
         if (!succeeded && IsInterrupted()) // a line's own launch says why it ended
             text += FormatString("\n%s", kInterruptedText);
         HandOverReply answer{.status = status, .text = std::move(text), .seen = !m_messages.IsHidden()};
-        // The user of the window may still keep it open.
-        held.reply.Finish();
-        if (quit)
+        // The user of the window may still keep it open, and the launch's signal still take the end back.
+        if (quit) {
+            held.reply.HoldEnd();
             m_quitLines.emplace_back(held.reply, std::move(answer));
-        else
+        } else {
             held.reply.Send(std::move(answer));
+        }
     }
     if (quit) {
         if (!held.reply)
@@ -228,16 +237,26 @@ void MainDialog::QuitWhenIdle()
     m_timers.SetTimer(kQuitTimer, 0);
 }
 
+bool MainDialog::IsQuitTakenBack() const
+{
+    return std::ranges::any_of(m_quitLines, [](const auto& line) { return line.first.GetTakenBack() != 0; });
+}
+
 void MainDialog::AnswerQuitLines(bool quitting)
 {
     for (auto& [reply, answer] : std::exchange(m_quitLines, {})) {
-        if (!quitting) {
+        if (reply.GetTakenBack() != 0) {
+            answer.status = kFailureStatus;
+            answer.text += std::string(answer.text.empty() ? "" : "\n") + "Tolvane did not end.";
+        } else if (!quitting) {
             answer.status = kFailureStatus;
             answer.text += std::string(answer.text.empty() ? "" : "\n") +
                            "Tolvane did not end: the user of its window kept it open.";
         }
         reply.Send(std::move(answer));
     }
+    if (!quitting)
+        m_messages.ShowHeldNotices();
 }
 
 void MainDialog::DropHeldLines()
@@ -265,9 +284,11 @@ std::string MainDialog::ChooseTarget(const CommandLine& line, const std::string&
     return {};
 }
 
+// A damaged file that the line names fails it: burning the others would give a disc without it.
 bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listFolder)
 {
     const AddPlace place{.folder = &m_views.tree.SelectedFolder()};
+    const size_t damagedBefore = m_adder.DamagedFileCount();
     switch (step.action) {
         using enum CommandLine::Action;
     case SwitchType:
@@ -283,7 +304,7 @@ bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listF
         m_compilation.SetLabel(step.text);
         break;
     case LoadProject:
-        return OpenProject(step.text, ReplacedWork::Named);
+        return OpenProject(step.text, ReplacedWork::Named) && m_adder.DamagedFileCount() == damagedBefore;
     case AddPath:
         m_adder.AddPath(step.text, place);
         break;
@@ -295,7 +316,7 @@ bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listF
         m_burnSettings.Save();
         break;
     }
-    return true;
+    return m_adder.DamagedFileCount() == damagedBefore;
 }
 
 bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath, const std::string& launchFolder)
@@ -308,16 +329,24 @@ bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath, 
     }
     if (!imagePath.empty() && (line.burn || line.imageToWrite))
         ExplainImageTarget(m_messages, imagePath, launchFolder);
-    const auto run = [&](bool wanted, const std::function<BurnErrorCode(DiscJobs&)>& job) {
-        return !wanted || !RunJob(job).Failed();
+    // A signal's cancellation is named by the job; the user's in the window would leave the line's failure unsaid.
+    const auto run = [&](bool wanted, std::string_view job, const std::function<BurnErrorCode(DiscJobs&)>& work) {
+        if (!wanted)
+            return true;
+        const BurnErrorCode outcome = RunJob(work);
+        if (outcome.Is(BurnError::Cancelled) && GetJobInterruption() == 0)
+            m_messages.Log(FormatString("%s was cancelled.", job));
+        return !outcome.Failed();
     };
-    return run(line.erase, [&](DiscJobs& jobs) { return jobs.EraseDisc(true, line.HasJobAfterErase()); }) &&
-           run(line.burn, [&](DiscJobs& jobs) { return jobs.Burn(imagePath); }) &&
-           run(line.imageToWrite.has_value(),
+    return run(line.erase, "The erase",
+               [&](DiscJobs& jobs) { return jobs.EraseDisc(true, line.HasJobAfterErase()); }) &&
+           run(line.burn, "The burn", [&](DiscJobs& jobs) { return jobs.Burn(imagePath); }) &&
+           run(line.imageToWrite.has_value(), "The writing of the image",
                [&](DiscJobs& jobs) { return jobs.BurnIsoImage(*line.imageToWrite, imagePath); }) &&
-           run(line.imageToCreate.has_value(),
+           run(line.imageToCreate.has_value(), "The creation of the image",
                [&](DiscJobs& jobs) { return jobs.CreateIsoFromDisc(*line.imageToCreate); }) &&
-           run(line.copyTarget.has_value(), [&](DiscJobs& jobs) { return jobs.CopyDisc(*line.copyTarget); });
+           run(line.copyTarget.has_value(), "The copy",
+               [&](DiscJobs& jobs) { return jobs.CopyDisc(*line.copyTarget); });
 }
 
 void MainDialog::SetHidden(bool hidden)

@@ -119,7 +119,7 @@ private:
     // A launch that hands its line over says why it failed on standard error alone.
     static int Fail(std::string_view reason);
     int Refuse(std::string_view reason, std::string_view title = kProductTitle) const;
-    int ReportInterruption() const;
+    int ReportInterruption(bool lineEnded = true) const;
 
     const Launch& m_launch;
     const StartupSwitches m_switches;
@@ -238,7 +238,7 @@ int ApplicationRun::TakeReply() const
     const std::optional<HandOverReply>& reply = m_instance.GetReply();
     PrintLines(reply->text);
     if (IsInterrupted())
-        return ReportInterruption();
+        return ReportInterruption(reply->takenBack.value_or(true));
     return reply->status;
 }
 
@@ -274,15 +274,17 @@ int ApplicationRun::RunMainWindow()
     window->ShowAfterStartup();
 
     // A line that comes while a disc job runs is dropped, even when the main loop only gets to it afterwards. A plain
-    // launch only asks for the window.
-    m_instance.SetReceiver([&](const LStringList& arguments,
-                               LaunchReply reply) { window->ProcessCommandLine(arguments, std::move(reply)); },
-                           [&](std::span<const std::string> arguments) -> std::optional<HandOverReply> {
-                               if (!window->IsRunningDiscJob() || IsPlainLaunch(arguments))
-                                   return std::nullopt;
-                               return HandOverReply{.status = kFailureStatus,
-                                                    .text = std::string(kBusyWithDiscJobText)};
-                           });
+    // launch only asks for the window, and a call of the command API does nothing.
+    m_instance.SetReceiver(
+        [&](const LStringList& arguments, LaunchReply reply) {
+            window->ProcessCommandLine(arguments, std::move(reply));
+        },
+        [&](std::span<const std::string> arguments) -> std::optional<HandOverReply> {
+            if (!window->IsRunningDiscJob() || IsPlainLaunch(arguments) ||
+                IsCommandApiCall(ReadStartupSwitches({arguments.begin(), arguments.end()}).remaining))
+                return std::nullopt;
+            return HandOverReply{.status = kFailureStatus, .text = std::string(kBusyWithDiscJobText)};
+        });
     window->WhenDestroyed([this] { m_instance.StopListening(); });
 
     const QObject connection;
@@ -332,10 +334,13 @@ void ApplicationRun::Terminate()
     RunQueuedScheduleCommands();
 }
 
-// The process then ends by the signal, which the running instance was told of first.
-int ApplicationRun::ReportInterruption() const
+// The process then ends by the signal, which the running instance was told of first. It may have come too late
+// to end the line.
+int ApplicationRun::ReportInterruption(bool lineEnded) const
 {
-    PrintLines(FormatString("%s ended this launch, so the running Tolvane ended its command line too.",
+    PrintLines(FormatString(lineEnded ? "%s ended this launch, so the running Tolvane ended its command line too."
+                                      : "%s ended this launch after the running Tolvane had carried out its command "
+                                        "line.",
                             NameSignal(GetInterruptionNumber())));
     return kFailureStatus;
 }

@@ -70,7 +70,10 @@ Descriptor OpenReserveDescriptor()
 }
 
 struct LaunchReply::State {
-    enum class Stage { Waiting, Running, Finished, Answered, Dropped };
+    enum class Stage { Waiting, Running, Finished, Ending, Answered, Dropped };
+
+    // While the line runs, and while the program's end that it asked for waits, its launch's signal ends it.
+    bool IsInterruptible() const { return stage == Stage::Running || (stage == Stage::Ending && takenBack != 0); }
 
     std::mutex lock;
     Stage stage = Stage::Waiting;
@@ -78,6 +81,7 @@ struct LaunchReply::State {
     std::string holdReason;
     Deadline holdDeadline{kWaitForever};
     int interruption = 0;                // the launch's signal, once it has said so
+    int takenBack = 0;                   // that signal, where it reached the line before its end
     std::shared_ptr<LSignalObject> wake; // the listener's
 };
 
@@ -89,7 +93,7 @@ struct LaunchReply::Channel {
         const std::scoped_lock lock(state->lock);
         if (!state->reply)
             state->reply = HandOverReply{.status = 1, .text = std::string(kEndedText)};
-        if (state->stage == State::Stage::Running)
+        if (state->IsInterruptible())
             EndHandedLineInterruption();
         state->stage = State::Stage::Answered;
         state->wake->Set();
@@ -128,16 +132,42 @@ void LaunchReply::HoldFor(std::string reason) const
     state.holdReason = std::move(reason);
 }
 
-void LaunchReply::Finish() const
+bool LaunchReply::Finish() const
 {
     if (!m_channel)
-        return;
+        return false;
     State& state = *m_channel->state;
     const std::scoped_lock lock(state.lock);
     if (state.stage == State::Stage::Running) {
         EndHandedLineInterruption();
         state.stage = State::Stage::Finished;
     }
+    return state.takenBack != 0;
+}
+
+void LaunchReply::HoldEnd() const
+{
+    if (!m_channel)
+        return;
+    State& state = *m_channel->state;
+    const std::scoped_lock lock(state.lock);
+    if (state.stage != State::Stage::Finished)
+        return;
+    state.stage = State::Stage::Ending;
+    // A signal that came as the line finished takes the end back all the same.
+    if (state.interruption != 0) {
+        state.takenBack = state.interruption;
+        InterruptHandedLine(state.interruption);
+    }
+}
+
+int LaunchReply::GetTakenBack() const
+{
+    if (!m_channel)
+        return 0;
+    State& state = *m_channel->state;
+    const std::scoped_lock lock(state.lock);
+    return state.takenBack;
 }
 
 void LaunchReply::Send(HandOverReply reply) const
@@ -148,7 +178,7 @@ void LaunchReply::Send(HandOverReply reply) const
     const std::scoped_lock lock(state.lock);
     if (!state.reply)
         state.reply = std::move(reply);
-    if (state.stage == State::Stage::Running)
+    if (state.IsInterruptible())
         EndHandedLineInterruption();
     state.stage = State::Stage::Answered;
     state.wake->Set();
@@ -372,13 +402,15 @@ void SingleInstance::Listener::TakeBack(Peer& peer, int signal)
     state.interruption = signal;
     if (state.stage == LaunchReply::State::Stage::Waiting) {
         state.stage = LaunchReply::State::Stage::Dropped;
+        state.takenBack = signal;
         state.reply = HandOverReply{
             .status = 1,
             .text = FormatString("Tolvane did not carry out this command line: %s ended its launch first, so "
                                  "nothing was done.",
                                  NameSignal(signal))};
         m_wake->Set();
-    } else if (state.stage == LaunchReply::State::Stage::Running) {
+    } else if (state.stage == LaunchReply::State::Stage::Running || state.stage == LaunchReply::State::Stage::Ending) {
+        state.takenBack = signal;
         InterruptHandedLine(signal);
     }
 }
@@ -398,8 +430,10 @@ void SingleInstance::Listener::CheckWaiting(Peer& peer)
                                      "nothing was done.",
                                      kStartTimeoutSeconds, state.holdReason)};
         }
-        if (state.stage == LaunchReply::State::Stage::Answered || state.stage == LaunchReply::State::Stage::Dropped)
+        if (state.stage == LaunchReply::State::Stage::Answered || state.stage == LaunchReply::State::Stage::Dropped) {
             reply = state.reply;
+            reply->takenBack = state.takenBack != 0;
+        }
     }
     if (reply)
         Answer(peer, *reply);

@@ -22,6 +22,9 @@ struct ReplyHeader {
     uint32_t length;
 };
 constexpr uint32_t kSeenFlag = 1;
+// Both are sent by this version: an older one says nothing of what became of a line whose launch was interrupted.
+constexpr uint32_t kTakeBackToldFlag = 2;
+constexpr uint32_t kTakenBackFlag = 4;
 constexpr uint32_t kMostReplyBytes = 1 << 16;
 
 // A longer text keeps its end, which says how the line ended, and says how many lines were left out before it.
@@ -42,7 +45,10 @@ std::string CutReplyText(std::string_view text)
 LByteBuffer EncodeReply(const HandOverReply& reply)
 {
     const std::string text = CutReplyText(reply.text);
-    const ReplyHeader header{reply.status, reply.seen ? kSeenFlag : 0, uint32_t(text.size())};
+    uint32_t flags = reply.seen ? kSeenFlag : 0;
+    if (reply.takenBack)
+        flags |= kTakeBackToldFlag | (*reply.takenBack ? kTakenBackFlag : 0);
+    const ReplyHeader header{reply.status, flags, uint32_t(text.size())};
     LByteBuffer bytes(sizeof header + text.size());
     std::memcpy(bytes.data(), &header, sizeof header);
     std::memcpy(bytes.data() + sizeof header, text.data(), text.size());
@@ -62,7 +68,10 @@ std::optional<HandOverReply> ReceiveReplyAfterStatus(LTaskContext& task, int soc
     std::string text(rest.length, '\0');
     if (ReceiveAll(task, socket, WritableBytesOf(std::span(text)), kTransferTimeoutMs) != TaskResult::Done)
         return std::nullopt;
-    return HandOverReply{status, std::move(text), (rest.flags & kSeenFlag) != 0};
+    HandOverReply reply{status, std::move(text), (rest.flags & kSeenFlag) != 0};
+    if (rest.flags & kTakeBackToldFlag)
+        reply.takenBack = (rest.flags & kTakenBackFlag) != 0;
+    return reply;
 }
 
 std::optional<HandOverMessage> EncodeHandOver(const LStringList& line, const std::string& folder)

@@ -27,6 +27,9 @@ struct HandOverReply {
     int status = 0;
     std::string text;  // lines for the sender's standard error
     bool seen = false; // the running instance has shown the text to its user itself, as older launches want to know
+    // Whether the launch's signal reached the line before it had ended, so that what it changed was undone and what
+    // it had yet to do was not done. An instance of an older version does not tell.
+    std::optional<bool> takenBack;
 };
 
 // The answer to one handed-over line; the sender waits for it. An empty one is that of the process's own line. One
@@ -45,8 +48,16 @@ public:
     // line is dropped. An empty reason lets it wait again.
     void HoldFor(std::string reason) const;
 
-    // The line has run, but its answer waits: its launch's interruption ends no job any more.
-    void Finish() const;
+    // The line has run, but its answer waits: its launch's interruption ends no job any more. True when that
+    // interruption came first: what the line changed is then to be undone.
+    bool Finish() const;
+
+    // After Finish, for a line that ends the program once the work in the window allows: until the answer, its
+    // launch's interruption takes that back, and ends the questions that the end waits on.
+    void HoldEnd() const;
+
+    // Whether the launch's interruption has reached the line before its end, and by which signal; 0 when not.
+    int GetTakenBack() const;
 
     // The first call counts.
     void Send(HandOverReply reply) const;

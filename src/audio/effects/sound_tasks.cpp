@@ -4,11 +4,16 @@
 #include "audio/sources/sample_conversion.h"
 #include "base/clock.h"
 #include "base/scope_exit.h"
+#include "base/system_info.h"
+#include "base/thread.h"
 #include "base/time_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <list>
+#include <numeric>
 #include <vector>
 
 namespace tolvane {
@@ -159,6 +164,56 @@ TaskResult CopySoundWithByteProgress(LTaskContext& task, std::string_view displa
         }
     }
     return TaskResult::Cancelled;
+}
+
+TaskResult CheckSoundFiles(LTaskContext& task, const std::vector<LSoundSource>& sources, size_t& failed)
+{
+    constexpr int kProgressIntervalMs = 100;
+    // Progress goes by the length of each file, as its reading does.
+    std::vector<double> lengths;
+    for (const LSoundSource& source : sources)
+        lengths.push_back(double(std::max<int64_t>(source->GetLength(), 1)));
+    const double total = std::max(std::accumulate(lengths.begin(), lengths.end(), 0.0), 1.0);
+
+    std::vector<SoundCheck> checks(sources.size(), SoundCheck::Cancelled);
+    std::vector<std::atomic<double>> progress(sources.size());
+    std::atomic<size_t> next = 0;
+    const auto work = [&](LTaskContext& context) {
+        for (size_t index; (index = next++) < sources.size();) {
+            LProgressRecordingContext recording(context, progress[index]);
+            checks[index] = sources[index]->CheckWholeFile(recording);
+            progress[index] = 1;
+        }
+    };
+    std::list<LThread> threads;
+    const size_t wanted = std::min(size_t(std::max(GetProcessorCount(), 1)), sources.size());
+    while (threads.size() < wanted) {
+        if (!threads.emplace_back("sound check").Start(work)) {
+            threads.pop_back(); // those that did start share the work
+            break;
+        }
+    }
+    if (threads.empty()) // where the system has no thread to give, the checks take longer
+        work(task);
+
+    for (const LThread& thread : threads) {
+        for (WaitResult wait;
+             (wait = task.WaitForSignal(thread.FinishedSignal(), kProgressIntervalMs)) != WaitResult::Ready;) {
+            if (wait == WaitResult::Stopped)
+                return TaskResult::Cancelled; // the threads stop as they go
+            double done = 0;
+            for (size_t i = 0; i < sources.size(); ++i)
+                done += progress[i] * lengths[i];
+            task.SetProgress(done / total);
+        }
+    }
+    threads.clear();
+    const auto found = std::ranges::find(checks, SoundCheck::Failed);
+    if (found != checks.end()) {
+        failed = size_t(found - checks.begin());
+        return TaskResult::Failed;
+    }
+    return std::ranges::find(checks, SoundCheck::Cancelled) != checks.end() ? TaskResult::Cancelled : TaskResult::Done;
 }
 
 } // namespace tolvane

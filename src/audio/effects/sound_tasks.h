@@ -6,6 +6,8 @@
 #include "base/settings.h"
 #include "base/task_context.h"
 
+#include <vector>
+
 namespace tolvane {
 
 // In percent of full scale; 0 turns normalisation off.
@@ -19,6 +21,10 @@ inline constexpr double kLargestNormalizeGainDb = 24;
 // which is raised by the largest gain when that is less; `atLargestGain` then becomes true. The handle changes only
 // when the result is Done.
 TaskResult NormalizeSoundSource(LTaskContext& task, int level, LSoundSource& source, bool* atLargestGain = nullptr);
+
+// Runs the checks that each source's file carries of its sound (CheckWholeFile), side by side on all the processors,
+// with the progress of all of them together. Failed names the first source, in their order, whose check failed.
+TaskResult CheckSoundFiles(LTaskContext& task, const std::vector<LSoundSource>& sources, size_t& failed);
 
 // Writes the source from its position to its end, converted to the writer's format and limited to full scale, and
 // closes the writer. Done means that all of it is in the output.

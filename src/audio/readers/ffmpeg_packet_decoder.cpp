@@ -70,6 +70,15 @@ std::optional<int64_t> StatedFlacFrames(const AVCodecParameters& codec, int samp
     return av_rescale(info.totalSamples, sampleRate, info.sampleRate);
 }
 
+// The tags that taggers write between the frames of a stream or after them: ID3 of either version, APE, and Lyrics3,
+// which stands before an ID3v1 tag.
+bool StartsWithTag(ByteSpan bytes)
+{
+    static constexpr std::string_view kTagMarks[] = {"ID3", "TAG", "APETAGEX", "LYRICSBEGIN"};
+    return std::ranges::any_of(kTagMarks, [&](std::string_view mark) { return AsText(bytes).starts_with(mark); });
+}
+constexpr size_t kTagMarkBytes = 11;
+
 int ChooseStream(AVFormatContext& input, int wanted)
 {
     const int index = av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, wanted, -1, nullptr, 0);
@@ -146,7 +155,7 @@ bool FFmpegPacketDecoder::NextPacket()
     do {
         av_packet_unref(m_packet.get());
         m_ended = ReadInputPacket(*m_input, *m_packet) < 0;
-    } while (!m_ended && (m_packet->stream_index != m_stream->index || m_packet->size == 0));
+    } while (!m_ended && (m_packet->stream_index != m_stream->index || m_packet->size == 0 || IsTag()));
 
     m_readError = m_ended && m_input->pb && m_input->pb->error < 0 && m_input->pb->error != AVERROR_EOF;
     if (!m_ended)
@@ -173,17 +182,20 @@ bool FFmpegPacketDecoder::NextPacket()
 // take for a frame. Containers leave room between their packets, and a tag may stand between two joined files.
 void FFmpegPacketDecoder::CountSkippedBytes()
 {
-    static constexpr std::string_view kTagMarks[] = {"ID3", "TAG", "APE"};
-
     if (m_packet->pos < 0 || m_packetEnd < 0)
         return;
     const int64_t start = LocatePacket();
-    if (start > m_packetEnd && (m_packetsRead > 0 || start - m_packetEnd >= kLeastStrayBytes)) {
-        const LByteBuffer mark = m_file.ReadBytesAt(uint64_t(m_packetEnd), 3);
-        if (std::ranges::find(kTagMarks, AsText(mark)) == std::end(kTagMarks))
-            m_skippedBytes += start - m_packetEnd;
-    }
+    if (start > m_packetEnd && (m_packetsRead > 0 || start - m_packetEnd >= kLeastStrayBytes) &&
+        !StartsWithTag(m_file.ReadBytesAt(uint64_t(m_packetEnd), kTagMarkBytes)))
+        m_skippedBytes += start - m_packetEnd;
     m_packetEnd = start + m_packet->size;
+}
+
+// The parser of a stream of frames hands on what follows the last frame as one more packet, and a tag that a tagger
+// appended to the file is no frame of sound.
+bool FFmpegPacketDecoder::IsTag() const
+{
+    return IsFrameStream() && StartsWithTag({m_packet->data, std::min(size_t(m_packet->size), kTagMarkBytes)});
 }
 
 // After the last frame of a stream of frames, zeros that run to the end of the file are what a download that broke

@@ -67,6 +67,7 @@ public:
 
 private:
     FFmpegPacketDecoder(std::string path, InputFormatPtr input, const AVStream& stream, CodecContext codec);
+    bool IsTag() const;
     void CountSkippedBytes();
     void CountZerosAtTheEnd();
     int64_t LocatePacket();

@@ -2,6 +2,7 @@
 
 #include "audio/readers/ffmpeg_packet_decoder.h"
 #include "audio/readers/wavpack_reader.h"
+#include "base/file_system.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +108,8 @@ private:
     int64_t m_frames = 0;
 };
 
-std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder)
+// With the number of packets that the file held before, its progress is told.
+std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder, int64_t expectedPackets = 0)
 {
     StreamIndex index{.predicted = decoder.CanPredictFrames()};
     std::vector<float> samples;
@@ -116,7 +118,13 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
     TimeGaps gaps;
     PlainPackets plain;
     while (decoder.NextPacket()) {
-        if (decoder.HasChangedFormat() || (decoder.PacketsRead() % kPacketsPerCancelCheck == 0 && task.IsCancelled()))
+        if (decoder.PacketsRead() % kPacketsPerCancelCheck == 0) {
+            if (task.IsCancelled())
+                return std::nullopt;
+            if (expectedPackets > 0)
+                task.SetProgress(std::min(1.0, double(decoder.PacketsRead()) / double(expectedPackets)));
+        }
+        if (decoder.HasChangedFormat())
             return std::nullopt;
 
         int64_t frames = decoder.PredictedFrames();
@@ -164,14 +172,37 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
 
 class LExtAudioFileSource final : public LDecodingSource {
 public:
-    LExtAudioFileSource(std::string path, int streamIndex, const FFmpegPacketDecoder& scanned, StreamIndex index)
+    // `scannedState` is that of the file before the scan began.
+    LExtAudioFileSource(std::string path, int streamIndex, const FFmpegPacketDecoder& scanned, StreamIndex index,
+                        std::optional<FileState> scannedState)
         : LDecodingSource(scanned.SampleRate(), scanned.Channels(),
                           scanned.DeliversFloats() ? kFloatAmplitude : kIntegerAmplitude),
           m_path(std::move(path)), m_streamIndex(streamIndex), m_index(std::move(index)),
-          m_isConverted(scanned.IsConverting())
+          m_isConverted(scanned.IsConverting()), m_isLossless(scanned.IsLossless()), m_packets(scanned.PacketsRead()),
+          m_scannedState(scannedState)
     {}
 
     int64_t GetLength() const override { return m_index.length; }
+
+    // Opening made the checks as it read the file through; they are made again only where the file has changed.
+    SoundCheck CheckWholeFile(LTaskContext& task) override
+    {
+        if (!m_isLossless || !IsUsable())
+            return SoundCheck::None;
+        if (m_scannedState && GetFileState(m_path) == m_scannedState)
+            return m_index.cutShort ? Fail(SoundState::Corrupt) : SoundCheck::Passed;
+        std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(m_path, m_streamIndex);
+        if (decoder && m_isConverted)
+            decoder->ConvertTo(GetSampleRate(), GetChannels());
+        const std::optional<StreamIndex> index =
+            decoder ? BuildIndex(task, *decoder, m_packets) : std::optional<StreamIndex>();
+        if (task.IsCancelled())
+            return SoundCheck::Cancelled;
+        if (index && !index->damaged && !index->cutShort && index->length == m_index.length)
+            return SoundCheck::Passed;
+        // A whole file that gives another length is not the one that was measured.
+        return Fail(index && !index->damaged && !index->cutShort ? SoundState::CannotOpen : SoundState::Corrupt);
+    }
 
     bool Query(SoundQuery query, int64_t& value) override
     {
@@ -187,6 +218,12 @@ public:
     }
 
 private:
+    SoundCheck Fail(SoundState state)
+    {
+        SetState(state);
+        return SoundCheck::Failed;
+    }
+
     int64_t HeldEnd() const { return m_heldFirst + std::ssize(m_held) / GetChannels(); }
 
     int64_t Decode(int64_t first, float* out, int64_t frames) override
@@ -281,6 +318,9 @@ private:
     int m_streamIndex;
     StreamIndex m_index;
     bool m_isConverted;
+    bool m_isLossless;
+    int64_t m_packets; // that opening found
+    std::optional<FileState> m_scannedState;
     // Opened by the first read, so that a long list of waiting tracks holds no descriptors and no decoders.
     std::optional<FFmpegPacketDecoder> m_decoder;
     std::vector<float> m_held; // the latest packet's samples
@@ -296,6 +336,7 @@ LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& pat
 {
     if (LSoundSource wavPack = OpenWavPackFile(path); wavPack->GetState() != SoundState::NothingOpened)
         return wavPack;
+    const std::optional<FileState> state = GetFileState(path);
     std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(path, streamIndex);
     if (!decoder)
         return LSoundSource::MakeNull(SoundState::NothingOpened);
@@ -315,7 +356,7 @@ LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& pat
         return LSoundSource::MakeNull(SoundState::UnknownFormat);
     if (index->damaged)
         return LSoundSource::MakeNull(SoundState::Corrupt);
-    return LSoundSource::Make<LExtAudioFileSource>(path, streamIndex, *decoder, std::move(*index));
+    return LSoundSource::Make<LExtAudioFileSource>(path, streamIndex, *decoder, std::move(*index), state);
 }
 
 } // namespace tolvane

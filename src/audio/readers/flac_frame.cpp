@@ -338,6 +338,33 @@ void FrameDecoder::ToFloat(int first, int count, float* out) const
                [=](int32_t sample) { return static_cast<float>(sample * scale); });
 }
 
+void FrameDecoder::AppendWaveBytes(LByteBuffer& bytes) const
+{
+    const auto size = size_t(m_info.bitsPerSample + 7) / 8;
+    const auto frames = size_t(m_header.blockSize);
+    const auto channels = size_t(m_info.channels);
+    const size_t start = bytes.size();
+    bytes.resize(start + frames * channels * size);
+    uint8_t* out = bytes.data() + start;
+    if (size == 2) { // a loop of its own, which vectorises
+        for (size_t i = 0; i < frames; ++i) {
+            for (size_t channel = 0; channel < channels; ++channel, out += 2) {
+                const auto sample = static_cast<uint16_t>(m_samples[channel * frames + i]);
+                out[0] = static_cast<uint8_t>(sample);
+                out[1] = static_cast<uint8_t>(sample >> 8);
+            }
+        }
+        return;
+    }
+    for (size_t i = 0; i < frames; ++i) {
+        for (size_t channel = 0; channel < channels; ++channel) {
+            const auto sample = static_cast<uint32_t>(m_samples[channel * frames + i]);
+            for (size_t byte = 0; byte < size; ++byte)
+                *out++ = static_cast<uint8_t>(sample >> (8 * byte));
+        }
+    }
+}
+
 // RFC 9639 8.2.
 StreamInfo ParseStreamInfo(ByteSpan bytes)
 {
@@ -352,6 +379,8 @@ StreamInfo ParseStreamInfo(ByteSpan bytes)
     info.bitsPerSample = static_cast<int>(in.Bits(5)) + 1;
     info.totalSamples = int64_t{in.Bits(4)} << 32;
     info.totalSamples |= in.Bits(32);
+    for (uint8_t& byte : info.md5)
+        byte = static_cast<uint8_t>(in.Bits(8));
     return info;
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/bytes.h"
 
+#include <array>
 #include <optional>
 
 namespace tolvane::flac {
@@ -13,7 +14,8 @@ struct StreamInfo {
     int sampleRate = 0;
     int channels = 0;
     int bitsPerSample = 0;
-    int64_t totalSamples = 0; // 0 when unknown
+    int64_t totalSamples = 0;      // 0 when unknown
+    std::array<uint8_t, 16> md5{}; // of the samples as a WAVE file holds them; zeros when the encoder made none
 };
 
 constexpr size_t kStreamInfoBytes = 34;
@@ -44,6 +46,9 @@ public:
 
     // Interleaves a part of the frame.
     void ToFloat(int first, int count, float* out) const;
+    // The whole frame as the digest of the stream takes it: interleaved, little-endian, each sample in the whole
+    // bytes of the stream's size.
+    void AppendWaveBytes(LByteBuffer& bytes) const;
 
 private:
     StreamInfo m_info;

@@ -6,6 +6,14 @@
 #include "base/bits.h"
 #include "base/file.h"
 
+#include <algorithm>
+#include <memory>
+
+extern "C" {
+#include <libavutil/md5.h>
+#include <libavutil/mem.h>
+}
+
 namespace tolvane {
 namespace {
 
@@ -51,13 +59,42 @@ std::optional<flac::StreamInfo> ReadMetadata(LBufferedFileReader& file, uint64_t
     return file.Tell() <= file.Size() ? info : std::nullopt;
 }
 
+// The frames between two looks at the task.
+constexpr int64_t kFramesPerCancelCheck = 64;
+
+class Md5 {
+public:
+    Md5() : m_md5(av_md5_alloc())
+    {
+        if (m_md5)
+            av_md5_init(m_md5.get());
+    }
+
+    bool IsValid() const { return m_md5 != nullptr; }
+    void Add(ByteSpan bytes) { av_md5_update(m_md5.get(), bytes.data(), bytes.size()); }
+
+    std::array<uint8_t, 16> Finish()
+    {
+        std::array<uint8_t, 16> digest{};
+        av_md5_final(m_md5.get(), digest.data());
+        return digest;
+    }
+
+private:
+    struct Free {
+        void operator()(AVMD5* md5) const { av_free(md5); }
+    };
+    std::unique_ptr<AVMD5, Free> m_md5;
+};
+
 class LFlacSoundSource final : public LDecodingSource {
 public:
     // The frames lie from `start` up to `end`.
     LFlacSoundSource(LBufferedFileReader file, const flac::StreamInfo& info, uint64_t start, uint64_t end)
         : LDecodingSource(info.sampleRate, info.channels, kIntegerAmplitude), m_file(std::move(file)), m_decoder(info),
           m_start(start), m_end(std::min(end, m_file.Size())),
-          m_frameGuess(info.maxFrameBytes != 0 ? info.maxFrameBytes : kUsualFrameBytes), m_length(info.totalSamples)
+          m_frameGuess(info.maxFrameBytes != 0 ? info.maxFrameBytes : kUsualFrameBytes), m_length(info.totalSamples),
+          m_statedDigest(info.md5)
     {
         m_frame = {.next = m_start};
         const std::optional<Frame> first = FindFrame(m_start);
@@ -75,6 +112,44 @@ public:
     }
 
     int64_t GetLength() const override { return m_length; }
+
+    // Every frame is decoded, which checks both its CRCs, and all of them make the digest that the file states.
+    SoundCheck CheckWholeFile(LTaskContext& task) override
+    {
+        if (!IsUsable())
+            return SoundCheck::Failed;
+        const bool digested = std::ranges::any_of(m_statedDigest, [](uint8_t byte) { return byte != 0; });
+        Md5 md5;
+        LByteBuffer bytes;
+        m_frame = {.next = m_start};
+        bool lost = false;
+        for (int64_t count = 1; !lost && NextFrame(); ++count) {
+            lost = m_lostBefore;
+            if (digested && md5.IsValid()) {
+                bytes.clear();
+                m_decoder.AppendWaveBytes(bytes);
+                md5.Add(bytes);
+            }
+            if (count % kFramesPerCancelCheck == 0) {
+                if (task.IsCancelled())
+                    break;
+                task.SetProgress(m_length > 0 ? std::min(1.0, double(m_frame.end) / double(m_length)) : 0);
+            }
+        }
+        const bool cancelled = task.IsCancelled();
+        const bool whole = !lost && IsUsable() && m_frame.end >= m_length &&
+                           !(digested && md5.IsValid() && md5.Finish() != m_statedDigest);
+        // The next read begins at the first frame again.
+        m_frame = {.next = m_start};
+        m_silentFrom = 0;
+        m_lostBefore = false;
+        if (cancelled)
+            return SoundCheck::Cancelled;
+        if (whole)
+            return SoundCheck::Passed;
+        SetState(SoundState::Corrupt);
+        return SoundCheck::Failed;
+    }
 
 private:
     struct Frame {
@@ -230,6 +305,7 @@ private:
     std::optional<int64_t> m_soundEnd; // after the last frame, once it has been met
     LByteBuffer m_buffer;
     uint64_t m_bufferOffset = 0;
+    std::array<uint8_t, 16> m_statedDigest; // zeros where the encoder made none
 };
 
 // One stream of the file, from its first frame up to the marker of the next.
@@ -282,6 +358,22 @@ public:
     {}
 
     int64_t GetLength() const override { return m_parts.back().start + m_parts.back().length; }
+
+    // Each stream carries its own checks.
+    SoundCheck CheckWholeFile(LTaskContext& task) override
+    {
+        const double length = std::max<double>(double(GetLength()), 1);
+        for (const Part& part : m_parts) {
+            LSubTaskContext step(task, double(part.start) / length, double(part.length) / length);
+            const LSoundSource open = OpenPart(m_path, part.stream, GetSampleRate(), GetChannels());
+            const SoundCheck check = open->CheckWholeFile(step);
+            if (check == SoundCheck::Failed)
+                SetState(open->GetState());
+            if (check == SoundCheck::Failed || check == SoundCheck::Cancelled)
+                return check;
+        }
+        return SoundCheck::Passed;
+    }
 
     // In the format of the whole.
     static LSoundSource OpenPart(const std::string& path, const StreamPart& stream, int sampleRate, int channels)

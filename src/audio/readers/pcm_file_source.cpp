@@ -20,6 +20,14 @@ int64_t LPcmFileSource::FramesInFile() const
     return static_cast<int64_t>(bytes / m_frameBytes);
 }
 
+SoundCheck LPcmFileSource::CheckWholeFile(LTaskContext&)
+{
+    if (FramesInFile() >= GetLength())
+        return SoundCheck::Passed;
+    SetState(SoundState::Corrupt);
+    return SoundCheck::Failed;
+}
+
 int64_t LPcmFileSource::Decode(int64_t first, float* out, int64_t frames)
 {
     m_bytes.resize(frames * m_frameBytes);
@@ -48,6 +56,12 @@ namespace {
 class LCutPcmFileSource final : public LPcmFileSource {
 public:
     using LPcmFileSource::LPcmFileSource;
+
+    SoundCheck CheckWholeFile(LTaskContext&) override
+    {
+        SetState(SoundState::Corrupt);
+        return SoundCheck::Failed;
+    }
 
 private:
     int64_t Decode(int64_t first, float* out, int64_t frames) override

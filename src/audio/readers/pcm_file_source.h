@@ -19,6 +19,8 @@ public:
                    std::vector<PcmExtent> extents = {{}});
 
     int64_t GetLength() const override { return m_length; }
+    // The samples need no decoding: what can be found is that the file has become shorter since it was opened.
+    SoundCheck CheckWholeFile(LTaskContext& task) override;
 
 protected:
     int64_t FramesInFile() const;

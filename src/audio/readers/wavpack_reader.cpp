@@ -2,6 +2,7 @@
 
 #include "audio/sources/sample_conversion.h"
 #include "base/file.h"
+#include "base/file_system.h"
 
 #include <array>
 #include <memory>
@@ -219,14 +220,33 @@ std::optional<Survey> SurveyFile(const std::string& path, const Layout& layout, 
 
 class LWavPackSource final : public LDecodingSource {
 public:
-    LWavPackSource(std::string path, WavpackContext& context, const Layout& layout, const Survey& survey)
+    // `surveyedState` is that of the file before the survey began.
+    LWavPackSource(std::string path, WavpackContext& context, const Layout& layout, const Survey& survey,
+                   bool checksMd5, std::optional<FileState> surveyedState)
         : LDecodingSource(int(WavpackGetSampleRate(&context)), WavpackGetNumChannels(&context),
                           MaxAmplitudeOf(layout.format)),
           m_path(std::move(path)), m_layout(layout), m_survey(survey),
-          m_lossy(!(WavpackGetMode(&context) & MODE_LOSSLESS))
+          m_lossy(!(WavpackGetMode(&context) & MODE_LOSSLESS)), m_checksMd5(checksMd5), m_surveyedState(surveyedState)
     {}
 
     int64_t GetLength() const override { return m_survey.frames; }
+
+    // The survey made the checks; they are made again only where the file has changed since.
+    SoundCheck CheckWholeFile(LTaskContext& task) override
+    {
+        if (!IsUsable())
+            return SoundCheck::Failed;
+        std::optional<Survey> survey = m_survey;
+        if (!m_surveyedState || GetFileState(m_path) != m_surveyedState)
+            survey = SurveyFile(m_path, m_layout, m_checksMd5);
+        if (task.IsCancelled())
+            return SoundCheck::Cancelled;
+        if (survey && !survey->damaged && !survey->cutShort && survey->frames == m_survey.frames)
+            return SoundCheck::Passed;
+        // A file that gives another length is not the one that was measured.
+        SetState(survey && !survey->damaged && !survey->cutShort ? SoundState::CannotOpen : SoundState::Corrupt);
+        return SoundCheck::Failed;
+    }
 
     bool Query(SoundQuery query, int64_t& value) override
     {
@@ -268,6 +288,8 @@ private:
     Layout m_layout;
     Survey m_survey;
     bool m_lossy;
+    bool m_checksMd5;
+    std::optional<FileState> m_surveyedState;
     LOpenedWavPack m_context;
     int64_t m_next = 0;
     std::vector<int32_t> m_samples;
@@ -296,10 +318,11 @@ LSoundSource OpenWavPackFile(const std::string& path)
     const int mode = WavpackGetMode(context.get());
     const bool checksMd5 =
         (mode & MODE_MD5) && (mode & MODE_LOSSLESS) && !(WavpackGetQualifyMode(context.get()) & QMODE_DSD_AUDIO);
+    const std::optional<FileState> state = GetFileState(path);
     const std::optional<Survey> survey = SurveyFile(path, *layout, checksMd5);
     if (!survey || survey->damaged || survey->frames == 0)
         return LSoundSource::MakeNull(SoundState::Corrupt);
-    return LSoundSource::Make<LWavPackSource>(path, *context, *layout, *survey);
+    return LSoundSource::Make<LWavPackSource>(path, *context, *layout, *survey, checksMd5, state);
 }
 
 } // namespace tolvane

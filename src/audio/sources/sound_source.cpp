@@ -66,6 +66,11 @@ bool LSoundSourceBase::Query(SoundQuery, int64_t&)
     return false;
 }
 
+SoundCheck LSoundSourceBase::CheckWholeFile(LTaskContext&)
+{
+    return SoundCheck::None;
+}
+
 void LSoundSourceBase::WaitForData(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -2,6 +2,8 @@
 // they are shared through LSoundSource handles, and each is used by one thread at a time.
 #pragma once
 
+#include "base/task_context.h"
+
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -44,6 +46,14 @@ enum class SoundQuery {
     LossyPartOnly = 8,
 };
 
+// The outcome of the checks that a file carries of its own sound.
+enum class SoundCheck {
+    None, // the file carries none, or they are made as it is read
+    Passed,
+    Failed, // the source is left in a state that tells why: Corrupt where the sound is damaged
+    Cancelled,
+};
+
 class LSoundSourceBase {
 public:
     // An impossible rate or channel count gives a source in the state Corrupt.
@@ -72,6 +82,11 @@ public:
     int64_t GetLengthMs() const;
 
     virtual bool Query(SoundQuery query, int64_t& value);
+
+    // Where the file carries checks of its sound, as a lossless one does (the CRCs of its frames, the digest of all
+    // its samples, the length that it states), runs all of them over the whole file, apart from reading it and on
+    // the caller's thread, with the task's progress. Reading the source afterwards gives the same sound as before.
+    virtual SoundCheck CheckWholeFile(LTaskContext& task);
 
     // True while the data is still being produced, so that the length may grow.
     virtual bool IsGrowing() const { return false; }
@@ -128,6 +143,7 @@ public:
     int64_t GetLength() const override { return m_inner->GetLength(); }
     void Seek(int64_t frame) override { m_inner->Seek(frame); }
     bool Query(SoundQuery query, int64_t& value) override { return m_inner->Query(query, value); }
+    SoundCheck CheckWholeFile(LTaskContext& task) override { return m_inner->CheckWholeFile(task); }
     bool IsGrowing() const override { return m_inner->IsGrowing(); }
     void WaitForData(int milliseconds) override { m_inner->WaitForData(milliseconds); }
 

@@ -212,11 +212,11 @@ std::shared_ptr<const LImageBuffer> TemplateFiles::GetPicture(std::string_view f
     return entry->second;
 }
 
-std::shared_ptr<const LImageBuffer> TemplateFiles::GetBackground(const std::string& path)
+std::shared_ptr<const MenuBackground> TemplateFiles::GetBackground(const std::string& path)
 {
     const auto [entry, isNew] = m_backgrounds.try_emplace(path);
     if (isNew && IsTemplateFileSized(path))
-        entry->second = DvdMenuPgc::LoadBackground(path);
+        entry->second = MenuBackground::Open(path);
     return entry->second;
 }
 

@@ -20,7 +20,7 @@ public:
 
     // Null, and said once, when the file cannot be shown.
     std::shared_ptr<const LImageBuffer> GetPicture(std::string_view file);
-    std::shared_ptr<const LImageBuffer> GetBackground(const std::string& path);
+    std::shared_ptr<const MenuBackground> GetBackground(const std::string& path);
     // The font of a <label>; its file is registered once, and said once when it gives no font.
     LGuiFont GetFont(const LXmlNode& label);
     // The icon is shown beside the template, not on the disc, but it is one of the files that the template names.
@@ -40,7 +40,7 @@ private:
 
     const MenuTemplate& m_source;
     std::map<std::string, std::shared_ptr<const LImageBuffer>> m_pictures; // by the name in the template
-    std::map<std::string, std::shared_ptr<const LImageBuffer>> m_backgrounds;
+    std::map<std::string, std::shared_ptr<const MenuBackground>> m_backgrounds;
     std::map<std::string, bool> m_fontFiles; // whether each gives a font
     std::map<FontKey, LGuiFont> m_fonts;
     LStringList m_notes;

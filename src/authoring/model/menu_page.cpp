@@ -6,7 +6,9 @@
 #include "image/buffer/scale.h"
 #include "image/codecs/image_file.h"
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace tolvane {
 namespace {
@@ -50,22 +52,44 @@ DvdMenuItem& DvdMenuPgc::AddItem(int x, int y, int width, int height, std::strin
     return item;
 }
 
-std::shared_ptr<const LImageBuffer> DvdMenuPgc::LoadBackground(const std::string& path)
+MenuBackground::MenuBackground(std::string path) : m_path(std::move(path))
 {
+    static std::atomic<uint64_t> opened = 0;
+    m_serial = ++opened;
+}
+
+std::shared_ptr<const MenuBackground> MenuBackground::Open(const std::string& path)
+{
+    auto background = std::make_shared<const MenuBackground>(path);
+    return background->Load() ? background : nullptr;
+}
+
+std::shared_ptr<const LImageBuffer> MenuBackground::Load() const
+{
+    // The pages of a menu come one after another, most of them with the picture of the page before.
+    static std::mutex lock;
+    static uint64_t lastSerial = 0;
+    static std::shared_ptr<const LImageBuffer> last;
+    const std::scoped_lock locked(lock);
+    if (last && lastSerial == m_serial)
+        return last;
+    last = nullptr;
     LImageBuffer loaded;
     auto opaque = std::make_shared<LImageBuffer>();
-    if (LoadImageFile(loaded, path) == 0 || !FlattenAlpha(loaded, *opaque, kOpaqueBlack))
+    if (LoadImageFile(loaded, m_path) == 0 || !FlattenAlpha(loaded, *opaque, kOpaqueBlack))
         return nullptr;
-    return opaque;
+    lastSerial = m_serial;
+    last = std::move(opaque);
+    return last;
 }
 
 bool DvdMenuPgc::SetBackgroundImage(const std::string& path, BackgroundMode mode)
 {
-    SetBackground(LoadBackground(path), mode);
+    SetBackground(MenuBackground::Open(path), mode);
     return m_background != nullptr;
 }
 
-void DvdMenuPgc::SetBackground(std::shared_ptr<const LImageBuffer> picture, BackgroundMode mode)
+void DvdMenuPgc::SetBackground(std::shared_ptr<const MenuBackground> picture, BackgroundMode mode)
 {
     m_background = std::move(picture);
     m_backgroundMode = mode;
@@ -81,9 +105,10 @@ void DvdMenuPgc::RenderBackground(LImageBuffer& target, int width, int height) c
 {
     target = LImageBuffer(ImagePixelFormat::Bgra, width, height);
     target.FillBlack();
-    if (!m_background)
+    const std::shared_ptr<const LImageBuffer> picture = m_background ? m_background->Load() : nullptr;
+    if (!picture)
         return;
-    const LImageBuffer fitted = FitBackground(*m_background, {width, height}, m_backgroundMode);
+    const LImageBuffer fitted = FitBackground(*picture, {width, height}, m_backgroundMode);
     const LPoint centred{width / 2 - fitted.GetWidth() / 2, height / 2 - fitted.GetHeight() / 2};
     BlitImageSimple(fitted, target, centred, fitted.GetBounds());
 }

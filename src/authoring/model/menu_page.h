@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 
 namespace tolvane {
 
@@ -12,6 +13,22 @@ namespace tolvane {
 // many as a list of the most titles that a disc holds takes, one on each page.
 inline constexpr size_t kMaxMenuButtons = 36;
 inline constexpr size_t kMaxMenuPages = 99;
+
+// A background picture, read from its file whenever a page that shows it is drawn. Of all backgrounds only the one
+// drawn last is kept in memory, so that the memory of a menu does not grow with its pages, whatever pictures they show.
+class MenuBackground {
+public:
+    // Reads the file once to know that it is a picture. Null when it cannot be read as one.
+    static std::shared_ptr<const MenuBackground> Open(const std::string& path);
+    // Opaque. Null when the file can no longer be read.
+    std::shared_ptr<const LImageBuffer> Load() const;
+
+    explicit MenuBackground(std::string path);
+
+private:
+    std::string m_path;
+    uint64_t m_serial; // a file is read again for a background opened anew, as it may have been changed
+};
 
 // How the background image is brought to the size of the page.
 enum class BackgroundMode { None = 0, Crop = 1, Letterbox = 2, Stretch = 3 };
@@ -32,11 +49,9 @@ public:
 
     // False when the file cannot be loaded; the page then has no background, but takes the mode.
     bool SetBackgroundImage(const std::string& path, BackgroundMode mode);
-    // A photograph is too large to be loaded and kept once for every page: pages share it.
-    void SetBackground(std::shared_ptr<const LImageBuffer> picture, BackgroundMode mode);
+    // A photograph is too large to be kept for every page: pages keep only its file, and share it.
+    void SetBackground(std::shared_ptr<const MenuBackground> picture, BackgroundMode mode);
     void ShareBackgroundOf(const DvdMenuPgc& other);
-    // Opaque; null when the file cannot be read as a picture.
-    static std::shared_ptr<const LImageBuffer> LoadBackground(const std::string& path);
     BackgroundMode GetBackgroundMode() const { return m_backgroundMode; }
 
     // Both replace the image by an opaque Bgra picture, which is black where there is no background.
@@ -49,7 +64,7 @@ public:
     ItemList titleItems; // the texts that are the same on all pages, for a background that these share
 
 private:
-    std::shared_ptr<const LImageBuffer> m_background;
+    std::shared_ptr<const MenuBackground> m_background;
     BackgroundMode m_backgroundMode = BackgroundMode::None;
 };
 

@@ -56,6 +56,9 @@ public:
     // cancelled, the drive or the disc is gone, or the drive never became ready.
     BurnErrorCode Failure(BurnError code, std::string_view detail = {}) const;
 
+    // Whether a command that writes, closes, erases or formats has been sent.
+    bool HasChangedDisc() const { return m_changedDisc; }
+
     // Whether the drive has said that the disc may be another one.
     bool SawDiscChange() const { return m_sawDiscChange; }
     void ForgetDiscChange() { m_sawDiscChange = false; }

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace tolvane {
@@ -15,6 +17,25 @@ namespace {
 bool IsUnsupportedCopy(int error)
 {
     return error == EXDEV || error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == EBADF;
+}
+
+// The file systems whose files the system makes up as they are read. Those of /proc state no size; those of /sys state
+// a page, whatever they give.
+bool IsMadeUpAsRead(int file)
+{
+    struct statfs system = {};
+    if (fstatfs(file, &system) != 0)
+        return false;
+    constexpr unsigned long kCgroupMagic = 0x27e0eb; // not in every kernel's headers under its name
+    constexpr unsigned long kConfigMagic = 0x62656570;
+    for (const unsigned long type :
+         {(unsigned long)PROC_SUPER_MAGIC, (unsigned long)SYSFS_MAGIC, (unsigned long)DEBUGFS_MAGIC,
+          (unsigned long)TRACEFS_MAGIC, (unsigned long)SECURITYFS_MAGIC, kCgroupMagic,
+          (unsigned long)CGROUP2_SUPER_MAGIC, kConfigMagic}) {
+        if ((unsigned long)system.f_type == type)
+            return true;
+    }
+    return false;
 }
 
 // What can only have gone wrong on the side of the image.
@@ -34,9 +55,9 @@ BurnErrorCode SourceFile::Examine(std::string path)
         return MakeFileError(BurnError::SourceUnreadable, m_path, errno);
     if (!S_ISREG(status.st_mode))
         return MakeFileError(BurnError::SourceUnreadable, m_path, "Not a regular file");
-    // The files of /proc and /sys give their content as they are read, and state no size; the disc would hold none
-    // of it.
-    if (char first = 0; status.st_size == 0 && read(file.Get(), &first, 1) > 0)
+    // The files of /proc and /sys give their content as they are read, and do not state its size; the disc would
+    // hold none of it, or a page that they do not give.
+    if (char first = 0; IsMadeUpAsRead(file.Get()) || (status.st_size == 0 && read(file.Get(), &first, 1) > 0))
         return MakeFileError(BurnError::SourceUnreadable, m_path,
                              "It states no size, as the files that the system makes up as they are read");
     m_state = *GetFileState(file.Get());

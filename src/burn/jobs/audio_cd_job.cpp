@@ -58,8 +58,7 @@ BurnErrorCode Unreadable(const LAudioCDTrack& track)
     const std::string& name = track.path.empty() ? track.title : track.path;
     if (track.source->GetState() != SoundState::Corrupt)
         return {BurnError::SourceUnreadable, name};
-    return MakeFileError(BurnError::SourceUnreadable, name,
-                         "The sound is damaged, or ends before the length that the file states");
+    return MakeDamagedSourceError(name);
 }
 
 // The frames of the source from `startFrame` to `endFrame`; those after the end are silence.
@@ -180,8 +179,8 @@ public:
 
     BurnErrorCode Burn()
     {
-        for (const auto step : {&AudioCdBurner::CheckDisc, &AudioCdBurner::OpenTracks, &AudioCdBurner::LayOut,
-                                &AudioCdBurner::Normalize, &AudioCdBurner::Record}) {
+        for (const auto step : {&AudioCdBurner::CheckDisc, &AudioCdBurner::OpenTracks, &AudioCdBurner::CheckFiles,
+                                &AudioCdBurner::LayOut, &AudioCdBurner::Normalize, &AudioCdBurner::Record}) {
             if (BurnErrorCode error = (this->*step)(); error.Failed())
                 return error;
         }
@@ -217,9 +216,10 @@ private:
     // after an error that is already the outcome, such as a failed verification.
     void CheckSourcesUnchanged()
     {
-        const BurnErrorCode changed = m_sourceStates.FindChanged();
+        BurnErrorCode changed = m_sourceStates.FindChanged();
         if (!changed.Failed())
             return;
+        changed.Set(changed.first.code, changed.first.message + "; the disc may be unusable");
         if (m_outcome.Failed())
             m_outcome.further.push_back(changed.first);
         else
@@ -257,6 +257,19 @@ private:
             m_decoded.push_back(track.source);
         }
         return {};
+    }
+
+    // Damage that the files' own checks find must end the burn before the disc is written, not after half of it.
+    BurnErrorCode CheckFiles()
+    {
+        m_task.SetStatusText("Checking the files");
+        std::vector<LSoundSource> sources;
+        std::ranges::transform(m_tracks, std::back_inserter(sources), &LAudioCDTrack::source);
+        size_t failed = 0;
+        const TaskResult result = CheckSoundFiles(m_task, sources, failed);
+        if (result == TaskResult::Cancelled)
+            return BurnError::Cancelled;
+        return result == TaskResult::Failed ? Unreadable(m_tracks[failed]) : BurnErrorCode();
     }
 
     BurnErrorCode LayOut()
@@ -491,6 +504,12 @@ BurnErrorCodeData MakeConcealedDamageEntry(const std::string& path, int64_t lost
                                  ? std::string("less than a tenth of a second of its sound was lost")
                                  : FormatString("about %.1f seconds of its sound were lost", double(lostMs) / 1000.0);
     return MakeFileError(BurnError::SoundConcealed, path, lost).first;
+}
+
+BurnErrorCode MakeDamagedSourceError(const std::string& path)
+{
+    return MakeFileError(BurnError::SourceUnreadable, path,
+                         "The sound is damaged, or ends before the length that the file states");
 }
 
 std::vector<LAudioCDTrack> CollectTracks(const LAbstractFileSystem& tree)

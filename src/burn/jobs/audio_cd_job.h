@@ -34,6 +34,9 @@ struct AudioCDBurnJob {
 // The note of a lossy file that was burned although damage to it cost it some of its sound.
 BurnErrorCodeData MakeConcealedDamageEntry(const std::string& path, int64_t lostMs);
 
+// The failure of a lossless file whose sound fails the checks of its format, or ends before its stated length.
+BurnErrorCode MakeDamagedSourceError(const std::string& path);
+
 // Adds a node named after the number ("01") that carries the track.
 void AddAudioCDTrack(LAbstractFileSystem& tree, int number, LAudioCDTrack track);
 

@@ -154,8 +154,14 @@ BurnErrorCode Recording::WriteRun()
 {
     ReadAhead::Chunk chunk;
     while (!chunk.endsRun) {
-        if (BurnErrorCode error = m_readAhead.Next(m_claim.Task(), chunk); error.Failed())
-            return error.Is(BurnError::Cancelled) && m_underWay ? CancelledMidway() : error;
+        if (BurnErrorCode error = m_readAhead.Next(m_claim.Task(), chunk); error.Failed()) {
+            if (error.Is(BurnError::Cancelled))
+                return m_underWay ? CancelledMidway() : error;
+            // A source that fails only as it is read, such as a file changed or cut meanwhile.
+            if (m_drive.HasChangedDisc())
+                error.Set(error.first.code, error.first.message + "; " + std::string(kPartlyWrittenText));
+            return error;
+        }
         m_underWay = true;
         if (const mmc::WriteOutcome write = mmc::Write(m_drive, m_address, chunk.bytes, chunk.sectorSize); !write)
             return m_drive.Failure(BurnError::WriteFailed, FormatString("near sector %d", write.failedSector));

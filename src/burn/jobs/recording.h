@@ -24,6 +24,9 @@ inline bool IsRefusal(const BurnErrorCode& error)
     return SenseKey(error.first.senseKey) == SenseKey::IllegalRequest;
 }
 
+// Ends the message of a failure that came after the disc was written to.
+inline constexpr std::string_view kPartlyWrittenText = "the disc was partly written and may be unusable";
+
 class Recording {
 public:
     // Starts reading the runs. Writing them takes the progress bar from 0 to `progressScale`.

@@ -9,6 +9,7 @@
 #include "gui/widgets/content_view.h"
 #include "gui/widgets/native_control.h"
 #include "gui/widgets/native_window.h"
+#include "gui/widgets/qt_conversions.h"
 
 namespace tolvane {
 
@@ -290,6 +291,16 @@ LWindow* GetModalWindow()
 {
     const NativeWindow* native = NativeWindow::Around(QApplication::activeModalWidget());
     return native ? GetLWindowFromHandle(native->Content()) : nullptr;
+}
+
+std::optional<std::string> GetModalWindowTitle()
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return std::nullopt;
+    if (const LWindow* window = GetModalWindow())
+        return window->GetTitle();
+    return FromQt(modal->windowTitle());
 }
 
 } // namespace tolvane

@@ -3,6 +3,7 @@
 
 #include "gui/core/window_base.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -141,5 +142,9 @@ LWindow* GetLWindowFromHandle(ViewHandle view);
 
 // The innermost window in a modal run, or null.
 LWindow* GetModalWindow();
+
+// The title of the innermost modal window of any kind, the platform's own dialogs and boxes among them; nothing
+// while none is open.
+std::optional<std::string> GetModalWindowTitle();
 
 } // namespace tolvane

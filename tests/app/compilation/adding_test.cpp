@@ -3,6 +3,7 @@
 #include "base/path.h"
 #include "tests/app/compilation/workbench.h"
 #include "tests/support/recording_task.h"
+#include "tests/support/tools.h"
 
 #include <sys/stat.h>
 
@@ -151,6 +152,34 @@ TEST_F(Adding, UnreadableSoundIsSkippedOrEndsTheOperation)
     messages.Expect("cannot be opened as an audio file", "Continue");
     adder.AddFiles({bad, bad, good});
     EXPECT_THAT(Entries(), ElementsAre("good"));
+}
+
+// A damaged file is told as damaged, not as one that needs a codec, also after the user has asked to hear no more of
+// unreadable files, on an audio CD and on an MP3 disc, where a FLAC file is found damaged as it is converted.
+TEST_F(Adding, ADamagedFileIsToldAsDamaged)
+{
+    const std::string good = MakeTone("good.wav", 2);
+    RunTool({"wavpack", "-q", "-y", good, "-o", TestPath("changed.wv")});
+    RunTool({"flac", "-s", "--no-padding", good, "-o", TestPath("changed.flac")});
+    for (const auto& [name, judge] : {std::pair{"changed.wv", "wvunpack -qv"}, std::pair{"changed.flac", "flac -st"}}) {
+        LByteBuffer bytes = ReadBytes(TestPath(name));
+        bytes[bytes.size() / 2] ^= 0x10;
+        WriteTestFile(name, bytes);
+        ASSERT_NE(TryTool({"sh", "-c", FormatString("%s \"$0\"", judge), TestPath(name)}).exitCode, 0) << name;
+    }
+    const std::string bad = WriteTestFile("bad.flac", "not sound");
+    messages.ticksCheckBoxes = true;
+    messages.Expect("cannot be opened as an audio file", "Continue");
+    messages.Expect(TestPath("changed.wv") + " is damaged", "Continue");
+    adder.AddFiles({bad, TestPath("changed.wv"), good});
+    EXPECT_THAT(Entries(), ElementsAre("good"));
+
+    switcher.SwitchTo(Mp3Cd);
+    compilation.Clear();
+    messages.Expect(TestPath("changed.flac") + " is damaged", "Cancel");
+    adder.AddFiles({TestPath("changed.flac"), good});
+    EXPECT_TRUE(compilation.IsEmpty());
+    EXPECT_EQ(adder.DamagedFileCount(), 2);
 }
 
 TEST_F(Adding, FilesKeepTheirOrderInFrontOfARow)

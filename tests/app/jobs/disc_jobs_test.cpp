@@ -629,11 +629,13 @@ TEST_F(DiscJobsTest, Mp3TracksAreDecodedWholeOrRefused)
     flac.resize(flac.size() / 2);
     WriteTestFile("cut.flac", flac);
     add("cut.flac");
-    EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::EncodingFailed));
+    const BurnErrorCode cut = jobs.Burn(TestPath("out.iso"));
+    EXPECT_TRUE(cut.Is(BurnError::SourceUnreadable));
+    EXPECT_THAT(cut.first.message, HasSubstr(TestPath("cut.flac") + ": The sound is damaged"));
 }
 
-// A damaged lossless file never becomes an MP3 file: it is refused by name when it is converted on adding, and when
-// it was whole then but is damaged by the time the burn normalises it and encodes it again.
+// A damaged lossless file never becomes an MP3 file: it is refused as damaged when it is converted on adding, and
+// when it was whole then but is damaged by the time the burn normalises it and encodes it again.
 TEST_F(DiscJobsTest, ADamagedLosslessFileIsNotEncodedToMp3)
 {
     messages.SetHidden(true);
@@ -642,9 +644,10 @@ TEST_F(DiscJobsTest, ADamagedLosslessFileIsNotEncodedToMp3)
         SCOPED_TRACE(path);
         EXPECT_TRUE(PassesWithinLimits([&] {
             messages.StartTranscript();
-            Adder(compilation, messages).AddFiles({path});
-            return compilation.RowCount() == 0 &&
-                   messages.TakeTranscript().find(path + ": cannot be converted to MP3") != std::string::npos;
+            Adder adder(compilation, messages);
+            adder.AddFiles({path});
+            return compilation.RowCount() == 0 && adder.DamagedFileCount() == 1 &&
+                   messages.TakeTranscript().find(path + " is damaged") != std::string::npos;
         }));
 
         const std::string track = TestPath("track" + GetFileExtension(path));
@@ -655,9 +658,9 @@ TEST_F(DiscJobsTest, ADamagedLosslessFileIsNotEncodedToMp3)
         ASSERT_TRUE(CopyFileReplacing(path, track));
         compilation.InsertTrack(0, item);
         EXPECT_TRUE(PassesWithinLimits([&] {
-            messages.StartTranscript();
-            return jobs.Burn(TestPath("out.iso")).Is(BurnError::EncodingFailed) &&
-                   messages.TakeTranscript().find("Unable to encode " + track) != std::string::npos;
+            const BurnErrorCode outcome = jobs.Burn(TestPath("out.iso"));
+            return outcome.Is(BurnError::SourceUnreadable) &&
+                   outcome.first.message.find(track + ": The sound is damaged") != std::string::npos;
         }));
         compilation.RemoveRow(0);
     }
@@ -1471,7 +1474,16 @@ TEST_F(DiscJobsTest, WhatCannotBeMadeAsAskedIsRefusedBeforeAnythingIsWritten)
              drive.InsertBlank("CD-R");
              return jobs.Burn();
          },
-         "/proc/self/maps: "},
+         "/proc/self/maps: It states no size"},
+        {"a file of the system's that states a page whatever it gives",
+         [&] {
+             compilation.SetType(DataCdIso);
+             compilation.AddNode(compilation.Root(),
+                                 std::make_unique<LFileSystemNode>("/sys/devices/system/cpu/online", false, 0, 0));
+             drive.InsertBlank("CD-R");
+             return jobs.Burn();
+         },
+         "/sys/devices/system/cpu/online: It states no size"},
     };
     messages.SetHidden(true);
     for (const auto& trial : cases) {

@@ -1,9 +1,11 @@
 #include "app/mainwindow/command_ids.h"
+#include "app/startup/hand_over_wire.h"
 #include "app/startup/main_window.h"
 #include "app/startup/single_instance.h"
 #include "app/startup/startup_settings.h"
 #include "base/file.h"
 #include "base/file_system.h"
+#include "base/interruption.h"
 #include "base/local_socket.h"
 #include "base/product.h"
 #include "platform/desktop_entry.h"
@@ -15,6 +17,7 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <future>
 #include <random>
 #include <thread>
@@ -287,6 +290,64 @@ TEST(SingleInstances, ASenderTellsAnOlderInstanceFromOneThatEndsBeforeItAnswers)
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 1);
     EXPECT_EQ(reply->text, "Tolvane ended before it carried out this command line.");
+}
+
+// A launch's signal takes its line back while the line runs, and while the end of the program that it asked for
+// waits; the launch is told whether it did, so that it can say what became of its line. One that comes once the line
+// has run changes nothing.
+TEST(SingleInstances, TellALaunchWhetherItsSignalTookItsLineBack)
+{
+    SingleInstance first;
+    ASSERT_EQ(first.Claim({}), SingleInstance::Outcome::First);
+    std::optional<LaunchReply> held;
+    first.SetReceiver([&](const LStringList&, LaunchReply reply) { held = std::move(reply); });
+
+    enum class Signalled { WhileRunning, AfterTheLine, WhileTheEndWaits };
+    for (const Signalled when : {Signalled::WhileRunning, Signalled::AfterTheLine, Signalled::WhileTheEndWaits}) {
+        SCOPED_TRACE(int(when));
+        // A launch of this version, by hand: it hands its line over, learns that it was taken, and is interrupted.
+        LSilentTaskContext task;
+        const Descriptor socket = ConnectPipe(kProductName);
+        ASSERT_EQ(
+            SendAll(task, socket.Get(), EncodeHandOver({std::string(kProductId), "-clear"}, "/")->bytes, kWaitForever),
+            TaskResult::Done);
+        uint32_t taken = 0;
+        ASSERT_EQ(ReceiveAll(task, socket.Get(), WritableBytesOf(std::span(&taken, 1)), kWaitForever),
+                  TaskResult::Done);
+        EXPECT_EQ(taken, kLineTaken);
+        ASSERT_TRUE(Eventually([&] { return held.has_value(); }));
+        ASSERT_TRUE(held->Begin());
+        if (when != Signalled::WhileRunning) {
+            EXPECT_FALSE(held->Finish());
+        }
+        if (when == Signalled::WhileTheEndWaits)
+            held->HoldEnd();
+
+        const int32_t interrupted[] = {int32_t(kLaunchInterrupted), SIGTERM};
+        ASSERT_EQ(SendAll(task, socket.Get(), BytesOf(std::span<const int32_t>(interrupted)), kWaitForever),
+                  TaskResult::Done);
+        if (when == Signalled::AfterTheLine) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200)); // for the instance to read it
+            EXPECT_EQ(held->GetTakenBack(), 0);
+        } else {
+            ASSERT_TRUE(Eventually([&] { return held->GetTakenBack() == SIGTERM; }));
+            EXPECT_TRUE(IsJobInterrupted()); // the questions that the line waits on are ended
+        }
+        if (when == Signalled::WhileRunning) {
+            EXPECT_TRUE(held->Finish());
+            EXPECT_FALSE(IsJobInterrupted()); // the line's undoing is not cut short
+        }
+
+        held->Send({.status = 0});
+        int32_t status = -1;
+        ASSERT_EQ(ReceiveAll(task, socket.Get(), WritableBytesOf(std::span(&status, 1)), kWaitForever),
+                  TaskResult::Done);
+        const std::optional<HandOverReply> reply = ReceiveReplyAfterStatus(task, socket.Get(), status);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->takenBack, when != Signalled::AfterTheLine);
+        EXPECT_FALSE(IsJobInterrupted());
+        held.reset();
+    }
 }
 
 // What a peer sends that says that the whole line follows, and how long it is.

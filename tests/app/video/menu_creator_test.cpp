@@ -119,7 +119,9 @@ TEST_F(MenuCreator, ALongTitleLosesWholeCharactersAndABadPictureIsUndone)
         EXPECT_TRUE(title.starts_with(shown) && !shown.empty() && shown != title) << shown;
 
         script.AnswerFilePanel({WriteTestFile("fake.png", "no picture")});
-        script.AnswerMessageBox("Could not generate menu preview", "OK");
+        script.AnswerMessageBox("Could not generate menu preview: its background " + TestPath("fake.png") +
+                                    " is not a picture of the type that its name gives.",
+                                "OK");
         user.Click(Id::kChooseBackground);
         user.Click(kCommandOk);
     });

@@ -44,6 +44,35 @@ TEST(MenuPage, FitsItsBackgroundByTheMode)
     }
 }
 
+// A menu of many pages, each with its own photograph, keeps only the one drawn last in memory.
+TEST(MenuPage, ReadsItsBackgroundWhenDrawnAndKeepsOnlyTheLastOne)
+{
+    std::vector<std::shared_ptr<const MenuBackground>> backgrounds;
+    for (const Argb colour : {kRed, kGreen}) {
+        LImageBuffer plain(ImagePixelFormat::Bgra, 64, 48);
+        plain.Fill(colour);
+        const std::string path = TestPath(FormatString("plain %08x.png", colour));
+        ASSERT_TRUE(SaveImageFile(plain, path));
+        backgrounds.push_back(MenuBackground::Open(path));
+        ASSERT_NE(backgrounds.back(), nullptr);
+    }
+    EXPECT_EQ(MenuBackground::Open(TestPath("no such picture.png")), nullptr);
+
+    DvdTitleSetMenu red;
+    DvdTitleSetMenu green;
+    red.SetBackground(backgrounds[0], BackgroundMode::Stretch);
+    green.SetBackground(backgrounds[1], BackgroundMode::Stretch);
+    for (const auto& [page, colour] : {std::pair{&red, kRed}, {&green, kGreen}, {&red, kRed}}) {
+        LImageBuffer picture;
+        page->Render(picture, "VideoOutput");
+        EXPECT_EQ(picture.GetPixel(320, 240), colour);
+    }
+    const std::weak_ptr<const LImageBuffer> redPicture = backgrounds[0]->Load();
+    EXPECT_FALSE(redPicture.expired());
+    EXPECT_NE(backgrounds[1]->Load(), nullptr);
+    EXPECT_TRUE(redPicture.expired());
+}
+
 TEST(MenuItem, ShortensATextThatIsTooWideBetweenCharacters)
 {
     DvdMenuItem item;

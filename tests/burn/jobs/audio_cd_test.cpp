@@ -386,7 +386,21 @@ TEST_F(AudioCd, ATrackThatChangesWhileItIsBurnedFailsTheBurn)
     const BurnErrorCode error = Burn();
     EXPECT_TRUE(truncated);
     EXPECT_THAT(error, EndsAs(SourceChanged));
-    EXPECT_THAT(error.first.message, HasSubstr("track1.wav: Modified while the disc was being written"));
+    EXPECT_THAT(error.first.message,
+                HasSubstr("track1.wav: Modified while the disc was being written; the disc may be unusable"));
+}
+
+// Damage that only the writing can meet, as where a track longer than the burn reads ahead is cut meanwhile, says that
+// the disc has been written to.
+TEST_F(AudioCd, DamageMetWhileWritingSaysThatTheDiscWasPartlyWritten)
+{
+    AddTrack(20'000 * kSector);
+    CutTheFirstTrackWhileItIsBurned();
+    const BurnErrorCode error = Burn();
+    EXPECT_TRUE(truncated);
+    EXPECT_THAT(error, EndsAs(SourceUnreadable));
+    EXPECT_THAT(error.first.message, HasSubstr("track1.wav: The sound is damaged, or ends before the length that the "
+                                               "file states; the disc was partly written and may be unusable"));
 }
 
 // A FLAC file that `cat` made of a stereo stream and a mono stream at half the rate is one track, either way of
@@ -441,6 +455,43 @@ TEST_F(AudioCd, ADamagedLosslessFileFailsTheBurnByName)
                        error.first.message.find(path + ": The sound is damaged") != std::string::npos;
             }));
         }
+    }
+}
+
+// The checks of every lossless file run in full before the first WRITE, so that damage to the last of several tracks
+// fails the burn with the disc untouched, whichever way it is written. Healthy files of every format pass them. The
+// first track is longer than the burn reads ahead.
+TEST_F(AudioCd, DamageToAnyTrackIsFoundBeforeTheDiscIsWritten)
+{
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "long.wav", "synth", "240", "sine", "440", "gain",
+             "-20"});
+    const std::vector<DamagedSoundFile> files = MakeDamagedLosslessFiles();
+    std::vector<std::string> wholes;
+    for (const DamagedSoundFile& file : files) {
+        if (std::ranges::find(wholes, file.whole) == wholes.end())
+            wholes.push_back(file.whole);
+    }
+    const auto burnTracks = [&](const std::vector<std::string>& paths) {
+        tree.Reset();
+        int number = 0;
+        for (const std::string& path : paths)
+            AddAudioCDTrack(tree, ++number, {{}, path});
+        drive.InsertBlank("CD-R");
+        drive.ClearCommands();
+        return Burn();
+    };
+    EXPECT_THAT(burnTracks(wholes), EndsAs(None));
+    EXPECT_THAT(task.statuses, testing::Contains("Checking the files"));
+
+    for (const DamagedSoundFile& file : files) {
+        SCOPED_TRACE(file.path);
+        settings.sessionAtOnce = file.path.find("cut") == std::string::npos;
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const BurnErrorCode error = burnTracks({TestPath("long.wav"), file.whole, file.path});
+            return error.Is(SourceUnreadable) &&
+                   error.first.message.find(file.path + ": The sound is damaged") != std::string::npos &&
+                   drive.Commands("WRITE").empty() && drive.Commands("SEND CUE SHEET").empty();
+        }));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "base/bytes.h"
 #include "base/settings.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
@@ -137,6 +138,58 @@ TEST(UnfinishedDownloads, ThatEndInZerosAreCutShortInStreamsWithoutAnIndex)
         {WriteTestFile("cut.ts", ByteSpan(whole).first(whole.size() * 3 / 5)), false},
         {TestPath("whole.ts"), false},
         {MakeClip("whole.mpg", programStream), false},
+    };
+    for (const auto& [path, cutShort] : cases) {
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            LSilentTaskContext task;
+            const MediaSources media = OpenMediaFile(task, path);
+            if (!media.video.IsValid())
+                return false;
+            ReadFrameTimes(media.video);
+            ReadSoundToEnd(media.audio);
+            return (media.video.GetError() == VideoError::CutShort) == cutShort &&
+                   (media.audio->GetState() == SoundState::Corrupt) == cutShort;
+        })) << path;
+    }
+}
+
+// A writer may end a file in room that it kept, or a tagger in the space of what it took out, stated as such: a
+// Matroska Void element in the segment, an AVI JUNK chunk in the RIFF list. Their zeros are no download that broke
+// off; the same zeros without them are.
+TEST(UnfinishedDownloads, AreNotTakenForPaddingThatTheContainerStates)
+{
+    constexpr uint64_t kPadding = 200'000;
+    const ClipRecipe recipe{.seconds = 6, .size = "320x240"};
+    const auto padded = [&](const std::string& name) {
+        ByteWriter file(ReadBytes(MakeClip(name, recipe)));
+        const size_t size = file.Data().size();
+        if (name.ends_with(".mkv")) {
+            // The segment's size comes after its id in 8 bytes, as FFmpeg writes it.
+            const size_t segment = AsText(file.Data()).find("\x18\x53\x80\x67") + 4;
+            file.Seek(segment + 1);
+            file.BigEndian(size + 9 + kPadding - (segment + 8), 7);
+            file.SeekToEnd();
+            file.U8(0xEC);
+            file.U8(0x01);
+            file.BigEndian(kPadding, 7);
+        } else {
+            file.Seek(4);
+            file.U32Le(size + 8 + kPadding - 8);
+            file.SeekToEnd();
+            file.Text("JUNK");
+            file.U32Le(kPadding);
+        }
+        file.Zeros(kPadding);
+        return WriteTestFile("padded " + name, file.Data());
+    };
+    const struct {
+        std::string path;
+        bool cutShort;
+    } cases[] = {
+        {padded("a.mkv"), false},
+        {padded("a.avi"), false},
+        {MakeZeroedClip("zeros.mkv", recipe, 0.6, 1), true},
+        {MakeZeroedClip("zeros.avi", recipe, 0.6, 1), true},
     };
     for (const auto& [path, cutShort] : cases) {
         EXPECT_TRUE(PassesWithinLimits([&] {

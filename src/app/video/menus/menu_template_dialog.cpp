@@ -85,11 +85,11 @@ bool MenuTemplateDialog::OnOK()
 void MenuTemplateDialog::OnTemplateSelected()
 {
     m_page = 0;
-    const bool built = BuildPreviewPages();
+    const TemplateOutcome built = BuildPreviewPages();
     const MenuTemplate* selected = m_panel.GetSelected();
     if (selected && !built) {
         ShowPreview();
-        return ReportTemplateError();
+        return ReportTemplateError(built);
     }
 
     if (selected && m_captionsEdited && m_captionsShown) {
@@ -165,21 +165,24 @@ void MenuTemplateDialog::Edit(const std::function<void(MenuTemplate&)>& change)
         return;
     MenuTemplate before = *selected;
     change(*selected);
-    if (BuildPreviewPages())
+    const TemplateOutcome built = BuildPreviewPages();
+    if (built)
         return ShowPreview();
     *selected = std::move(before);
-    BuildPreviewPages();
-    ReportTemplateError();
+    (void)BuildPreviewPages();
+    ReportTemplateError(built);
 }
 
-bool MenuTemplateDialog::BuildPreviewPages()
+TemplateOutcome MenuTemplateDialog::BuildPreviewPages()
 {
     m_manager.DeleteMenuPages();
     const MenuTemplate* selected = m_panel.GetSelected();
-    if (selected && selected->BuildPages(m_manager, true))
-        return true;
-    m_manager.DeleteMenuPages();
-    return false;
+    if (!selected)
+        return TemplateOutcome::Failure("no template is chosen");
+    TemplateOutcome built = selected->BuildPages(m_manager, true);
+    if (!built)
+        m_manager.DeleteMenuPages();
+    return built;
 }
 
 void MenuTemplateDialog::ShowPreview()
@@ -194,9 +197,11 @@ void MenuTemplateDialog::ShowPreview()
     m_preview.SetImage(image);
 }
 
-void MenuTemplateDialog::ReportTemplateError()
+void MenuTemplateDialog::ReportTemplateError(const TemplateOutcome& outcome)
 {
-    ErrorBox("Could not generate menu preview. Please pick a different template", "Template Error");
+    ErrorBox(
+        FormatString("Could not generate menu preview: %s. Please pick a different template", outcome.GetProblem()),
+        "Template Error");
 }
 
 } // namespace tolvane

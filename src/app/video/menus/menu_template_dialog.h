@@ -62,9 +62,10 @@ private:
 
     // A change that leaves the template unusable is reported and undone.
     void Edit(const std::function<void(MenuTemplate&)>& change);
-    bool BuildPreviewPages();
+    TemplateOutcome BuildPreviewPages();
     void ShowPreview();
-    void ReportTemplateError();
+    // Names what stood in the way.
+    void ReportTemplateError(const TemplateOutcome& outcome);
 
     LMovieManager& m_manager;
     int m_page = 0;

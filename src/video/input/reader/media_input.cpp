@@ -1,10 +1,12 @@
 #include "video/input/reader/media_input.h"
 
 #include "audio/tags/id3_reader.h"
+#include "base/bytes.h"
 #include "base/file.h"
 #include "video/input/reader/stream_info.h"
 #include "video/input/swf_parser.h"
 
+#include <bit>
 #include <thread>
 
 namespace tolvane {
@@ -62,6 +64,57 @@ bool HoldsZeros(LBufferedFileReader& file, int64_t from, int64_t to)
     return false;
 }
 
+// Where the run of zeros that ends the file begins, looking back no further than a position.
+int64_t StartOfZerosAtTheEnd(LBufferedFileReader& file, int64_t after)
+{
+    int64_t from = int64_t(file.Size());
+    while (from > after) {
+        const int64_t start = std::max(after, from - int64_t(kScanBlock));
+        const LByteBuffer block = file.ReadBytesAt(uint64_t(start), uint64_t(from - start));
+        if (int64_t(block.size()) != from - start)
+            break;
+        const auto nonZero = std::find_if(block.rbegin(), block.rend(), [](uint8_t byte) { return byte != 0; });
+        from = start + (block.rend() - nonZero);
+        if (nonZero != block.rend())
+            break;
+    }
+    return from;
+}
+
+// Whether an element of the container, which states its own size, holds the zeros from `zerosFrom` to the end of the
+// file: a Matroska Void element or an AVI JUNK chunk, where a writer kept room or a tagger took out what it held.
+// Their headers end in the zeros where the size has zeros in its last bytes.
+bool IsDeclaredPadding(LBufferedFileReader& file, int64_t zerosFrom)
+{
+    constexpr int64_t kLongestHeader = 12;
+    const int64_t size = int64_t(file.Size());
+    const int64_t from = std::max<int64_t>(zerosFrom - kLongestHeader, 0);
+    const LByteBuffer bytes = file.ReadBytesAt(uint64_t(from), uint64_t(zerosFrom - from + kLongestHeader));
+    for (size_t at = 0; at < bytes.size() && from + int64_t(at) < zerosFrom; ++at) {
+        const int64_t start = from + int64_t(at);
+        ByteReader header(ByteSpan(bytes).subspan(at));
+        if (header.Remaining() >= 8 && AsText(header.Bytes(4)) == "JUNK") {
+            const auto junk = int64_t(header.U32Le());
+            if (start + 8 + junk <= size && start + 8 + junk + (junk & 1) >= size)
+                return true;
+            continue;
+        }
+        header = ByteReader(ByteSpan(bytes).subspan(at));
+        constexpr uint8_t kVoid = 0xEC;
+        if (header.U8() != kVoid || header.Remaining() == 0 || header.Rest()[0] == 0)
+            continue;
+        // EBML codes the size in 1 to 8 bytes, as many as the zeros before its first bit, and that one.
+        const uint8_t first = header.U8();
+        const int length = std::countl_zero(first) + 1;
+        uint64_t voidSize = first & (0xFF >> length);
+        for (int i = 1; i < length; ++i)
+            voidSize = voidSize << 8 | header.U8();
+        if (header.Ok() && voidSize <= uint64_t(size) && start + 1 + length + int64_t(voidSize) == size)
+            return true;
+    }
+    return false;
+}
+
 // Whether the file ends in more zeros than a writer's padding, all of them after a position.
 bool EndsInZerosAfter(LBufferedFileReader& file, int64_t after)
 {
@@ -70,7 +123,11 @@ bool EndsInZerosAfter(LBufferedFileReader& file, int64_t after)
     if (size - count < after)
         return false;
     const LByteBuffer end = file.ReadBytesAt(uint64_t(size - count), uint64_t(count));
-    return int64_t(end.size()) == count && std::ranges::all_of(end, [](uint8_t byte) { return byte == 0; });
+    if (int64_t(end.size()) != count || !std::ranges::all_of(end, [](uint8_t byte) { return byte == 0; }))
+        return false;
+    // Zeros that run back further are what a download left, and are not read through to find where they begin.
+    constexpr int64_t kLongestStatedPadding = int64_t{16} << 20;
+    return !IsDeclaredPadding(file, StartOfZerosAtTheEnd(file, std::max(after, size - kLongestStatedPadding)));
 }
 
 } // namespace
