@@ -156,14 +156,23 @@ bool SettingsFile::Change(const std::function<void(Sections&)>& change)
     if (m_isStored && m_sections == before)
         return true;
 
-    FileWriter file(m_path, FileWriter::Mode::Replace);
-    file.Write(Print(m_sections));
-    m_isStored = file.Close();
+    // A file past the bound would be set aside whole at the next reading.
+    const std::string text = Print(m_sections);
+    std::string why;
+    if (text.size() > kMostBytes) {
+        m_isStored = false;
+        why = FormatString("they would be larger than %s", DescribeByteCount(kMostBytes));
+    } else {
+        FileWriter file(m_path, FileWriter::Mode::Replace);
+        file.Write(text);
+        m_isStored = file.Close();
+        why = SystemErrorText(file.Error());
+    }
     m_version = CurrentVersion();
     if (!m_isStored && !std::exchange(m_saidNotStored, true)) {
         Report(FormatString("Tolvane cannot keep its settings in %s: %s. What is changed now holds until Tolvane "
                             "ends, and is lost then.",
-                            EscapeName(m_path), SystemErrorText(file.Error())));
+                            EscapeName(m_path), why));
     }
     return m_isStored;
 }
@@ -181,8 +190,11 @@ void SettingsFile::Load(const Descriptor* lock)
     m_sections.clear();
     const std::optional<LByteBuffer> bytes = ReadWholeFile(m_path, kMostBytes);
     if (!bytes) {
+        // A pipe, a folder or a device in its place would take every change and keep none.
         if (errno == EFBIG)
             SetAside(lock, FormatString("it is larger than %s", DescribeByteCount(kMostBytes)));
+        else if (errno == ESPIPE || errno == EISDIR)
+            SetAside(lock, DescribeOpenError(errno));
         return;
     }
     const std::string text = DecodeTextFile(*bytes);

@@ -25,12 +25,12 @@ public:
     explicit SettingsFile(std::string path, Reporter report = {}) : m_path(std::move(path)), m_report(std::move(report))
     {}
 
-    // Reads the file again when it has changed. A file that is too large, or holds what no settings file holds, is
-    // renamed to DamagedPath() and said, and the defaults are used.
+    // Reads the file again when it has changed. A file that is too large, holds what no settings file holds, or is
+    // no regular file, is renamed to DamagedPath() and said, and the defaults are used.
     const Sections& Read();
 
     // Applies the change to what the file holds now, under a lock, and replaces the file in one step.
-    // Empty values and sections are dropped.
+    // Empty values and sections are dropped. What would make the file larger than kMostBytes is held, not written.
     bool Change(const std::function<void(Sections&)>& change);
 
     std::string DamagedPath() const { return m_path + ".damaged"; }

@@ -253,7 +253,7 @@ XmlParseResult LoadXmlFile(const std::string& path)
 
     const std::optional<LByteBuffer> bytes = ReadWholeFile(path);
     if (!bytes)
-        return {.error = FormatString("Cannot open xml file: %s", EscapeName(path))};
+        return {.error = FormatString("Cannot open xml file %s: %s", EscapeName(path), DescribeOpenError(errno))};
     return LXmlNode::Parse(AsText(*bytes));
 }
 

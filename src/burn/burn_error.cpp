@@ -62,7 +62,7 @@ constexpr auto kErrorTexts = std::to_array<ErrorText>({
     {BurnError::Unknown, "Unknown error"},
     {BurnError::SoundConcealed, "Part of a sound file is damaged, and was left out or concealed"},
     {BurnError::MusicLeftOut, "An ISO image holds no music"},
-    {BurnError::LossyPartOnly, "A sound file's correction file is missing"},
+    {BurnError::LossyPartOnly, "A sound file's correction file is missing or cannot be read"},
     {BurnError::CdTextShortened, "The CD-TEXT is shortened to fit in the lead-in"},
 });
 

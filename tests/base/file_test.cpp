@@ -17,8 +17,12 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace tolvane::test {
 namespace {
@@ -278,6 +282,59 @@ TEST(Settings, AFileThatCannotBeOursIsSetAsideAndSaidAndTheDefaultsHold)
         EXPECT_EQ(ReadText(path), "[Section]\nName=new\n") << what;
         EXPECT_THAT(problems.texts, IsEmpty()) << what;
     }
+}
+
+// A settings file that is a pipe, a folder or a device is no file of ours either: written through, a device would
+// swallow every change with nothing said, and a pipe would fail them all.
+TEST(Settings, ASettingsFileThatIsNoRegularFileIsSetAsideAndTheChangesAreKept)
+{
+    const std::string path = GetConfigFolder() + "/com.qorsoftware.tolvane/settings.ini";
+    ASSERT_TRUE(CreateFolderRecursive(GetFolderPath(path)));
+    const struct {
+        std::string_view what;
+        std::function<int()> make;
+        std::string_view reason;
+    } cases[] = {
+        {"a pipe", [&] { return mkfifo(path.c_str(), 0600); }, "it is not a regular file"},
+        {"a folder", [&] { return mkdir(path.c_str(), 0700); }, "it is a folder"},
+        {"a link to a device", [&] { return symlink("/dev/zero", path.c_str()); }, "it is not a regular file"},
+    };
+    for (const auto& [what, make, reason] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(path);
+        std::filesystem::remove_all(path + ".damaged");
+        ASSERT_EQ(make(), 0);
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            SettingsProblems problems;
+            return SetSetting("Section", "Name", "kept") && GetSetting("Section", "Name") == "kept" &&
+                   problems.texts.size() == 1 && problems.texts[0].find(path) != std::string::npos &&
+                   problems.texts[0].find(reason) != std::string::npos;
+        }));
+        EXPECT_EQ(ReadText(path), "[Section]\nName=kept\n");
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path + ".damaged")));
+    }
+}
+
+// A file as large as a settings file may be is read; a change that would make it larger is not written, since the
+// next start would set the whole file aside.
+TEST(Settings, AChangeThatWouldPassTheBoundIsSaidAndHeldAndTheFileStaysReadable)
+{
+    const std::string path = GetConfigFolder() + "/com.qorsoftware.tolvane/settings.ini";
+    std::string full = "[Section]\nKept=yes\n[Padding]\n";
+    for (int i = 0; full.size() + 64 < SettingsFile::kMostBytes; ++i)
+        full += FormatString("Name%07d=%s\n", i, std::string(16, 'v'));
+    full += "Last=" + std::string(SettingsFile::kMostBytes - full.size() - 6, 'v') + "\n";
+    ASSERT_EQ(full.size(), SettingsFile::kMostBytes);
+    WriteTestFile(path, full);
+
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        SettingsProblems problems;
+        return GetSetting("Section", "Kept") == "yes" && !SetSetting("Section", "New", "value") &&
+               GetSetting("Section", "New") == "value" && problems.texts.size() == 1 &&
+               problems.texts[0].find("larger than 4 MiB") != std::string::npos;
+    }));
+    EXPECT_EQ(ReadText(path), full);
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
 }
 
 TEST(Settings, AChangeThatCannotBeKeptIsSaidOnceWithItsReasonAndHoldsMeanwhile)

@@ -457,7 +457,10 @@ TEST(XmlFile, ReadsUtf16AndSaysWhatIsWrong)
     using namespace std::string_view_literals;
     EXPECT_EQ(LoadXmlFile(WriteTestFile("wide.xml", "\xFF\xFE<\0a\0>\0\xE4\0<\0/\0a\0>\0"sv)).root.value().text, "ä");
     EXPECT_EQ(LoadXmlFile(TestPath("gone")).error, "File does not exist: " + TestPath("gone"));
-    EXPECT_EQ(LoadXmlFile(TestPath()).error, "Cannot open xml file: " + TestPath());
+    EXPECT_EQ(LoadXmlFile(TestPath()).error, "Cannot open xml file " + TestPath() + ": it is a folder");
+    ASSERT_EQ(mkfifo(TestPath("pipe.xml").c_str(), 0600), 0);
+    EXPECT_THAT(LoadXmlFile(TestPath("pipe.xml")).error,
+                testing::AllOf(testing::HasSubstr(TestPath("pipe.xml")), testing::HasSubstr("not a regular file")));
     std::filesystem::resize_file(WriteTestFile("huge.xml", "<a>"), uint64_t{1} << 40);
     EXPECT_THAT(LoadXmlFile(TestPath("huge.xml")).error, testing::HasSubstr("Low memory"));
     EXPECT_THAT(LoadXmlFile(WriteTestFile("bad.xml", "<a>\n</b>")).error, testing::StartsWith("Ln 2, Col"));
