@@ -184,6 +184,21 @@ TEST_F(Adding, ADamagedFileIsToldAsDamaged)
     EXPECT_EQ(adder.DamagedFileCount(), 2);
 }
 
+// A hybrid WavPack file in a folder is one track, its correction file read with it; alone, the correction file is no
+// sound, and not damaged sound.
+TEST_F(Adding, AWavPackCorrectionFileIsReadWithItsHybridFile)
+{
+    RunTool({"wavpack", "-q", "-y", "-b256", "-c", MakeTone("album/song.wav", 1), "-o", TestPath("album/song.wv")});
+    DeleteFile(TestPath("album/song.wav"));
+    adder.AddPath(TestPath("album"));
+    EXPECT_THAT(Entries(), ElementsAre("song"));
+    compilation.Clear();
+    messages.Expect("cannot be opened as an audio file", "Continue");
+    adder.AddFiles({TestPath("album/song.wvc")});
+    EXPECT_TRUE(compilation.IsEmpty());
+    EXPECT_EQ(adder.DamagedFileCount(), 0);
+}
+
 // A sound editor that hands a track back damaged: the message says so, on an audio CD and on an MP3 disc.
 TEST_F(Editing, ATrackThatTheSoundEditorDamagesIsToldAsDamaged)
 {
