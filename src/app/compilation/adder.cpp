@@ -163,19 +163,6 @@ AddResult Adder::AddPathToCompilation(LTaskContext& task, const std::string& pat
     return m_compilation.Kind() == DiscKind::Audio ? AddAudioTrack(task, path, place.row) : AddVideoFile(task, path);
 }
 
-namespace {
-
-// A WavPack correction file is read with the hybrid file beside it, and is no track of its own.
-bool IsCorrectionFileOf(const std::string& name, const LStringList& names)
-{
-    if (!HasExtension(name, ".wvc"))
-        return false;
-    const std::string_view stem = std::string_view(name).substr(0, name.size() - 1);
-    return std::ranges::any_of(names, [&](const std::string& other) { return EqualsNoCase(other, stem); });
-}
-
-} // namespace
-
 AddResult Adder::AddFolderContents(LTaskContext& task, const SourceFile& folder, AddPlace place)
 {
     AddResult result = AddResult::Added;

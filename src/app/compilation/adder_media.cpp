@@ -270,7 +270,10 @@ void Adder::CollectDroppedTracks(const std::string& path, LStringList& files)
         return;
     }
     VisitFolder(*file, [&](LStringList names) {
-        std::erase_if(names, IsHiddenFromMediaDiscs);
+        const LStringList all = names;
+        std::erase_if(names, [&](const std::string& name) {
+            return IsHiddenFromMediaDiscs(name) || IsCorrectionFileOf(name, all);
+        });
         SortNaturally(names);
         for (const std::string& name : names)
             CollectDroppedTracks(PathCombine(path, name), files);

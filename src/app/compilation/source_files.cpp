@@ -75,6 +75,14 @@ bool IsHiddenFromMediaDiscs(std::string_view name)
     return name.starts_with('.') || name.starts_with("__MACOSX");
 }
 
+bool IsCorrectionFileOf(std::string_view name, const LStringList& names)
+{
+    if (!HasExtension(name, ".wvc"))
+        return false;
+    const std::string_view stem = name.substr(0, name.size() - 1);
+    return std::ranges::any_of(names, [&](const std::string& other) { return EqualsNoCase(other, stem); });
+}
+
 bool HasNonMediaExtension(std::string_view path)
 {
     return HasAnyExtension(path, kNonMediaExtensions);

@@ -22,6 +22,9 @@ LDateTime GetFileCreationTime(const SourceFile& file);
 // Hidden entries and the leftovers of archives, which are never taken for tracks or titles.
 bool IsHiddenFromMediaDiscs(std::string_view name);
 
+// A WavPack correction file whose hybrid file is among `names`: it is read with that file, and is no track of its own.
+bool IsCorrectionFileOf(std::string_view name, const LStringList& names);
+
 // Documents, pictures and programs: never a track or a title.
 bool HasNonMediaExtension(std::string_view path);
 bool HasVideoExtension(std::string_view path);

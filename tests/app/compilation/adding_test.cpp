@@ -193,6 +193,9 @@ TEST_F(Adding, AWavPackCorrectionFileIsReadWithItsHybridFile)
     adder.AddPath(TestPath("album"));
     EXPECT_THAT(Entries(), ElementsAre("song"));
     compilation.Clear();
+    adder.AddDropped({TestPath("album")});
+    EXPECT_THAT(Entries(), ElementsAre("song"));
+    compilation.Clear();
     messages.Expect("cannot be opened as an audio file", "Continue");
     adder.AddFiles({TestPath("album/song.wvc")});
     EXPECT_TRUE(compilation.IsEmpty());
