@@ -123,6 +123,7 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "flac", "whole.mka"},
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "whole.tta"},
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "-movflags", "+faststart", "whole.m4a"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "indexed-last.m4a"}, // its index after the sound
         {"sh", "-c", "jmac c2 whole.wav whole.ape >/dev/null"},
     };
     for (const LStringList& encoding : encodings)
@@ -157,6 +158,7 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole.ape", "changed.ape", Harm::ChangedByte, ApeJudge},
         {"whole.ape", "cut.ape", Harm::Cut, ShorterThanStatedJudge},
         {"whole.m4a", "cut.m4a", Harm::Cut, ShorterThanStatedJudge},
+        {"indexed-last.m4a", "cut-before-index.m4a", Harm::Cut, ShorterThanStatedJudge},
     };
     std::vector<DamagedSoundFile> files;
     for (const auto& row : cases) {

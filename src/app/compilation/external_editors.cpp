@@ -44,6 +44,7 @@ std::optional<std::string> SaveSoundForEditing(Messages& messages, const LAudioC
 
 void ReloadTrack(Messages& messages, Compilation& compilation, TrackItem& item)
 {
+    bool damaged = false;
     const TaskResult result = messages.RunTask(item.path, [&](LTaskContext& task) {
         item.track.path = item.path;
         item.lostMs = 0;
@@ -53,20 +54,30 @@ void ReloadTrack(Messages& messages, Compilation& compilation, TrackItem& item)
                                  &item.lostMs)) {
             case ConversionResult::Done:
                 break;
-            case ConversionResult::BadInput:
             case ConversionResult::Damaged:
+                damaged = true;
+                return TaskResult::Failed;
+            case ConversionResult::BadInput:
                 return TaskResult::Failed;
             case ConversionResult::Cancelled:
             case ConversionResult::CannotStore:
                 return TaskResult::Cancelled;
             }
         }
-        return OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels);
+        const TaskResult opened = OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels);
+        damaged = opened == TaskResult::Failed && IsFoundDamaged(item.track.source);
+        return opened;
     });
     item.roundedSize = GetRoundedFileSize(item.track.path);
     if (result == TaskResult::Done) {
         item.durationMs = item.track.source->GetLengthMs();
         item.track.lengthOverride = 0;
+    } else if (result == TaskResult::Failed && damaged) {
+        messages.ShowError(
+            FormatString("The file %s is damaged: its sound fails the checks that its format carries, or "
+                         "ends before the length that the file states.",
+                         messages.Name(item.path)),
+            "Damaged File");
     } else if (result == TaskResult::Failed) {
         messages.ShowError(FormatString("Unable to open file %s", messages.Name(item.path)), "Open error");
     }

@@ -143,8 +143,11 @@ private:
         m_counts.stopped = result == AddResult::Stop || m_task.IsCancelled();
         m_counts.full = m_counts.stopped && !m_task.IsCancelled() && m_compilation.Type() == CompilationType::AudioCd &&
                         m_compilation.RowCount() >= kMaxAudioCdTracks;
-        if (result == AddResult::Skipped && m_messages.IsQuiet())
+        // A damaged file has already said why it is left out.
+        const size_t damaged = m_adder.DamagedFileCount();
+        if (result == AddResult::Skipped && m_messages.IsQuiet() && damaged == m_damagedTold)
             m_messages.LogSkipped(path);
+        m_damagedTold = damaged;
         return !m_counts.stopped;
     }
 
@@ -278,6 +281,7 @@ private:
     Adder& m_adder;
     Messages& m_messages;
     ProjectCounts m_counts;
+    size_t m_damagedTold = m_adder.DamagedFileCount();
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "audio/readers/ffmpeg_packet_decoder.h"
 #include "audio/readers/wavpack_reader.h"
+#include "base/bytes.h"
+#include "base/file.h"
 #include "base/file_system.h"
 
 #include <algorithm>
@@ -330,6 +332,34 @@ private:
     int64_t m_concealedUpTo = 0;   // in packets: those before were counted, and a seek back reads them again
 };
 
+// Whether the file is of the MP4 family, starting with its type box, and one of the boxes at its top states more bytes
+// than are left: a download or a copy that broke off, often before the index that the file keeps at its end.
+bool IsCutMp4File(const std::string& path)
+{
+    LBufferedFileReader file(path);
+    if (!file.IsOpen())
+        return false;
+    const uint64_t size = file.Size();
+    for (uint64_t offset = 0; offset + 8 <= size;) {
+        const LByteBuffer header = file.ReadBytesAt(offset, 16);
+        ByteReader reader(header);
+        uint64_t boxSize = reader.U32Be();
+        const uint32_t type = reader.U32Be();
+        if (offset == 0 && type != FourCc("ftyp"))
+            return false;
+        if (boxSize == 1)
+            boxSize = reader.U64Be();
+        if (boxSize == 0 || !reader.Ok()) // the last box, up to the end
+            return false;
+        if (boxSize < 8)
+            return false; // not boxes at all
+        if (boxSize > size - offset)
+            return true;
+        offset += boxSize;
+    }
+    return false;
+}
+
 } // namespace
 
 LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& path, int streamIndex)
@@ -339,7 +369,7 @@ LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& pat
     const std::optional<FileState> state = GetFileState(path);
     std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(path, streamIndex);
     if (!decoder)
-        return LSoundSource::MakeNull(SoundState::NothingOpened);
+        return LSoundSource::MakeNull(IsCutMp4File(path) ? SoundState::Corrupt : SoundState::NothingOpened);
     std::optional<StreamIndex> index = BuildIndex(task, *decoder);
     if (!index && decoder->HasChangedFormat() && !task.IsCancelled()) {
         // Joined files, most likely. Each part is converted to the rate that the stream began with, and to stereo

@@ -3,6 +3,7 @@
 #include "audio/sources/sample_conversion.h"
 #include "base/file.h"
 #include "base/file_system.h"
+#include "base/path.h"
 
 #include <array>
 #include <memory>
@@ -302,6 +303,9 @@ LSoundSource OpenWavPackFile(const std::string& path)
 {
     if (!StartsAsWavPack(path))
         return LSoundSource::MakeNull(SoundState::NothingOpened);
+    // A correction file holds no sound of its own: it is read beside the hybrid file that it belongs to.
+    if (HasExtension(path, ".wvc"))
+        return LSoundSource::MakeNull(SoundState::UnknownFormat);
     const WavPackContext context = OpenContext(path);
     if (!context)
         return LSoundSource::MakeNull(SoundState::Corrupt);

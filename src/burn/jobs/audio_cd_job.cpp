@@ -179,8 +179,9 @@ public:
 
     BurnErrorCode Burn()
     {
-        for (const auto step : {&AudioCdBurner::CheckDisc, &AudioCdBurner::OpenTracks, &AudioCdBurner::CheckFiles,
-                                &AudioCdBurner::LayOut, &AudioCdBurner::Normalize, &AudioCdBurner::Record}) {
+        // The layout needs only the lengths: tracks that do not fit are refused before every file is read.
+        for (const auto step : {&AudioCdBurner::CheckDisc, &AudioCdBurner::OpenTracks, &AudioCdBurner::LayOut,
+                                &AudioCdBurner::CheckFiles, &AudioCdBurner::Normalize, &AudioCdBurner::Record}) {
             if (BurnErrorCode error = (this->*step)(); error.Failed())
                 return error;
         }

@@ -1,7 +1,9 @@
 #include "app/compilation/audio_preparation.h"
+#include "app/compilation/external_editors.h"
 #include "app/compilation/name_checks.h"
 #include "base/path.h"
 #include "tests/app/compilation/workbench.h"
+#include "tests/support/fake_program.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
 
@@ -180,6 +182,42 @@ TEST_F(Adding, ADamagedFileIsToldAsDamaged)
     adder.AddFiles({TestPath("changed.flac"), good});
     EXPECT_TRUE(compilation.IsEmpty());
     EXPECT_EQ(adder.DamagedFileCount(), 2);
+}
+
+// A hybrid WavPack file in a folder is one track, its correction file read with it; alone, the correction file is no
+// sound, and not damaged sound.
+TEST_F(Adding, AWavPackCorrectionFileIsReadWithItsHybridFile)
+{
+    RunTool({"wavpack", "-q", "-y", "-b256", "-c", MakeTone("album/song.wav", 1), "-o", TestPath("album/song.wv")});
+    DeleteFile(TestPath("album/song.wav"));
+    adder.AddPath(TestPath("album"));
+    EXPECT_THAT(Entries(), ElementsAre("song"));
+    compilation.Clear();
+    adder.AddDropped({TestPath("album")});
+    EXPECT_THAT(Entries(), ElementsAre("song"));
+    compilation.Clear();
+    messages.Expect("cannot be opened as an audio file", "Continue");
+    adder.AddFiles({TestPath("album/song.wvc")});
+    EXPECT_TRUE(compilation.IsEmpty());
+    EXPECT_EQ(adder.DamagedFileCount(), 0);
+}
+
+// A sound editor that hands a track back damaged: the message says so, on an audio CD and on an MP3 disc.
+TEST_F(Editing, ATrackThatTheSoundEditorDamagesIsToldAsDamaged)
+{
+    const FakeProgram editor("Ambrite",
+                             R"sh(python3 -c "import sys; p = sys.argv[1]; b = bytearray(open(p, 'rb').read()); )sh"
+                             R"sh(b[len(b) // 2] ^= 0x10; open(p, 'wb').write(b)" "$1")sh");
+    for (const CompilationType type : {AudioCd, Mp3Cd}) {
+        SCOPED_TRACE(int(type));
+        compilation.Clear();
+        switcher.SwitchTo(type);
+        RunTool({"wavpack", "-q", "-y", MakeTone("song.wav", 2), "-o", TestPath("song.wv")});
+        adder.AddFiles({TestPath("song.wv")});
+        ASSERT_EQ(compilation.RowCount(), 1);
+        messages.Expect(TestPath("song.wv") + " is damaged");
+        EditTrackExternally(messages, compilation, 0);
+    }
 }
 
 TEST_F(Adding, FilesKeepTheirOrderInFrontOfARow)

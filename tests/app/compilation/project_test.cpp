@@ -77,6 +77,26 @@ TEST_F(Project, TracksComeBackWithTheirTextsAndMissingOnesAreCounted)
     EXPECT_THAT(Entries(), ElementsAre("Salt & <Pepper>"));
 }
 
+// A damaged track is told once, as damaged, where a script hears of every file that a project leaves out.
+TEST_F(Project, ADamagedTrackIsToldOnceAsDamaged)
+{
+    const std::string good = MakeTone("good.wav", 1);
+    RunTool({"wavpack", "-q", "-y", good, "-o", TestPath("changed.wv")});
+    LByteBuffer bytes = ReadBytes(TestPath("changed.wv"));
+    bytes[bytes.size() / 2] ^= 0x10;
+    WriteTestFile("changed.wv", bytes);
+    const std::string gone = TestPath("gone.wav");
+    const QuietScope quiet(messages);
+    messages.Expect("found 1 of 3 files");
+    ASSERT_TRUE(Open("0", FormatString(R"(<TrackList><Audiotrack file="%s"/><Audiotrack file="%s"/>)"
+                                       R"(<Audiotrack file="%s"/></TrackList>)",
+                                       good, TestPath("changed.wv"), gone)));
+    EXPECT_THAT(Entries(), ElementsAre("good"));
+    EXPECT_THAT(messages.log, HasSubstr(TestPath("changed.wv") + " is damaged"));
+    EXPECT_THAT(messages.log, Not(HasSubstr("Skipped " + TestPath("changed.wv"))));
+    EXPECT_THAT(messages.log, HasSubstr("Skipped " + gone));
+}
+
 // A project's disc type is the project's: the next new compilation, and the next run, have the type last chosen.
 TEST_F(Project, ItsDiscTypeIsNotRememberedForTheNextCompilation)
 {

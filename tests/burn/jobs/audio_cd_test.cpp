@@ -246,6 +246,16 @@ TEST_F(AudioCd, AnUnfinalisedDiscTakesMoreTracks)
     EXPECT_THAT(Burn(), EndsAs(DiscNotEmpty));
 }
 
+TEST_F(AudioCd, TracksLongerThanTheDiscAreRefusedBeforeTheirFilesAreRead)
+{
+    AddTrack(400 * kSector);
+    AddTrack(400 * kSector);
+    drive.InsertBlank("CD-R", 800);
+    settings.finalize = false;
+    EXPECT_THAT(Burn(), EndsAs(DiscTooSmall));
+    EXPECT_THAT(task.statuses, testing::Not(testing::Contains("Checking the files")));
+}
+
 TEST_F(AudioCd, OverburningIsNeverTriedTrackAtOnce)
 {
     const std::vector tracks = {AddTrack(400 * kSector), AddTrack(400 * kSector)};
