@@ -109,9 +109,7 @@ std::string_view WithoutLayout(std::string_view text)
 
 class TreeBuilder {
 public:
-    explicit TreeBuilder(std::span<const XmlChildLimit> limits) : m_limits(limits) {}
-
-    XmlParseResult Parse(std::string_view document)
+    explicit TreeBuilder(std::span<const XmlChildLimit> limits) : m_limits(limits)
     {
         XML_Parser parser = m_parser.get();
         XML_SetUserData(parser, this);
@@ -129,9 +127,39 @@ public:
         });
         XML_SetEntityDeclHandler(parser,
                                  [](void* self, auto...) { Self(self).Refuse("entity declarations are not allowed"); });
+    }
 
+    XmlParseResult Parse(std::string_view document)
+    {
+        XML_Parser parser = m_parser.get();
         const int length = int(std::min<size_t>(document.size(), INT_MAX));
-        if (XML_Parse(parser, document.data(), length, XML_TRUE) == XML_STATUS_OK)
+        return Result(XML_Parse(parser, document.data(), length, XML_TRUE) == XML_STATUS_OK);
+    }
+
+    // A piece at a time, so that neither the file nor a copy of it is held whole. Null when it cannot be read.
+    std::optional<XmlParseResult> Parse(LBufferedFileReader& file)
+    {
+        constexpr int kPieceBytes = 1 << 20;
+        XML_Parser parser = m_parser.get();
+        for (;;) {
+            void* piece = XML_GetBuffer(parser, kPieceBytes);
+            if (!piece) {
+                Refuse("there is not enough memory for the document");
+                return Result(false);
+            }
+            const size_t length = file.Read(MutableByteSpan(static_cast<uint8_t*>(piece), kPieceBytes));
+            if (file.Error() != 0)
+                return std::nullopt;
+            if (XML_ParseBuffer(parser, int(length), length == 0) != XML_STATUS_OK || length == 0)
+                return Result(length == 0 && XML_GetErrorCode(parser) == XML_ERROR_NONE && !m_refusal);
+        }
+    }
+
+private:
+    XmlParseResult Result(bool parsed)
+    {
+        XML_Parser parser = m_parser.get();
+        if (parsed)
             return {.root = std::move(m_document.children.front())};
 
         const char* reason = m_refusal ? m_refusal : XML_ErrorString(XML_GetErrorCode(parser));
@@ -139,7 +167,6 @@ public:
                                       XML_GetCurrentColumnNumber(parser) + 1, reason)};
     }
 
-private:
     static TreeBuilder& Self(void* userData) { return *static_cast<TreeBuilder*>(userData); }
 
     // No exception may pass through the parser's C code: a tree that outgrows memory ends the parse instead. Once
@@ -296,10 +323,11 @@ XmlParseResult LoadXmlFile(const std::string& path, std::span<const XmlChildLimi
     if (GetFileSize(path).value_or(0) > GetUsableMemory() / bytesPerFileByte)
         return {.error = "Conversion failed. Low memory. The file is too large to convert."};
 
-    const std::optional<LByteBuffer> bytes = ReadWholeFile(path);
-    if (!bytes)
+    LBufferedFileReader file(path);
+    std::optional<XmlParseResult> parsed = file.IsOpen() ? TreeBuilder(limits).Parse(file) : std::nullopt;
+    if (!parsed)
         return {.error = FormatString("Cannot open xml file: %s", EscapeName(path))};
-    return LXmlNode::Parse(AsText(*bytes), limits);
+    return std::move(*parsed);
 }
 
 } // namespace tolvane
