@@ -74,16 +74,21 @@ void WriteElement(std::string& out, const LXmlNode& node, int level)
         AppendEscaped(out, value);
         out += '"';
     }
-    if (node.text.empty() && node.children.empty()) {
+    if (node.text.empty() && node.children.empty() && node.omitted.empty()) {
         out.append("/>").append(lineEnd);
         return;
     }
     out += '>';
     AppendEscaped(out, node.text);
-    if (!node.children.empty()) {
+    if (!node.children.empty() || !node.omitted.empty()) {
         out += lineEnd;
         for (const LXmlNode& child : node.children)
             WriteElement(out, child, level >= 0 ? level + 1 : level);
+        const std::string childIndent = level >= 0 ? indent + '\t' : indent;
+        for (const auto& [name, count] : node.omitted) {
+            for (size_t each = 0; each < count; ++each)
+                out.append(childIndent).append("<").append(name).append("/>").append(lineEnd);
+        }
         out += indent;
     }
     out += "</" + node.name + ">\n";
@@ -104,7 +109,7 @@ std::string_view WithoutLayout(std::string_view text)
 
 class TreeBuilder {
 public:
-    XmlParseResult Parse(std::string_view document)
+    explicit TreeBuilder(std::span<const XmlChildLimit> limits) : m_limits(limits)
     {
         XML_Parser parser = m_parser.get();
         XML_SetUserData(parser, this);
@@ -115,13 +120,46 @@ public:
             },
             [](void* self, const char*) { Self(self).Guarded([](TreeBuilder& builder) { builder.Close(); }); });
         XML_SetCharacterDataHandler(parser, [](void* self, const char* text, int length) {
-            Self(self).Guarded([&](TreeBuilder& builder) { builder.m_open.back()->text.append(text, size_t(length)); });
+            Self(self).Guarded([&](TreeBuilder& builder) {
+                if (builder.m_skipped == 0)
+                    builder.m_open.back()->text.append(text, size_t(length));
+            });
         });
         XML_SetEntityDeclHandler(parser,
                                  [](void* self, auto...) { Self(self).Refuse("entity declarations are not allowed"); });
+    }
 
+    XmlParseResult Parse(std::string_view document)
+    {
+        XML_Parser parser = m_parser.get();
         const int length = int(std::min<size_t>(document.size(), INT_MAX));
-        if (XML_Parse(parser, document.data(), length, XML_TRUE) == XML_STATUS_OK)
+        return Result(XML_Parse(parser, document.data(), length, XML_TRUE) == XML_STATUS_OK);
+    }
+
+    // A piece at a time, so that neither the file nor a copy of it is held whole. Null when it cannot be read.
+    std::optional<XmlParseResult> Parse(LBufferedFileReader& file)
+    {
+        constexpr int kPieceBytes = 1 << 20;
+        XML_Parser parser = m_parser.get();
+        for (;;) {
+            void* piece = XML_GetBuffer(parser, kPieceBytes);
+            if (!piece) {
+                Refuse("there is not enough memory for the document");
+                return Result(false);
+            }
+            const size_t length = file.Read(MutableByteSpan(static_cast<uint8_t*>(piece), kPieceBytes));
+            if (file.Error() != 0)
+                return std::nullopt;
+            if (XML_ParseBuffer(parser, int(length), length == 0) != XML_STATUS_OK || length == 0)
+                return Result(length == 0 && XML_GetErrorCode(parser) == XML_ERROR_NONE && !m_refusal);
+        }
+    }
+
+private:
+    XmlParseResult Result(bool parsed)
+    {
+        XML_Parser parser = m_parser.get();
+        if (parsed)
             return {.root = std::move(m_document.children.front())};
 
         const char* reason = m_refusal ? m_refusal : XML_ErrorString(XML_GetErrorCode(parser));
@@ -129,7 +167,6 @@ public:
                                       XML_GetCurrentColumnNumber(parser) + 1, reason)};
     }
 
-private:
     static TreeBuilder& Self(void* userData) { return *static_cast<TreeBuilder*>(userData); }
 
     // No exception may pass through the parser's C code: a tree that outgrows memory ends the parse instead. Once
@@ -148,16 +185,39 @@ private:
 
     void Open(const char* name, const char** attributes)
     {
+        if (m_open.size() + m_skipped >= kMaxDepth) {
+            Refuse("elements are nested too deeply");
+            return;
+        }
+        if (m_skipped > 0 || IsPastLimit(name)) {
+            if (m_skipped++ == 0)
+                ++m_open.back()->omitted[name];
+            return;
+        }
         LXmlNode& node = m_open.back()->AddChild(name);
         for (; *attributes; attributes += 2)
             node.attributes.emplace(attributes[0], WithRawBytes(attributes[1]));
         m_open.push_back(&node);
-        if (m_open.size() > kMaxDepth)
-            Refuse("elements are nested too deeply");
+        m_kept.emplace_back(m_limits.size(), 0);
+    }
+
+    // Counts the child among its parent's when it is not.
+    bool IsPastLimit(std::string_view name)
+    {
+        const auto limit = std::ranges::find(m_limits, name, &XmlChildLimit::name);
+        if (limit == m_limits.end())
+            return false;
+        size_t& kept = m_kept.back()[size_t(limit - m_limits.begin())];
+        return kept++ >= limit->most;
     }
 
     void Close()
     {
+        if (m_skipped > 0) {
+            --m_skipped;
+            return;
+        }
+        m_kept.pop_back();
         LXmlNode& node = *m_open.back();
         node.text = WithRawBytes(node.children.empty() ? node.text : WithoutLayout(node.text));
         m_open.pop_back();
@@ -170,16 +230,19 @@ private:
     }
 
     CHandle<XML_ParserStruct, XML_ParserFree> m_parser{XML_ParserCreate(nullptr)};
+    std::span<const XmlChildLimit> m_limits;
     LXmlNode m_document;
     std::vector<LXmlNode*> m_open{&m_document};
+    std::vector<std::vector<size_t>> m_kept{std::vector<size_t>(m_limits.size())}; // by limit, for each open element
+    size_t m_skipped = 0;                                                          // open elements read over
     const char* m_refusal = nullptr;
 };
 
 } // namespace
 
-XmlParseResult LXmlNode::Parse(std::string_view document)
+XmlParseResult LXmlNode::Parse(std::string_view document, std::span<const XmlChildLimit> limits)
 {
-    return TreeBuilder().Parse(document);
+    return TreeBuilder(limits).Parse(document);
 }
 
 LXmlNode& LXmlNode::AddChild(std::string_view childName, std::string_view childText)
@@ -206,6 +269,13 @@ std::vector<const LXmlNode*> LXmlNode::Children(std::string_view childName) cons
             found.push_back(&child);
     }
     return found;
+}
+
+size_t LXmlNode::CountChildren(std::string_view childName) const
+{
+    const auto past = omitted.find(childName);
+    return size_t(std::ranges::count(children, childName, &LXmlNode::name)) +
+           (past == omitted.end() ? 0 : past->second);
 }
 
 const std::string& LXmlNode::GetText() const
@@ -242,19 +312,23 @@ std::string LXmlNode::WriteDocument() const
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Write();
 }
 
-XmlParseResult LoadXmlFile(const std::string& path)
+XmlParseResult LoadXmlFile(const std::string& path, std::span<const XmlChildLimit> limits)
 {
-    constexpr uint64_t kTreeBytesPerFileByte = 20;
+    // A tree takes many times the bytes of its file, unless limits keep it to what its reader uses: then mostly the
+    // file itself is held.
+    const uint64_t bytesPerFileByte = limits.empty() ? 20 : 2;
 
     if (!FileExists(path))
         return {.error = FormatString("File does not exist: %s", EscapeName(path))};
-    if (GetFileSize(path).value_or(0) > GetUsableMemory() / kTreeBytesPerFileByte)
+    if (GetFileSize(path).value_or(0) > GetUsableMemory() / bytesPerFileByte)
         return {.error = "Conversion failed. Low memory. The file is too large to convert."};
 
-    const std::optional<LByteBuffer> bytes = ReadWholeFile(path);
-    if (!bytes)
-        return {.error = FormatString("Cannot open xml file %s: %s", EscapeName(path), DescribeOpenError(errno))};
-    return LXmlNode::Parse(AsText(*bytes));
+    LBufferedFileReader file(path);
+    std::optional<XmlParseResult> parsed = file.IsOpen() ? TreeBuilder(limits).Parse(file) : std::nullopt;
+    if (!parsed)
+        return {.error =
+                    FormatString("Cannot open xml file %s: %s", EscapeName(path), DescribeOpenError(file.Error()))};
+    return std::move(*parsed);
 }
 
 } // namespace tolvane

@@ -4,19 +4,30 @@
 #include "base/text.h"
 
 #include <list>
+#include <map>
+#include <span>
 
 namespace tolvane {
 
 struct XmlParseResult;
+
+// How many children of that name an element keeps at most. Those past it are read over, and only counted, so that a
+// document of a great many of them takes no more memory than its reader uses.
+struct XmlChildLimit {
+    std::string_view name;
+    size_t most = 0;
+};
 
 struct LXmlNode {
     std::string name;
     LStringMap attributes;
     std::string text;             // white space that only separates children is not kept
     std::list<LXmlNode> children; // a list, so that adding one leaves references to the others valid
+    // By name, the children that a limit read over. Write keeps their number, as empty elements after the others.
+    std::map<std::string, size_t, std::less<>> omitted;
 
     // Refuses entity declarations and nesting deeper than any of our documents, so that no input can exhaust us.
-    static XmlParseResult Parse(std::string_view document);
+    static XmlParseResult Parse(std::string_view document, std::span<const XmlChildLimit> limits = {});
 
     LXmlNode& AddChild(std::string_view childName, std::string_view childText = {});
 
@@ -25,6 +36,8 @@ struct LXmlNode {
     LXmlNode* FindChild(std::string_view childName);
 
     std::vector<const LXmlNode*> Children(std::string_view childName) const;
+    // Those of that name that the document had, also those that a limit read over.
+    size_t CountChildren(std::string_view childName) const;
 
     // Its own text, else its first child's.
     const std::string& GetText() const;
@@ -48,6 +61,6 @@ struct XmlParseResult {
 };
 
 // The file may be in UTF-8 or UTF-16. One whose tree might not fit into memory is refused.
-XmlParseResult LoadXmlFile(const std::string& path);
+XmlParseResult LoadXmlFile(const std::string& path, std::span<const XmlChildLimit> limits = {});
 
 } // namespace tolvane

@@ -395,6 +395,26 @@ TEST(Xml, RefusesWhatIsMalformedOrHostile)
                 HasSubstr("entity"));
 }
 
+// Children past a limit are read over whole, with what they hold, and only counted; writing keeps their number.
+TEST(Xml, KeepsNoMoreChildrenOfANameThanALimitAllows)
+{
+    const XmlChildLimit limits[] = {{.name = "b", .most = 1}};
+    const std::optional<LXmlNode> read =
+        LXmlNode::Parse("<a><b>kept</b><b><c>gone<b/></c></b>text<c><b/><b/></c><b/></a>", limits).root;
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text, "text");
+    EXPECT_EQ(read->Children("b").size(), 1);
+    EXPECT_EQ(read->CountChildren("b"), 3);
+    EXPECT_EQ(read->GetChildText("b"), "kept");
+    EXPECT_EQ(read->FindChild("c")->CountChildren("b"), 2) << "counted in each parent of its own";
+    EXPECT_EQ(read->CountChildren("c"), 1);
+
+    const std::optional<LXmlNode> again = LXmlNode::Parse(read->Write()).root;
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Children("b").size(), 3);
+    EXPECT_EQ(LXmlNode::Parse(read->Write(), limits).root->CountChildren("b"), 3);
+}
+
 // A tree that outgrows what the process may take must end the parse, not the process.
 TEST(Xml, EndsAParseThatRunsOutOfMemoryWithAnError)
 {

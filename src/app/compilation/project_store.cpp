@@ -112,7 +112,8 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
             "Invalid File");
         return false;
     }
-    XmlParseResult parsed = LoadXmlFile(path);
+    // A project carries its menu template, which is read as a template is.
+    XmlParseResult parsed = LoadXmlFile(path, kTemplateLimits);
     const std::optional<LXmlNode> document = std::move(parsed.root);
     const std::optional<CompilationType> type = document ? GetProjectType(*document) : std::nullopt;
     if (!type) {

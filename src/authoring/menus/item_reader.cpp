@@ -139,7 +139,8 @@ size_t MenuItemReader::ReadButtons(const LXmlNode& parent, DvdMenuPgc& page, int
         runningY = button.y + button.height;
         first = false;
     }
-    return elements.size() > room ? elements.size() - room : 0;
+    const size_t count = parent.CountChildren("button");
+    return count > room ? count - room : 0;
 }
 
 void MenuItemReader::ReadItem(const LXmlNode& element, DvdMenuItem& item, std::string_view defaultText, bool wide,

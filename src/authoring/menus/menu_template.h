@@ -17,6 +17,14 @@ inline constexpr std::string_view kCurrentTemplateName = "Current";
 // to be copied and read whole. A larger one is neither copied nor read, as if it were missing.
 inline constexpr uint64_t kLargestTemplateFileBytes = uint64_t{64} << 20;
 
+// What a template.xml is read with, also in a project: no more <menu> elements than the main menu and the menus of
+// all titles can hold pages, and no more <button> elements in one element than a page offers. Those past it are only
+// counted, so that the notes on what is left out give the template's own numbers.
+inline constexpr XmlChildLimit kTemplateLimits[] = {
+    {.name = "menu", .most = kMaxMenuPages * (LMovieManager::kMaxTitles + 1)},
+    {.name = "button", .most = kMaxMenuButtons},
+};
+
 // A regular file of at most kLargestTemplateFileBytes.
 bool IsTemplateFileSized(const std::string& path);
 // Why a file is not: "cannot be found", "is not a regular file" or "is larger than ...". Empty when it is.

@@ -33,8 +33,8 @@ Canvas ChooseCanvas(const LMovieManager& manager, bool wide)
 int CountRowsThatFitDvdPage(const LXmlNode& menu)
 {
     const LXmlNode* row = menu.FindChild("title");
-    const auto rowButtons = int(row ? std::max<size_t>(row->Children("button").size(), 1) : 1);
-    const int room = int(kMaxMenuButtons) - int(menu.Children("button").size()) - 2;
+    const auto rowButtons = int(row ? std::max<size_t>(row->CountChildren("button"), 1) : 1);
+    const int room = int(kMaxMenuButtons) - int(menu.CountChildren("button")) - 2;
     return std::max(room / rowButtons, 1);
 }
 
@@ -209,6 +209,11 @@ TemplateOutcome BuildMenuPages(const MenuTemplate& source, LMovieManager& manage
         if (builder.HasPages() && (!startTitle || builder.GetOwnerTitle() == 0))
             startTitle = builder.GetOwnerTitle();
     }
+    // Past what all the disc's menus can hold, a menu is not even read, so whose it would have been is not known.
+    if (const auto past = source.GetRoot().omitted.find("menu"); past != source.GetRoot().omitted.end())
+        files.Note(FormatString("The menu template has %d menus more than the %d that the menus of a disc can hold, "
+                                "so they are left out.",
+                                past->second, source.GetRoot().Children("menu").size()));
     for (const auto& [title, count] : pagesLeftOut)
         files.Note(FormatString("The menu template gives %s %d %s more than the %d that a menu has at most, so %s left "
                                 "out.",

@@ -232,6 +232,46 @@ TEST(MenuLayout, LeavesOutWhatADiscCannotUseAndSaysSo)
     }));
 }
 
+// A template.xml of the largest size that a template may hold names some 200,000 pages. Only what a disc can use is
+// kept of it, in the template and in its working copy, and the notes still give the template's own numbers.
+TEST(MenuLayout, AHugeTemplateTakesNoMoreMemoryThanADiscCanUse)
+{
+    for (const char* name : {"gradient.jpg", "gradient_button.png"})
+        WriteTestFile(FormatString("huge/%s", name), ReadBytes(PathCombine(Installed("gradient").GetFolder(), name)));
+    const std::string button = R"(<button><image file="./gradient_button.png"/><label fontsize="40">Play</label>
+        <command title="1">play</command><xpos>220</xpos><ypos>290</ypos><width>200</width><height>58</height></button>)";
+    const std::string page = R"(<menu title="root"><background file="./gradient.jpg" aspectratiomode="crop"/>
+        <text><label bold="true" fontsize="64" fontcolor="ffffff">My Movie</label><ypos>110</ypos></text>)" +
+                             button + "</menu>";
+    std::string xml = R"(<template><type>2</type><menu><background file="./gradient.jpg"/>)";
+    for (int each = 0; each < 100; ++each)
+        xml += button;
+    xml += "</menu>";
+    for (int each = 1; each < 200'000; ++each)
+        xml += page;
+    xml += "</template>";
+    ASSERT_GT(xml.size(), size_t{50} << 20);
+    WriteTestFile("huge/template.xml", xml);
+    const std::string folder = TestPath("huge");
+    xml = {};
+
+    const LStringList notes = {
+        "Page 1 of the main menu would have 100 buttons, and a page offers at most 36, so the last 64 are left out.",
+        "The menu template has 190100 menus more than the 9900 that the menus of a disc can hold, so they are left "
+        "out.",
+        "The menu template gives the main menu 9801 pages more than the 99 that a menu has at most, so they are left "
+        "out."};
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        const LMovieAuthor disc = MakeDisc(1);
+        const MenuTemplate huge(folder);
+        const TemplateOutcome built = huge.BuildPages(*disc.GetManager());
+        const bool builtWell = built && built.GetNotes() == notes && CountMenuPages(*disc.GetManager()) == 99;
+        const TemplateOutcome rebuilt = huge.SaveCurrent() ? BuildCurrentMenuPages(*disc.GetManager()) : built;
+        return builtWell && rebuilt && rebuilt.GetNotes() == notes && CountMenuPages(*disc.GetManager()) == 99 &&
+               GetMenuPageByIndex(*disc.GetManager(), 0)->buttons.size() == kMaxMenuButtons;
+    }));
+}
+
 // A file that cannot be shown leaves its item bare, and is named once, however many items name it.
 TEST(MenuTemplates, SayWhichFileLeavesAnItemBare)
 {
