@@ -113,8 +113,9 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     if (held.reply && !line.IsWrong() && line.ChangesCompilation())
         before = m_projects.Record();
     const bool succeeded = CarryOut(line, held.reply.GetFolder());
-    // From here on the launch's signal ends nothing, and does not cut the restoring short.
-    const bool takenBack = held.reply.Finish();
+    // From here on the launch's signal ends nothing, and does not cut the restoring short. Jobs that all worked were
+    // not cut by it: the line was carried out, whenever the signal came.
+    const bool takenBack = held.reply.Finish(succeeded && line.HasJob());
     if (before && takenBack)
         RestoreCompilation(*before);
     EndCommandLine(held, succeeded && !takenBack, takenBack);

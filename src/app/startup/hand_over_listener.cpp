@@ -132,7 +132,7 @@ void LaunchReply::HoldFor(std::string reason) const
     state.holdReason = std::move(reason);
 }
 
-bool LaunchReply::Finish() const
+bool LaunchReply::Finish(bool carriedOut) const
 {
     if (!m_channel)
         return false;
@@ -141,6 +141,9 @@ bool LaunchReply::Finish() const
     if (state.stage == State::Stage::Running) {
         EndHandedLineInterruption();
         state.stage = State::Stage::Finished;
+        // A signal that came after the line's last job had done its work has ended nothing of it.
+        if (carriedOut)
+            state.takenBack = 0;
     }
     return state.takenBack != 0;
 }

@@ -49,8 +49,9 @@ public:
     void HoldFor(std::string reason) const;
 
     // The line has run, but its answer waits: its launch's interruption ends no job any more. True when that
-    // interruption came first: what the line changed is then to be undone.
-    bool Finish() const;
+    // interruption came first: what the line changed is then to be undone. A line that is `carriedOut` has done all
+    // that it asked for, its jobs included, so that an interruption meanwhile came too late to end any of it.
+    bool Finish(bool carriedOut = false) const;
 
     // After Finish, for a line that ends the program once the work in the window allows: until the answer, its
     // launch's interruption takes that back, and ends the questions that the end waits on.

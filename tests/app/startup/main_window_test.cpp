@@ -294,7 +294,7 @@ TEST(SingleInstances, ASenderTellsAnOlderInstanceFromOneThatEndsBeforeItAnswers)
 
 // A launch's signal takes its line back while the line runs, and while the end of the program that it asked for
 // waits; the launch is told whether it did, so that it can say what became of its line. One that comes once the line
-// has run changes nothing.
+// has run changes nothing, nor does one that comes as the line's jobs have done their work.
 TEST(SingleInstances, TellALaunchWhetherItsSignalTookItsLineBack)
 {
     SingleInstance first;
@@ -302,8 +302,9 @@ TEST(SingleInstances, TellALaunchWhetherItsSignalTookItsLineBack)
     std::optional<LaunchReply> held;
     first.SetReceiver([&](const LStringList&, LaunchReply reply) { held = std::move(reply); });
 
-    enum class Signalled { WhileRunning, AfterTheLine, WhileTheEndWaits };
-    for (const Signalled when : {Signalled::WhileRunning, Signalled::AfterTheLine, Signalled::WhileTheEndWaits}) {
+    enum class Signalled { WhileRunning, AsItsJobsEnd, AfterTheLine, WhileTheEndWaits };
+    for (const Signalled when :
+         {Signalled::WhileRunning, Signalled::AsItsJobsEnd, Signalled::AfterTheLine, Signalled::WhileTheEndWaits}) {
         SCOPED_TRACE(int(when));
         // A launch of this version, by hand: it hands its line over, learns that it was taken, and is interrupted.
         LSilentTaskContext task;
@@ -317,7 +318,7 @@ TEST(SingleInstances, TellALaunchWhetherItsSignalTookItsLineBack)
         EXPECT_EQ(taken, kLineTaken);
         ASSERT_TRUE(Eventually([&] { return held.has_value(); }));
         ASSERT_TRUE(held->Begin());
-        if (when != Signalled::WhileRunning) {
+        if (when == Signalled::AfterTheLine || when == Signalled::WhileTheEndWaits) {
             EXPECT_FALSE(held->Finish());
         }
         if (when == Signalled::WhileTheEndWaits)
@@ -336,6 +337,9 @@ TEST(SingleInstances, TellALaunchWhetherItsSignalTookItsLineBack)
         if (when == Signalled::WhileRunning) {
             EXPECT_TRUE(held->Finish());
             EXPECT_FALSE(IsJobInterrupted()); // the line's undoing is not cut short
+        } else if (when == Signalled::AsItsJobsEnd) {
+            EXPECT_FALSE(held->Finish(true));
+            EXPECT_FALSE(IsJobInterrupted());
         }
 
         held->Send({.status = 0});
@@ -344,7 +348,7 @@ TEST(SingleInstances, TellALaunchWhetherItsSignalTookItsLineBack)
                   TaskResult::Done);
         const std::optional<HandOverReply> reply = ReceiveReplyAfterStatus(task, socket.Get(), status);
         ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->takenBack, when != Signalled::AfterTheLine);
+        EXPECT_EQ(reply->takenBack, when == Signalled::WhileRunning || when == Signalled::WhileTheEndWaits);
         EXPECT_FALSE(IsJobInterrupted());
         held.reset();
     }
