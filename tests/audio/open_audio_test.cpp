@@ -574,6 +574,7 @@ TEST(OpenAudio, JudgesAnUncompressedFileByTheBytesThatItHolds)
     } kSizes[] = {
         {10 * kSecond, 10 * kSecond},
         {10 * kSecond, 5 * kSecond},
+        {10 * kSecond, 10 * kSecond - 4000}, // a thousand frames short
         {kLong, kLong},
         {0x9000'0000, 0x9000'0000},
         {kLong, kSecond},

@@ -312,6 +312,13 @@ bool FFmpegPacketDecoder::IsLossless() const
     return IsLosslessCodec(m_stream->codecpar->codec_id);
 }
 
+bool FFmpegPacketDecoder::StatesExactEnd() const
+{
+    const AVCodecID codec = m_stream->codecpar->codec_id;
+    const bool isPcm = codec >= AV_CODEC_ID_FIRST_AUDIO && codec < AV_CODEC_ID_ADPCM_IMA_QT;
+    return isPcm && std::string_view(m_input->iformat->name) == "aiff";
+}
+
 bool FFmpegPacketDecoder::IsFrameStream() const
 {
     return std::ranges::find(kFrameStreams, m_input->iformat->name) != std::end(kFrameStreams);

@@ -57,6 +57,9 @@ public:
     // Where the stream should end, in frames from its start: as the file states for the stream, or for the whole
     // file where that holds nothing else; for a stream of frames, as an MP3 file's Xing or Info frame states.
     std::optional<int64_t> StatedEnd() const;
+    // Whether StatedEnd is a count of frames that the file must hold, to the last: that of the uncompressed samples
+    // of an AIFF or AIFF-C file, whose COMM chunk counts them.
+    bool StatesExactEnd() const;
     // A stream of frames that follow one another, whose times are only counted from the frames themselves.
     bool IsFrameStream() const;
     // The bytes between the packets so far that the demultiplexer passed over as damaged.

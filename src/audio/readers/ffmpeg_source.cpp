@@ -162,9 +162,11 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
             index.missingFrames = Shortfall(decoder, index.length);
         return index;
     }
-    // A lossless file that was cut short is as long as the sound that it holds, and fails where that ends.
+    // A lossless file that was cut short is as long as the sound that it holds, and fails where that ends. Where the
+    // file counts its frames exactly, one frame missing is a cut, as in a WAVE file.
     const std::optional<int64_t> stated = decoder.StatedEnd();
-    if (stated && *stated - index.length > decoder.SampleRate() / kMostMissingFramesPerSecond) {
+    const int64_t mostMissing = decoder.StatesExactEnd() ? 0 : decoder.SampleRate() / kMostMissingFramesPerSecond;
+    if (stated && *stated - index.length > mostMissing) {
         index.cutShort = true;
     } else if (decoder.HadReadError()) {
         index.damaged = true;
