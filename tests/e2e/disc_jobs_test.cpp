@@ -272,6 +272,23 @@ TEST(InterruptedRun, EndsAJobWhateverTheDriveWaitsFor)
     }
 }
 
+// Before the first sector is written, the files are read in full: a signal there leaves the disc as it was.
+TEST(InterruptedRun, SaysTheDiscWasNotWrittenWhenEndedBeforeWriting)
+{
+    SimulatedDrive drive("A", "CD-R");
+    LStringList arguments = {"-type", "audio"};
+    for (const char* name : {"tracks/a.flac", "tracks/b.flac", "tracks/c.flac"})
+        arguments.insert(arguments.end(), {"-file", MakeTone(name, 20 * 60)});
+    arguments.push_back("-burn");
+    HiddenRun run(drive, arguments);
+    // The job holds the drive from its first step.
+    ASSERT_TRUE(WaitUntil([&] { return drive.IsLocked(); }));
+    run.SendSignal(SIGTERM);
+    EXPECT_EQ(run.WaitForStatus(), 128 + SIGTERM);
+    EXPECT_THAT(run.ReadErrors(), HasSubstr("Ended by SIGTERM - the disc was not written to"));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
 TEST(KilledRun, LeavesTheEarlierImage)
 {
     const SimulatedDrive drive;

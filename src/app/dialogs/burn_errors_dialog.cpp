@@ -144,10 +144,14 @@ void ShowBurnErrors(Messages& messages, std::string_view successText, const Burn
 void LogCancelReason(Messages& messages, const BurnErrorCode& cancel)
 {
     const int signal = GetJobInterruption();
-    if ((!messages.IsHidden() && signal == 0) || cancel.first.message.empty())
-        return;
-    messages.Log(signal != 0 ? FormatString("%s - %s", DescribeInterruption(signal), cancel.first.message)
-                             : FormatBurnErrorLine(cancel.first));
+    if (signal != 0) {
+        // A cancel that carries no account of the disc came before its first sector was written.
+        const std::string_view account =
+            cancel.first.message.empty() ? std::string_view("the disc was not written to") : cancel.first.message;
+        messages.Log(FormatString("%s - %s", DescribeInterruption(signal), account));
+    } else if (messages.IsHidden() && !cancel.first.message.empty()) {
+        messages.Log(FormatBurnErrorLine(cancel.first));
+    }
 }
 
 } // namespace tolvane
