@@ -119,6 +119,22 @@ TEST(UnfinishedDownloads, AreCutShortWhereTheyEndAndCountWhatIsLostBetween)
     }
 }
 
+// Whether the pictures and the sound of the file, read to their end within the limits, are cut short as `cutShort`
+// says.
+bool ReadsToItsEnd(const std::string& path, bool cutShort)
+{
+    return PassesWithinLimits([&] {
+        LSilentTaskContext task;
+        const MediaSources media = OpenMediaFile(task, path);
+        if (!media.video.IsValid())
+            return false;
+        ReadFrameTimes(media.video);
+        ReadSoundToEnd(media.audio);
+        return (media.video.GetError() == VideoError::CutShort) == cutShort &&
+               (media.audio->GetState() == SoundState::Corrupt) == cutShort;
+    });
+}
+
 // A download that broke off in a stream without an index, as a client leaves it: zeros from some point to the size
 // that the file was to have. Each fails where its zeros begin; one that is only shorter makes a shorter title.
 TEST(UnfinishedDownloads, ThatEndInZerosAreCutShortInStreamsWithoutAnIndex)
@@ -140,16 +156,7 @@ TEST(UnfinishedDownloads, ThatEndInZerosAreCutShortInStreamsWithoutAnIndex)
         {MakeClip("whole.mpg", programStream), false},
     };
     for (const auto& [path, cutShort] : cases) {
-        EXPECT_TRUE(PassesWithinLimits([&] {
-            LSilentTaskContext task;
-            const MediaSources media = OpenMediaFile(task, path);
-            if (!media.video.IsValid())
-                return false;
-            ReadFrameTimes(media.video);
-            ReadSoundToEnd(media.audio);
-            return (media.video.GetError() == VideoError::CutShort) == cutShort &&
-                   (media.audio->GetState() == SoundState::Corrupt) == cutShort;
-        })) << path;
+        EXPECT_TRUE(ReadsToItsEnd(path, cutShort)) << path;
     }
 }
 
@@ -192,16 +199,7 @@ TEST(UnfinishedDownloads, AreNotTakenForPaddingThatTheContainerStates)
         {MakeZeroedClip("zeros.avi", recipe, 0.6, 1), true},
     };
     for (const auto& [path, cutShort] : cases) {
-        EXPECT_TRUE(PassesWithinLimits([&] {
-            LSilentTaskContext task;
-            const MediaSources media = OpenMediaFile(task, path);
-            if (!media.video.IsValid())
-                return false;
-            ReadFrameTimes(media.video);
-            ReadSoundToEnd(media.audio);
-            return (media.video.GetError() == VideoError::CutShort) == cutShort &&
-                   (media.audio->GetState() == SoundState::Corrupt) == cutShort;
-        })) << path;
+        EXPECT_TRUE(ReadsToItsEnd(path, cutShort)) << path;
     }
 }
 
