@@ -790,16 +790,27 @@ TEST_F(CommandLine, AHiddenRunWhoseDisplayStopsAnsweringEnds)
     EXPECT_FALSE(FileExists(GetPipePath("Tolvane")));
 }
 
-// What follows -version is not looked at, -hide included, and it needs no display. A running instance is not asked:
-// the version is that of the program that was launched.
+// Nothing else on a line with -version is looked at, -hide included, wherever the two stand, and it needs no display.
+// A running instance is not asked: the version is that of the program that was launched.
 TEST_F(CommandLine, VersionIsPrintedAndNothingElseIsDone)
 {
+    const std::string file = WriteTestFile("a.txt", "a");
+    for (const LStringList& line : {LStringList{"-version", "-hide", "-exit", "-file", file},
+                                    {"-VERSION", "-hide", "-exit", "-file", file},
+                                    {"-hide", "-version"},
+                                    {"-hide", "-file", file, "-Version"}}) {
+        const std::string name = Join(line, " ");
+        Launch alone(line, kNoDisplay);
+        EXPECT_EQ(alone.Status(), 0) << name;
+        EXPECT_EQ(alone.Output(), "Tolvane 15.00\n") << name;
+        EXPECT_EQ(alone.Errors(), "") << name;
+        EXPECT_FALSE(FileExists(GetPipePath("Tolvane"))) << name;
+    }
     Launch first = StartInstance();
-    for (const std::string_view version : {"-version", "-VERSION"}) {
-        Launch run({std::string(version), "-hide", "-exit", "-file", WriteTestFile("a.txt", "a")}, kNoDisplay);
-        EXPECT_EQ(run.Status(), 0) << version;
-        EXPECT_EQ(run.Output(), "Tolvane 15.00\n") << version;
-        EXPECT_EQ(run.Errors(), "") << version;
+    for (const LStringList& line : {LStringList{"-version", "-hide", "-exit"}, {"-hide", "-exit", "-version"}}) {
+        Launch run(line, kNoDisplay);
+        EXPECT_EQ(run.Status(), 0) << line.back();
+        EXPECT_EQ(run.Output(), "Tolvane 15.00\n") << line.back();
     }
     EXPECT_TRUE(first.IsRunning());
     EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
