@@ -817,6 +817,36 @@ TEST_F(CommandLine, VersionIsPrintedAndNothingElseIsDone)
     EXPECT_EQ(first.Status(), 0);
 }
 
+// Nobody can cancel a hidden run but a signal: a job that it refuses says why, and not that it was cancelled.
+TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
+{
+    SimulatedDrive small("A", "CD-R");
+    small.InsertBlank("CD-R", 300); // 4 seconds
+    const std::string tone = MakeTone("tone.wav", 10);
+    const std::string image = TestPath("out.iso");
+    const struct {
+        LStringList line;
+        std::string reason;
+    } cases[] = {
+        {{"-type", "datacd", "-drive", image, "-burn"}, "There are no files in the list to burn"},
+        {{"-type", "audio", "-drive", image, "-file", tone, "-burn"},
+         "does not support writing Audio CDs to an image file."},
+        {{"-type", "audio", "-drive", small.Name(), "-file", tone, "-burn"},
+         "are longer than a CD holds (0:00:04), so nothing was written."},
+        {{"-drive", small.Name(), "-isocreate", TestPath("copy.iso")}, "The source disc is blank"},
+    };
+    for (const auto& [line, reason] : cases) {
+        LStringList arguments{"-hide", "-exit"};
+        arguments.insert(arguments.end(), line.begin(), line.end());
+        Launch run(arguments, kNoDisplay);
+        EXPECT_EQ(run.Status(), 1) << reason;
+        const std::string errors = run.Errors();
+        EXPECT_THAT(errors, HasSubstr(reason));
+        EXPECT_THAT(errors, Not(HasSubstr("cancelled"))) << reason;
+        EXPECT_FALSE(small.WasAskedToRecord()) << reason;
+    }
+}
+
 // A misspelt switch would otherwise be a path that cannot be added, and the line would do nothing with status 0.
 TEST_F(CommandLine, AMisspeltSwitchFailsTheLineButAFileNamedLikeASwitchIsAdded)
 {

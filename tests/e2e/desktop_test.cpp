@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 
 namespace tolvane::test {
 namespace {
@@ -575,6 +576,64 @@ TEST_F(DesktopJourney, ASignalToALaunchTakesItsLinesQuestionAway)
     }
     SaveProjectAs("after.tvp");
     EXPECT_THAT(ReadText(TestPath("after.tvp")), testing::AllOf(HasSubstr("a.txt"), Not(HasSubstr("b.txt"))));
+}
+
+// A question that a handed-over line raises, and that the user of the window backs out of, ends that line where it
+// was asked: nothing that the line holds is done, and the compilation stays as it was. Only a No that the user chose
+// lets a project replace unsaved work.
+TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
+{
+    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
+    const std::string tone = MakeTone("tone.wav", 2);
+    const std::string project =
+        WriteTestFile("p.tvp", FormatString(R"(<TolvaneProject type="3"><File name="b.txt">%s</File></TolvaneProject>)",
+                                            WriteTestFile("b.txt", "b")));
+    const std::string big = WriteTestFile("big.bin", "");
+    std::filesystem::resize_file(big, uintmax_t{800} << 20); // more than a CD holds, and sparse
+    const GalleryRun program =
+        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    const struct {
+        LStringList line;
+        std::string question;
+        std::string answer;
+    } cases[] = {
+        {{"-type", "audio", "-file", tone, "-drive", TestPath("switch.iso"), "-burn"},
+         "switch",
+         "\"Confirm Switch\" was answered with Cancel, so nothing was done."},
+        {{"-clear", "-type", "audio", "-file", tone},
+         "switch-after-clear",
+         "\"Confirm Switch\" was answered with Cancel, so nothing was done."},
+        {{"-load", project}, "save-project", "\"Save Project\" was closed without an answer, so nothing was done."},
+        {{"-file", big, "-drive", TestPath("big.iso"), "-burn"},
+         "capacity",
+         "\"Disc Capacity Exceeded\" was answered with Cancel, so nothing was done."},
+    };
+    for (const auto& [line, question, answer] : cases) {
+        SCOPED_TRACE(question);
+        GalleryRun launch = LaunchWithin(60, line);
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+        desktop.SaveScreenshot(TestPath(question + ".png"));
+        Keys({"Escape"});
+        EXPECT_EQ(launch.WaitFor("status"), "status 1");
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr(answer)));
+        EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("cancelled"))));
+        ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    }
+    EXPECT_FALSE(FileExists(TestPath("switch.iso")));
+    EXPECT_FALSE(FileExists(TestPath("big.iso")));
+    SaveProjectAs("kept.tvp");
+    const std::string kept = ReadText(TestPath("kept.tvp"));
+    EXPECT_THAT(kept, AllOf(HasSubstr(R"(type="3")"), HasSubstr("a.txt"), Not(HasSubstr("tone.wav")),
+                            Not(HasSubstr("b.txt")), Not(HasSubstr("big.bin"))));
+
+    GalleryRun adding = LaunchWithin(60, {WriteTestFile("c.txt", "c")});
+    EXPECT_EQ(adding.WaitFor("status"), "status 0");
+    GalleryRun loading = LaunchWithin(60, {"-load", project});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    Keys({"alt+n"});
+    EXPECT_EQ(loading.WaitFor("status"), "status 0");
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - p.tvp"));
 }
 
 // A job that the user of the window cancels says so to the launch whose line it was.

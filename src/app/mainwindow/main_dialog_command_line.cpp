@@ -108,16 +108,22 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     // A launch without -hide wants to see the window, also where earlier lines left it hidden.
     if (held.reply && !line.hide && !line.IsWrong())
         SetHidden(false);
-    // A line that its launch's signal ends leaves nothing half done.
+    // A line that its launch's signal ends, or whose question the user backs out of, leaves nothing half done.
     std::optional<CompilationRecord> before;
-    if (held.reply && !line.IsWrong() && line.ChangesCompilation())
+    if (!line.IsWrong() && line.ChangesCompilation())
         before = m_projects.Record();
+    m_messages.TakeRefusal(); // one that ended an earlier line, or no line
+    m_jobWorked = false;
     const bool succeeded = CarryOut(line, held.reply.GetFolder());
+    const std::optional<std::string> refusal = succeeded ? std::nullopt : m_messages.TakeRefusal();
     // From here on the launch's signal ends nothing, and does not cut the restoring short. Jobs that all worked were
     // not cut by it: the line was carried out, whenever the signal came.
     const bool takenBack = held.reply.Finish(succeeded && line.HasJob());
-    if (before && takenBack)
+    if (before && (takenBack || refusal))
         RestoreCompilation(*before);
+    if (refusal && !takenBack)
+        m_messages.Log(
+            FormatString("%s, so %s.", *refusal, m_jobWorked ? "nothing more was done" : "nothing was done"));
     EndCommandLine(held, succeeded && !takenBack, takenBack);
 }
 
@@ -151,10 +157,11 @@ bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder
         SwitchTo(*line.type, SwitchOrigin::Program);
     }
 
-    bool succeeded = true;
+    // A question that the user backs out of ends the line where it was asked.
+    bool succeeded = !m_messages.HasRefusal();
     for (const CommandLine::Step& step : line.steps) {
         const QuietScope quiet(m_messages);
-        succeeded = succeeded && RunStep(step, listFolder);
+        succeeded = succeeded && RunStep(step, listFolder) && !m_messages.HasRefusal();
     }
     UpdateControls();
     // No job runs on what a signal left of the compilation.
@@ -331,12 +338,17 @@ bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath, 
     if (!imagePath.empty() && (line.burn || line.imageToWrite))
         ExplainImageTarget(m_messages, imagePath, launchFolder);
     // A signal's cancellation is named by the job; the user's in the window would leave the line's failure unsaid.
+    // A job that refused its work has said why, and a question that the user backed out of is named with the line.
     const auto run = [&](bool wanted, std::string_view job, const std::function<BurnErrorCode(DiscJobs&)>& work) {
         if (!wanted)
             return true;
+        const int texts = m_messages.CountTexts();
+        const int cancels = m_messages.CountCancels();
         const BurnErrorCode outcome = RunJob(work);
-        if (outcome.Is(BurnError::Cancelled) && GetJobInterruption() == 0)
+        const bool cancelled = m_messages.CountCancels() != cancels || m_messages.CountTexts() == texts;
+        if (outcome.Is(BurnError::Cancelled) && GetJobInterruption() == 0 && cancelled && !m_messages.HasRefusal())
             m_messages.Log(FormatString("%s was cancelled.", job));
+        m_jobWorked = m_jobWorked || !outcome.Failed();
         return !outcome.Failed();
     };
     return run(line.erase, "The erase",
