@@ -114,6 +114,8 @@ void Messages::Notify(std::string_view text, std::function<void()> show)
     if (!m_transcript)
         return show();
     Record(text);
+    if (m_printNotices)
+        PrintLines(text);
     m_heldNotices.push_back(std::move(show));
 }
 
@@ -143,9 +145,10 @@ std::string Messages::Name(std::string_view name) const
     return EscapeName(name);
 }
 
-void Messages::StartTranscript()
+void Messages::StartTranscript(bool printed)
 {
     m_transcript.emplace();
+    m_printNotices = printed;
 }
 
 std::string Messages::TakeTranscript()

@@ -68,8 +68,10 @@ public:
     // From now on every text that is shown or logged is also written down, until it is taken. For a command line that
     // another process handed over: it prints the texts on its own standard error. The window's notices meanwhile wait
     // until ShowHeldNotices, so that the other process learns the outcome without waiting for the user to read them.
-    void StartTranscript();
+    // For the program's own command line, `printed` also prints the notices on standard error as they come.
+    void StartTranscript(bool printed = false);
     std::string TakeTranscript();
+    bool IsPrintingNotices() const { return m_transcript && m_printNotices; }
     void ShowHeldNotices();
 
     // A notice that `show` puts up in the window, and that says `text`: held while a transcript is written, else shown.
@@ -117,6 +119,7 @@ private:
     int m_texts = 0;
     int m_cancels = 0;
     std::optional<std::string> m_transcript;
+    bool m_printNotices = false;
     std::vector<std::function<void()>> m_heldNotices;
 };
 

@@ -636,6 +636,20 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - p.tvp"));
 }
 
+// The launch that opens the window says on standard error what became of its line at once, and its -exit does not
+// wait for the user of the window: not on the box that says so, nor on saving the compilation that the line built.
+TEST_F(DesktopJourney, TheFirstLaunchSaysItsOutcomeAndEndsWithoutAskingAboutWhatItBuilt)
+{
+    const std::string folder = TestPath("d");
+    ASSERT_TRUE(CreateFolderRecursive(folder));
+    WriteTestFile("d/a.txt", "a");
+    GalleryRun launch =
+        LaunchFromDesktop({"-type", "datacd", "-drive", TestPath("fe.iso"), "-file", folder, "-burn", "-exit"});
+    EXPECT_EQ(launch.WaitFor("status"), "status 0");
+    EXPECT_THAT(launch.Lines(), Contains(HasSubstr("has successfully created the ISO image file.")));
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/d/a.txt", "-i", TestPath("fe.iso")}), "a");
+}
+
 // A job that the user of the window cancels says so to the launch whose line it was.
 TEST_F(DesktopJourney, ABurnCancelledInTheWindowTellsItsLaunch)
 {

@@ -103,8 +103,11 @@ void MainDialog::RunCommandLine(const HeldLine& held)
         PrintLines(kUserWorkText);
         return held.reply.Send({.status = kFailureStatus, .text = std::string(kUserWorkText)});
     }
-    if (held.reply)
-        m_messages.StartTranscript();
+    // The program's own line says what became of it on standard error as soon as it is known, as a handed-over
+    // line's launch does; the window's boxes wait until the line has run.
+    m_messages.StartTranscript(!held.reply);
+    // What the line builds in a window that holds no work of the user's is the line's own.
+    const bool ownCompilation = m_compilation.IsEmpty() || !m_compilation.IsModified();
     // A launch without -hide wants to see the window, also where earlier lines left it hidden.
     if (held.reply && !line.hide && !line.IsWrong())
         SetHidden(false);
@@ -124,6 +127,9 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     if (refusal && !takenBack)
         m_messages.Log(
             FormatString("%s, so %s.", *refusal, m_jobWorked ? "nothing more was done" : "nothing was done"));
+    // A line that ends the program does not ask whether to save what it built itself.
+    if (succeeded && !takenBack && line.exit && ownCompilation)
+        m_compilation.SetModified(false);
     EndCommandLine(held, succeeded && !takenBack, takenBack);
 }
 
@@ -200,7 +206,7 @@ void MainDialog::ReportWrongLine(const CommandLine& line)
             FormatString("%s %s: %s, so nothing was done.", wrong.switchName, m_messages.Name(wrong.value), wrong.rule);
     }
     // Whoever started the program from a terminal or a script reads it there too.
-    if (!m_messages.IsHidden())
+    if (!m_messages.IsHidden() && !m_messages.IsPrintingNotices())
         PrintLines(text);
     m_messages.ShowError(text);
 }
@@ -230,6 +236,8 @@ void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded, bool taken
         } else {
             held.reply.Send(std::move(answer));
         }
+    } else {
+        m_messages.TakeTranscript();
     }
     if (quit) {
         if (!held.reply)
