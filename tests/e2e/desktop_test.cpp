@@ -122,6 +122,12 @@ protected:
         return desktop.Start(command);
     }
 
+    // The program with a data CD that holds a.txt, the user's unsaved work.
+    GalleryRun StartWithDataCd() const
+    {
+        return desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    }
+
     // Saves a project that has no file yet under the name given.
     void SaveProjectAs(const std::string& name) const
     {
@@ -468,8 +474,7 @@ int ProcessIdOf(GalleryRun& launch)
 TEST_F(DesktopJourney, ALaunchHandedToAShownWindowEndsWithItsLineWhateverTheWindowShows)
 {
     const std::string window = "Tolvane by Qor Software - Untitled.tvp";
-    const GalleryRun program =
-        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     const struct {
         LStringList line;
@@ -518,8 +523,7 @@ TEST_F(DesktopJourney, AWrongLineOfTheFirstLaunchIsPrintedBesideTheWindowsBox)
 TEST_F(DesktopJourney, ALineBehindAFileDialogFailsNamingItAndIsNotDoneLater)
 {
     const std::string window = "Tolvane by Qor Software - Untitled.tvp";
-    const GalleryRun program =
-        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     const std::string late = WriteTestFile("late.txt", "late");
     for (const auto& [keys, dialog] : {std::pair<std::string, std::string>{"ctrl+s", "Save Project"},
@@ -549,8 +553,7 @@ TEST_F(DesktopJourney, ASignalToALaunchTakesItsLinesQuestionAway)
     const std::string project =
         WriteTestFile("p.tvp", FormatString(R"(<TolvaneProject type="3"><File name="b.txt">%s</File></TolvaneProject>)",
                                             WriteTestFile("b.txt", "b")));
-    const GalleryRun program =
-        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     const struct {
         LStringList line;
@@ -590,8 +593,7 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
                                             WriteTestFile("b.txt", "b")));
     const std::string big = WriteTestFile("big.bin", "");
     std::filesystem::resize_file(big, uintmax_t{800} << 20); // more than a CD holds, and sparse
-    const GalleryRun program =
-        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     const struct {
         LStringList line;
@@ -654,8 +656,7 @@ TEST_F(DesktopJourney, TheFirstLaunchSaysItsOutcomeAndEndsWithoutAskingAboutWhat
 TEST_F(DesktopJourney, ABurnCancelledInTheWindowTellsItsLaunch)
 {
     const SimulatedDrive drive("A", "CD-R");
-    const GalleryRun program =
-        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
     GalleryRun launch = LaunchWithin(30, {"-burn"});
     ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));
