@@ -287,6 +287,7 @@ private:
                     "changes to the item list?",
             .title = "Insufficient Space?",
             .buttons = {"Continue Burn", "Make Changes"},
+            .escape = Answer::Second,
         });
     }
 
