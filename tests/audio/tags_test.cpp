@@ -213,6 +213,57 @@ TEST(Id3, CuePointsBecomeMarkers)
                 ElementsAre(FieldsAre(1, "a", 1500, 1500, _, _), FieldsAre(2, "b", 20000, 20000, _, _)));
 }
 
+// A file may name hundreds of thousands of cue points in a few megabytes; a track keeps those it could ever use.
+TEST(SoundFileTags, KeepNoMoreMarkersThanATrackHasIndexPoints)
+{
+    constexpr uint32_t kPoints = 200'000;
+    ByteWriter cuePairs;
+    cuePairs.U8(3); // UTF-8
+    for (uint32_t i = 0; i < kPoints; ++i) {
+        cuePairs.Text(FormatString("p%u", i));
+        cuePairs.U8(0);
+        cuePairs.Text(IntToString(i));
+        cuePairs.U8(0);
+    }
+    ByteWriter id3;
+    id3.Text("ID3");
+    id3.Bytes(AsBytes(std::string_view("\4\0\0", 3)));
+    const auto syncSafe = [](ByteWriter& out, uint32_t size) {
+        for (const int shift : {21, 14, 7, 0})
+            out.U8((size >> shift) & 0x7F);
+    };
+    syncSafe(id3, uint32_t(cuePairs.Data().size()) + 10);
+    id3.Text("QCUE");
+    syncSafe(id3, uint32_t(cuePairs.Data().size()));
+    id3.U16Be(0);
+    id3.Bytes(cuePairs.Data());
+
+    ByteWriter cues;
+    cues.U32Le(kPoints);
+    for (uint32_t i = 0; i < kPoints; ++i) {
+        cues.U32Le(i + 1);
+        cues.U32Le(0);
+        cues.Text("data");
+        cues.U32Le(0);
+        cues.U32Le(0);
+        cues.U32Le(i);
+    }
+    ByteWriter wave(ReadBytes(MakeSoundFile("a.wav", 0.1)));
+    wave.Text("cue ");
+    wave.U32Le(cues.Data().size());
+    wave.Bytes(cues.Data());
+
+    for (const auto& [name, bytes] : {std::pair("cues.mp3", id3.Data()), {"cues.wav", wave.Data()}}) {
+        const std::string path = WriteTestFile(name, bytes);
+        const MemoryPeak peak;
+        const std::vector<MarkerRecord> markers = ReadTags(path).GetMarkers();
+        EXPECT_LT(peak.GrowthBytes(), 4 * bytes.size()) << name;
+        ASSERT_EQ(markers.size(), 99U) << name;
+        EXPECT_EQ(markers.front().position, 0) << name;
+        EXPECT_EQ(markers.back().position, 98) << name;
+    }
+}
+
 TEST(SoundFileTags, ReadsWhatFFmpegWrites)
 {
     const LStringList tags = {"-metadata", "title=Süß",      "-metadata", "artist=Someone",
