@@ -213,8 +213,8 @@ TEST(Id3, CuePointsBecomeMarkers)
                 ElementsAre(FieldsAre(1, "a", 1500, 1500, _, _), FieldsAre(2, "b", 20000, 20000, _, _)));
 }
 
-// A file may name hundreds of thousands of cue points in a few megabytes; a track keeps those it could ever use.
-TEST(SoundFileTags, KeepNoMoreMarkersThanATrackHasIndexPoints)
+// A file may hold hundreds of thousands of cue points or comments in a few megabytes; a track keeps the first.
+TEST(SoundFileTags, KeepNoMoreMarkersAndCommentsThanATrackCouldUse)
 {
     constexpr uint32_t kPoints = 200'000;
     ByteWriter cuePairs;
@@ -225,18 +225,23 @@ TEST(SoundFileTags, KeepNoMoreMarkersThanATrackHasIndexPoints)
         cuePairs.Text(IntToString(i));
         cuePairs.U8(0);
     }
-    ByteWriter id3;
-    id3.Text("ID3");
-    id3.Bytes(AsBytes(std::string_view("\4\0\0", 3)));
     const auto syncSafe = [](ByteWriter& out, uint32_t size) {
         for (const int shift : {21, 14, 7, 0})
             out.U8((size >> shift) & 0x7F);
     };
-    syncSafe(id3, uint32_t(cuePairs.Data().size()) + 10);
-    id3.Text("QCUE");
-    syncSafe(id3, uint32_t(cuePairs.Data().size()));
-    id3.U16Be(0);
-    id3.Bytes(cuePairs.Data());
+    ByteWriter frames;
+    frames.Text("QCUE");
+    syncSafe(frames, uint32_t(cuePairs.Data().size()));
+    frames.U16Be(0);
+    frames.Bytes(cuePairs.Data());
+    const std::string_view comment("COMM\0\0\0\6\0\0\0eng\0x", 16);
+    for (uint32_t i = 0; i < kPoints; ++i)
+        frames.Text(comment);
+    ByteWriter id3;
+    id3.Text("ID3");
+    id3.Bytes(AsBytes(std::string_view("\4\0\0", 3)));
+    syncSafe(id3, uint32_t(frames.Data().size()));
+    id3.Bytes(frames.Data());
 
     ByteWriter cues;
     cues.U32Le(kPoints);
@@ -256,8 +261,10 @@ TEST(SoundFileTags, KeepNoMoreMarkersThanATrackHasIndexPoints)
     for (const auto& [name, bytes] : {std::pair("cues.mp3", id3.Data()), {"cues.wav", wave.Data()}}) {
         const std::string path = WriteTestFile(name, bytes);
         const MemoryPeak peak;
-        const std::vector<MarkerRecord> markers = ReadTags(path).GetMarkers();
+        const LSoundMetadata metadata = ReadTags(path);
+        const std::vector<MarkerRecord> markers = metadata.GetMarkers();
         EXPECT_LT(peak.GrowthBytes(), 4 * bytes.size()) << name;
+        EXPECT_EQ(metadata.Get("comment_count", "ID3"), std::string_view(name) == "cues.mp3" ? "99" : "") << name;
         ASSERT_EQ(markers.size(), 99U) << name;
         EXPECT_EQ(markers.front().position, 0) << name;
         EXPECT_EQ(markers.back().position, 98) << name;
