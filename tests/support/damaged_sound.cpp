@@ -171,6 +171,7 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole.ape", "cut.ape", Harm::Cut, ShorterThanStatedJudge},
         // Cut inside the last frame or page, and a few frames after the start.
         {"whole.oga", "cut-end.oga", Harm::Cut, FlacJudge, 0.998},
+        {"whole.oga", "changed-end.oga", Harm::ChangedByte, FlacJudge, 0.998},
         {"whole.oga", "cut-start.oga", Harm::Cut, ShorterThanStatedJudge, 0.05},
         {"whole.mka", "cut-end.mka", Harm::Cut, FlacStreamJudge, 0.998},
         {"whole.mka", "cut-start.mka", Harm::Cut, ShorterThanStatedJudge, 0.05},

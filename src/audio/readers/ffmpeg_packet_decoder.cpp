@@ -110,10 +110,13 @@ bool PassesApeDigest(LBufferedFileReader& file, uint64_t start)
     const uint64_t dataEnd = dataStart + wavHeaderBytes + frameBytes + terminatingBytes;
     if (dataEnd > file.Size())
         return false;
-    constexpr uint64_t kBlockBytes = 1 << 20;
-    for (uint64_t at = dataStart; at < dataEnd; at += kBlockBytes)
-        md5.Add(file.ReadBytesAt(at, std::min(kBlockBytes, dataEnd - at)));
-    md5.Add(file.ReadBytesAt(headerStart, headerBytes + seekTableBytes));
+    const auto add = [&](uint64_t from, uint64_t to) {
+        constexpr uint64_t kBlockBytes = 1 << 20;
+        for (uint64_t at = from; at < to; at += kBlockBytes)
+            md5.Add(file.ReadBytesAt(at, std::min(kBlockBytes, to - at)));
+    };
+    add(dataStart, dataEnd);
+    add(headerStart, dataStart);
     return std::ranges::equal(md5.Finish(), stated);
 }
 
