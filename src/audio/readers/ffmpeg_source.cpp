@@ -379,8 +379,7 @@ bool StartsAsOggFlac(const std::string& path)
     page.Skip(kPageHeaderBytes - 5);
     const uint8_t segments = page.U8();
     const LByteBuffer packet = file.ReadBytesAt(kPageHeaderBytes + segments, 5);
-    return page.Ok() && AsText(packet) == "\x7F"
-                                          "FLAC";
+    return page.Ok() && AsText(packet) == "\177FLAC";
 }
 
 // Whether FFmpeg takes the file for FLAC by its extension alone, and a frame at its start passes the checks of its
