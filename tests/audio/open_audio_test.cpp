@@ -606,6 +606,127 @@ TEST(OpenAudio, JudgesAnUncompressedFileByTheBytesThatItHolds)
     }
 }
 
+enum class Harm {
+    None,
+    CutLastByte,
+    CutLastFrame,
+    CutToItsStart,
+    ChangedMark,
+    ChangedRate,
+    FirstBlockGone,
+    FirstBlockChanged
+};
+
+// The bytes of the file after the harm. A WavPack file loses its first block, and an APE file states 48000 Hz.
+LByteBuffer Harmed(LByteBuffer bytes, Harm harm)
+{
+    constexpr size_t kApeRateOffset = 72; // after the descriptor, in the header
+    switch (harm) {
+    case Harm::None:
+        break;
+    case Harm::CutLastByte:
+        bytes.pop_back();
+        break;
+    case Harm::CutLastFrame: // some 12 ms of sound, less than a frame of any of them
+        bytes.resize(bytes.size() - 1000);
+        break;
+    case Harm::CutToItsStart:
+        bytes.resize(bytes.size() / 20);
+        break;
+    case Harm::ChangedMark:
+        bytes[3] ^= 1;
+        break;
+    case Harm::ChangedRate:
+        bytes[kApeRateOffset] = 0x80;
+        bytes[kApeRateOffset + 1] = 0xBB;
+        break;
+    case Harm::FirstBlockChanged:
+        bytes[100] ^= 0x10;
+        break;
+    case Harm::FirstBlockGone: {
+        ByteReader header(ByteSpan(bytes).subspan(4, 4));
+        bytes.erase(bytes.begin(), bytes.begin() + 8 + header.U32Le());
+        break;
+    }
+    }
+    return bytes;
+}
+
+// Each lossless format that FFmpeg reads, and WavPack, states how many samples it holds. A file that gives a single
+// one less is damaged, and so is one whose header disagrees with its sound or that ends before its sound begins: it
+// fails by name, at once or when the burn checks the whole file first. Each healthy file gives every sample.
+TEST(OpenAudio, HoldsALosslessFileToTheSamplesThatItStates)
+{
+    constexpr int64_t kFrames = 264'600;
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "6", "pinknoise", "gain",
+             "-6"});
+    const LStringList kEncodings[] = {
+        {"flac", "-s", "--ogg", "whole.wav", "-o", "whole.oga"},
+        {"flac", "-s", "whole.wav", "-o", "whole.flac"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "flac", "whole.mka"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "flac", "-strict", "-2", "-movflags", "+faststart",
+         "whole.mp4"},
+        // Without the tag after its frames, so that its last byte is one of its sound.
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-map_metadata", "-1", "-fflags", "+bitexact", "whole.tta"},
+        {"sh", "-c", "jmac c2 whole.wav whole.ape >/dev/null"},
+        {"wavpack", "-q", "-y", "whole.wav", "-o", "whole.wv"},
+    };
+    for (const LStringList& encoding : kEncodings)
+        RunTool(encoding);
+
+    const struct {
+        const char* whole;
+        Harm harm;
+    } kCases[] = {
+        {"whole.oga", Harm::None},
+        {"whole.oga", Harm::CutLastByte},
+        {"whole.oga", Harm::CutLastFrame},
+        {"whole.oga", Harm::CutToItsStart},
+        {"whole.mka", Harm::None},
+        {"whole.mka", Harm::CutLastFrame},
+        {"whole.mka", Harm::CutToItsStart},
+        {"whole.mp4", Harm::None},
+        {"whole.mp4", Harm::CutLastFrame},
+        {"whole.tta", Harm::None},
+        {"whole.tta", Harm::CutLastByte},
+        {"whole.tta", Harm::CutLastFrame},
+        {"whole.tta", Harm::CutToItsStart},
+        {"whole.ape", Harm::None},
+        {"whole.ape", Harm::CutLastByte},
+        {"whole.ape", Harm::CutLastFrame},
+        {"whole.ape", Harm::CutToItsStart},
+        {"whole.ape", Harm::ChangedRate},
+        {"whole.wv", Harm::None},
+        {"whole.wv", Harm::CutLastByte},
+        {"whole.wv", Harm::CutLastFrame},
+        {"whole.wv", Harm::FirstBlockGone},
+        {"whole.wv", Harm::FirstBlockChanged},
+        {"whole.flac", Harm::ChangedMark},
+    };
+    for (const auto& [whole, harm] : kCases) {
+        const std::string path =
+            WriteTestFile(FormatString("%d-%s", int(harm), whole), Harmed(ReadBytes(TestPath(whole)), harm));
+        SCOPED_TRACE(path);
+        DeleteFile(TestPath("told"));
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            RecordingTask task;
+            LSoundSource source;
+            const bool opened = OpenAudioForBurn(source, path, task, TestPath("temp/")) == TaskResult::Done;
+            const bool passed = opened && source->CheckWholeFile(task) == SoundCheck::Passed;
+            return !WriteTestFile("told", FormatString("%d %d %lld %d", opened, passed,
+                                                       (long long)(opened ? source->GetLength() : 0),
+                                                       source->GetState() == SoundState::Corrupt))
+                        .empty();
+        }));
+        if (harm == Harm::None) {
+            EXPECT_EQ(ReadText(TestPath("told")), FormatString("1 1 %lld 0", (long long)kFrames));
+            EXPECT_TRUE(ToInt16(ReadAllFrames(Open(path))) == DecodeToInt16(TestPath("whole.wav")));
+        } else {
+            EXPECT_THAT(ReadText(TestPath("told")), MatchesRegex("[01] 0 [0-9]+ 1")); // refused, and Corrupt
+        }
+    }
+}
+
 TEST(OpenAudio, RefusesWhatIsNoSoundAndLeavesNothingBehind)
 {
     CreateFolderRecursive(TestPath("temp"));

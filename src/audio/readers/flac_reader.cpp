@@ -2,17 +2,13 @@
 
 #include "audio/effects/sound_effects.h"
 #include "audio/readers/flac_frame.h"
+#include "audio/readers/md5.h"
 #include "audio/tags/id3_reader.h"
 #include "base/bits.h"
 #include "base/file.h"
 
 #include <algorithm>
 #include <memory>
-
-extern "C" {
-#include <libavutil/md5.h>
-#include <libavutil/mem.h>
-}
 
 namespace tolvane {
 namespace {
@@ -61,31 +57,6 @@ std::optional<flac::StreamInfo> ReadMetadata(LBufferedFileReader& file, uint64_t
 
 // The frames between two looks at the task.
 constexpr int64_t kFramesPerCancelCheck = 64;
-
-class Md5 {
-public:
-    Md5() : m_md5(av_md5_alloc())
-    {
-        if (m_md5)
-            av_md5_init(m_md5.get());
-    }
-
-    bool IsValid() const { return m_md5 != nullptr; }
-    void Add(ByteSpan bytes) { av_md5_update(m_md5.get(), bytes.data(), bytes.size()); }
-
-    std::array<uint8_t, 16> Finish()
-    {
-        std::array<uint8_t, 16> digest{};
-        av_md5_final(m_md5.get(), digest.data());
-        return digest;
-    }
-
-private:
-    struct Free {
-        void operator()(AVMD5* md5) const { av_free(md5); }
-    };
-    std::unique_ptr<AVMD5, Free> m_md5;
-};
 
 class LFlacSoundSource final : public LDecodingSource {
 public:
