@@ -741,6 +741,71 @@ TEST(OpenAudio, RefusesWhatIsNoSoundAndLeavesNothingBehind)
 }
 
 // As sox and ffmpeg do: read as bytes, such a file would burn as noise.
+// What the burn makes of a file: opened, checked and read through, in a child held to a time and a memory limit.
+// "whole" with the frames heard, "damaged", or "refused" with the state of the source.
+std::string JudgeForBurn(const std::string& path)
+{
+    DeleteFile(TestPath("verdict"));
+    const bool ended = PassesWithinLimits([&] {
+        RecordingTask task;
+        LSoundSource source;
+        const TaskResult opened = OpenAudioForBurn(source, path, task, TestPath("temp/"));
+        const bool checked = opened == TaskResult::Done && source->CheckWholeFile(task) != SoundCheck::Failed;
+        const int64_t frames = checked ? std::ssize(ReadAllFrames(source)) / source->GetChannels() : 0;
+        std::string verdict = FormatString("refused %d", int(source->GetState()));
+        if (source->GetState() == SoundState::Corrupt)
+            verdict = "damaged";
+        else if (checked && source.IsUsable() && frames == source->GetLength())
+            verdict = FormatString("whole %lld", (long long)frames);
+        return !WriteTestFile("verdict", verdict).empty();
+    });
+    return ended ? ReadText(TestPath("verdict")) : "did not end";
+}
+
+// A file whose first bytes show a lossless format, but that ends before its sound, is a damaged file of that format;
+// a file of another kind under its name is still read by what reads that kind.
+TEST(OpenAudio, FindsALosslessFileCutInsideItsHeaderDamaged)
+{
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "1", "pinknoise"});
+    RunTool({"sox", "good.wav", "good.au"});
+    RunTool({"flac", "-s", "good.wav", "-o", "good.flac"}); // with the padding that it leaves for tags
+    RunTool({"ffmpeg", "-v", "error", "-i", "good.wav", "-c:a", "flac", "-f", "ogg", "ogg.flac"});
+    RunTool({"ffmpeg", "-v", "error", "-i", "good.wav", "mp3.wav"});
+    const std::string letter = "Dear reader, this is a letter and no song.\n";
+    const LByteBuffer flac = ReadBytes(TestPath("good.flac"));
+    const size_t firstFrame = AsText(flac).find("\xFF\xF8", 42);
+    const struct {
+        const char* source;
+        size_t kept; // bytes; all of them where it is more than the file holds
+        const char* name;
+        std::string verdict;
+    } kCases[] = {
+        {"good.flac", SIZE_MAX, "whole.flac", "whole 44100"},
+        {"good.flac", 4, "4.flac", "damaged"},
+        {"good.flac", 42, "42.flac", "damaged"},
+        {"good.flac", 600, "600.flac", "damaged"},
+        {"good.flac", firstFrame, "frames.flac", "damaged"},
+        {"good.flac", firstFrame + 100, "frame.flac", "damaged"},
+        {"ogg.flac", SIZE_MAX, "ogg.flac", "whole 44100"},
+        {"good.wav", SIZE_MAX, "whole.wav", "whole 44100"},
+        {"good.wav", 12, "12.wav", "damaged"},
+        {"good.wav", 30, "30.wav", "damaged"},
+        {"good.wav", 44, "44.wav", "damaged"},
+        {"mp3.wav", SIZE_MAX, "mp3.wav", "whole"},
+        {"good.au", SIZE_MAX, "whole.au", "whole 44100"},
+        {"good.au", 12, "12.au", "damaged"},
+        {"good.au", 24, "24.au", "damaged"},
+    };
+    for (const auto& [source, kept, name, verdict] : kCases) {
+        SCOPED_TRACE(name);
+        const LByteBuffer bytes = ReadBytes(TestPath(source));
+        const std::string path = WriteTestFile(name, ByteSpan(bytes).first(std::min(kept, bytes.size())));
+        EXPECT_THAT(JudgeForBurn(path), StartsWith(verdict));
+    }
+    for (const char* name : {"letter.flac", "letter.wav", "letter.au"})
+        EXPECT_THAT(JudgeForBurn(WriteTestFile(name, letter)), StartsWith("refused")) << name;
+}
+
 TEST(OpenAudio, RefusesAWaveFormatWhoseSampleSizeAndBlocksDisagree)
 {
     RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "0.5", "sine", "440"});

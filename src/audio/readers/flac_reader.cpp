@@ -55,6 +55,22 @@ std::optional<flac::StreamInfo> ReadMetadata(LBufferedFileReader& file, uint64_t
     return file.Tell() <= file.Size() ? info : std::nullopt;
 }
 
+// Whether the file at `offset` begins as FLAC does, with its marker, or with a STREAMINFO block in its place that
+// describes a stream: then it is one whose marker was damaged.
+bool IsFlacFile(LBufferedFileReader& file, uint64_t offset)
+{
+    constexpr int kLeastBlockSize = 16;
+    const LByteBuffer start = file.ReadBytesAt(offset, kMarker.size() + kBlockHeaderBytes + flac::kStreamInfoBytes);
+    if (AsText(start).starts_with(kMarker))
+        return true;
+    ByteReader in(start);
+    in.Skip(kMarker.size());
+    if ((in.U8() & ~kLastBlock) != kStreamInfoType || in.U24Be() != flac::kStreamInfoBytes || !in.Ok())
+        return false;
+    const flac::StreamInfo info = flac::ParseStreamInfo(in.Bytes(flac::kStreamInfoBytes));
+    return in.Ok() && info.sampleRate > 0 && info.maxBlockSize >= kLeastBlockSize && info.bitsPerSample >= 4;
+}
+
 // The frames between two looks at the task.
 constexpr int64_t kFramesPerCancelCheck = 64;
 
@@ -395,9 +411,10 @@ LSoundSource OpenFlacFile(const std::string& path)
     LBufferedFileReader file(path);
     if (!file.IsOpen())
         return LSoundSource::MakeNull(SoundState::CannotOpen);
-    const std::optional<flac::StreamInfo> info = ReadMetadata(file, SkipId3v2Tags(file));
+    const uint64_t marker = SkipId3v2Tags(file);
+    const std::optional<flac::StreamInfo> info = ReadMetadata(file, marker);
     if (!info)
-        return LSoundSource::MakeNull(SoundState::Corrupt);
+        return LSoundSource::MakeNull(IsFlacFile(file, marker) ? SoundState::Corrupt : SoundState::UnknownFormat);
     const std::vector<StreamPart> streams = FindStreams(file, *info);
     if (streams.size() == 1)
         return LSoundSource::Make<LFlacSoundSource>(std::move(file), *info, streams[0].firstFrame, streams[0].end);
