@@ -806,6 +806,73 @@ TEST(OpenAudio, FindsALosslessFileCutInsideItsHeaderDamaged)
         EXPECT_THAT(JudgeForBurn(WriteTestFile(name, letter)), StartsWith("refused")) << name;
 }
 
+// Where a FLAC file states its sound, what reaches the disc is exactly that: a total, a digest, a format and frames
+// numbered from the first that disagree with what the frames hold mark the file damaged, however little they differ.
+TEST(OpenAudio, FindsAFlacFileDamagedWhereWhatItStatesDisagreesWithItsFrames)
+{
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "2", "pinknoise"});
+    RunTool({"flac", "-s", "-b", "4096", "good.wav", "-o", "good.flac"});
+    RunTool({"flac", "-s", "-f", "--analyze", "good.flac", "-o", "frames.txt"});
+    const LByteBuffer good = ReadBytes(TestPath("good.flac"));
+    std::vector<size_t> frames; // their offsets
+    for (const std::string_view line : SplitLines(ReadText(TestPath("frames.txt")))) {
+        if (const size_t at = line.find("offset="); line.starts_with("frame=") && at != std::string_view::npos)
+            frames.push_back(size_t(ParseNumber(line.substr(at + 7))));
+    }
+    ASSERT_EQ(frames.size(), 22U); // the last holds 2184 samples
+    constexpr size_t kTotal = 22;  // the low 32 bits of the total of samples
+    constexpr size_t kFormat = 18; // rate, channels and bits, ending in the top bits of the total
+    const auto withFormat = [&](int rate, int channels, int bits) {
+        ByteWriter out(good);
+        out.PatchU8(kFormat, rate >> 12);
+        out.PatchU8(kFormat + 1, rate >> 4 & 0xFF);
+        out.PatchU8(kFormat + 2, (rate & 0xF) << 4 | (channels - 1) << 1 | (bits - 1) >> 4);
+        out.PatchU8(kFormat + 3, ((bits - 1) & 0xF) << 4 | (good[kFormat + 3] & 0xF));
+        return out.Take();
+    };
+    const auto withTotal = [&](int64_t added) {
+        ByteWriter out(good);
+        out.PatchU32Be(kTotal, 88'200 + added);
+        return out.Take();
+    };
+    const auto without = [&](size_t from, size_t to) {
+        LByteBuffer out(good.begin(), good.begin() + ptrdiff_t(from));
+        out.insert(out.end(), good.begin() + ptrdiff_t(to), good.end());
+        return out;
+    };
+    LByteBuffer marker = good;
+    marker[3] = 'X';
+    LByteBuffer digest = good;
+    digest[30] ^= 1;
+    LByteBuffer noDigest = good;
+    std::fill_n(noDigest.begin() + 26, 16, 0);
+    const struct {
+        const char* name;
+        LByteBuffer bytes;
+        std::string verdict;
+    } kCases[] = {
+        {"whole", good, "whole 88200"},
+        {"stated format", withFormat(44100, 2, 16), "whole 88200"},
+        {"total unknown", withTotal(-88'200), "whole 88200"},
+        {"no digest", noDigest, "whole 88200"},
+        {"total one more", withTotal(1), "damaged"},
+        {"total a tenth of a second more", withTotal(4410), "damaged"},
+        {"total one less", withTotal(-1), "damaged"},
+        {"first frame lost", without(frames[0], frames[1]), "damaged"},
+        {"second frame lost", without(frames[1], frames[2]), "damaged"},
+        {"last frame lost", without(frames[21], good.size()), "damaged"},
+        {"digest changed", digest, "damaged"},
+        {"marker changed", marker, "damaged"},
+        {"rate", withFormat(48000, 2, 16), "damaged"},
+        {"channels", withFormat(44100, 1, 16), "damaged"},
+        {"bits", withFormat(44100, 2, 24), "damaged"},
+    };
+    for (const auto& [name, bytes, verdict] : kCases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(JudgeForBurn(WriteTestFile("a.flac", bytes)), verdict);
+    }
+}
+
 TEST(OpenAudio, RefusesAWaveFormatWhoseSampleSizeAndBlocksDisagree)
 {
     RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "0.5", "sine", "440"});
