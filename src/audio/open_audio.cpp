@@ -1,6 +1,7 @@
 #include "audio/open_audio.h"
 
 #include "audio/effects/sound_tasks.h"
+#include "audio/readers/aiff_form.h"
 #include "audio/readers/au_reader.h"
 #include "audio/readers/audacity_project.h"
 #include "audio/readers/dart_file.h"
@@ -166,6 +167,11 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
             return TaskResult::Failed;
         if (task.IsCancelled())
             return TaskResult::Cancelled;
+    }
+    // FFmpeg reads AIFF, but cannot tell one that was cut before its sound from a file of no kind it knows.
+    if (IsAiffCutBeforeItsSound(path)) {
+        source = LSoundSource::MakeNull(SoundState::Corrupt);
+        return TaskResult::Failed;
     }
     // A reader of our own finds a file Corrupt that is not of its kind at all, and so does one that holds no sound.
     if (source->GetState() == SoundState::Corrupt)

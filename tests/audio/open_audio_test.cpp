@@ -768,12 +768,14 @@ TEST(OpenAudio, FindsALosslessFileCutInsideItsHeaderDamaged)
 {
     RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "1", "pinknoise"});
     RunTool({"sox", "good.wav", "good.au"});
+    RunTool({"sox", "good.wav", "good.aiff"});
     RunTool({"flac", "-s", "good.wav", "-o", "good.flac"}); // with the padding that it leaves for tags
     RunTool({"ffmpeg", "-v", "error", "-i", "good.wav", "-c:a", "flac", "-f", "ogg", "ogg.flac"});
     RunTool({"ffmpeg", "-v", "error", "-i", "good.wav", "mp3.wav"});
     const std::string letter = "Dear reader, this is a letter and no song.\n";
     const LByteBuffer flac = ReadBytes(TestPath("good.flac"));
     const size_t firstFrame = AsText(flac).find("\xFF\xF8", 42);
+    const size_t samples = AsText(ReadBytes(TestPath("good.aiff"))).find("SSND");
     const struct {
         const char* source;
         size_t kept; // bytes; all of them where it is more than the file holds
@@ -795,6 +797,11 @@ TEST(OpenAudio, FindsALosslessFileCutInsideItsHeaderDamaged)
         {"good.au", SIZE_MAX, "whole.au", "whole 44100"},
         {"good.au", 12, "12.au", "damaged"},
         {"good.au", 24, "24.au", "damaged"},
+        {"good.aiff", SIZE_MAX, "whole.aiff", "whole 44100"},
+        {"good.aiff", 12, "12.aiff", "damaged"},
+        {"good.aiff", 30, "30.aiff", "damaged"},
+        {"good.aiff", samples, "comm.aiff", "damaged"},
+        {"good.aiff", samples + 16, "ssnd.aiff", "damaged"},
     };
     for (const auto& [source, kept, name, verdict] : kCases) {
         SCOPED_TRACE(name);
@@ -802,7 +809,7 @@ TEST(OpenAudio, FindsALosslessFileCutInsideItsHeaderDamaged)
         const std::string path = WriteTestFile(name, ByteSpan(bytes).first(std::min(kept, bytes.size())));
         EXPECT_THAT(JudgeForBurn(path), StartsWith(verdict));
     }
-    for (const char* name : {"letter.flac", "letter.wav", "letter.au"})
+    for (const char* name : {"letter.flac", "letter.wav", "letter.au", "letter.aiff"})
         EXPECT_THAT(JudgeForBurn(WriteTestFile(name, letter)), StartsWith("refused")) << name;
 }
 
