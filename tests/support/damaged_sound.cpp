@@ -156,6 +156,7 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole.wav", "cut.wav", Harm::Cut, SoxJudge},
         {"whole.wav", "cut-in-header.wav", Harm::Cut, SoxJudge, 0.00004},
         {"whole.aiff", "cut.aiff", Harm::Cut, ShorterThanStatedJudge},
+        {"whole.aiff", "cut-in-header.aiff", Harm::Cut, ShorterThanStatedJudge, 0.00004},
         {"whole.wv", "cut.wv", Harm::Cut, WavPackJudge},
         {"whole.wv", "noisy.wv", Harm::Noise, WavPackJudge},
         // Where the byte falls decides which of WavPack's checks finds it: that of the block, or that of its samples.
