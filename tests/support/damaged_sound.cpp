@@ -151,8 +151,12 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole.flac", "cut.flac", Harm::Cut, FlacJudge},
         {"whole.flac", "noisy.flac", Harm::Noise, FlacJudge},
         {"whole.flac", "unlike.flac", Harm::ChangedDigest, FlacJudge},
+        {"whole.flac", "cut-in-metadata.flac", Harm::Cut, FlacJudge, 0.001},
+        {"whole.flac", "unmarked.flac", Harm::ChangedByte, FlacJudge, 0},
         {"whole.wav", "cut.wav", Harm::Cut, SoxJudge},
+        {"whole.wav", "cut-in-header.wav", Harm::Cut, SoxJudge, 0.00004},
         {"whole.aiff", "cut.aiff", Harm::Cut, ShorterThanStatedJudge},
+        {"whole.aiff", "cut-in-header.aiff", Harm::Cut, ShorterThanStatedJudge, 0.00004},
         {"whole.wv", "cut.wv", Harm::Cut, WavPackJudge},
         {"whole.wv", "noisy.wv", Harm::Noise, WavPackJudge},
         // Where the byte falls decides which of WavPack's checks finds it: that of the block, or that of its samples.

@@ -55,6 +55,22 @@ std::optional<flac::StreamInfo> ReadMetadata(LBufferedFileReader& file, uint64_t
     return file.Tell() <= file.Size() ? info : std::nullopt;
 }
 
+// Whether the file at `offset` begins as FLAC does, with its marker, or with a STREAMINFO block in its place that
+// describes a stream: then it is one whose marker was damaged.
+bool IsFlacFile(LBufferedFileReader& file, uint64_t offset)
+{
+    constexpr int kLeastBlockSize = 16;
+    const LByteBuffer start = file.ReadBytesAt(offset, kMarker.size() + kBlockHeaderBytes + flac::kStreamInfoBytes);
+    if (AsText(start).starts_with(kMarker))
+        return true;
+    ByteReader in(start);
+    in.Skip(kMarker.size());
+    if ((in.U8() & ~kLastBlock) != kStreamInfoType || in.U24Be() != flac::kStreamInfoBytes || !in.Ok())
+        return false;
+    const flac::StreamInfo info = flac::ParseStreamInfo(in.Bytes(flac::kStreamInfoBytes));
+    return in.Ok() && info.sampleRate > 0 && info.maxBlockSize >= kLeastBlockSize && info.bitsPerSample >= 4;
+}
+
 // The frames between two looks at the task.
 constexpr int64_t kFramesPerCancelCheck = 64;
 
@@ -70,15 +86,16 @@ public:
         m_frame = {.next = m_start};
         const std::optional<Frame> first = FindFrame(m_start);
         m_isNumbered = !first || IsNumberedOnFrom(*first);
-        if (first && first->offset == m_start) // a piece cut out of a stream does not begin with sample 0
-            m_numberingStart = first->first;
+        // A total that the file is too small for has been damaged, and says nothing.
+        const bool statesLength = m_length > 0 && m_length <= MostSamplesIn(m_end - m_start);
         if (!first && m_length > 0)
             SetState(SoundState::Corrupt);
-        // A total that the file is too small for has been damaged.
-        if (first && (m_length == 0 || m_length > MostSamplesIn(m_end - m_start)))
+        else if (first && !statesLength) {
+            if (first->offset == m_start) // a piece cut out of a stream does not begin with sample 0
+                m_numberingStart = first->first;
             m_length = FindLength();
-        else if (first && m_isNumbered && !IsOneStream())
-            SetState(SoundState::UnsupportedCodec);
+        } else if (first)
+            CheckEnds(*first);
         m_frame = {.next = m_start};
     }
 
@@ -138,11 +155,17 @@ private:
         return !next || next->offset != frame.next || next->first == frame.end;
     }
 
-    // Files joined into one go on past the total of the first, perhaps in a format that frames of ours cannot
-    // change to; FFmpeg reads them and converts each part. Their last frame, unlike that of a file that was cut
-    // short, ends the file, or is of another format.
-    bool IsOneStream()
+    // A stream that states its length begins with sample 0 and ends with its last frame at the file's end, exactly
+    // there. A stream whose format changes partway has frames of another format at its end, which FFmpeg reads and
+    // converts. One cut inside a frame is found damaged where the frames end.
+    void CheckEnds(const Frame& first)
     {
+        if (first.first != 0) {
+            SetState(SoundState::Corrupt);
+            return;
+        }
+        if (!m_isNumbered)
+            return;
         const uint64_t tail = m_end - std::min<uint64_t>(m_end - m_start, 2 * m_frameGuess);
         std::optional<Frame> last = FindFrame(tail);
         while (last) {
@@ -151,7 +174,10 @@ private:
                 break;
             last = next;
         }
-        return last && (last->end == m_length || (last->end < m_length && last->next < m_end));
+        if (!last)
+            SetState(SoundState::UnsupportedCodec);
+        else if (last->end > m_length || (last->end < m_length && last->next >= m_end))
+            SetState(SoundState::Corrupt);
     }
 
     static int64_t MostSamplesIn(uint64_t bytes) { return int64_t(bytes / kLeastFrameBytes + 1) * kMostFrameSamples; }
@@ -395,9 +421,10 @@ LSoundSource OpenFlacFile(const std::string& path)
     LBufferedFileReader file(path);
     if (!file.IsOpen())
         return LSoundSource::MakeNull(SoundState::CannotOpen);
-    const std::optional<flac::StreamInfo> info = ReadMetadata(file, SkipId3v2Tags(file));
+    const uint64_t marker = SkipId3v2Tags(file);
+    const std::optional<flac::StreamInfo> info = ReadMetadata(file, marker);
     if (!info)
-        return LSoundSource::MakeNull(SoundState::Corrupt);
+        return LSoundSource::MakeNull(IsFlacFile(file, marker) ? SoundState::Corrupt : SoundState::UnknownFormat);
     const std::vector<StreamPart> streams = FindStreams(file, *info);
     if (streams.size() == 1)
         return LSoundSource::Make<LFlacSoundSource>(std::move(file), *info, streams[0].firstFrame, streams[0].end);
