@@ -94,7 +94,7 @@ TemplateOutcome TemplateOutcome::Failure(std::string problem)
 bool MenuTemplate::Load(std::string folder)
 {
     m_folder = std::move(folder);
-    m_root = LoadXmlFile(PathCombine(m_folder, kTemplateFileName), kTemplateLimits).root.value_or(LXmlNode{});
+    m_root = LoadXmlFile(PathCombine(m_folder, kTemplateFileName), kTemplateReading).root.value_or(LXmlNode{});
     return IsLoaded();
 }
 

@@ -272,6 +272,46 @@ TEST(MenuLayout, AHugeTemplateTakesNoMoreMemoryThanADiscCanUse)
     }));
 }
 
+// What the builder does not read of a template.xml is not kept, however much of it the file repeats, and the working
+// copy is no larger than the file that it was made from.
+TEST(MenuLayout, WhatATemplateRepeatsWithoutUseCostsNeitherMemoryNorTheWorkingCopy)
+{
+    for (const char* name : {"gradient.jpg", "gradient_button.png"})
+        WriteTestFile(FormatString("flood/%s", name), ReadBytes(PathCombine(Installed("gradient").GetFolder(), name)));
+    struct Case {
+        const char* repeated;
+        const char* where; // the repeated element goes in front of this
+        int times;
+    };
+    // Each would take well over the 800 MB of the check if it were kept.
+    const Case cases[] = {
+        {"<z/>", "</template>", 5'000'000},
+        {"<xpos>1</xpos>", "</button>", 2'000'000},
+        {"<menu/>\n", "</template>", 3'000'000}, // the kept ones are laid out on lines of their own
+    };
+    for (const Case& each : cases) {
+        std::string xml = R"(<template><type>2</type><menu><background file="./gradient.jpg"/>)"
+                          R"(<button><image file="./gradient_button.png"/><label>Play</label><command>play</command>)"
+                          R"(<xpos>220</xpos></button></menu></template>)";
+        std::string repeated;
+        for (int time = 0; time < each.times; ++time)
+            repeated += each.repeated;
+        xml.insert(xml.find(each.where), repeated);
+        repeated = {};
+        const std::string source = WriteTestFile("flood/template.xml", xml);
+        xml = {};
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const LMovieAuthor disc = MakeDisc(1);
+            const MenuTemplate flood(TestPath("flood"));
+            const TemplateOutcome built = flood.BuildPages(*disc.GetManager());
+            const DvdMenuPgc* page = GetMenuPageByIndex(*disc.GetManager(), 0);
+            return built && page && page->buttons.size() == 1 && page->buttons[0].x == 220 && flood.SaveCurrent() &&
+                   GetFileSize(PathCombine(GetCurrentTemplateFolder(), kTemplateFileName)) <= GetFileSize(source) &&
+                   BuildCurrentMenuPages(*disc.GetManager());
+        })) << each.repeated;
+    }
+}
+
 // A file that cannot be shown leaves its item bare, and is named once, however many items name it.
 TEST(MenuTemplates, SayWhichFileLeavesAnItemBare)
 {
