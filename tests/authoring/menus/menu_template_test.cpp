@@ -312,6 +312,41 @@ TEST(MenuLayout, WhatATemplateRepeatsWithoutUseCostsNeitherMemoryNorTheWorkingCo
     }
 }
 
+// A button's picture is kept at the size that it is drawn at, so that the memory of a menu does not grow with the
+// pictures of its pages: forty photographs of 3000 x 3000 would take 1.4 GB as they were read.
+TEST(MenuLayout, ButtonPicturesAreKeptAtTheSizeTheyAreDrawnAt)
+{
+    WriteTestFile("many/gradient.jpg", ReadBytes(PathCombine(Installed("gradient").GetFolder(), "gradient.jpg")));
+    RunTool({"convert", "-size", "3000x3000", "xc:#ff8000", TestPath("many/0.png")});
+    constexpr int kPages = 40;
+    std::string xml = "<template><type>2</type>";
+    for (int page = 0; page < kPages; ++page) {
+        if (page > 0)
+            std::filesystem::copy_file(TestPath("many/0.png"), TestPath(FormatString("many/%d.png", page)));
+        xml += FormatString(R"(<menu><background file="./gradient.jpg"/><button><image file="./%d.png"/>)"
+                            "<xpos>100</xpos><ypos>100</ypos><width>200</width><height>50</height></button></menu>",
+                            page);
+    }
+    WriteTestFile("many/template.xml", xml + "</template>");
+
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        const LMovieAuthor disc = MakeDisc(1);
+        const TemplateOutcome built = MenuTemplate(TestPath("many")).BuildPages(*disc.GetManager());
+        if (!built || !built.GetNotes().empty() || CountMenuPages(*disc.GetManager()) != kPages)
+            return false;
+        for (int page = 0; page < kPages; ++page) {
+            const DvdMenuItem& button = GetMenuPageByIndex(*disc.GetManager(), page)->buttons.at(0);
+            LImageBuffer drawn;
+            GetMenuPageByIndex(*disc.GetManager(), page)->Render(drawn, "VideoOutput");
+            const Argb middle = drawn.GetPixel(button.x + button.width / 2, button.y + button.height / 2);
+            if (!button.image || button.image->GetSize() != LSize{button.width, button.height} ||
+                (middle & 0xFFFFFF) != 0xFF8000)
+                return false;
+        }
+        return true;
+    }));
+}
+
 // A file that cannot be shown leaves its item bare, and is named once, however many items name it.
 TEST(MenuTemplates, SayWhichFileLeavesAnItemBare)
 {
