@@ -310,9 +310,9 @@ std::string LXmlNode::Write(int level) const
     return out;
 }
 
-std::string LXmlNode::WriteDocument() const
+std::string LXmlNode::WriteDocument(int level) const
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Write();
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Write(level);
 }
 
 XmlParseResult LoadXmlFile(const std::string& path, XmlKeep keep)

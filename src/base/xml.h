@@ -60,7 +60,7 @@ struct LXmlNode {
     std::string Write(int level = 0) const;
 
     // With the XML declaration in front.
-    std::string WriteDocument() const;
+    std::string WriteDocument(int level = 0) const;
 };
 
 struct XmlParseResult {

@@ -215,7 +215,10 @@ TemplateOutcome MenuTemplate::SaveCurrent() const
     SetChildText(saved, "name", kCurrentTemplateName);
     if (!saved.FindChild("BaseFolder"))
         saved.AddChild("BaseFolder", m_folder);
-    if (const std::string path = PathCombine(current, kTemplateFileName); !WriteWholeFile(path, saved.WriteDocument()))
+    // Without indenting, as a project is written: laid out, a template of many small elements would take more than
+    // a template may hold, and could not be read back.
+    if (const std::string path = PathCombine(current, kTemplateFileName);
+        !WriteWholeFile(path, saved.WriteDocument(-1)))
         return failure("%s cannot be written", path);
     return {};
 }

@@ -273,7 +273,7 @@ TEST(MenuLayout, AHugeTemplateTakesNoMoreMemoryThanADiscCanUse)
 }
 
 // What the builder does not read of a template.xml is not kept, however much of it the file repeats, and the working
-// copy is no larger than the file that it was made from.
+// copy is no larger than the file that it was made from, but for the few lines that it adds.
 TEST(MenuLayout, WhatATemplateRepeatsWithoutUseCostsNeitherMemoryNorTheWorkingCopy)
 {
     for (const char* name : {"gradient.jpg", "gradient_button.png"})
@@ -287,7 +287,7 @@ TEST(MenuLayout, WhatATemplateRepeatsWithoutUseCostsNeitherMemoryNorTheWorkingCo
     const Case cases[] = {
         {"<z/>", "</template>", 5'000'000},
         {"<xpos>1</xpos>", "</button>", 2'000'000},
-        {"<menu/>\n", "</template>", 3'000'000}, // the kept ones are laid out on lines of their own
+        {"<menu/>", "</template>", 3'000'000},
     };
     for (const Case& each : cases) {
         std::string xml = R"(<template><type>2</type><menu><background file="./gradient.jpg"/>)"
@@ -300,13 +300,16 @@ TEST(MenuLayout, WhatATemplateRepeatsWithoutUseCostsNeitherMemoryNorTheWorkingCo
         repeated = {};
         const std::string source = WriteTestFile("flood/template.xml", xml);
         xml = {};
+        // What the copy adds of its own: the XML declaration, its name and the folder that it came from.
+        const uint64_t extra = 100 + TestPath("flood").size();
         EXPECT_TRUE(PassesWithinLimits([&] {
             const LMovieAuthor disc = MakeDisc(1);
             const MenuTemplate flood(TestPath("flood"));
             const TemplateOutcome built = flood.BuildPages(*disc.GetManager());
             const DvdMenuPgc* page = GetMenuPageByIndex(*disc.GetManager(), 0);
             return built && page && page->buttons.size() == 1 && page->buttons[0].x == 220 && flood.SaveCurrent() &&
-                   GetFileSize(PathCombine(GetCurrentTemplateFolder(), kTemplateFileName)) <= GetFileSize(source) &&
+                   GetFileSize(PathCombine(GetCurrentTemplateFolder(), kTemplateFileName)) <=
+                       *GetFileSize(source) + extra &&
                    BuildCurrentMenuPages(*disc.GetManager());
         })) << each.repeated;
     }
