@@ -113,7 +113,7 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
         return false;
     }
     // A project carries its menu template, which is read as a template is.
-    XmlParseResult parsed = LoadXmlFile(path, kTemplateLimits);
+    XmlParseResult parsed = LoadXmlFile(path, GetProjectReading());
     const std::optional<LXmlNode> document = std::move(parsed.root);
     const std::optional<CompilationType> type = document ? GetProjectType(*document) : std::nullopt;
     if (!type) {
