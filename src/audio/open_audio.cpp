@@ -78,6 +78,9 @@ public:
         return {};
     }
 
+    // A project names the files that hold its sound, and its own bytes are no sound that another reader could guess.
+    bool IsOnlyForOwnReader() const { return m_extension == ".aup"; }
+
     LSoundSource TryFFmpeg() const
     {
         return IsForFFmpeg() ? CreateExtAudioFileSource(m_task, m_path, kSoundStreamIndex.Get()) : LSoundSource();
@@ -152,6 +155,8 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
             source = tried;
         if (source.IsUsable())
             return TaskResult::Done;
+        if (step == &AudioOpener::TryOwnReader && opener.IsOnlyForOwnReader())
+            break;
         // FFmpeg has found a lossless file damaged, and the later steps would only decode what is left of it.
         if (step == &AudioOpener::TryFFmpeg && tried->GetState() == SoundState::Corrupt)
             return TaskResult::Failed;
