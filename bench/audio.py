@@ -1,6 +1,8 @@
 """Decoding FLAC against flac, encoding MP3 against lame, memory against the length of the track, and the checks
 that an audio CD runs before it is written against flac -t."""
-from harness import Scratch, compare, compare_settled, driver, measure, report, run
+import statistics
+
+from harness import Scratch, best_of, compare, compare_settled, driver, measure, report, run
 
 CONVERT = driver("audio_convert")
 CHECK = driver("audio_check")
@@ -39,3 +41,18 @@ with Scratch() as folder:
         tracks.append(track.with_suffix(".flac"))
     compare_settled("Check 80 minutes of FLAC before a CD is written, against flac -t, all cores", [CHECK, *tracks],
                     ["flac", "-st", *tracks], 1.0)
+
+    # A project's blocks are laid out once: ten times the blocks take ten times as long, not a hundred.
+    projects = []
+    for count in (100_000, 1_000_000):
+        blocks = "".join(f'<waveblock start="{10 * index}"><silentblockfile len="10"/></waveblock>'
+                         for index in range(count))
+        projects.append(folder / f"{count}.aup")
+        projects[-1].write_text(f'<?xml version="1.0"?><project projname="none"><wavetrack rate="44100"><waveclip>'
+                                f'<sequence>{blocks}</sequence></waveclip></wavetrack></project>')
+    pairs = [best_of(*([CONVERT, project, out] for project in projects), rounds=1) for _ in range(5)]
+    ratios = sorted(large.seconds / small.seconds for small, large in pairs)
+    times = sorted(large.seconds for _, large in pairs)
+    report("Audacity project of 1,000,000 blocks, as a ratio to 100,000", statistics.median(ratios), 12,
+           f"median {statistics.median(times):.2f} s ({times[0]:.2f} to {times[-1]:.2f}), ratios {ratios[0]:.2f} to "
+           f"{ratios[-1]:.2f}, {max(large.megabytes for _, large in pairs):.0f} MB")

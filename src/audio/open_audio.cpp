@@ -86,6 +86,9 @@ public:
         return m_extension == ".wav" || m_extension == ".w64" || m_extension == ".flac" || m_extension == ".au";
     }
 
+    // A project names the files that hold its sound, and its own bytes are no sound that another reader could guess.
+    bool IsOnlyForOwnReader() const { return m_extension == ".aup"; }
+
     LSoundSource TryFFmpeg() const
     {
         return IsForFFmpeg() ? CreateExtAudioFileSource(m_task, m_path, kSoundStreamIndex.Get()) : LSoundSource();
@@ -160,6 +163,8 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
             source = tried;
         if (source.IsUsable())
             return TaskResult::Done;
+        if (step == &AudioOpener::TryOwnReader && opener.IsOnlyForOwnReader())
+            break;
         // A lossless file has been found damaged, and the later steps would only decode what is left of it.
         const bool damaged = tried->GetState() == SoundState::Corrupt;
         if (damaged &&

@@ -100,15 +100,19 @@ int OpenRegularFileForInput(AVFormatContext* input, AVIOContext** io, const char
     return openFile(input, io, FormatString("file:/proc/self/fd/%d", file.Get()).c_str(), flags, options);
 }
 
-// Every demuxer but the one of lists of files, which opens the files that a list names on its own, past the opening
-// above.
+// Lists of files and streams in parts, which open the files that they name: the list of files and the subtitles
+// beside an index past the opening above, and playlists as deep as they name each other, a playlist itself again and
+// again.
+constexpr std::string_view kFormatsThatNameFiles[] = {"concat", "dash", "hls", "imf", "vobsub"};
+
+// Every demuxer but those: a source is one file.
 const char* AllowedInputFormats()
 {
     static const std::string allowed = [] {
         std::string names;
         void* state = nullptr;
         while (const AVInputFormat* format = av_demuxer_iterate(&state)) {
-            if (std::string_view(format->name) != "concat")
+            if (std::ranges::find(kFormatsThatNameFiles, format->name) == std::end(kFormatsThatNameFiles))
                 names.append(names.empty() ? "" : ",").append(format->name);
         }
         return names;

@@ -1044,6 +1044,45 @@ TEST(OpenAudio, RendersAnAudacityProject)
     EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());
 }
 
+// Blocks may come in any order, and where two overlap the one named first is heard.
+TEST(OpenAudio, RendersTheBlocksOfAnAudacityProjectInTheOrderOfTheirPlaces)
+{
+    Samples take(20);
+    for (size_t frame = 0; frame < take.size(); ++frame)
+        take[frame] = float(frame + 1) / 32;
+    CreateWavFileWriter(TestPath("take.wav"), 1000, 1)->Write(take.data(), int64_t(take.size()));
+    const std::string alias =
+        R"(<waveblock start="%d"><pcmaliasblockfile aliasfile="%s" aliasstart="%d" aliaslen="%d" aliaschannel="0"/>)"
+        "</waveblock>";
+    std::string blocks;
+    for (const auto& [start, fileStart, frames] : {std::tuple{6, 0, 2}, {2, 10, 6}, {0, 18, 1}})
+        blocks += FormatString(alias.c_str(), start, TestPath("take.wav").c_str(), fileStart, frames);
+    const std::string path = WriteTestFile("song.aup", R"(<?xml version="1.0" standalone="no" ?>
+<project projname="song_data" rate="1000.0"><wavetrack rate="1000"><waveclip offset="0.0"><sequence>)" +
+                                                           blocks + "</sequence></waveclip></wavetrack></project>");
+
+    const auto at = [&](int frame) { return take[frame]; };
+    EXPECT_THAT(ReadAllFrames(Open(path)),
+                Pointwise(FloatNear(1e-4f), Samples{at(18), 0, at(10), at(11), at(12), at(13), at(0), at(1)}));
+}
+
+// Its own bytes are XML, in which FFmpeg would find a codec and a length of its own; and one that holds another
+// format's bytes is no project either.
+TEST(OpenAudio, AnAudacityProjectIsReadAsSuchOrRefused)
+{
+    RunTool({"sox", "-n", "-r", "8000", TestPath("tone.wav"), "synth", "0.5", "sine", "440"});
+    const std::string amrLike = "#!AMR\n" + std::string(4000, '<') + "tags/>";
+    const std::pair<std::string, LByteBuffer> cases[] = {
+        {"wave.aup", ReadBytes(TestPath("tone.wav"))},
+        {"amr.aup", LByteBuffer(amrLike.begin(), amrLike.end())},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const LSoundSource source = Open(WriteTestFile(name, bytes), TaskResult::Failed);
+        EXPECT_FALSE(source.IsUsable()) << name;
+    }
+    EXPECT_THAT(ListTree(TestPath("temp")), IsEmpty());
+}
+
 // A pipe that nobody writes to would hold an open for ever, and a device would be read without end.
 TEST(OpenAudio, AnAudacityProjectThatNamesWhatIsNotARegularFileIsRefusedAtOnceAndSaysWhich)
 {

@@ -3,6 +3,7 @@
 #include "codec/ffmpeg.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
+#include "tests/support/memory_peak.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
@@ -58,24 +59,33 @@ std::string Playlist(std::string_view segment)
     return FormatString("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:0.1,\n%s\n#EXT-X-ENDLIST\n", segment);
 }
 
-// The input is opened, and so is every file that it names, only when it is a regular file: a pipe that nobody writes
-// to would hold FFmpeg's open for ever.
-TEST(OpenLocalInput, OpensOnlyRegularFilesThoughAFileNamesThem)
+// The input is opened only when it is a regular file: a pipe that nobody writes to would hold FFmpeg's open for ever.
+// A format that names other files is refused whatever it names, as a playlist that names itself would be read
+// without end, and some of them open what they name past our own opening.
+TEST(OpenLocalInput, OpensOnlyRegularFilesAndNoFormatThatNamesOthers)
 {
     RunTool({"sox", "-n", TestPath("a.wav"), "synth", "0.1", "sine"});
     RunTool({"ffmpeg", "-v", "error", "-i", TestPath("a.wav"), "-f", "mpegts", TestPath("a.ts")});
-    RunTool({"mkfifo", TestPath("pipe.wav"), TestPath("pipe.ts")});
+    RunTool({"mkfifo", TestPath("pipe.wav"), TestPath("pipe.ts"), TestPath("pipe.sub")});
+    const std::string master = "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n%s\n";
+    WriteTestFile("b.m3u", FormatString(master.c_str(), "c.m3u"));
+    WriteTestFile("c.m3u", FormatString(master.c_str(), "b.m3u"));
     const std::pair<std::string, bool> cases[] = {
+        {TestPath("a.wav"), true},
         {TestPath("pipe.wav"), false},
         {WriteTestFile("pipe.m3u8", Playlist("pipe.ts")), false},
-        {WriteTestFile("a.m3u8", Playlist("a.ts")), true},
-        // A list of files would open them past the check: it is refused whatever it names.
+        {WriteTestFile("a.m3u8", Playlist("a.ts")), false},
+        {WriteTestFile("self.m3u", FormatString(master.c_str(), "self.m3u")), false},
+        {TestPath("b.m3u"), false},
         {WriteTestFile("pipe.ffconcat", "ffconcat version 1.0\nfile 'pipe.wav'\n"), false},
+        {WriteTestFile("pipe.idx", "# VobSub index file, v7 (do not modify this line!)\nsize: 720x576\n"), false},
     };
+    constexpr uint64_t kMostGrowth = 64 << 20; // FFmpeg may fail for want of memory, which is no refusal
     for (const auto& [path, opens] : cases) {
         EXPECT_TRUE(PassesWithinLimits([&] {
+            const MemoryPeak peak;
             const InputFormatPtr input = OpenLocalInput(path);
-            return bool(input) == opens;
+            return bool(input) == opens && peak.GrowthBytes() < kMostGrowth;
         })) << path;
     }
 }

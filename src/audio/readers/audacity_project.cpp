@@ -151,10 +151,50 @@ std::string FindDataFolder(const LXmlNode& project, const std::string& path)
     return IsPlainFileName(name) && IsFolder(named) ? named : ChangeFileExtension(path, "_data");
 }
 
+// Where a track's samples come from, in stretches that do not overlap. Where blocks overlap, the one that the project
+// names first is heard.
+struct Stretch {
+    int64_t start = 0;
+    int64_t frames = 0;
+    const Block* block = nullptr;
+    int64_t blockOffset = 0; // of its first frame
+};
+
+// Takes time in the number of blocks and their logarithm, whatever the blocks' order and overlaps.
+std::vector<Stretch> LayOutBlocks(const std::vector<Block>& blocks)
+{
+    std::vector<Stretch> stretches;
+    std::map<int64_t, int64_t> covered; // start to end; each merged into one as soon as a block touches it
+    for (const Block& block : blocks) {
+        if (block.path.empty() || block.frames == 0)
+            continue; // silence, as every place that no block covers
+        int64_t start = block.start;
+        int64_t end = block.start + block.frames;
+        auto next = covered.upper_bound(start);
+        if (next != covered.begin() && std::prev(next)->second >= start)
+            --next;
+        int64_t gap = start;
+        while (next != covered.end() && next->first <= end) {
+            if (next->first > gap)
+                stretches.push_back({gap, next->first - gap, &block, gap - block.start});
+            gap = std::max(gap, next->second);
+            start = std::min(start, next->first);
+            end = std::max(end, next->second);
+            next = covered.erase(next);
+        }
+        if (gap < block.start + block.frames)
+            stretches.push_back({gap, block.start + block.frames - gap, &block, gap - block.start});
+        covered.emplace(start, end);
+    }
+    std::ranges::sort(stretches, {}, &Stretch::start);
+    return stretches;
+}
+
 class TrackSource final : public LDecodingSource {
 public:
     TrackSource(LTaskContext& task, const Track& track, int64_t length)
-        : LDecodingSource(track.sampleRate, 1, kFloatAmplitude), m_task(task), m_blocks(track.blocks), m_length(length)
+        : LDecodingSource(track.sampleRate, 1, kFloatAmplitude), m_task(task), m_blocks(track.blocks),
+          m_stretches(LayOutBlocks(m_blocks)), m_length(length)
     {}
 
     int64_t GetLength() const override { return m_length; }
@@ -162,24 +202,28 @@ public:
 private:
     int64_t Decode(int64_t first, float* out, int64_t frames) override
     {
-        for (const Block& block : m_blocks) {
-            if (block.start > first)
-                frames = std::min(frames, block.start - first);
-            else if (first < block.start + block.frames && !block.path.empty())
-                return ReadFrom(block, first - block.start, out, frames);
+        const auto next = std::ranges::upper_bound(m_stretches, first, {}, &Stretch::start);
+        if (next != m_stretches.begin()) {
+            const Stretch& stretch = *std::prev(next);
+            if (first < stretch.start + stretch.frames)
+                return ReadFrom(stretch, first - stretch.start, out, std::min(frames, stretch.frames));
         }
+        if (next != m_stretches.end())
+            frames = std::min(frames, next->start - first);
         std::fill_n(out, frames, 0.0f);
         return frames;
     }
 
-    int64_t ReadFrom(const Block& block, int64_t first, float* out, int64_t frames)
+    int64_t ReadFrom(const Stretch& stretch, int64_t offset, float* out, int64_t frames)
     {
+        const Block& block = *stretch.block;
         if (m_openPath != block.path) {
             m_openPath = block.path;
             m_open = Open(block);
         }
         const int channels = m_open->GetChannels();
-        frames = std::min(frames, block.frames - first);
+        frames = std::min(frames, stretch.frames - offset);
+        const int64_t first = stretch.blockOffset + offset; // in the block
         m_samples.resize(frames * channels);
         m_open->Seek(block.fileStart + first);
         m_open->Read(m_samples.data(), frames);
@@ -206,6 +250,7 @@ private:
 
     LTaskContext& m_task;
     std::vector<Block> m_blocks;
+    std::vector<Stretch> m_stretches; // into m_blocks
     int64_t m_length;
     std::string m_openPath;
     LSoundSource m_open;

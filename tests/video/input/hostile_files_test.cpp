@@ -39,17 +39,25 @@ void ForEachBox(ByteSpan bytes, Each each)
     }
 }
 
-// A MOV of two seconds whose track shows its media through `emptyEdits` edits of no duration, then one of two seconds.
-std::string MakeMovWithEmptyEdits(int emptyEdits)
+// Edits in front of the one that shows the media, each from its start.
+struct LeadingEdits {
+    int count = 0;
+    uint32_t durationMs = 0;
+    std::string codec = "mpeg4";
+};
+
+// A MOV of two seconds whose track shows its media through the leading edits, then one of two seconds.
+std::string MakeMovWithEmptyEdits(const LeadingEdits& leading)
 {
+    const int emptyEdits = leading.count;
     constexpr uint32_t kWholeMs = 2000; // ffmpeg writes the movie's time scale as 1000
-    const LByteBuffer made =
-        ReadBytes(MakeClip("plain.mov", {.seconds = 2, .size = "64x48", .withSound = false, .options = "-c:v mpeg4"}));
+    const LByteBuffer made = ReadBytes(
+        MakeClip("plain.mov", {.seconds = 2, .size = "64x48", .withSound = false, .options = "-c:v " + leading.codec}));
     LByteBuffer list;
     PutU32(list, 0); // version and flags
     PutU32(list, uint32_t(emptyEdits + 1));
     for (int edit = 0; edit <= emptyEdits; ++edit) {
-        PutU32(list, edit == emptyEdits ? kWholeMs : 0);
+        PutU32(list, edit == emptyEdits ? kWholeMs : leading.durationMs);
         PutU32(list, 0);       // media time
         PutU32(list, 0x10000); // rate 1.0
     }
@@ -95,17 +103,20 @@ std::string MakeUnfinishedDownload(std::string_view name, std::string_view forma
     return path;
 }
 
+// FFmpeg makes packets of such edits, far more than the file holds. Each picture is shown, and indexed once at least.
 TEST(HostileFiles, AMovWithManyEmptyEditsIsOpenedInTime)
 {
-    const std::string path = MakeMovWithEmptyEdits(300'000);
-    EXPECT_TRUE(PassesWithinLimits([&] {
-        LSilentTaskContext task;
-        const MediaSources media = OpenMediaFile(task, path);
-        VideoIndex index;
-        const TaskResult indexed = IndexVideoFile(task, path, index);
-        return media.video.IsValid() && ReadFrameTimes(media.video).size() == 50 && indexed == TaskResult::Done &&
-               index.entries.size() == 50;
-    }));
+    for (const LeadingEdits& edits : {LeadingEdits{300'000}, LeadingEdits{300'000, 1, "libx264"}}) {
+        const std::string path = MakeMovWithEmptyEdits(edits);
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            LSilentTaskContext task;
+            const MediaSources media = OpenMediaFile(task, path);
+            VideoIndex index;
+            const TaskResult indexed = IndexVideoFile(task, path, index);
+            return media.video.IsValid() && ReadFrameTimes(media.video).size() == 50 && indexed == TaskResult::Done &&
+                   index.entries.size() >= 50;
+        })) << edits.codec;
+    }
 }
 
 TEST(HostileFiles, AnUnfinishedDownloadIsRefusedAfterAFewMegabytes)

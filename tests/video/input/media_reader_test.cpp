@@ -264,6 +264,17 @@ TEST(MediaReader, ServesAsTheAudioLibrarysLastResortWithoutTrimmingTwice)
     EXPECT_TRUE(Open(path).video.IsFailed());
 }
 
+// A sound editor's project names the files that hold its sound: its own bytes would be taken for some codec.
+TEST(MediaReader, LeavesTheProjectOfASoundEditorToItsOwnReader)
+{
+    RunFFmpeg("-f lavfi -i sine=500:r=8000:d=1 -f wav song.aup");
+    const std::string path = TestPath("song.aup");
+    RecordingTask task;
+    EXPECT_EQ(ProbeMediaFile(path), 0);
+    EXPECT_FALSE(OpenAudioSource(task, path, -1).IsUsable());
+    EXPECT_FALSE(Open(path).video.IsValid());
+}
+
 TEST(MediaReader, FollowsJoinedFilesThroughAChangeOfRateOrChannels)
 {
     SetMediaSoundOpener(OpenAudioSource);

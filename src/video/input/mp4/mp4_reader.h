@@ -27,6 +27,7 @@ public:
     const Mp4AudioInfo& GetAudio() const { return m_track.audio; }
     ByteSpan GetCodecConfig() const { return m_track.codecConfig; }
     uint32_t GetSampleCount() const { return m_samples.GetSampleCount(); }
+    size_t GetEditCount() const { return m_track.edits.size(); }
 
     int64_t GetDuration() const;    // of the movie as far as its track and first sound track go, in milliseconds
     int64_t GetAudioLength() const; // in frames

@@ -40,7 +40,8 @@ bool IsMediaFileSupported(const std::string& path)
         return ReadAviHeader(path).videoHandler != "TSCC";
     if (HasExtension(path, ".ram"))
         return IsRealMediaFile(path);
-    return !HasAnyExtension(path, {".amp", ".jp2", ".tif"});
+    // The projects of sound editors name the files that hold their sound; read as bytes, FFmpeg would guess a codec.
+    return !HasAnyExtension(path, {".amp", ".aup", ".jp2", ".tif"});
 }
 
 LMediaFileReader::LMediaFileReader() = default;
