@@ -691,6 +691,47 @@ TEST_F(DataDisc, ADiscThatCannotBeSavedLeavesNoFile)
     EXPECT_FALSE(FileExists(TestPath("saved")));
 }
 
+// A READ that fails is tried again; one that keeps failing fails the job, wherever it lies, and is never taken for
+// the end of the disc. Both images end in file data, and a CD-R has two unreadable sectors after its track.
+TEST_F(DataDisc, AReadThatFailsIsTriedAgainAndNeverEndsTheImage)
+{
+    const std::string iso = MakeIso(1'000'000);
+    LAbstractFileSystem tree("Label");
+    tree.GetRoot().AddFile(WriteTestFile("noise.bin", NoiseBytes(1'000'000, 3)), 1'000'000, 0);
+    DataDiscBurnJob udfJob(tree, TestPath("udf.iso"), CompilationType::DataDvdUdf);
+    ASSERT_EQ(WriteDataDisc(task, udfJob), TaskResult::Done);
+
+    const ScsiSense senses[] = {{SenseKey::MediumError, 0x11, 0x00}, {SenseKey::HardwareError, 0x44, 0x00}};
+    for (const char* media : {"CD-ROM", "CD-R", "DVD-ROM"}) {
+        for (const std::string& image : {iso, udfJob.outputPath}) {
+            drive.InsertImage(media, image);
+            drive.ClearFaults();
+            drive.ClearCommands();
+            ASSERT_THAT(Save(), EndsAs(None));
+            const int reads = int(drive.Commands("READ:").size());
+            for (const bool atTheEnd : {false, true}) {
+                for (const int failures : {2, 3}) {
+                    SCOPED_TRACE(FormatString("%s %s, %d failures of the %s READ", media, image.c_str(), failures,
+                                              atTheEnd ? "last" : "first"));
+                    drive.ClearFaults();
+                    drive.Fail(kRead, atTheEnd ? reads : 1, senses[failures % 2], failures);
+                    DeleteFile(TestPath("saved"));
+                    const BurnErrorCode error = Save();
+                    if (failures < 3) {
+                        ASSERT_THAT(error, EndsAs(None));
+                        EXPECT_TRUE(ReadBytes(TestPath("saved")) == ReadBytes(image));
+                        continue;
+                    }
+                    EXPECT_THAT(error, EndsAs(DiscUnreadable));
+                    EXPECT_EQ(SenseOf(error), senses[failures % 2]);
+                    EXPECT_EQ(result, TaskResult::Failed);
+                    EXPECT_FALSE(FileExists(TestPath("saved")));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(DataDisc, TheBootImageIsExtracted)
 {
     const LByteBuffer boot = NoiseBytes(4 * kSectorSize);
