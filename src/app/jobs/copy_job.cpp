@@ -64,12 +64,11 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
         return {BurnError::ImageWriteFailed, path};
 
     const uint8_t language = GetFirstLanguage(disc);
-    const std::string performer = disc.GetCdTextTrackPerformer(number, language);
     AddAudioCDTrack(tracks, number,
                     {.source = OpenTempWavFile(path),
                      .path = path,
                      .title = disc.GetCdTextTrackTitle(number, language),
-                     .performer = performer.empty() ? disc.GetCdTextAlbumPerformer(language) : performer,
+                     .performer = disc.GetCdTextTrackPerformer(number, language),
                      .genre = disc.GetCdTextGenre(),
                      .pauseFrames = track.pauseFrames,
                      .control = track.control});
@@ -237,6 +236,22 @@ void TellOfOverburning(Messages& messages, bool audio, uint32_t sourceSectors, c
                  "; Overburn is on, so the disc is burned all the same.");
 }
 
+// A source whose CD-TEXT cannot be read would be copied without it.
+BurnErrorCode ConfirmUnreadCdText(Messages& messages, const DiscInfo& source)
+{
+    if (!source.cdTextUnread.Failed())
+        return {};
+    BurnErrorCode refusal = source.cdTextUnread;
+    refusal.first.message =
+        FormatString("%s, so the CD-TEXT of the source cannot be read and the copy would not be "
+                     "exact (the setting \"%s\" of section \"%s\" allows a copy without it)",
+                     refusal.first.message, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section);
+    return DecideOnInexactCopy(
+        messages, {.question = "The CD-TEXT cannot be read from the source, so the copy would be without it.",
+                   .allowed = "The CD-TEXT cannot be read from the source, so the copy is made without it.",
+                   .refusal = refusal});
+}
+
 bool AskForAudioTarget(Messages& messages, LDiskBurnSettings& settings)
 {
     BurnRequest request{.type = CompilationType::AudioCd, .titlePrefix = "Burn Target Copy of"};
@@ -323,6 +338,8 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
             return error;
     }
     if (BurnErrorCode error = ConfirmUnreadPauses(messages, unreadPauses); error.Failed())
+        return error;
+    if (BurnErrorCode error = ConfirmUnreadCdText(messages, source); error.Failed())
         return error;
     // A run without questions learns of an inexact copy before the source makes way for the target.
     if (messages.IsQuiet()) {

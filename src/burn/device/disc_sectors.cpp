@@ -10,16 +10,12 @@ namespace {
 
 constexpr uint32_t kMostDescriptors = 16;
 constexpr uint32_t kLongestPadding = 1024;
-constexpr int kReadAttempts = 3;
-
-// A READ that fails is tried again from the sector where it failed, as the reads of music are, unless the drive
-// refused it, has gone or the job was cancelled.
+// A READ that fails is tried again from the sector where it failed, as the reads of music are.
 mmc::ReadOutcome ReadTried(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out)
 {
     for (int failures = 1;; ++failures) {
         const mmc::ReadOutcome read = mmc::ReadData(drive, firstSector, out);
-        if (read || failures == kReadAttempts || drive.WasRefused() ||
-            drive.Failure(BurnError::DiscUnreadable).IsNot(BurnError::DiscUnreadable))
+        if (read || failures == kReadAttempts || !drive.MayReadOnRetry())
             return read;
         out = out.subspan(size_t{read.failedSector - firstSector} * kSectorSize);
         firstSector = read.failedSector;

@@ -111,11 +111,10 @@ BurnErrorCode ReadFreeSpace(DriveConnection& drive, const mmc::DiscInformation& 
 // the lead-in begins, which CD-TEXT needs, nor what the disc holds. A drive that refuses it has none to give.
 std::optional<mmc::Atip> ReadAtip(DriveConnection& drive)
 {
-    constexpr int kAttempts = 3;
     std::optional<mmc::Atip> atip;
-    for (int attempt = 0; attempt < kAttempts && !atip; ++attempt) {
+    for (int attempt = 0; attempt < kReadAttempts && !atip; ++attempt) {
         atip = mmc::ReadAtip(drive);
-        if (drive.WasRefused())
+        if (!atip && !drive.MayReadOnRetry())
             break;
     }
     return atip;

@@ -800,6 +800,72 @@ TEST_F(DiscJobsTest, AnAudioCopyKeepsItsCdText)
     EXPECT_THAT(messages.TakeTranscript(), HasSubstr("would not be exact: the CD-TEXT is left out."));
 }
 
+// The CD-TEXT of the source is read again when its READ fails, as other reads are, and reaches the copy as it stands:
+// a track without a performer keeps none. A copy that cannot have it is refused, unless the setting allows it.
+TEST_F(DiscJobsTest, AnAudioCopyHasAllTheCdTextOfItsSourceOrSaysThatItIsLost)
+{
+    compilation.SetType(AudioCd);
+    for (const char* name : {"a.wav", "b.wav"})
+        AddTrack(name, name);
+    TrackItem item = compilation.Tracks().front();
+    item.track.title = "First song";
+    item.track.performer = "Singer";
+    compilation.ReplaceTrack(0, item);
+    item = compilation.Tracks().back();
+    item.track.title = "Second song";
+    compilation.ReplaceTrack(1, item);
+    kAlbumTitleSetting.Set("Album");
+    kAlbumArtistSetting.Set("Band");
+    settings.sessionAtOnce = true;
+    settings.Save();
+    messages.SetHidden(true);
+    drive.InsertBlank("CD-R");
+    ASSERT_FALSE(jobs.Burn().Failed());
+    const LByteBuffer cdText = ReadBytes(drive.PathOf("disc.cdt"));
+    const LByteBuffer music = ReadBytes(drive.PathOf("disc.bin"));
+    // A pressed disc has no ATIP: its first READ TOC asks for the tracks, its second for the CD-TEXT.
+    WriteTestFile("recorders/A/media", "CD-ROM");
+
+    SimulatedDrive target("B", "CD-R");
+    const ScsiSense mediumError{SenseKey::MediumError, 0x11, 0x00};
+    for (const int failures : {0, 2, 4}) {
+        SCOPED_TRACE(FormatString("%d failures", failures));
+        settings.drive = 0;
+        settings.Save();
+        drive.CloseTray();
+        drive.ClearFaults();
+        if (failures > 0)
+            drive.Fail(0x43, 1, mediumError, failures);
+        target.InsertBlank("CD-R");
+        target.ClearCommands();
+        messages.StartTranscript();
+        const BurnErrorCode outcome = jobs.CopyDisc(target.Name());
+        const std::string transcript = messages.TakeTranscript();
+        if (failures < 4) {
+            ASSERT_FALSE(outcome.Failed()) << FormatBurnErrorLine(outcome.first);
+            EXPECT_EQ(ReadBytes(target.PathOf("disc.cdt")), cdText);
+            EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == music);
+            continue;
+        }
+        EXPECT_TRUE(outcome.Is(BurnError::DiscUnreadable)) << FormatBurnErrorLine(outcome.first);
+        EXPECT_THAT(FormatBurnErrorLine(outcome.first), HasSubstr("CD-TEXT"));
+        EXPECT_EQ(outcome.first.senseKey, uint8_t(mediumError.key));
+        EXPECT_EQ(outcome.first.asc, mediumError.asc);
+        EXPECT_FALSE(target.WasAskedToRecord());
+    }
+    SetSetting("Settings", "AllowInexactAudioCopy", "1");
+    settings.drive = 0;
+    settings.Save();
+    drive.CloseTray();
+    drive.ClearFaults();
+    drive.Fail(0x43, 1, mediumError, 4);
+    target.InsertBlank("CD-R");
+    messages.StartTranscript();
+    ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
+    EXPECT_THAT(messages.TakeTranscript(), HasSubstr("The CD-TEXT cannot be read from the source"));
+    EXPECT_FALSE(FileExists(target.PathOf("disc.cdt")));
+}
+
 // A CD is stereo: the other channels are folded into two as ffmpeg folds them (ITU-R BS.775), and the user is told
 // once, without a question.
 TEST_F(DiscJobsTest, ATrackOfMoreThanTwoChannelsIsMixedDownToStereo)
@@ -1269,7 +1335,7 @@ TEST_F(DiscJobsTest, ADriveThatGoesAwaySaysWhenAndWhatBecomesOfItsDisc)
         {"saving an image",
          [&] {
              drive.InsertImage("DVD-ROM", MakeImage());
-             drive.Vanish(SimulatedDrive::kRead, 3);
+             drive.Vanish(SimulatedDrive::kRead, 4); // after the three of its file system
              return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
          },
          "during \"Saving ISO Image\", at 0 %", kNotWritten}, // the image is one read
@@ -1451,8 +1517,9 @@ TEST_F(DiscJobsTest, WhatCannotBeMadeAsAskedIsRefusedBeforeAnythingIsWritten)
         {"an image of a BD-RE whose file system cannot be read",
          [&] {
              drive.InsertImage("BD-RE", MakeImage());
-             // The first three are those of the drive's own look at the disc.
-             drive.Fail(SimulatedDrive::kRead, 4, {SenseKey::MediumError, 0x11, 0x00}, 3);
+             // The first three are those of the drive's own look at the disc. A READ that fails is tried again, so
+             // the rest fail for good.
+             drive.Fail(SimulatedDrive::kRead, 4, {SenseKey::MediumError, 0x11, 0x00});
              return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
          },
          "its file system cannot be read"},
