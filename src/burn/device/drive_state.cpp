@@ -107,24 +107,11 @@ BurnErrorCode ReadFreeSpace(DriveConnection& drive, const mmc::DiscInformation& 
     return {};
 }
 
-// A read of the ATIP that fails is tried again, as the reads of music are: without it, a burn knows neither where
-// the lead-in begins, which CD-TEXT needs, nor what the disc holds. A drive that refuses it has none to give.
-std::optional<mmc::Atip> ReadAtip(DriveConnection& drive)
-{
-    std::optional<mmc::Atip> atip;
-    for (int attempt = 0; attempt < kReadAttempts && !atip; ++attempt) {
-        atip = mmc::ReadAtip(drive);
-        if (!atip && !drive.MayReadOnRetry())
-            break;
-    }
-    return atip;
-}
-
 // What the disc holds in all, which its tracks do not tell once it is closed.
 void ReadWholeCapacity(DriveConnection& drive, DriveState& state)
 {
     if (state.method == RecordingMethod::Cd) {
-        if (const std::optional<mmc::Atip> atip = ReadAtip(drive)) {
+        if (const std::optional<mmc::Atip> atip = AskAtip(drive)) {
             state.capacity = atip->lastLeadOutStart;
             state.leadInStart = atip->leadInStart;
         }
@@ -195,6 +182,19 @@ uint16_t FindProfileOfDisc(DriveConnection& drive)
 }
 
 } // namespace
+
+// A read of the ATIP that fails is tried again, as the reads of music are: without it, a burn knows neither where
+// the lead-in begins, which CD-TEXT needs, nor what the disc holds. A drive that refuses it has none to give.
+std::optional<mmc::Atip> AskAtip(DriveConnection& drive)
+{
+    std::optional<mmc::Atip> atip;
+    for (int attempt = 0; attempt < kReadAttempts && !atip; ++attempt) {
+        atip = mmc::ReadAtip(drive);
+        if (!atip && !drive.MayReadOnRetry())
+            break;
+    }
+    return atip;
+}
 
 BurnErrorCode ReadDriveState(DriveConnection& drive, DriveState& state)
 {

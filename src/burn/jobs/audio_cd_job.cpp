@@ -410,9 +410,22 @@ private:
         size_t shortenedTo = 0;
         if (const LByteBuffer packs = m_settings.cdText ? EncodeCdText(CollectCdText(), &shortenedTo) : LByteBuffer();
             !packs.empty()) {
-            const std::optional<int32_t> leadInStart = m_drive.State().leadInStart;
-            if (!leadInStart)
-                return LeaveOutCdText(recording, "the drive did not tell where the lead-in of its disc begins");
+            std::optional<int32_t> leadInStart = m_drive.State().leadInStart;
+            if (!leadInStart) {
+                // The drive may tell now what it could not tell when the disc was looked at.
+                if (const std::optional<mmc::Atip> atip = AskAtip(m_drive.Connection())) {
+                    leadInStart = atip->leadInStart;
+                } else {
+                    BurnErrorCode why = m_drive.Connection().Failure(BurnError::CdTextNotWritten);
+                    if (why.Is(BurnError::Cancelled) || why.Is(BurnError::DriveGone))
+                        return why;
+                    why.first.code = BurnError::CdTextNotWritten;
+                    why.first.message =
+                        "the drive did not tell where the lead-in of its disc begins: " + why.first.message;
+                    m_outcome.further.push_back(why.first);
+                    return recording.SendCueSheet(m_layout, CueContent::Audio);
+                }
+            }
             // A drive that will not overburn refuses either sheet.
             if (BurnErrorCode error = recording.SendCueSheet(m_layout, CueContent::AudioWithCdText);
                 IsRefusal(error) && !error.Is(BurnError::DiscTooSmall))

@@ -1461,6 +1461,26 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
              return outcome;
          },
          false, "", "CD-TEXT"},
+        {"a READ TOC of the ATIP that fails at each try of the drive's look at the disc",
+         [&] {
+             audioCd(1, 10, 0);
+             drive.Fail(0x43, 1, {SenseKey::MediumError, 0x02, 0x00}, 3);
+             const BurnErrorCode outcome = jobs.Burn();
+             EXPECT_TRUE(FileExists(drive.PathOf("disc.cdt")));
+             return outcome;
+         },
+         false, "", "CD-TEXT"},
+        {"a READ TOC of the ATIP that always fails",
+         [&] {
+             audioCd(1, 10, 0);
+             drive.Fail(0x43, 1, {SenseKey::MediumError, 0x02, 0x00});
+             const BurnErrorCode outcome = jobs.Burn();
+             EXPECT_FALSE(FileExists(drive.PathOf("disc.cdt")));
+             return outcome;
+         },
+         false,
+         "The disc has no CD-TEXT - the drive did not tell where the lead-in of its disc begins: READ TOC/PMA/ATIP "
+         "failed\nSense Data: 03 02 00"},
         {"an image of a disc whose drive reports a fault at once",
          [&] {
              drive.InsertImage("DVD-ROM", MakeImage());
