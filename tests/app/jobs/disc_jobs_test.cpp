@@ -1481,6 +1481,14 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
          false,
          "The disc has no CD-TEXT - the drive did not tell where the lead-in of its disc begins: READ TOC/PMA/ATIP "
          "failed\nSense Data: 03 02 00"},
+        {"a copy of a CD-ROM whose first READs fail",
+         [&] {
+             drive.InsertImage("CD-ROM", MakeImage());
+             drive.Fail(SimulatedDrive::kRead, 1, {SenseKey::MediumError, 0x11, 0x00}, 3);
+             target.InsertBlank("CD-R");
+             return jobs.CopyDisc(target.Name());
+         },
+         true, "The disc cannot be read - its file system cannot be read", "disc.iso"},
         {"an image of a disc whose drive reports a fault at once",
          [&] {
              drive.InsertImage("DVD-ROM", MakeImage());
