@@ -55,19 +55,30 @@ BurnErrorCode ReadDiscInfo(LTaskContext& task, DiscInfo& info)
     return {};
 }
 
-} // namespace
-
-BurnErrorCode GetSelectedDriveMediaSpace(LTaskContext& task, MediaSpace& space)
+BurnErrorCode ReadMediaSpace(LTaskContext& task, MediaSpace& space)
 {
-    space = {};
     DriveConnection drive(task);
     if (BurnErrorCode error = drive.Open(LDiskBurnSettings::LoadDefault().drive, DriveAccess::Shared); error.Failed())
-        return error.Is(BurnError::NoDriveSelected) ? error : BurnError::DriveGone;
+        return error.Is(BurnError::NoDriveSelected)
+                   ? error
+                   : BurnErrorCode{BurnError::DriveGone, "its disc was not written to"};
     DriveState state;
     if (BurnErrorCode error = ReadDriveState(drive, state); error.Failed())
         return error.Is(BurnError::DriveNotReady) ? BurnError::DiscUnreadable : error;
     space = {state.mediaType, state.capacity, state.used};
     return state.blank || state.takesMoreAudio ? BurnError::None : BurnError::AlreadyBurned;
+}
+
+} // namespace
+
+BurnErrorCode GetSelectedDriveMediaSpace(LTaskContext& task, MediaSpace& space)
+{
+    space = {};
+    BurnErrorCode outcome = ReadMediaSpace(task, space);
+    // The jobs tell the step that their drive went away in; this look at the disc is a step of its own.
+    if (outcome.Is(BurnError::DriveGone))
+        outcome.first.message = FormatString("it went away during \"Getting Disc details\"; %s", outcome.first.message);
+    return outcome;
 }
 
 std::vector<uint8_t> DiscInfo::GetCdTextLanguages() const

@@ -1347,6 +1347,13 @@ TEST_F(DiscJobsTest, ADriveThatGoesAwaySaysWhenAndWhatBecomesOfItsDisc)
              return jobs.EraseDisc(true);
          },
          "during \"Erasing Disc\"", kMayBeUnusable},
+        {"erasing, in the first look at the disc",
+         [&] {
+             drive.InsertImage("CD-RW", MakeImage());
+             drive.Vanish(0x46, 1); // GET CONFIGURATION
+             return jobs.EraseDisc(true);
+         },
+         "during \"Getting Disc details\"", kNotWritten},
         {"reading an audio CD to copy",
          [&] {
              drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2)});
