@@ -10,18 +10,6 @@ namespace {
 
 constexpr uint32_t kMostDescriptors = 16;
 constexpr uint32_t kLongestPadding = 1024;
-// A READ that fails is tried again from the sector where it failed, as the reads of music are.
-mmc::ReadOutcome ReadTried(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out)
-{
-    for (int failures = 1;; ++failures) {
-        const mmc::ReadOutcome read = mmc::ReadData(drive, firstSector, out);
-        if (read || failures == kReadAttempts || !drive.MayReadOnRetry())
-            return read;
-        out = out.subspan(size_t{read.failedSector - firstSector} * kSectorSize);
-        firstSector = read.failedSector;
-    }
-}
-
 // The part of `buffer`, which begins at `bufferStart`, that the sectors from `start` to `end` cover.
 struct Overlap {
     Overlap(MutableByteSpan buffer, uint32_t bufferStart, uint32_t start, uint32_t end)
@@ -37,6 +25,17 @@ struct Overlap {
 };
 
 } // namespace
+
+mmc::ReadOutcome ReadDataTried(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out)
+{
+    for (int failures = 1;; ++failures) {
+        const mmc::ReadOutcome read = mmc::ReadData(drive, firstSector, out);
+        if (read || failures == kReadAttempts || !drive.MayReadOnRetry())
+            return read;
+        out = out.subspan(size_t{read.failedSector - firstSector} * kSectorSize);
+        firstSector = read.failedSector;
+    }
+}
 
 DiscSectors::DiscSectors(DriveConnection& drive, const DriveState& state) : m_drive(drive)
 {
@@ -86,7 +85,7 @@ void DiscSectors::AdoptLastSession()
     LByteBuffer sector(kSectorSize);
     for (uint32_t i = 0; session > 0 && i < kMostDescriptors; ++i) {
         const uint32_t address = session + iso9660::kFirstDescriptorSector + i;
-        if (!ReadTried(m_drive, address, sector)) {
+        if (!ReadDataTried(m_drive, address, sector)) {
             m_probeFailure = m_drive.Failure(BurnError::DiscUnreadable, FormatString("near sector %u", address));
             m_probeFailedSector = address;
             break;
@@ -101,7 +100,7 @@ void DiscSectors::DropRunOut(mmc::TrackInformation& track, uint32_t volumeEnd)
 {
     LByteBuffer sector(kSectorSize);
     for (int i = 0; i < cd::kRunOut && track.size > 0 && track.End() > volumeEnd; ++i) {
-        if (ReadTried(m_drive, track.End() - 1, sector))
+        if (ReadDataTried(m_drive, track.End() - 1, sector))
             break;
         --track.size;
     }
@@ -112,7 +111,7 @@ void DiscSectors::DropPadding(uint32_t volumeEnd)
     if (SectorCount() - volumeEnd > kLongestPadding)
         return;
     LByteBuffer tail(size_t{SectorCount() - volumeEnd} * kSectorSize);
-    if (ReadTried(m_drive, volumeEnd, tail) && AsText(tail).find_first_not_of('\0') == std::string_view::npos)
+    if (ReadDataTried(m_drive, volumeEnd, tail) && AsText(tail).find_first_not_of('\0') == std::string_view::npos)
         m_tracks.back().size = volumeEnd - m_tracks.back().start;
 }
 
@@ -121,7 +120,7 @@ BurnErrorCode DiscSectors::Read(uint32_t firstSector, std::span<uint8_t> out)
     std::ranges::fill(out, 0);
     for (const mmc::TrackInformation& track : m_tracks) {
         const Overlap part(out, firstSector, track.start, track.End());
-        if (const mmc::ReadOutcome read = ReadTried(m_drive, part.first, part.bytes); !read) {
+        if (const mmc::ReadOutcome read = ReadDataTried(m_drive, part.first, part.bytes); !read) {
             BurnErrorCode failure =
                 m_drive.Failure(BurnError::DiscUnreadable, FormatString("near sector %u", read.failedSector));
             if (m_probing && !m_probeFailure.Failed()) {

@@ -6,6 +6,9 @@
 
 namespace tolvane {
 
+// A READ that fails is tried again from the sector where it failed, as the reads of music are.
+mmc::ReadOutcome ReadDataTried(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out);
+
 // Sectors keep their addresses, and those outside the data tracks read as zeros. The volume descriptors are those of
 // the last session, which is the one that a computer shows. Padding after the file system is left out, and so is
 // whatever an overwritable disc still holds beyond it.

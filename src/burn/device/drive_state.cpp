@@ -52,7 +52,7 @@ BurnErrorCode ExamineOverwritable(DriveConnection& drive, const mmc::DiscInforma
 
     // Sectors that were never written read as zeros, or not at all.
     LByteBuffer start(size_t{std::min(kSignatureSectors, state.capacity)} * kSectorSize);
-    if (mmc::ReadData(drive, 0, start))
+    if (ReadDataTried(drive, 0, start))
         state.blank = AsText(start).find_first_not_of('\0') == std::string_view::npos;
     else if (BurnErrorCode error = drive.Failure(BurnError::DiscUnreadable); error.Is(BurnError::DriveGone))
         return error;

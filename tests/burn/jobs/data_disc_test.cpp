@@ -732,6 +732,21 @@ TEST_F(DataDisc, AReadThatFailsIsTriedAgainAndNeverEndsTheImage)
     }
 }
 
+// A blank overwritable disc is blank, whatever its first READ says once.
+TEST_F(DataDisc, ABlankOverwritableDiscIsBlankThoughAReadFailsOnce)
+{
+    const std::string image = MakeIso(100'000);
+    for (const char* media : {"DVD+RW", "BD-RE", "DVD-RAM", "DVD-RW RO"}) {
+        SCOPED_TRACE(media);
+        drive.InsertBlank(media);
+        ASSERT_THAT(Erase(), EndsAs(None));
+        drive.Fail(kRead, 1, {SenseKey::MediumError, 0x11, 0x00}, 1);
+        ASSERT_THAT(Burn(image), EndsAs(None));
+        drive.ClearFaults();
+        ExpectDiscHolds(image);
+    }
+}
+
 TEST_F(DataDisc, TheBootImageIsExtracted)
 {
     const LByteBuffer boot = NoiseBytes(4 * kSectorSize);
