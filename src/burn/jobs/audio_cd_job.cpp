@@ -278,6 +278,8 @@ private:
         const BurnErrorCode error = LayOutForWriteMode();
         // Only a session written at once has the lead-in that holds CD-TEXT.
         m_job.cdTextLeftOut = !error.Failed() && !m_atOnce && m_settings.cdText && HasCdText();
+        // Track-At-Once, or at once for want of room that way, the pauses are those that the drive makes.
+        m_job.drivePauses = !error.Failed() && !m_settings.sessionAtOnce && m_tracks.size() > 1;
         return error;
     }
 

@@ -736,18 +736,28 @@ TEST_F(DiscJobsTest, AnAudioCdSaysWhatItsWriteModeAndItsShortestTrackMakeOfTheCo
     item.track.title = "A title";
     compilation.ReplaceTrack(1, item);
     messages.SetHidden(true);
+    // Track-At-Once, the drive makes its own pause of two seconds before each track.
     for (const bool atOnce : {false, true}) {
-        settings.sessionAtOnce = atOnce;
-        settings.Save();
-        drive.InsertBlank("CD-R");
-        messages.StartTranscript();
-        ASSERT_FALSE(jobs.Burn().Failed());
-        const std::string transcript = messages.TakeTranscript();
-        EXPECT_THAT(transcript, HasSubstr("Empty holds no sound, so it is burned as 4 seconds of silence, the shortest "
-                                          "track that a CD has."));
-        EXPECT_THAT(transcript, Not(HasSubstr("Short")));
-        EXPECT_EQ(transcript.find("CD-TEXT needs Session-At-Once") != std::string::npos, !atOnce);
-        EXPECT_EQ(FileExists(drive.PathOf("disc.cdt")), atOnce);
+        for (const double pause : {2.0, 0.0, 5.0}) {
+            SCOPED_TRACE(FormatString("at once %d, pause %g", atOnce, pause));
+            settings.sessionAtOnce = atOnce;
+            settings.audioPause = pause;
+            settings.Save();
+            drive.InsertBlank("CD-R");
+            messages.StartTranscript();
+            ASSERT_FALSE(jobs.Burn().Failed());
+            const std::string transcript = messages.TakeTranscript();
+            EXPECT_THAT(transcript, HasSubstr("Empty holds no sound, so it is burned as 4 seconds of silence, the "
+                                              "shortest track that a CD has."));
+            EXPECT_THAT(transcript, Not(HasSubstr("Short")));
+            EXPECT_EQ(transcript.find("CD-TEXT needs Session-At-Once") != std::string::npos, !atOnce);
+            EXPECT_EQ(FileExists(drive.PathOf("disc.cdt")), atOnce);
+            const std::string pauseNote =
+                FormatString("Written Track-At-Once, the tracks are parted by the drive's own pause of 2 seconds, "
+                             "not by the pause of %g seconds that was asked for.",
+                             pause);
+            EXPECT_EQ(transcript.find(pauseNote) != std::string::npos, !atOnce && pause != 2) << transcript;
+        }
     }
 }
 
