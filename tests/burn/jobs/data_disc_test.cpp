@@ -289,6 +289,15 @@ TEST_F(DataDisc, OverburningGoesPastTheEndOfACd)
     settings.overburn = true;
     ASSERT_THAT(Burn(image), EndsAs(None));
     ExpectDiscHolds(image);
+
+    // A drive that will not go past the end says so only by refusing the WRITE that does.
+    const int writes = int(drive.Commands("WRITE:").size());
+    drive.InsertBlank("CD-R", 400);
+    drive.Fail(kWrite, writes, {SenseKey::IllegalRequest, 0x21, 0x00});
+    const BurnErrorCode refused = Burn(image);
+    EXPECT_THAT(refused, EndsAs(WriteFailed));
+    EXPECT_THAT(refused.first.message,
+                HasSubstr("the drive does not write past the capacity that the disc states, 400 sectors"));
 }
 
 TEST_F(DataDisc, EachFaultHasItsOwnCodeAndSenseData)
