@@ -1420,6 +1420,14 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
         drive.InsertBlank("CD-R", capacity);
         ReadTargetDisc();
     };
+    // The first `count` READ TOCs of each opening of the drive fail; 0 for all of them.
+    const auto burnWithFailingAtip = [&](int count, bool withCdText) {
+        audioCd(1, 10, 0);
+        drive.Fail(0x43, 1, {SenseKey::MediumError, 0x02, 0x00}, count);
+        const BurnErrorCode outcome = jobs.Burn();
+        EXPECT_EQ(FileExists(drive.PathOf("disc.cdt")), withCdText);
+        return outcome;
+    };
     const struct {
         std::string_view what;
         std::function<BurnErrorCode()> arrange; // and runs the job
@@ -1469,33 +1477,10 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
          },
          false,
          "The data, 366KB, is more than a CD holds (364KB); Overburn is on, so the disc is burned all the same."},
-        {"a failing READ TOC of the ATIP",
-         [&] {
-             audioCd(1, 10, 0);
-             drive.Fail(0x43, 1, {SenseKey::MediumError, 0x02, 0x00}, 1);
-             const BurnErrorCode outcome = jobs.Burn();
-             EXPECT_TRUE(FileExists(drive.PathOf("disc.cdt")));
-             return outcome;
-         },
-         false, "", "CD-TEXT"},
+        {"a failing READ TOC of the ATIP", [&] { return burnWithFailingAtip(1, true); }, false, "", "CD-TEXT"},
         {"a READ TOC of the ATIP that fails at each try of the drive's look at the disc",
-         [&] {
-             audioCd(1, 10, 0);
-             drive.Fail(0x43, 1, {SenseKey::MediumError, 0x02, 0x00}, 3);
-             const BurnErrorCode outcome = jobs.Burn();
-             EXPECT_TRUE(FileExists(drive.PathOf("disc.cdt")));
-             return outcome;
-         },
-         false, "", "CD-TEXT"},
-        {"a READ TOC of the ATIP that always fails",
-         [&] {
-             audioCd(1, 10, 0);
-             drive.Fail(0x43, 1, {SenseKey::MediumError, 0x02, 0x00});
-             const BurnErrorCode outcome = jobs.Burn();
-             EXPECT_FALSE(FileExists(drive.PathOf("disc.cdt")));
-             return outcome;
-         },
-         false,
+         [&] { return burnWithFailingAtip(3, true); }, false, "", "CD-TEXT"},
+        {"a READ TOC of the ATIP that always fails", [&] { return burnWithFailingAtip(0, false); }, false,
          "The disc has no CD-TEXT - the drive did not tell where the lead-in of its disc begins: READ TOC/PMA/ATIP "
          "failed\nSense Data: 03 02 00"},
         {"a copy of a CD-ROM whose first READs fail",
