@@ -211,31 +211,6 @@ BurnErrorCode ConfirmUnreadPauses(Messages& messages, const std::set<int>& unrea
                                   pauses, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)}});
 }
 
-// Nobody is asked whether a copy may go past what its disc holds, so it says so, as a burn does. Only a CD written at
-// once can overburn; otherwise the burn itself refuses.
-void TellOfOverburning(Messages& messages, bool audio, uint32_t sourceSectors, const MediaSpace& target,
-                       bool overburnsAtOnce)
-{
-    if (!overburnsAtOnce || GetMediaTypeClass(target.mediaType) != MediaClass::Cd || target.capacity == 0 ||
-        sourceSectors <= target.capacity)
-        return;
-    const auto figure = [audio](uint32_t sectors, bool exactly) {
-        const int64_t ms = int64_t{sectors} * 1000 / cd::kSectorsPerSecond;
-        if (audio)
-            return exactly ? FormatTimeHmsMillis(ms) : FormatTimeHmsRounded(ms);
-        const uint64_t bytes = uint64_t{sectors} * kSectorSize;
-        return exactly ? FormatString("%llu bytes", static_cast<unsigned long long>(bytes))
-                       : std::string(Trim(FormatByteSize(bytes)));
-    };
-    const bool alike = figure(sourceSectors, false) == figure(target.capacity, false);
-    const std::string source = figure(sourceSectors, alike);
-    const std::string capacity = figure(target.capacity, alike);
-    const std::string_view disc = GetMediaClassName(GetMediaTypeClass(target.mediaType));
-    messages.Log((audio ? FormatString("The tracks, %s, are longer than a %s holds (%s)", source, disc, capacity)
-                        : FormatString("The data, %s, is more than a %s holds (%s)", source, disc, capacity)) +
-                 "; Overburn is on, so the disc is burned all the same.");
-}
-
 // A source whose CD-TEXT cannot be read would be copied without it.
 BurnErrorCode ConfirmUnreadCdText(Messages& messages, const DiscInfo& source)
 {

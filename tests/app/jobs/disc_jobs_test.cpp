@@ -1534,6 +1534,30 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
     }
 }
 
+// The estimate of a data disc cannot know every sector of its file system. An overburn that only the burn finds is
+// told as one that the estimate found.
+TEST_F(DiscJobsTest, AnOverburnIsToldWhereverItIsFound)
+{
+    compilation.SetType(DataCdIso);
+    AddFile("noise.bin", AsText(NoiseBytes(600'000)));
+    settings.overburn = true;
+    settings.Save();
+    messages.SetHidden(true);
+    int capacity = 400;
+    do {
+        drive.InsertBlank("CD-R", --capacity);
+        ReadTargetDisc();
+    } while (GetDiscFigures().fraction <= 1);
+    drive.InsertBlank("CD-R", ++capacity);
+    ReadTargetDisc();
+    messages.StartTranscript();
+    ASSERT_FALSE(jobs.Burn().Failed());
+    const std::string transcript = messages.TakeTranscript();
+    EXPECT_THAT(transcript, HasSubstr("is more than a CD holds ("));
+    EXPECT_THAT(transcript, HasSubstr("Overburn is on, so the disc is burned all the same."));
+    EXPECT_EQ(transcript.find("Overburn"), transcript.rfind("Overburn"));
+}
+
 // What cannot be made as it was asked for is refused before anything is written, and named.
 TEST_F(DiscJobsTest, WhatCannotBeMadeAsAskedIsRefusedBeforeAnythingIsWritten)
 {
