@@ -37,15 +37,23 @@ uint8_t GetFirstLanguage(const DiscInfo& disc)
     return languages.empty() ? 0 : languages.front();
 }
 
+// The tracks whose pause before them, or whose index points, their sub-channel could not tell.
+struct UnreadSubChannel {
+    std::set<int> pauses;
+    std::set<int> indexPoints;
+};
+
 // Reads the track into a file in the folder and adds that to the tree.
 BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, const std::string& folder,
-                        LAbstractFileSystem& tracks, std::set<int>& unreadPauses)
+                        LAbstractFileSystem& tracks, UnreadSubChannel& unread)
 {
     const std::string name = FormatString("Track %d", number);
     const std::string path = PathCombine(folder, FormatString("Temp%02d", number), ".wav");
     const AudioCdTrackSource track = OpenAudioCDTrack(disc.driveIndex, number);
     const LSoundSource& source = track.source;
-    unreadPauses.insert(track.unreadPauses.begin(), track.unreadPauses.end());
+    unread.pauses.insert(track.unreadPauses.begin(), track.unreadPauses.end());
+    if (track.indexPointsUnread)
+        unread.indexPoints.insert(number);
     const TaskResult result = messages.RunTask("Create temporary file", [&](LTaskContext& task) {
         if (!source.IsUsable())
             return TaskResult::Failed;
@@ -71,7 +79,8 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
                      .performer = disc.GetCdTextTrackPerformer(number, language),
                      .genre = disc.GetCdTextGenre(),
                      .pauseFrames = track.pauseFrames,
-                     .control = track.control});
+                     .control = track.control,
+                     .indexPoints = track.indexPoints});
     return {};
 }
 
@@ -150,6 +159,8 @@ std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const LAbst
         losses.emplace_back("the pauses between the tracks become two seconds long");
     if (soundInPauses)
         losses.emplace_back("the sound in the pauses is lost");
+    if (std::ranges::any_of(collected, [](const LAudioCDTrack& track) { return !track.indexPoints.empty(); }))
+        losses.emplace_back("the index points within the tracks are left out");
     if (!disc.GetCdTextLanguages().empty())
         losses.emplace_back("the CD-TEXT is left out");
     return losses;
@@ -209,6 +220,29 @@ BurnErrorCode ConfirmUnreadPauses(Messages& messages, const std::set<int>& unrea
                      FormatString("the %s cannot be read, so the copy would not be exact (the setting \"%s\" of "
                                   "section \"%s\" allows such a copy)",
                                   pauses, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)}});
+}
+
+// Where the sub-channel within a track cannot be read, the copy has its sound without the index points.
+BurnErrorCode ConfirmUnreadIndexPoints(Messages& messages, const std::set<int>& tracks)
+{
+    if (tracks.empty())
+        return {};
+    LStringList numbers;
+    for (const int track : tracks)
+        numbers.push_back(std::to_string(track));
+    const std::string named = (tracks.size() == 1 ? "track " : "tracks ") + Join(numbers, ", ");
+    return DecideOnInexactCopy(
+        messages,
+        {.question = FormatString("The index points of %s cannot be read from the source, so the copy would be "
+                                  "without them.",
+                                  named),
+         .allowed = FormatString("The index points of %s cannot be read from the source, so the copy is made without "
+                                 "them.",
+                                 named),
+         .refusal = {BurnError::DiscUnreadable,
+                     FormatString("the index points of %s cannot be read, so the copy would not be exact (the "
+                                  "setting \"%s\" of section \"%s\" allows such a copy)",
+                                  named, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)}});
 }
 
 // A source whose CD-TEXT cannot be read would be copied without it.
@@ -306,13 +340,14 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
     const uint32_t sourceSectors = m_host.GetTargetDisc().space.used;
 
     LAbstractFileSystem tracks("AUDIO");
-    std::set<int> unreadPauses;
+    UnreadSubChannel unread;
     for (int number = 1; number <= source.trackCount; ++number) {
-        if (BurnErrorCode error = ReadTrack(messages, source, number, folder.Path(), tracks, unreadPauses);
-            error.Failed())
+        if (BurnErrorCode error = ReadTrack(messages, source, number, folder.Path(), tracks, unread); error.Failed())
             return error;
     }
-    if (BurnErrorCode error = ConfirmUnreadPauses(messages, unreadPauses); error.Failed())
+    if (BurnErrorCode error = ConfirmUnreadPauses(messages, unread.pauses); error.Failed())
+        return error;
+    if (BurnErrorCode error = ConfirmUnreadIndexPoints(messages, unread.indexPoints); error.Failed())
         return error;
     if (BurnErrorCode error = ConfirmUnreadCdText(messages, source); error.Failed())
         return error;

@@ -61,6 +61,17 @@ BurnErrorCode Unreadable(const LAudioCDTrack& track)
     return MakeDamagedSourceError(name);
 }
 
+// Those that lie within the track as it is written.
+std::vector<uint32_t> IndexPointsWithin(const LAudioCDTrack& track, uint32_t length)
+{
+    std::vector<uint32_t> points;
+    for (const uint32_t point : track.indexPoints) {
+        if (point > (points.empty() ? 0 : points.back()) && point < length)
+            points.push_back(point);
+    }
+    return points;
+}
+
 // The frames of the source from `startFrame` to `endFrame`; those after the end are silence.
 BurnErrorCode ReadTrack(const LAudioCDTrack& track, int64_t startFrame, int64_t endFrame, uint32_t firstSector,
                         MutableByteSpan sectors)
@@ -112,7 +123,7 @@ public:
         for (size_t i = 0; i < m_tracks.size(); ++i) {
             const int64_t next = i + 1 < m_tracks.size() ? m_sectors[i + 1] : m_end;
             layout.push_back({(i == 0 ? cd::kPregap : 0) + PauseSectors(m_tracks[i]), uint32_t(next - IndexSector(i)),
-                              m_tracks[i].control});
+                              m_tracks[i].control, IndexPointsWithin(m_tracks[i], uint32_t(next - IndexSector(i)))});
         }
         return layout;
     }
@@ -321,7 +332,8 @@ private:
             const uint32_t own = m_atOnce ? PauseSectors(track) : 0;
             const uint32_t before = (m_layout.empty() ? cd::kPregap : pause) + own;
             end += (m_layout.empty() ? own : before) + LengthInSectors(track);
-            m_layout.push_back({before, LengthInSectors(track), track.control});
+            m_layout.push_back({before, LengthInSectors(track), track.control,
+                                m_atOnce ? IndexPointsWithin(track, LengthInSectors(track)) : std::vector<uint32_t>()});
         }
         return CheckSpace(m_drive, end, m_atOnce);
     }

@@ -940,6 +940,34 @@ TEST_F(DiscJobsTest, AnAudioCopyKeepsThePausesOfItsSource)
 }
 
 // Pre-emphasis, the permission to copy and four channels are each track's own, written at once or track by track.
+// The copy finds the index points after index 01 by sub-channel Q, and writes them where its source has them.
+TEST_F(DiscJobsTest, AnAudioCopyKeepsTheIndexPointsOfItsTracks)
+{
+    drive.InsertAudioCd({NoiseBytes(600 * 2352, 1), NoiseBytes(600 * 2352, 2)});
+    std::string cue = ReadText(drive.PathOf("disc.cue"));
+    constexpr std::string_view kIndexPoints = "    INDEX 02 00:03:00\n    INDEX 03 00:05:10\n";
+    cue.insert(cue.find('\n', cue.find("INDEX 01")) + 1, kIndexPoints);
+    WriteTestFile("recorders/A/disc.cue", cue);
+    settings.sessionAtOnce = true;
+    settings.Save();
+    messages.SetHidden(true);
+
+    SimulatedDrive target("B", "CD-R");
+    ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
+    EXPECT_THAT(ReadText(target.PathOf("disc.cue")), HasSubstr(kIndexPoints));
+    EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == ReadBytes(drive.PathOf("disc.bin")));
+
+    // Written track by track, they would be lost.
+    SimulatedDrive old("C", "CD-R");
+    old.Fail(0x46, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    LDiskBurnSettings{.drive = 0}.Save();
+    messages.StartTranscript();
+    const BurnErrorCode refused = jobs.CopyDisc(old.Name());
+    EXPECT_TRUE(refused.Is(BurnError::WriteModeRefused));
+    EXPECT_THAT(messages.TakeTranscript(), HasSubstr("the index points within the tracks are left out"));
+    EXPECT_FALSE(old.WasAskedToRecord());
+}
+
 TEST_F(DiscJobsTest, AnAudioCopyKeepsTheFlagsOfEachTrack)
 {
     std::vector<LByteBuffer> tracks;
