@@ -4,6 +4,7 @@
 #include "audio/sources/sound_source.h"
 
 #include <string>
+#include <vector>
 
 namespace tolvane {
 
@@ -19,6 +20,9 @@ struct LAudioCDTrack {
     int64_t pauseFrames = 0;
     // The control bits of a copied track (cd::kAudioControlBits): pre-emphasis, copy permitted, four channels.
     uint8_t control = 0;
+    // Where the index points after index 01 of a copied track begin, in sectors from its start (index 01). Only a
+    // session written at once holds them.
+    std::vector<uint32_t> indexPoints;
 };
 
 } // namespace tolvane

@@ -42,7 +42,7 @@ void QueryDrive(ByteSpan input)
     mmc::GetWriteSpeeds(drive);
     mmc::ReadToc(drive);
     mmc::ReadModePage(drive, 5);
-    DecodeCdText(mmc::ReadCdTextPacks(drive));
+    DecodeCdText(mmc::ReadCdTextPacks(drive).value_or(LByteBuffer()));
 }
 
 void ReadDiscImage(const std::string& path)

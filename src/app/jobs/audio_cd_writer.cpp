@@ -3,10 +3,14 @@
 #include "app/jobs/disc_writer.h"
 #include "app/jobs/job_steps.h"
 #include "burn/device/burner_list.h"
+#include "burn/device/cd_format.h"
 #include "burn/jobs/audio_cd_job.h"
 
 namespace tolvane {
 namespace {
+
+// Between tracks written on their own.
+constexpr double kDrivePauseSeconds = double(cd::kPregap) / cd::kSectorsPerSecond;
 
 std::string DescribeFailure(int drive)
 {
@@ -48,6 +52,10 @@ public:
         if (job.cdTextLeftOut && !outcome.Failed())
             m_messages.Log("CD-TEXT needs Session-At-Once, and the tracks were written Track-At-Once, so the disc has "
                            "no titles or performers.");
+        if (job.drivePauses && job.settings.audioPause != kDrivePauseSeconds && !outcome.Failed())
+            m_messages.Log(FormatString("Written Track-At-Once, the tracks are parted by the drive's own pause of %g "
+                                        "seconds, not by the pause of %g seconds that was asked for.",
+                                        kDrivePauseSeconds, job.settings.audioPause));
         for (const int number : job.nearlySilentTracks)
             LogNearlySilentTrack(m_messages, size_t(number - 1) < items.size() ? items[size_t(number - 1)].name
                                                                                : FormatString("Track %d", number));

@@ -37,15 +37,23 @@ uint8_t GetFirstLanguage(const DiscInfo& disc)
     return languages.empty() ? 0 : languages.front();
 }
 
+// The tracks whose pause before them, or whose index points, their sub-channel could not tell.
+struct UnreadSubChannel {
+    std::set<int> pauses;
+    std::set<int> indexPoints;
+};
+
 // Reads the track into a file in the folder and adds that to the tree.
 BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, const std::string& folder,
-                        LAbstractFileSystem& tracks, std::set<int>& unreadPauses)
+                        LAbstractFileSystem& tracks, UnreadSubChannel& unread)
 {
     const std::string name = FormatString("Track %d", number);
     const std::string path = PathCombine(folder, FormatString("Temp%02d", number), ".wav");
     const AudioCdTrackSource track = OpenAudioCDTrack(disc.driveIndex, number);
     const LSoundSource& source = track.source;
-    unreadPauses.insert(track.unreadPauses.begin(), track.unreadPauses.end());
+    unread.pauses.insert(track.unreadPauses.begin(), track.unreadPauses.end());
+    if (track.indexPointsUnread)
+        unread.indexPoints.insert(number);
     const TaskResult result = messages.RunTask("Create temporary file", [&](LTaskContext& task) {
         if (!source.IsUsable())
             return TaskResult::Failed;
@@ -64,15 +72,15 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
         return {BurnError::ImageWriteFailed, path};
 
     const uint8_t language = GetFirstLanguage(disc);
-    const std::string performer = disc.GetCdTextTrackPerformer(number, language);
     AddAudioCDTrack(tracks, number,
                     {.source = OpenTempWavFile(path),
                      .path = path,
                      .title = disc.GetCdTextTrackTitle(number, language),
-                     .performer = performer.empty() ? disc.GetCdTextAlbumPerformer(language) : performer,
+                     .performer = disc.GetCdTextTrackPerformer(number, language),
                      .genre = disc.GetCdTextGenre(),
                      .pauseFrames = track.pauseFrames,
-                     .control = track.control});
+                     .control = track.control,
+                     .indexPoints = track.indexPoints});
     return {};
 }
 
@@ -151,6 +159,8 @@ std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const LAbst
         losses.emplace_back("the pauses between the tracks become two seconds long");
     if (soundInPauses)
         losses.emplace_back("the sound in the pauses is lost");
+    if (std::ranges::any_of(collected, [](const LAudioCDTrack& track) { return !track.indexPoints.empty(); }))
+        losses.emplace_back("the index points within the tracks are left out");
     if (!disc.GetCdTextLanguages().empty())
         losses.emplace_back("the CD-TEXT is left out");
     return losses;
@@ -212,29 +222,43 @@ BurnErrorCode ConfirmUnreadPauses(Messages& messages, const std::set<int>& unrea
                                   pauses, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)}});
 }
 
-// Nobody is asked whether a copy may go past what its disc holds, so it says so, as a burn does. Only a CD written at
-// once can overburn; otherwise the burn itself refuses.
-void TellOfOverburning(Messages& messages, bool audio, uint32_t sourceSectors, const MediaSpace& target,
-                       bool overburnsAtOnce)
+// Where the sub-channel within a track cannot be read, the copy has its sound without the index points.
+BurnErrorCode ConfirmUnreadIndexPoints(Messages& messages, const std::set<int>& tracks)
 {
-    if (!overburnsAtOnce || GetMediaTypeClass(target.mediaType) != MediaClass::Cd || target.capacity == 0 ||
-        sourceSectors <= target.capacity)
-        return;
-    const auto figure = [audio](uint32_t sectors, bool exactly) {
-        const int64_t ms = int64_t{sectors} * 1000 / cd::kSectorsPerSecond;
-        if (audio)
-            return exactly ? FormatTimeHmsMillis(ms) : FormatTimeHmsRounded(ms);
-        const uint64_t bytes = uint64_t{sectors} * kSectorSize;
-        return exactly ? FormatString("%llu bytes", static_cast<unsigned long long>(bytes))
-                       : std::string(Trim(FormatByteSize(bytes)));
-    };
-    const bool alike = figure(sourceSectors, false) == figure(target.capacity, false);
-    const std::string source = figure(sourceSectors, alike);
-    const std::string capacity = figure(target.capacity, alike);
-    const std::string_view disc = GetMediaClassName(GetMediaTypeClass(target.mediaType));
-    messages.Log((audio ? FormatString("The tracks, %s, are longer than a %s holds (%s)", source, disc, capacity)
-                        : FormatString("The data, %s, is more than a %s holds (%s)", source, disc, capacity)) +
-                 "; Overburn is on, so the disc is burned all the same.");
+    if (tracks.empty())
+        return {};
+    LStringList numbers;
+    for (const int track : tracks)
+        numbers.push_back(std::to_string(track));
+    const std::string named = (tracks.size() == 1 ? "track " : "tracks ") + Join(numbers, ", ");
+    return DecideOnInexactCopy(
+        messages,
+        {.question = FormatString("The index points of %s cannot be read from the source, so the copy would be "
+                                  "without them.",
+                                  named),
+         .allowed = FormatString("The index points of %s cannot be read from the source, so the copy is made without "
+                                 "them.",
+                                 named),
+         .refusal = {BurnError::DiscUnreadable,
+                     FormatString("the index points of %s cannot be read, so the copy would not be exact (the "
+                                  "setting \"%s\" of section \"%s\" allows such a copy)",
+                                  named, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section)}});
+}
+
+// A source whose CD-TEXT cannot be read would be copied without it.
+BurnErrorCode ConfirmUnreadCdText(Messages& messages, const DiscInfo& source)
+{
+    if (!source.cdTextUnread.Failed())
+        return {};
+    BurnErrorCode refusal = source.cdTextUnread;
+    refusal.first.message =
+        FormatString("%s, so the CD-TEXT of the source cannot be read and the copy would not be "
+                     "exact (the setting \"%s\" of section \"%s\" allows a copy without it)",
+                     refusal.first.message, kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section);
+    return DecideOnInexactCopy(
+        messages, {.question = "The CD-TEXT cannot be read from the source, so the copy would be without it.",
+                   .allowed = "The CD-TEXT cannot be read from the source, so the copy is made without it.",
+                   .refusal = refusal});
 }
 
 bool AskForAudioTarget(Messages& messages, LDiskBurnSettings& settings)
@@ -316,13 +340,16 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
     const uint32_t sourceSectors = m_host.GetTargetDisc().space.used;
 
     LAbstractFileSystem tracks("AUDIO");
-    std::set<int> unreadPauses;
+    UnreadSubChannel unread;
     for (int number = 1; number <= source.trackCount; ++number) {
-        if (BurnErrorCode error = ReadTrack(messages, source, number, folder.Path(), tracks, unreadPauses);
-            error.Failed())
+        if (BurnErrorCode error = ReadTrack(messages, source, number, folder.Path(), tracks, unread); error.Failed())
             return error;
     }
-    if (BurnErrorCode error = ConfirmUnreadPauses(messages, unreadPauses); error.Failed())
+    if (BurnErrorCode error = ConfirmUnreadPauses(messages, unread.pauses); error.Failed())
+        return error;
+    if (BurnErrorCode error = ConfirmUnreadIndexPoints(messages, unread.indexPoints); error.Failed())
+        return error;
+    if (BurnErrorCode error = ConfirmUnreadCdText(messages, source); error.Failed())
         return error;
     // A run without questions learns of an inexact copy before the source makes way for the target.
     if (messages.IsQuiet()) {

@@ -26,8 +26,13 @@ BurnErrorCode DiscWriter::WriteTree(const LAbstractFileSystem& tree, const std::
     const std::string title =
         (GetDiscKind(type) == DiscKind::Video ? "Burn " : "Burn Data ") + std::string(GetCompilationTypeName(type));
     DataDiscBurnJob job(tree, imagePath, type);
-    return Recorded(RunJob(m_messages, title, "Do you want to abort the burn, if you do the disc will be unusable?",
-                           WriteDataDisc, job));
+    const BurnErrorCode outcome = RunJob(
+        m_messages, title, "Do you want to abort the burn, if you do the disc will be unusable?", WriteDataDisc, job);
+    // A hidden run has said so already where the estimate found that the data does not fit.
+    if (job.overburn && !(m_messages.IsHidden() && m_host.GetDiscFigures().fraction > 1))
+        TellOfOverburning(m_messages, false, job.overburn->sectors,
+                          {.mediaType = job.overburn->mediaType, .capacity = job.overburn->capacity}, true);
+    return Recorded(outcome);
 }
 
 void DiscWriter::RecordFailure(std::string_view reason) const

@@ -1,9 +1,13 @@
 #include "app/jobs/job_steps.h"
 
+#include "app/compilation/disc_figures.h"
 #include "app/dialogs/burn_errors_dialog.h"
 #include "audio/effects/sound_tasks.h"
 #include "base/clock.h"
+#include "base/time_text.h"
 #include "burn/device/burner_list.h"
+#include "burn/device/cd_format.h"
+#include "burn/fs/sector_source.h"
 
 namespace tolvane {
 namespace {
@@ -118,6 +122,29 @@ SingleBurnChoices::~SingleBurnChoices()
         m_settings.drive = m_drive;
     m_settings.bootable = false;
     m_settings.Save();
+}
+
+void TellOfOverburning(Messages& messages, bool audio, uint32_t sourceSectors, const MediaSpace& target,
+                       bool overburnsAtOnce)
+{
+    if (!overburnsAtOnce || GetMediaTypeClass(target.mediaType) != MediaClass::Cd || target.capacity == 0 ||
+        sourceSectors <= target.capacity)
+        return;
+    const auto figure = [audio](uint32_t sectors, bool exactly) {
+        const int64_t ms = int64_t{sectors} * 1000 / cd::kSectorsPerSecond;
+        if (audio)
+            return exactly ? FormatTimeHmsMillis(ms) : FormatTimeHmsRounded(ms);
+        const uint64_t bytes = uint64_t{sectors} * kSectorSize;
+        return exactly ? FormatString("%llu bytes", static_cast<unsigned long long>(bytes))
+                       : std::string(Trim(FormatByteSize(bytes)));
+    };
+    const bool alike = figure(sourceSectors, false) == figure(target.capacity, false);
+    const std::string source = figure(sourceSectors, alike);
+    const std::string capacity = figure(target.capacity, alike);
+    const std::string_view disc = GetMediaClassName(GetMediaTypeClass(target.mediaType));
+    messages.Log((audio ? FormatString("The tracks, %s, are longer than a %s holds (%s)", source, disc, capacity)
+                        : FormatString("The data, %s, is more than a %s holds (%s)", source, disc, capacity)) +
+                 "; Overburn is on, so the disc is burned all the same.");
 }
 
 } // namespace tolvane

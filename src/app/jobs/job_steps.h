@@ -57,4 +57,9 @@ private:
     int m_drive;
 };
 
+// Nobody is asked whether a copy or a burn may go past what its disc holds, so it says so. Only a CD written at once
+// can overburn; otherwise the burn itself refuses.
+void TellOfOverburning(Messages& messages, bool audio, uint32_t sourceSectors, const MediaSpace& target,
+                       bool overburnsAtOnce);
+
 } // namespace tolvane

@@ -49,6 +49,38 @@ std::optional<uint32_t> FindPauseStart(DriveConnection& drive, uint32_t previous
     return low;
 }
 
+// Where index 02 and those after it begin within the track, which runs from `start` to `end`, in sectors from its
+// start: the first sector whose sub-channel Q tells each number. Nothing when the drive does not tell; `unreadable` is
+// set when it could not be read.
+std::vector<uint32_t> FindIndexPoints(DriveConnection& drive, uint32_t start, uint32_t end, int track, bool& unreadable)
+{
+    // Each read of the sub-channel takes three sectors, which must lie before the end of the music.
+    constexpr uint32_t kSectorsPerPosition = 3;
+    if (end < start + 1 + kSectorsPerPosition)
+        return {};
+    const uint32_t lastSector = end - kSectorsPerPosition;
+    const std::optional<mmc::SubChannelPosition> last = ReadPosition(drive, lastSector, unreadable);
+    if (!last || last->track != track)
+        return {};
+    std::vector<uint32_t> points;
+    uint32_t low = start + 1;
+    for (int index = 2; index <= last->index; ++index) {
+        uint32_t high = lastSector;
+        while (low < high) {
+            const uint32_t middle = low + (high - low) / 2;
+            const std::optional<mmc::SubChannelPosition> position = ReadPosition(drive, middle, unreadable);
+            if (!position)
+                return {};
+            if (position->track > track || position->index >= index)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        points.push_back(low - start);
+    }
+    return points;
+}
+
 class AudioCdSource final : public LDecodingSource {
 public:
     AudioCdSource(int driveIndex, int track) : LDecodingSource(kCdSampleRate, kCdChannels, kIntegerAmplitude)
@@ -85,12 +117,17 @@ public:
         }
         m_track = {.audioControl = own.audioControl, .start = begin, .size = end - begin};
         m_pauseFrames = int64_t{own.start - begin} * cd::kFramesPerSector;
+        bool unreadable = false;
+        m_indexPoints = FindIndexPoints(m_drive, own.start, end, track, unreadable);
+        m_indexPointsUnread = unreadable;
     }
 
     bool HasLostItsDrive() const { return m_driveGone; }
     int64_t PauseFrames() const { return m_pauseFrames; }
     uint8_t Control() const { return m_track.audioControl; }
     const std::vector<int>& UnreadPauses() const { return m_unreadPauses; }
+    const std::vector<uint32_t>& IndexPoints() const { return m_indexPoints; }
+    bool IndexPointsUnread() const { return m_indexPointsUnread; }
 
     int64_t GetLength() const override { return int64_t{m_track.size} * cd::kFramesPerSector; }
 
@@ -126,6 +163,8 @@ private:
     mmc::TrackInformation m_track; // what is read: the pause and the track
     int64_t m_pauseFrames = 0;
     std::vector<int> m_unreadPauses;
+    std::vector<uint32_t> m_indexPoints;
+    bool m_indexPointsUnread = false;
     bool m_driveGone = false;
     LByteBuffer m_buffer;
     int64_t m_bufferStart = 0; // in frames
@@ -142,7 +181,8 @@ bool HasLostItsDrive(const LSoundSource& source)
 AudioCdTrackSource OpenAudioCDTrack(int driveIndex, int track)
 {
     const auto source = std::make_shared<AudioCdSource>(driveIndex, track);
-    return {LSoundSource(source), source->PauseFrames(), source->Control(), source->UnreadPauses()};
+    return {LSoundSource(source),   source->PauseFrames(), source->Control(),
+            source->UnreadPauses(), source->IndexPoints(), source->IndexPointsUnread()};
 }
 
 } // namespace tolvane

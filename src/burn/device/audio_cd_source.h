@@ -12,9 +12,11 @@ namespace tolvane {
 // to the start of the next.
 struct AudioCdTrackSource {
     LSoundSource source;
-    int64_t pauseFrames = 0;       // how much of the source is the pause
-    uint8_t control = 0;           // as the table of contents gives it: pre-emphasis, copy permitted, four channels
-    std::vector<int> unreadPauses; // the tracks, this one or the next, whose pause could not be read
+    int64_t pauseFrames = 0;           // how much of the source is the pause
+    uint8_t control = 0;               // as the table of contents gives it: pre-emphasis, copy permitted, four channels
+    std::vector<int> unreadPauses;     // the tracks, this one or the next, whose pause could not be read
+    std::vector<uint32_t> indexPoints; // where index 02 and those after it begin, in sectors from index 01
+    bool indexPointsUnread = false;    // the sub-channel could not be read to find them
 };
 
 // Tracks count from 1. The source is not usable when the disc has no such audio track, and stops being usable when a

@@ -45,7 +45,13 @@ LByteBuffer MakeCueSheet(std::span<const CueTrack> tracks, CueContent content)
     for (size_t i = 0; i < tracks.size(); ++i) {
         if (tracks[i].pause > 0)
             addEntry(i + 1, 0, codes.formFromHost, tracks[i].pause, tracks[i].audioControl);
-        addEntry(i + 1, 1, codes.formFromHost, tracks[i].length, tracks[i].audioControl);
+        int index = 1;
+        uint32_t from = 0;
+        for (const uint32_t point : tracks[i].indexPoints) {
+            addEntry(i + 1, index++, codes.formFromHost, point - from, tracks[i].audioControl);
+            from = point;
+        }
+        addEntry(i + 1, index, codes.formFromHost, tracks[i].length - from, tracks[i].audioControl);
     }
     addEntry(kLeadOutTrack, 1, codes.formByDrive, 0, tracks.empty() ? 0 : tracks.back().audioControl);
     return out.Take();

@@ -3,13 +3,16 @@
 
 #include "base/bytes.h"
 
+#include <vector>
+
 namespace tolvane {
 
 // In sectors. The first track's pause is the pregap that lies before sector 0.
 struct CueTrack {
     uint32_t pause = 0;
     uint32_t length = 0;
-    uint8_t audioControl = 0; // the control bits of an audio track (cd::kAudioControlBits)
+    uint8_t audioControl = 0;          // the control bits of an audio track (cd::kAudioControlBits)
+    std::vector<uint32_t> indexPoints; // where index 02 and those after it begin, in sectors from the track's start
 };
 
 enum class CueContent { Audio, AudioWithCdText, Data };

@@ -14,6 +14,18 @@ CdTextEntry FindEntry(const std::vector<CdText>& texts, int track, uint8_t langu
     return text->entries[track];
 }
 
+// A READ TOC of the CD-TEXT that fails is tried again, as the other reads of a disc are. Nothing when it keeps failing.
+std::optional<LByteBuffer> ReadCdText(DriveConnection& drive)
+{
+    for (int attempt = 1;; ++attempt) {
+        std::optional<LByteBuffer> packs = mmc::ReadCdTextPacks(drive);
+        if (packs || drive.WasRefused())
+            return packs.value_or(LByteBuffer());
+        if (attempt == kReadAttempts || !drive.MayReadOnRetry())
+            return std::nullopt;
+    }
+}
+
 BurnErrorCode ReadDiscInfo(LTaskContext& task, DiscInfo& info)
 {
     DriveConnection drive(task);
@@ -29,11 +41,32 @@ BurnErrorCode ReadDiscInfo(LTaskContext& task, DiscInfo& info)
     info.audioTrackCount = int(std::ranges::count(state.tracks, false, &mmc::TrackInformation::data));
     info.copyProtected = state.copyProtected;
     info.blank = state.blank;
-    if (info.audioTrackCount > 0)
-        info.cdText = DecodeCdText(mmc::ReadCdTextPacks(drive));
+    if (info.audioTrackCount > 0) {
+        if (const std::optional<LByteBuffer> packs = ReadCdText(drive)) {
+            info.cdText = DecodeCdText(*packs);
+        } else {
+            info.cdTextUnread = drive.Failure(BurnError::DiscUnreadable);
+            if (info.cdTextUnread.IsNot(BurnError::DiscUnreadable) && info.cdTextUnread.IsNot(BurnError::DriveNotReady))
+                return info.cdTextUnread;
+        }
+    }
     if (const std::optional<OpticalDrive> device = CopyBurnerDeviceByIndex(info.driveIndex))
         info.volumePath = GetMountedVolumePath(*device);
     return {};
+}
+
+BurnErrorCode ReadMediaSpace(LTaskContext& task, MediaSpace& space)
+{
+    DriveConnection drive(task);
+    if (BurnErrorCode error = drive.Open(LDiskBurnSettings::LoadDefault().drive, DriveAccess::Shared); error.Failed())
+        return error.Is(BurnError::NoDriveSelected)
+                   ? error
+                   : BurnErrorCode{BurnError::DriveGone, "its disc was not written to"};
+    DriveState state;
+    if (BurnErrorCode error = ReadDriveState(drive, state); error.Failed())
+        return error.Is(BurnError::DriveNotReady) ? BurnError::DiscUnreadable : error;
+    space = {state.mediaType, state.capacity, state.used};
+    return state.blank || state.takesMoreAudio ? BurnError::None : BurnError::AlreadyBurned;
 }
 
 } // namespace
@@ -41,14 +74,11 @@ BurnErrorCode ReadDiscInfo(LTaskContext& task, DiscInfo& info)
 BurnErrorCode GetSelectedDriveMediaSpace(LTaskContext& task, MediaSpace& space)
 {
     space = {};
-    DriveConnection drive(task);
-    if (BurnErrorCode error = drive.Open(LDiskBurnSettings::LoadDefault().drive, DriveAccess::Shared); error.Failed())
-        return error.Is(BurnError::NoDriveSelected) ? error : BurnError::DriveGone;
-    DriveState state;
-    if (BurnErrorCode error = ReadDriveState(drive, state); error.Failed())
-        return error.Is(BurnError::DriveNotReady) ? BurnError::DiscUnreadable : error;
-    space = {state.mediaType, state.capacity, state.used};
-    return state.blank || state.takesMoreAudio ? BurnError::None : BurnError::AlreadyBurned;
+    BurnErrorCode outcome = ReadMediaSpace(task, space);
+    // The jobs tell the step that their drive went away in; this look at the disc is a step of its own.
+    if (outcome.Is(BurnError::DriveGone))
+        outcome.first.message = FormatString("it went away during \"Getting Disc details\"; %s", outcome.first.message);
+    return outcome;
 }
 
 std::vector<uint8_t> DiscInfo::GetCdTextLanguages() const

@@ -40,6 +40,7 @@ struct DiscInfo {
     bool copyProtected = false;
     bool blank = false;
     std::vector<CdText> cdText; // one for each language
+    BurnErrorCode cdTextUnread; // why the disc's CD-TEXT, if it has any, could not be read
     std::string volumePath;     // where the disc is mounted; an audio CD never is (see audio_cd_source.h)
     BurnErrorCode error;        // why the disc could not be looked at
 };

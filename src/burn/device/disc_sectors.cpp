@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint32_t kMostDescriptors = 16;
 constexpr uint32_t kLongestPadding = 1024;
-
 // The part of `buffer`, which begins at `bufferStart`, that the sectors from `start` to `end` cover.
 struct Overlap {
     Overlap(MutableByteSpan buffer, uint32_t bufferStart, uint32_t start, uint32_t end)
@@ -27,6 +26,17 @@ struct Overlap {
 
 } // namespace
 
+mmc::ReadOutcome ReadDataTried(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out)
+{
+    for (int failures = 1;; ++failures) {
+        const mmc::ReadOutcome read = mmc::ReadData(drive, firstSector, out);
+        if (read || failures == kReadAttempts || !drive.MayReadOnRetry())
+            return read;
+        out = out.subspan(size_t{read.failedSector - firstSector} * kSectorSize);
+        firstSector = read.failedSector;
+    }
+}
+
 DiscSectors::DiscSectors(DriveConnection& drive, const DriveState& state) : m_drive(drive)
 {
     AddDataTracks(state);
@@ -37,7 +47,9 @@ DiscSectors::DiscSectors(DriveConnection& drive, const DriveState& state) : m_dr
     m_probing = true;
     uint32_t volumeEnd = FindVolumeSize(*this).value_or(0);
     m_probing = false;
-    if (!state.IsOverwritable() || volumeEnd > 0)
+    // A read that failed where the file system lies leaves its size unknown. One past its end only met the end of
+    // what was written, such as the unreadable sectors after a track.
+    if (volumeEnd > 0 && m_probeFailedSector >= volumeEnd)
         m_probeFailure.Clear();
     if (volumeEnd > SectorCount() || volumeEnd <= m_tracks.back().start)
         volumeEnd = 0;
@@ -72,8 +84,13 @@ void DiscSectors::AdoptLastSession()
     const uint32_t session = m_tracks.back().start;
     LByteBuffer sector(kSectorSize);
     for (uint32_t i = 0; session > 0 && i < kMostDescriptors; ++i) {
-        if (!mmc::ReadData(m_drive, session + iso9660::kFirstDescriptorSector + i, sector) ||
-            !AsText(sector).substr(1).starts_with("CD001"))
+        const uint32_t address = session + iso9660::kFirstDescriptorSector + i;
+        if (!ReadDataTried(m_drive, address, sector)) {
+            m_probeFailure = m_drive.Failure(BurnError::DiscUnreadable, FormatString("near sector %u", address));
+            m_probeFailedSector = address;
+            break;
+        }
+        if (!AsText(sector).substr(1).starts_with("CD001"))
             break;
         m_descriptors.insert(m_descriptors.end(), sector.begin(), sector.end());
     }
@@ -83,7 +100,7 @@ void DiscSectors::DropRunOut(mmc::TrackInformation& track, uint32_t volumeEnd)
 {
     LByteBuffer sector(kSectorSize);
     for (int i = 0; i < cd::kRunOut && track.size > 0 && track.End() > volumeEnd; ++i) {
-        if (mmc::ReadData(m_drive, track.End() - 1, sector))
+        if (ReadDataTried(m_drive, track.End() - 1, sector))
             break;
         --track.size;
     }
@@ -94,7 +111,7 @@ void DiscSectors::DropPadding(uint32_t volumeEnd)
     if (SectorCount() - volumeEnd > kLongestPadding)
         return;
     LByteBuffer tail(size_t{SectorCount() - volumeEnd} * kSectorSize);
-    if (mmc::ReadData(m_drive, volumeEnd, tail) && AsText(tail).find_first_not_of('\0') == std::string_view::npos)
+    if (ReadDataTried(m_drive, volumeEnd, tail) && AsText(tail).find_first_not_of('\0') == std::string_view::npos)
         m_tracks.back().size = volumeEnd - m_tracks.back().start;
 }
 
@@ -103,11 +120,13 @@ BurnErrorCode DiscSectors::Read(uint32_t firstSector, std::span<uint8_t> out)
     std::ranges::fill(out, 0);
     for (const mmc::TrackInformation& track : m_tracks) {
         const Overlap part(out, firstSector, track.start, track.End());
-        if (const mmc::ReadOutcome read = mmc::ReadData(m_drive, part.first, part.bytes); !read) {
+        if (const mmc::ReadOutcome read = ReadDataTried(m_drive, part.first, part.bytes); !read) {
             BurnErrorCode failure =
                 m_drive.Failure(BurnError::DiscUnreadable, FormatString("near sector %u", read.failedSector));
-            if (m_probing && !m_probeFailure.Failed())
+            if (m_probing && !m_probeFailure.Failed()) {
                 m_probeFailure = failure;
+                m_probeFailedSector = read.failedSector;
+            }
             return failure;
         }
     }

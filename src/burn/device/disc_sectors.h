@@ -6,6 +6,9 @@
 
 namespace tolvane {
 
+// A READ that fails is tried again from the sector where it failed, as the reads of music are.
+mmc::ReadOutcome ReadDataTried(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out);
+
 // Sectors keep their addresses, and those outside the data tracks read as zeros. The volume descriptors are those of
 // the last session, which is the one that a computer shows. Padding after the file system is left out, and so is
 // whatever an overwritable disc still holds beyond it.
@@ -15,8 +18,8 @@ public:
     DiscSectors(DriveConnection& drive, const DriveState& state);
 
     uint32_t SectorCount() const override { return m_tracks.empty() ? 0 : m_tracks.back().End(); }
-    // An overwritable disc has no tracks to tell where its data ends, only its file system; when a read of that
-    // failed, this is its failure, and the count is all that the disc could hold.
+    // Where a read of the file system failed, even when tried again, how much of the disc it fills is not known: this
+    // is that failure, and the count is all that the tracks hold.
     const BurnErrorCode& SizeUnknownBecause() const { return m_probeFailure; }
     BurnErrorCode Read(uint32_t firstSector, std::span<uint8_t> out) override;
 
@@ -31,6 +34,7 @@ private:
     LByteBuffer m_descriptors; // empty when there is one session only
     bool m_probing = false;    // for the file system
     BurnErrorCode m_probeFailure;
+    uint32_t m_probeFailedSector = 0;
 };
 
 } // namespace tolvane

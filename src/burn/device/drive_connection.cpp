@@ -210,6 +210,13 @@ std::optional<double> DriveConnection::AskProgress()
     return ParseSenseProgress(sense);
 }
 
+bool DriveConnection::MayReadOnRetry() const
+{
+    if (WasRefused() || m_interrupted || m_result.status == ScsiStatus::DeviceGone)
+        return false;
+    return !(Sense().key == SenseKey::NotReady && Sense().asc == kAscNoMedium);
+}
+
 BurnErrorCode DriveConnection::Failure(BurnError code, std::string_view detail) const
 {
     if (m_interrupted)

@@ -27,6 +27,9 @@ struct DriveRequest {
     std::string_view deferredFrom = {};
 };
 
+// How often a read of the disc is sent before its failure counts.
+inline constexpr int kReadAttempts = 3;
+
 // The outcome of a cancel that came while the drive held part of a recording.
 BurnErrorCode CancelledMidway();
 
@@ -51,6 +54,9 @@ public:
     size_t Transferred() const { return m_result.transferred; }
     const ScsiSense& Sense() const { return m_result.sense; }
     bool WasRefused() const { return m_result.sense.key == SenseKey::IllegalRequest; }
+    // Whether a read of the disc that failed is worth sending again: a drive that fails one read has told no more
+    // than that, but one that refused it, has gone, lost its disc or whose job was cancelled would answer the same.
+    bool MayReadOnRetry() const;
 
     // The last command's failure, with its sense data. The code gives way to a better one when the task was
     // cancelled, the drive or the disc is gone, or the drive never became ready.

@@ -52,7 +52,7 @@ BurnErrorCode ExamineOverwritable(DriveConnection& drive, const mmc::DiscInforma
 
     // Sectors that were never written read as zeros, or not at all.
     LByteBuffer start(size_t{std::min(kSignatureSectors, state.capacity)} * kSectorSize);
-    if (mmc::ReadData(drive, 0, start))
+    if (ReadDataTried(drive, 0, start))
         state.blank = AsText(start).find_first_not_of('\0') == std::string_view::npos;
     else if (BurnErrorCode error = drive.Failure(BurnError::DiscUnreadable); error.Is(BurnError::DriveGone))
         return error;
@@ -107,25 +107,11 @@ BurnErrorCode ReadFreeSpace(DriveConnection& drive, const mmc::DiscInformation& 
     return {};
 }
 
-// A read of the ATIP that fails is tried again, as the reads of music are: without it, a burn knows neither where
-// the lead-in begins, which CD-TEXT needs, nor what the disc holds. A drive that refuses it has none to give.
-std::optional<mmc::Atip> ReadAtip(DriveConnection& drive)
-{
-    constexpr int kAttempts = 3;
-    std::optional<mmc::Atip> atip;
-    for (int attempt = 0; attempt < kAttempts && !atip; ++attempt) {
-        atip = mmc::ReadAtip(drive);
-        if (drive.WasRefused())
-            break;
-    }
-    return atip;
-}
-
 // What the disc holds in all, which its tracks do not tell once it is closed.
 void ReadWholeCapacity(DriveConnection& drive, DriveState& state)
 {
     if (state.method == RecordingMethod::Cd) {
-        if (const std::optional<mmc::Atip> atip = ReadAtip(drive)) {
+        if (const std::optional<mmc::Atip> atip = AskAtip(drive)) {
             state.capacity = atip->lastLeadOutStart;
             state.leadInStart = atip->leadInStart;
         }
@@ -196,6 +182,19 @@ uint16_t FindProfileOfDisc(DriveConnection& drive)
 }
 
 } // namespace
+
+// A read of the ATIP that fails is tried again, as the reads of music are: without it, a burn knows neither where
+// the lead-in begins, which CD-TEXT needs, nor what the disc holds. A drive that refuses it has none to give.
+std::optional<mmc::Atip> AskAtip(DriveConnection& drive)
+{
+    std::optional<mmc::Atip> atip;
+    for (int attempt = 0; attempt < kReadAttempts && !atip; ++attempt) {
+        atip = mmc::ReadAtip(drive);
+        if (!atip && !drive.MayReadOnRetry())
+            break;
+    }
+    return atip;
+}
 
 BurnErrorCode ReadDriveState(DriveConnection& drive, DriveState& state)
 {

@@ -27,4 +27,7 @@ struct DriveState {
 // Waits for a disc that is spinning up. The capabilities are filled in even when there is no disc.
 BurnErrorCode ReadDriveState(DriveConnection& drive, DriveState& state);
 
+// The ATIP of a recordable CD, tried again when its read fails. Nothing when the drive refuses it or it keeps failing.
+std::optional<mmc::Atip> AskAtip(DriveConnection& drive);
+
 } // namespace tolvane

@@ -284,10 +284,10 @@ std::optional<std::vector<TrackInformation>> ReadToc(DriveConnection& drive)
     return tracks;
 }
 
-LByteBuffer ReadCdTextPacks(DriveConnection& drive)
+std::optional<LByteBuffer> ReadCdTextPacks(DriveConnection& drive)
 {
     const auto answer = AskToc(drive, TocFormat::CdText);
-    return answer ? LByteBuffer(answer->begin() + 4, answer->end()) : LByteBuffer();
+    return answer ? std::optional(LByteBuffer(answer->begin() + 4, answer->end())) : std::nullopt;
 }
 
 std::vector<int> GetWriteSpeeds(DriveConnection& drive)

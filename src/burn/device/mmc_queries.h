@@ -108,8 +108,10 @@ std::optional<Atip> ReadAtip(DriveConnection& drive);
 // Each track runs to the start of the next.
 std::optional<std::vector<TrackInformation>> ReadToc(DriveConnection& drive);
 
+// Nothing when the READ TOC fails; a drive that refuses it has no CD-TEXT to tell.
+std::optional<LByteBuffer> ReadCdTextPacks(DriveConnection& drive);
+
 // For these, a drive that refuses has nothing to tell.
-LByteBuffer ReadCdTextPacks(DriveConnection& drive);
 std::vector<int> GetWriteSpeeds(DriveConnection& drive); // in kB/s, fastest first
 bool HasDvdCopyProtection(DriveConnection& drive);
 

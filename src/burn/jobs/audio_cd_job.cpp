@@ -61,6 +61,17 @@ BurnErrorCode Unreadable(const LAudioCDTrack& track)
     return MakeDamagedSourceError(name);
 }
 
+// Those that lie within the track as it is written.
+std::vector<uint32_t> IndexPointsWithin(const LAudioCDTrack& track, uint32_t length)
+{
+    std::vector<uint32_t> points;
+    for (const uint32_t point : track.indexPoints) {
+        if (point > (points.empty() ? 0 : points.back()) && point < length)
+            points.push_back(point);
+    }
+    return points;
+}
+
 // The frames of the source from `startFrame` to `endFrame`; those after the end are silence.
 BurnErrorCode ReadTrack(const LAudioCDTrack& track, int64_t startFrame, int64_t endFrame, uint32_t firstSector,
                         MutableByteSpan sectors)
@@ -112,7 +123,7 @@ public:
         for (size_t i = 0; i < m_tracks.size(); ++i) {
             const int64_t next = i + 1 < m_tracks.size() ? m_sectors[i + 1] : m_end;
             layout.push_back({(i == 0 ? cd::kPregap : 0) + PauseSectors(m_tracks[i]), uint32_t(next - IndexSector(i)),
-                              m_tracks[i].control});
+                              m_tracks[i].control, IndexPointsWithin(m_tracks[i], uint32_t(next - IndexSector(i)))});
         }
         return layout;
     }
@@ -278,6 +289,8 @@ private:
         const BurnErrorCode error = LayOutForWriteMode();
         // Only a session written at once has the lead-in that holds CD-TEXT.
         m_job.cdTextLeftOut = !error.Failed() && !m_atOnce && m_settings.cdText && HasCdText();
+        // Track-At-Once, or at once for want of room that way, the pauses are those that the drive makes.
+        m_job.drivePauses = !error.Failed() && !m_settings.sessionAtOnce && m_tracks.size() > 1;
         return error;
     }
 
@@ -319,7 +332,8 @@ private:
             const uint32_t own = m_atOnce ? PauseSectors(track) : 0;
             const uint32_t before = (m_layout.empty() ? cd::kPregap : pause) + own;
             end += (m_layout.empty() ? own : before) + LengthInSectors(track);
-            m_layout.push_back({before, LengthInSectors(track), track.control});
+            m_layout.push_back({before, LengthInSectors(track), track.control,
+                                m_atOnce ? IndexPointsWithin(track, LengthInSectors(track)) : std::vector<uint32_t>()});
         }
         return CheckSpace(m_drive, end, m_atOnce);
     }
@@ -410,9 +424,22 @@ private:
         size_t shortenedTo = 0;
         if (const LByteBuffer packs = m_settings.cdText ? EncodeCdText(CollectCdText(), &shortenedTo) : LByteBuffer();
             !packs.empty()) {
-            const std::optional<int32_t> leadInStart = m_drive.State().leadInStart;
-            if (!leadInStart)
-                return LeaveOutCdText(recording, "the drive did not tell where the lead-in of its disc begins");
+            std::optional<int32_t> leadInStart = m_drive.State().leadInStart;
+            if (!leadInStart) {
+                // The drive may tell now what it could not tell when the disc was looked at.
+                if (const std::optional<mmc::Atip> atip = AskAtip(m_drive.Connection())) {
+                    leadInStart = atip->leadInStart;
+                } else {
+                    BurnErrorCode why = m_drive.Connection().Failure(BurnError::CdTextNotWritten);
+                    if (why.Is(BurnError::Cancelled) || why.Is(BurnError::DriveGone))
+                        return why;
+                    why.first.code = BurnError::CdTextNotWritten;
+                    why.first.message =
+                        "the drive did not tell where the lead-in of its disc begins: " + why.first.message;
+                    m_outcome.further.push_back(why.first);
+                    return recording.SendCueSheet(m_layout, CueContent::Audio);
+                }
+            }
             // A drive that will not overburn refuses either sheet.
             if (BurnErrorCode error = recording.SendCueSheet(m_layout, CueContent::AudioWithCdText);
                 IsRefusal(error) && !error.Is(BurnError::DiscTooSmall))

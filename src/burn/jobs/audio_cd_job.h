@@ -29,6 +29,7 @@ struct AudioCDBurnJob {
     BurnErrorCode error;                 // the outcome
     std::vector<int> nearlySilentTracks; // by number: those that normalising raised by its largest gain only
     bool cdTextLeftOut = false;          // there was CD-TEXT, but the tracks were written one by one
+    bool drivePauses = false;            // the pauses between the tracks are the drive's own two seconds
 };
 
 // The note of a lossy file that was burned although damage to it cost it some of its sound.

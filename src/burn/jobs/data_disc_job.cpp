@@ -41,7 +41,7 @@ BurnErrorCode CheckImageIsWhole(SectorSource& image, const std::string& path)
     return {};
 }
 
-BurnErrorCode Write(LTaskContext& task, const DataDiscBurnJob& job)
+BurnErrorCode Write(LTaskContext& task, DataDiscBurnJob& job)
 {
     const LDiskBurnSettings settings = LDiskBurnSettings::LoadDefault();
     const OpenedSectorSource image =
@@ -52,7 +52,7 @@ BurnErrorCode Write(LTaskContext& task, const DataDiscBurnJob& job)
         error.Failed())
         return error;
     if (job.outputPath.empty())
-        return BurnImageToDrive(task, *image.source, job.type, settings);
+        return BurnImageToDrive(task, *image.source, job.type, settings, &job.overburn);
     task.SetStatusText("Writing image file");
     return WriteImageFile(task, *image.source, job.outputPath);
 }

@@ -5,6 +5,7 @@
 #include "burn/burn_error.h"
 #include "burn/compilation_type.h"
 #include "burn/fs/file_system.h"
+#include "burn/jobs/image_burner.h"
 
 #include <string>
 
@@ -23,7 +24,8 @@ struct DataDiscBurnJob {
     std::string outputPath;
     CompilationType type;
     std::string sourceIso;
-    BurnErrorCode error; // the outcome
+    BurnErrorCode error;              // the outcome
+    std::optional<Overburn> overburn; // of a disc burned past the capacity that it states
 };
 
 TaskResult WriteDataDisc(LTaskContext& task, DataDiscBurnJob& job);

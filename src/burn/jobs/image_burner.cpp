@@ -45,6 +45,8 @@ public:
         return outcome;
     }
 
+    const std::optional<Overburn>& OverburnDone() const { return m_overburn; }
+
 private:
     BurnErrorCode Check(CompilationType type)
     {
@@ -60,6 +62,8 @@ private:
         m_method = state.method;
         m_sectors = uint32_t(sectors);
         m_cdAtOnce = state.IsCd() && state.capabilities.sessionAtOnce && CheckSpace(m_drive, sectors, false).Failed();
+        if (sectors > state.capacity)
+            m_overburn = Overburn{state.mediaType, m_sectors, state.capacity};
         return CheckSpace(m_drive, sectors, m_cdAtOnce);
     }
 
@@ -146,15 +150,22 @@ private:
     Verifier m_verifier;
     RecordingMethod m_method = RecordingMethod::None;
     uint32_t m_sectors = 0; // the image and its padding
+    std::optional<Overburn> m_overburn;
     bool m_cdAtOnce = false;
 };
 
 } // namespace
 
 BurnErrorCode BurnImageToDrive(LTaskContext& task, SectorSource& image, CompilationType type,
-                               const LDiskBurnSettings& settings)
+                               const LDiskBurnSettings& settings, std::optional<Overburn>* overburn)
 {
-    return RunOnDriveThread(task, [&](LTaskContext& work) { return ImageBurner(work, image, settings).Burn(type); });
+    return RunOnDriveThread(task, [&](LTaskContext& work) {
+        ImageBurner burner(work, image, settings);
+        const BurnErrorCode outcome = burner.Burn(type);
+        if (overburn && !outcome.Failed())
+            *overburn = burner.OverburnDone();
+        return outcome;
+    });
 }
 
 } // namespace tolvane

@@ -164,7 +164,7 @@ BurnErrorCode Recording::WriteRun()
         }
         m_underWay = true;
         if (const mmc::WriteOutcome write = mmc::Write(m_drive, m_address, chunk.bytes, chunk.sectorSize); !write)
-            return m_drive.Failure(BurnError::WriteFailed, FormatString("near sector %d", write.failedSector));
+            return WriteFailure(write.failedSector, chunk);
         if (m_verifier)
             m_verifier->Remember(m_address, chunk.sectorSize, chunk.bytes);
         m_address += int32_t(chunk.bytes.size() / chunk.sectorSize);
@@ -172,6 +172,19 @@ BurnErrorCode Recording::WriteRun()
         m_claim.Task().SetProgress(std::min(m_progress, 1.0));
     }
     return {};
+}
+
+BurnErrorCode Recording::WriteFailure(int32_t failedSector, const ReadAhead::Chunk& chunk) const
+{
+    std::string where = FormatString("near sector %d", failedSector);
+    // An overburn is refused as an address out of range (05/21/00), which names no reason.
+    constexpr uint8_t kAscAddressOutOfRange = 0x21;
+    const uint32_t capacity = m_claim.State().capacity;
+    const int64_t end = int64_t{m_address} + int64_t(chunk.bytes.size() / chunk.sectorSize);
+    if (m_drive.WasRefused() && m_drive.Sense().asc == kAscAddressOutOfRange && end > int64_t{capacity})
+        where +=
+            FormatString(": the drive does not write past the capacity that the disc states, %u sectors", capacity);
+    return m_drive.Failure(BurnError::WriteFailed, where);
 }
 
 BurnErrorCode Recording::Flush()

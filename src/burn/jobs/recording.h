@@ -57,6 +57,8 @@ public:
 private:
     void SetSpeed();
 
+    BurnErrorCode WriteFailure(int32_t failedSector, const ReadAhead::Chunk& chunk) const;
+
     ClaimedDrive& m_claim;
     DriveConnection& m_drive;
     double m_progressPerByte = 0;

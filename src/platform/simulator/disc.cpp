@@ -89,9 +89,14 @@ void Disc::LoadCueFile()
             control = 0;
         if (!words.empty() && words[0] == "FLAGS")
             control = ParseCueFlags(words);
-        if (words.size() != 3 || words[0] != "INDEX" || ParseInt(words[1]) > 1)
+        if (words.size() != 3 || words[0] != "INDEX")
             continue;
         const int32_t address = m_audioOrigin + ParseCueTime(words[2]);
+        if (ParseInt(words[1]) > 1) {
+            if (!m_tracks.empty())
+                m_tracks.back().indexes.push_back(address);
+            continue;
+        }
         if (ParseInt(words[1]) == 0) {
             pauseStart = address;
             continue;
@@ -119,6 +124,8 @@ bool Disc::SaveCueFile() const
         if (const int32_t pauseStart = std::max(0, start - track.pause); pauseStart < start)
             text += FormatString("    INDEX 00 %s\n", FormatCueTime(pauseStart));
         text += FormatString("    INDEX 01 %s\n", FormatCueTime(start));
+        for (size_t i = 0; i < track.indexes.size(); ++i)
+            text += FormatString("    INDEX %02d %s\n", int(i) + 2, FormatCueTime(track.indexes[i] - m_audioOrigin));
     }
     return WriteWholeFile(m_folder.PathOf(kCueFile), text);
 }

@@ -28,7 +28,8 @@ struct Track {
     int32_t pause = 0; // the blocks before the start that belong to this track
     int32_t start = 0;
     int32_t length = 0;
-    uint8_t control = 0; // of an audio track: pre-emphasis, copy permitted, four channels
+    uint8_t control = 0;          // of an audio track: pre-emphasis, copy permitted, four channels
+    std::vector<int32_t> indexes; // where index 02 and those after it begin
 
     int32_t End() const { return start + length; }
 };

@@ -461,7 +461,11 @@ void Recorder::AddSubChannelQ(MutableByteSpan q, int32_t address) const
     ByteWriter out;
     out.U8((track != tracks.end() ? track->control : 0) << 4 | 0x01); // the track's control bits; mode 1
     out.U8(bcd(int32_t(track - tracks.begin()) + 1));
-    out.U8(inPause ? 0 : 1);
+    const auto passed =
+        track != tracks.end()
+            ? std::ranges::count_if(track->indexes, [address](int32_t index) { return index <= address; })
+            : 0;
+    out.U8(bcd(inPause ? 0 : 1 + int32_t(passed)));
     writeTime(out, inPause ? start - address : address - start);
     out.U8(0);
     writeTime(out, address + kTwoSeconds);

@@ -43,14 +43,25 @@ std::vector<Track> ReadTracks(std::span<const CueEntry> entries, int32_t leadOut
     std::vector<Track> tracks;
     for (size_t i = 0; i < entries.size(); ++i) {
         const CueEntry& entry = entries[i];
-        const int32_t end = i + 1 < entries.size() ? entries[i + 1].address : leadOut;
-        if (entry.track != tracks.size() + 1 || entry.index > 1 || end <= entry.address)
+        if (entry.index > 1) { // an index point within the track before
+            if (tracks.empty() || entry.track != tracks.size() || entry.address <= entries[i - 1].address)
+                return {};
+            tracks.back().indexes.push_back(entry.address);
+            continue;
+        }
+        size_t next = i + 1;
+        while (next < entries.size() && entries[next].index > 1)
+            ++next;
+        const int32_t end = next < entries.size() ? entries[next].address : leadOut;
+        if (entry.track != tracks.size() + 1 || end <= entry.address)
             return {};
         if (entry.index == 0) {
             if (i + 1 == entries.size() || entries[i + 1].index != 1)
                 return {};
             continue;
         }
+        if (entry.index != 1)
+            return {};
         if (end - entry.address < kShortestCdTrack)
             return {};
         const int32_t pause = i > 0 && entries[i - 1].index == 0 ? entry.address - entries[i - 1].address : 0;

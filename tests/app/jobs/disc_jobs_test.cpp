@@ -736,18 +736,28 @@ TEST_F(DiscJobsTest, AnAudioCdSaysWhatItsWriteModeAndItsShortestTrackMakeOfTheCo
     item.track.title = "A title";
     compilation.ReplaceTrack(1, item);
     messages.SetHidden(true);
+    // Track-At-Once, the drive makes its own pause of two seconds before each track.
     for (const bool atOnce : {false, true}) {
-        settings.sessionAtOnce = atOnce;
-        settings.Save();
-        drive.InsertBlank("CD-R");
-        messages.StartTranscript();
-        ASSERT_FALSE(jobs.Burn().Failed());
-        const std::string transcript = messages.TakeTranscript();
-        EXPECT_THAT(transcript, HasSubstr("Empty holds no sound, so it is burned as 4 seconds of silence, the shortest "
-                                          "track that a CD has."));
-        EXPECT_THAT(transcript, Not(HasSubstr("Short")));
-        EXPECT_EQ(transcript.find("CD-TEXT needs Session-At-Once") != std::string::npos, !atOnce);
-        EXPECT_EQ(FileExists(drive.PathOf("disc.cdt")), atOnce);
+        for (const double pause : {2.0, 0.0, 5.0}) {
+            SCOPED_TRACE(FormatString("at once %d, pause %g", atOnce, pause));
+            settings.sessionAtOnce = atOnce;
+            settings.audioPause = pause;
+            settings.Save();
+            drive.InsertBlank("CD-R");
+            messages.StartTranscript();
+            ASSERT_FALSE(jobs.Burn().Failed());
+            const std::string transcript = messages.TakeTranscript();
+            EXPECT_THAT(transcript, HasSubstr("Empty holds no sound, so it is burned as 4 seconds of silence, the "
+                                              "shortest track that a CD has."));
+            EXPECT_THAT(transcript, Not(HasSubstr("Short")));
+            EXPECT_EQ(transcript.find("CD-TEXT needs Session-At-Once") != std::string::npos, !atOnce);
+            EXPECT_EQ(FileExists(drive.PathOf("disc.cdt")), atOnce);
+            const std::string pauseNote =
+                FormatString("Written Track-At-Once, the tracks are parted by the drive's own pause of 2 seconds, "
+                             "not by the pause of %g seconds that was asked for.",
+                             pause);
+            EXPECT_EQ(transcript.find(pauseNote) != std::string::npos, !atOnce && pause != 2) << transcript;
+        }
     }
 }
 
@@ -798,6 +808,72 @@ TEST_F(DiscJobsTest, AnAudioCopyKeepsItsCdText)
     messages.StartTranscript();
     EXPECT_TRUE(jobs.CopyDisc(old.Name()).Is(BurnError::WriteModeRefused));
     EXPECT_THAT(messages.TakeTranscript(), HasSubstr("would not be exact: the CD-TEXT is left out."));
+}
+
+// The CD-TEXT of the source is read again when its READ fails, as other reads are, and reaches the copy as it stands:
+// a track without a performer keeps none. A copy that cannot have it is refused, unless the setting allows it.
+TEST_F(DiscJobsTest, AnAudioCopyHasAllTheCdTextOfItsSourceOrSaysThatItIsLost)
+{
+    compilation.SetType(AudioCd);
+    for (const char* name : {"a.wav", "b.wav"})
+        AddTrack(name, name);
+    TrackItem item = compilation.Tracks().front();
+    item.track.title = "First song";
+    item.track.performer = "Singer";
+    compilation.ReplaceTrack(0, item);
+    item = compilation.Tracks().back();
+    item.track.title = "Second song";
+    compilation.ReplaceTrack(1, item);
+    kAlbumTitleSetting.Set("Album");
+    kAlbumArtistSetting.Set("Band");
+    settings.sessionAtOnce = true;
+    settings.Save();
+    messages.SetHidden(true);
+    drive.InsertBlank("CD-R");
+    ASSERT_FALSE(jobs.Burn().Failed());
+    const LByteBuffer cdText = ReadBytes(drive.PathOf("disc.cdt"));
+    const LByteBuffer music = ReadBytes(drive.PathOf("disc.bin"));
+    // A pressed disc has no ATIP: its first READ TOC asks for the tracks, its second for the CD-TEXT.
+    WriteTestFile("recorders/A/media", "CD-ROM");
+
+    SimulatedDrive target("B", "CD-R");
+    const ScsiSense mediumError{SenseKey::MediumError, 0x11, 0x00};
+    for (const int failures : {0, 2, 4}) {
+        SCOPED_TRACE(FormatString("%d failures", failures));
+        settings.drive = 0;
+        settings.Save();
+        drive.CloseTray();
+        drive.ClearFaults();
+        if (failures > 0)
+            drive.Fail(0x43, 1, mediumError, failures);
+        target.InsertBlank("CD-R");
+        target.ClearCommands();
+        messages.StartTranscript();
+        const BurnErrorCode outcome = jobs.CopyDisc(target.Name());
+        const std::string transcript = messages.TakeTranscript();
+        if (failures < 4) {
+            ASSERT_FALSE(outcome.Failed()) << FormatBurnErrorLine(outcome.first);
+            EXPECT_EQ(ReadBytes(target.PathOf("disc.cdt")), cdText);
+            EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == music);
+            continue;
+        }
+        EXPECT_TRUE(outcome.Is(BurnError::DiscUnreadable)) << FormatBurnErrorLine(outcome.first);
+        EXPECT_THAT(FormatBurnErrorLine(outcome.first), HasSubstr("CD-TEXT"));
+        EXPECT_EQ(outcome.first.senseKey, uint8_t(mediumError.key));
+        EXPECT_EQ(outcome.first.asc, mediumError.asc);
+        EXPECT_FALSE(target.WasAskedToRecord());
+    }
+    SetSetting("Settings", "AllowInexactAudioCopy", "1");
+    settings.drive = 0;
+    settings.Save();
+    drive.CloseTray();
+    drive.ClearFaults();
+    drive.Fail(0x43, 1, mediumError, 4);
+    target.InsertBlank("CD-R");
+    messages.StartTranscript();
+    ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
+    EXPECT_THAT(messages.TakeTranscript(), HasSubstr("The CD-TEXT cannot be read from the source"));
+    EXPECT_FALSE(FileExists(target.PathOf("disc.cdt")));
 }
 
 // A CD is stereo: the other channels are folded into two as ffmpeg folds them (ITU-R BS.775), and the user is told
@@ -864,6 +940,34 @@ TEST_F(DiscJobsTest, AnAudioCopyKeepsThePausesOfItsSource)
 }
 
 // Pre-emphasis, the permission to copy and four channels are each track's own, written at once or track by track.
+// The copy finds the index points after index 01 by sub-channel Q, and writes them where its source has them.
+TEST_F(DiscJobsTest, AnAudioCopyKeepsTheIndexPointsOfItsTracks)
+{
+    drive.InsertAudioCd({NoiseBytes(600 * 2352, 1), NoiseBytes(600 * 2352, 2)});
+    std::string cue = ReadText(drive.PathOf("disc.cue"));
+    constexpr std::string_view kIndexPoints = "    INDEX 02 00:03:00\n    INDEX 03 00:05:10\n";
+    cue.insert(cue.find('\n', cue.find("INDEX 01")) + 1, kIndexPoints);
+    WriteTestFile("recorders/A/disc.cue", cue);
+    settings.sessionAtOnce = true;
+    settings.Save();
+    messages.SetHidden(true);
+
+    SimulatedDrive target("B", "CD-R");
+    ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
+    EXPECT_THAT(ReadText(target.PathOf("disc.cue")), HasSubstr(kIndexPoints));
+    EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == ReadBytes(drive.PathOf("disc.bin")));
+
+    // Written track by track, they would be lost.
+    SimulatedDrive old("C", "CD-R");
+    old.Fail(0x46, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    LDiskBurnSettings{.drive = 0}.Save();
+    messages.StartTranscript();
+    const BurnErrorCode refused = jobs.CopyDisc(old.Name());
+    EXPECT_TRUE(refused.Is(BurnError::WriteModeRefused));
+    EXPECT_THAT(messages.TakeTranscript(), HasSubstr("the index points within the tracks are left out"));
+    EXPECT_FALSE(old.WasAskedToRecord());
+}
+
 TEST_F(DiscJobsTest, AnAudioCopyKeepsTheFlagsOfEachTrack)
 {
     std::vector<LByteBuffer> tracks;
@@ -1269,7 +1373,7 @@ TEST_F(DiscJobsTest, ADriveThatGoesAwaySaysWhenAndWhatBecomesOfItsDisc)
         {"saving an image",
          [&] {
              drive.InsertImage("DVD-ROM", MakeImage());
-             drive.Vanish(SimulatedDrive::kRead, 3);
+             drive.Vanish(SimulatedDrive::kRead, 4); // after the three of its file system
              return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
          },
          "during \"Saving ISO Image\", at 0 %", kNotWritten}, // the image is one read
@@ -1281,6 +1385,13 @@ TEST_F(DiscJobsTest, ADriveThatGoesAwaySaysWhenAndWhatBecomesOfItsDisc)
              return jobs.EraseDisc(true);
          },
          "during \"Erasing Disc\"", kMayBeUnusable},
+        {"erasing, in the first look at the disc",
+         [&] {
+             drive.InsertImage("CD-RW", MakeImage());
+             drive.Vanish(0x46, 1); // GET CONFIGURATION
+             return jobs.EraseDisc(true);
+         },
+         "during \"Getting Disc details\"", kNotWritten},
         {"reading an audio CD to copy",
          [&] {
              drive.InsertAudioCd({NoiseBytes(400 * 2352), NoiseBytes(300 * 2352, 2)});
@@ -1337,6 +1448,14 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
         drive.InsertBlank("CD-R", capacity);
         ReadTargetDisc();
     };
+    // The first `count` READ TOCs of each opening of the drive fail; 0 for all of them.
+    const auto burnWithFailingAtip = [&](int count, bool withCdText) {
+        audioCd(1, 10, 0);
+        drive.Fail(0x43, 1, {SenseKey::MediumError, 0x02, 0x00}, count);
+        const BurnErrorCode outcome = jobs.Burn();
+        EXPECT_EQ(FileExists(drive.PathOf("disc.cdt")), withCdText);
+        return outcome;
+    };
     const struct {
         std::string_view what;
         std::function<BurnErrorCode()> arrange; // and runs the job
@@ -1386,15 +1505,20 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
          },
          false,
          "The data, 366KB, is more than a CD holds (364KB); Overburn is on, so the disc is burned all the same."},
-        {"a failing READ TOC of the ATIP",
+        {"a failing READ TOC of the ATIP", [&] { return burnWithFailingAtip(1, true); }, false, "", "CD-TEXT"},
+        {"a READ TOC of the ATIP that fails at each try of the drive's look at the disc",
+         [&] { return burnWithFailingAtip(3, true); }, false, "", "CD-TEXT"},
+        {"a READ TOC of the ATIP that always fails", [&] { return burnWithFailingAtip(0, false); }, false,
+         "The disc has no CD-TEXT - the drive did not tell where the lead-in of its disc begins: READ TOC/PMA/ATIP "
+         "failed\nSense Data: 03 02 00"},
+        {"a copy of a CD-ROM whose first READs fail",
          [&] {
-             audioCd(1, 10, 0);
-             drive.Fail(0x43, 1, {SenseKey::MediumError, 0x02, 0x00}, 1);
-             const BurnErrorCode outcome = jobs.Burn();
-             EXPECT_TRUE(FileExists(drive.PathOf("disc.cdt")));
-             return outcome;
+             drive.InsertImage("CD-ROM", MakeImage());
+             drive.Fail(SimulatedDrive::kRead, 1, {SenseKey::MediumError, 0x11, 0x00}, 3);
+             target.InsertBlank("CD-R");
+             return jobs.CopyDisc(target.Name());
          },
-         false, "", "CD-TEXT"},
+         true, "The disc cannot be read - its file system cannot be read", "disc.iso"},
         {"an image of a disc whose drive reports a fault at once",
          [&] {
              drive.InsertImage("DVD-ROM", MakeImage());
@@ -1438,6 +1562,30 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
     }
 }
 
+// The estimate of a data disc cannot know every sector of its file system. An overburn that only the burn finds is
+// told as one that the estimate found.
+TEST_F(DiscJobsTest, AnOverburnIsToldWhereverItIsFound)
+{
+    compilation.SetType(DataCdIso);
+    AddFile("noise.bin", AsText(NoiseBytes(600'000)));
+    settings.overburn = true;
+    settings.Save();
+    messages.SetHidden(true);
+    int capacity = 400;
+    do {
+        drive.InsertBlank("CD-R", --capacity);
+        ReadTargetDisc();
+    } while (GetDiscFigures().fraction <= 1);
+    drive.InsertBlank("CD-R", ++capacity);
+    ReadTargetDisc();
+    messages.StartTranscript();
+    ASSERT_FALSE(jobs.Burn().Failed());
+    const std::string transcript = messages.TakeTranscript();
+    EXPECT_THAT(transcript, HasSubstr("is more than a CD holds ("));
+    EXPECT_THAT(transcript, HasSubstr("Overburn is on, so the disc is burned all the same."));
+    EXPECT_EQ(transcript.find("Overburn"), transcript.rfind("Overburn"));
+}
+
 // What cannot be made as it was asked for is refused before anything is written, and named.
 TEST_F(DiscJobsTest, WhatCannotBeMadeAsAskedIsRefusedBeforeAnythingIsWritten)
 {
@@ -1451,8 +1599,9 @@ TEST_F(DiscJobsTest, WhatCannotBeMadeAsAskedIsRefusedBeforeAnythingIsWritten)
         {"an image of a BD-RE whose file system cannot be read",
          [&] {
              drive.InsertImage("BD-RE", MakeImage());
-             // The first three are those of the drive's own look at the disc.
-             drive.Fail(SimulatedDrive::kRead, 4, {SenseKey::MediumError, 0x11, 0x00}, 3);
+             // The first three are those of the drive's own look at the disc. A READ that fails is tried again, so
+             // the rest fail for good.
+             drive.Fail(SimulatedDrive::kRead, 4, {SenseKey::MediumError, 0x11, 0x00});
              return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
          },
          "its file system cannot be read"},

@@ -289,6 +289,15 @@ TEST_F(DataDisc, OverburningGoesPastTheEndOfACd)
     settings.overburn = true;
     ASSERT_THAT(Burn(image), EndsAs(None));
     ExpectDiscHolds(image);
+
+    // A drive that will not go past the end says so only by refusing the WRITE that does.
+    const int writes = int(drive.Commands("WRITE:").size());
+    drive.InsertBlank("CD-R", 400);
+    drive.Fail(kWrite, writes, {SenseKey::IllegalRequest, 0x21, 0x00});
+    const BurnErrorCode refused = Burn(image);
+    EXPECT_THAT(refused, EndsAs(WriteFailed));
+    EXPECT_THAT(refused.first.message,
+                HasSubstr("the drive does not write past the capacity that the disc states, 400 sectors"));
 }
 
 TEST_F(DataDisc, EachFaultHasItsOwnCodeAndSenseData)
@@ -689,6 +698,62 @@ TEST_F(DataDisc, ADiscThatCannotBeSavedLeavesNoFile)
     drive.MarkCopyProtected();
     EXPECT_THAT(Save(), EndsAs(CopyProtected));
     EXPECT_FALSE(FileExists(TestPath("saved")));
+}
+
+// A READ that fails is tried again; one that keeps failing fails the job, wherever it lies, and is never taken for
+// the end of the disc. Both images end in file data, and a CD-R has two unreadable sectors after its track.
+TEST_F(DataDisc, AReadThatFailsIsTriedAgainAndNeverEndsTheImage)
+{
+    const std::string iso = MakeIso(1'000'000);
+    LAbstractFileSystem tree("Label");
+    tree.GetRoot().AddFile(WriteTestFile("noise.bin", NoiseBytes(1'000'000, 3)), 1'000'000, 0);
+    DataDiscBurnJob udfJob(tree, TestPath("udf.iso"), CompilationType::DataDvdUdf);
+    ASSERT_EQ(WriteDataDisc(task, udfJob), TaskResult::Done);
+
+    const ScsiSense senses[] = {{SenseKey::MediumError, 0x11, 0x00}, {SenseKey::HardwareError, 0x44, 0x00}};
+    for (const char* media : {"CD-ROM", "CD-R", "DVD-ROM"}) {
+        for (const std::string& image : {iso, udfJob.outputPath}) {
+            drive.InsertImage(media, image);
+            drive.ClearFaults();
+            drive.ClearCommands();
+            ASSERT_THAT(Save(), EndsAs(None));
+            const int reads = int(drive.Commands("READ:").size());
+            for (const bool atTheEnd : {false, true}) {
+                for (const int failures : {2, 3}) {
+                    SCOPED_TRACE(FormatString("%s %s, %d failures of the %s READ", media, image.c_str(), failures,
+                                              atTheEnd ? "last" : "first"));
+                    drive.ClearFaults();
+                    drive.Fail(kRead, atTheEnd ? reads : 1, senses[failures % 2], failures);
+                    DeleteFile(TestPath("saved"));
+                    const BurnErrorCode error = Save();
+                    if (failures < 3) {
+                        ASSERT_THAT(error, EndsAs(None));
+                        EXPECT_TRUE(ReadBytes(TestPath("saved")) == ReadBytes(image));
+                        continue;
+                    }
+                    EXPECT_THAT(error, EndsAs(DiscUnreadable));
+                    EXPECT_EQ(SenseOf(error), senses[failures % 2]);
+                    EXPECT_EQ(result, TaskResult::Failed);
+                    EXPECT_FALSE(FileExists(TestPath("saved")));
+                }
+            }
+        }
+    }
+}
+
+// A blank overwritable disc is blank, whatever its first READ says once.
+TEST_F(DataDisc, ABlankOverwritableDiscIsBlankThoughAReadFailsOnce)
+{
+    const std::string image = MakeIso(100'000);
+    for (const char* media : {"DVD+RW", "BD-RE", "DVD-RAM", "DVD-RW RO"}) {
+        SCOPED_TRACE(media);
+        drive.InsertBlank(media);
+        ASSERT_THAT(Erase(), EndsAs(None));
+        drive.Fail(kRead, 1, {SenseKey::MediumError, 0x11, 0x00}, 1);
+        ASSERT_THAT(Burn(image), EndsAs(None));
+        drive.ClearFaults();
+        ExpectDiscHolds(image);
+    }
 }
 
 TEST_F(DataDisc, TheBootImageIsExtracted)
