@@ -27,12 +27,11 @@ inline bool IsBlankPacket(ByteSpan data)
 // as many as it has threads.
 class DamagedStretches {
 public:
-    // Damage just before a time: a packet that was lost or that the decoder refused, the first packet after bytes
-    // that were passed over, a picture that the decoder concealed.
+    // Damage just before a time: a packet that was lost or that the decoder refused, a picture that it concealed.
     void Damaged(int64_t time)
     {
         if (m_parts.empty() || time > m_parts.back().start) {
-            m_pending.push_back(time);
+            m_pending.push_back({time, false});
             return;
         }
         // Told after later good parts: of the stretch before the first good part from its time on.
@@ -40,8 +39,13 @@ public:
         Count(*part);
     }
 
-    // A good part. They come in the order of their starts; one that would step back is part of what came before.
-    void Recovered(int64_t start, int64_t end)
+    // Damage before all that is decoded from a position in the file on: what was passed over before a packet. A
+    // picture decoded after the packet may be shown before it.
+    void DamagedBefore(int64_t position) { m_pending.push_back({position, true}); }
+
+    // A good part, and the position in the file of the packet that it was decoded from, where that is known. They
+    // come in the order of their starts; one that would step back is part of what came before.
+    void Recovered(int64_t start, int64_t end, std::optional<int64_t> position = std::nullopt)
     {
         if (!m_parts.empty() && start <= m_parts.back().start) {
             m_parts.back().end = std::max(m_parts.back().end, end);
@@ -51,7 +55,9 @@ public:
         m_parts.push_back({start, end, previousEnd, false});
         if (m_parts.size() > kRemembered)
             m_parts.pop_front();
-        const auto after = std::ranges::partition(m_pending, [&](int64_t time) { return time > start; });
+        const auto after = std::ranges::partition(m_pending, [&](const Mark& mark) {
+            return mark.atPosition ? position && mark.at > *position : mark.at > start;
+        });
         if (after.begin() != m_pending.end()) {
             m_pending.erase(after.begin(), m_pending.end());
             Count(m_parts.back());
@@ -85,6 +91,11 @@ private:
         bool counted;        // the stretch before it
     };
 
+    struct Mark {
+        int64_t at; // a time, or a position in the file
+        bool atPosition;
+    };
+
     // Far more than a decoder holds back, by its reordering and its threads.
     static constexpr size_t kRemembered = 256;
 
@@ -99,7 +110,7 @@ private:
     }
 
     std::deque<Part> m_parts;            // the latest ones
-    std::vector<int64_t> m_pending;      // damage after the latest good part's start
+    std::vector<Mark> m_pending;         // damage after the latest good part
     std::optional<int64_t> m_origin = 0; // where the stream starts, until a seek
     int64_t m_countedTo = 0;
     int64_t m_lost = 0;

@@ -407,11 +407,44 @@ bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool cod
         avcodec_send_packet(&decoder, nullptr);
         return false;
     }
+    const bool blank = IsBlankPacket({packet.data, size_t(packet.size)});
+    if ((blank && (codedFrames || AdjoinsBlankCodedPacket(packet))) ||
+        IsRefusal(avcodec_send_packet(&decoder, &packet)))
+        damage.Damaged(placeOf(packet));
     // What comes before a packet that follows zeros was lost; a stream that only pauses has lost nothing.
-    if ((codedFrames && IsBlankPacket({packet.data, size_t(packet.size)})) ||
-        IsRefusal(avcodec_send_packet(&decoder, &packet)) || m_followsZeros)
+    else if (m_followsZeros && packet.pos >= 0)
+        damage.DamagedBefore(packet.pos);
+    else if (m_followsZeros)
         damage.Damaged(placeOf(packet));
     return true;
+}
+
+// Silence of PCM sound is zeros, as is what a download left of it. Where a file is read by its index, the zeros of
+// the packet run on into a packet of another stream, next to it in the file, that is all zeros though coded.
+bool MediaInput::AdjoinsBlankCodedPacket(const AVPacket& packet)
+{
+    constexpr int kNearestEntries = 64;
+    constexpr int64_t kLookedInto = 4096; // no coded packet starts with as many zeros
+    if (!m_readsByIndex || packet.pos < 0 || packet.dts == AV_NOPTS_VALUE)
+        return false;
+    const int64_t end = packet.pos + packet.size;
+    for (AVStream* stream : std::span(m_file->streams, m_file->nb_streams)) {
+        if (stream->index == packet.stream_index || !HasCodedFrames(*stream->codecpar))
+            continue;
+        const int64_t time = av_rescale_q(packet.dts, GetStream().time_base, stream->time_base);
+        const int near = std::max(av_index_search_timestamp(stream, time, AVSEEK_FLAG_ANY | AVSEEK_FLAG_BACKWARD), 0);
+        const int count = avformat_index_get_entries_count(stream);
+        for (int i = std::max(near - kNearestEntries, 0); i < std::min(near + kNearestEntries, count); ++i) {
+            const AVIndexEntry& entry = *avformat_index_get_entry(stream, i);
+            if (entry.pos != end && entry.pos + entry.size != packet.pos)
+                continue;
+            const LByteBuffer bytes =
+                GetBytes().ReadBytesAt(uint64_t(entry.pos), uint64_t(std::min<int64_t>(entry.size, kLookedInto)));
+            if (IsBlankPacket(bytes))
+                return true;
+        }
+    }
+    return false;
 }
 
 // A file without an index, such as a transport stream, is entered at any frame. So this backs off, ever further,

@@ -37,8 +37,8 @@ public:
 
     // Reads the next packet into `packet` and hands it to the decoder, which is told of the end after the last: then
     // false. A packet of zeros in a stream of coded frames (HasCodedFrames) is damage, and is not handed on; so is one
-    // that the decoder refuses, and bytes that were passed over before it. Damage goes into `damage` at the packet's
-    // place on the caller's clock.
+    // of PCM or the like whose zeros run on into such a packet, one that the decoder refuses, and bytes that were
+    // passed over before it. Damage goes into `damage` at the packet's place on the caller's clock.
     bool FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool codedFrames, DamagedStretches& damage,
                      const std::function<int64_t(const AVPacket&)>& placeOf);
 
@@ -66,6 +66,7 @@ private:
     void NoteBytes(const AVPacket& packet);
     void NoteEnd(const AVPacket& packet, const AVStream& stream);
     bool IsPastZeros(const AVPacket& packet) const;
+    bool AdjoinsBlankCodedPacket(const AVPacket& packet);
     void AlignWithIndex(AVPacket& packet, const AVStream& stream);
     void ForgetPositions();
     LBufferedFileReader& GetBytes();
