@@ -163,7 +163,7 @@ TEST(UnfinishedDownloads, ThatEndInZerosAreCutShortInStreamsWithoutAnIndex)
 // What a download that broke off leaves at its end, however little: zeros over the last two hundredths of the file or
 // only its last two thousandths, in streams without an index and in Matroska; and a Matroska or MP4 file that holds
 // fewer bytes than its segment or its boxes state. Each is judged alike every time it is read, whatever the decoder's
-// threads do; the whole file beside it is not cut short.
+// threads do; the whole file beside it is not cut short, nor one that a tool added bytes to that are no box.
 TEST(UnfinishedDownloads, AreCutShortHoweverLittleIsMissingAtTheEnd)
 {
     const ClipRecipe recipe{.seconds = 10, .size = "320x240", .options = "-c:v libx264 -g 25 -c:a aac"};
@@ -190,6 +190,7 @@ TEST(UnfinishedDownloads, AreCutShortHoweverLittleIsMissingAtTheEnd)
         {MakeZeroedClip("last-hundredths.mkv", recipe, 0.99, 1), true},
         {cut("cut.mkv", recipe, 0.99), true},
         {MakeClip("whole.mp4", indexInFront), false},
+        {WriteTestFile("tagged.mp4", ReadText(TestPath("whole.mp4")) + "TAG" + std::string(125, '\x01')), false},
         {cut("cut.mp4", indexInFront, 0.99), true},
     };
     for (const auto& [path, cutShort] : cases) {

@@ -205,28 +205,37 @@ bool IsMatroskaUnfinished(LBufferedFileReader& file)
         if (!element->size)
             return false;
         at += element->length + int64_t(std::min<uint64_t>(*element->size, INT64_MAX / 2));
+        if (at > size)
+            return true;
     }
-    return at > end;
+    return false;
 }
 
-// Whether the boxes of an ISO media file reach past its end, or one that should begin is zeros. An old QuickTime
-// file may end in a 32-bit zero.
+// Whether the boxes of an ISO media file reach past its end, or zeros run to its end from where one should begin.
+// An old QuickTime file may end in a 32-bit zero; bytes that are no box, as a tag that a tool added, are left be.
 bool AreBoxesUnfinished(LBufferedFileReader& file)
 {
     constexpr int64_t kHeader = 8, kLargeHeader = 16;
     const auto size = int64_t(file.Size());
     for (int64_t at = 0; size - at >= kHeader;) {
         const LByteBuffer bytes = file.ReadBytesAt(uint64_t(at), kLargeHeader);
+        if (int64_t(bytes.size()) < kHeader)
+            return false;
         ByteReader in(bytes);
         uint64_t boxSize = in.U32Be();
         const uint32_t type = in.U32Be();
-        if (type == 0)
-            return true;
+        if (type == 0 && boxSize == 0)
+            return StartOfZerosAtTheEnd(file, at) == at;
+        const auto isTypeLetter = [](uint8_t letter) { return letter >= 0x20 && letter < 0x7F; };
+        if (!std::ranges::all_of(ByteSpan(bytes).subspan(4, 4), isTypeLetter))
+            return false;
         if (boxSize == 1)
             boxSize = in.U64Be();
         if (boxSize == 0 || !in.Ok())
             return false; // to the end of the file
-        if (boxSize < uint64_t(kHeader) || boxSize > uint64_t(size - at))
+        if (boxSize < uint64_t(kHeader))
+            return false;
+        if (boxSize > uint64_t(size - at))
             return true;
         at += int64_t(boxSize);
     }
