@@ -34,9 +34,11 @@ public:
             m_pending.push_back({time, false});
             return;
         }
-        // Told after later good parts: of the stretch before the first good part from its time on.
+        // Told after later good parts: of the stretch before the first good part from its time on, unless that
+        // lies before those that are remembered.
         const auto part = std::ranges::lower_bound(m_parts, time, {}, &Part::start);
-        Count(*part);
+        if (part != m_parts.begin() || time >= part->previousEnd)
+            Count(*part);
     }
 
     // Damage before all that is decoded from a position in the file on: what was passed over before a packet. A

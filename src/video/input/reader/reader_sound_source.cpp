@@ -123,7 +123,7 @@ private:
             return;
         const int64_t start = FindPlace(frame);
         const int64_t end = start + int64_t(samples.size()) / m_channels;
-        m_damage.Recovered(start, end, frame.pkt_pos >= 0 ? std::optional(frame.pkt_pos) : std::nullopt);
+        m_damage.Recovered(start, end, GetPacketPosition(frame));
         m_decodedTo = end;
         if (end <= m_end)
             return;

@@ -19,12 +19,6 @@ bool IsConcealed(const AVFrame& picture)
     return (picture.flags & AV_FRAME_FLAG_CORRUPT) != 0 || picture.decode_error_flags != 0;
 }
 
-// Of the packet that it was decoded from, in the file.
-std::optional<int64_t> PositionOf(const AVFrame& frame)
-{
-    return frame.pkt_pos >= 0 ? std::optional(frame.pkt_pos) : std::nullopt;
-}
-
 // The picture knows best; the container may know where the first picture is progressive.
 FieldOrder GetFieldOrder(const AVCodecParameters& parameters, const AVFrame& first)
 {
@@ -199,7 +193,7 @@ private:
         if (IsConcealed(*picture))
             m_damage.Damaged(timeUs);
         else
-            m_damage.Recovered(timeUs, timeUs + durationUs, PositionOf(*picture));
+            m_damage.Recovered(timeUs, timeUs + durationUs, GetPacketPosition(*picture));
         m_newestTime = time;
         m_endUs = timeUs + durationUs;
         if (time >= m_length)
