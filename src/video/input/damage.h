@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <optional>
+#include <vector>
 
 namespace tolvane {
 
@@ -17,82 +19,101 @@ inline bool IsBlankPacket(ByteSpan data)
 }
 
 // The stretches of a stream that damage has spoilt, on the stream's own clock (in any unit). A stretch runs from the
-// end of the last good part before the damage to the start of the next good part after it: parts that the decoder
-// held back from before the damage only move its start. Where no packet from some point on could be decoded, the
-// stream is cut short there.
+// end of the last good part before the damage to the start of the next good part after it. Where no good part comes
+// after damage, the stream is cut short there.
+//
+// The count depends only on where the damage and the good parts lie, not on the order in which they are told: a
+// decoder that works on several frames at once gives its pictures later than the packets that it has been handed, by
+// as many as it has threads.
 class DamagedStretches {
 public:
-    // A packet that is damaged, at its own time, read after good parts that end at `goodEnd`.
-    void PacketDamaged(int64_t time, int64_t goodEnd)
+    // Damage just before a time: a packet that was lost or that the decoder refused, a picture that it concealed.
+    void Damaged(int64_t time)
     {
-        m_tail = m_tail ? std::min(*m_tail, time) : time;
-        m_packetAt = m_packetAt ? std::min(*m_packetAt, time) : time;
-        Damaged(time, goodEnd);
-    }
-    // One that the decoder took.
-    void PacketTaken() { m_tail.reset(); }
-
-    // Damage at a time, such as one that the decoder reports or conceals.
-    void Damaged(int64_t time, int64_t goodEnd)
-    {
-        m_at = m_from ? std::min(m_at, time) : time;
-        if (!m_from)
-            m_from = goodEnd;
-    }
-
-    // Counts the stretch that a good part after the damage ends. Parts read again after a seek are counted once.
-    void Recovered(int64_t goodStart, int64_t goodEnd)
-    {
-        if (!m_from)
-            return;
-        if (goodStart < m_at) {
-            m_from = std::max(*m_from, goodEnd);
+        if (m_parts.empty() || time > m_parts.back().start) {
+            m_pending.push_back({time, false});
             return;
         }
-        m_lost += std::max<int64_t>(goodStart - std::max(*m_from, m_countedTo), 0);
-        m_countedTo = std::max(m_countedTo, goodStart);
-        // A good picture between one that was concealed and the damaged packets that come after both: the decoder
-        // held it back from before those packets, so the stretch goes on from it.
-        if (m_packetAt && goodStart < *m_packetAt) {
-            m_from = goodEnd;
-            m_at = *m_packetAt;
+        // Told after later good parts: of the stretch before the first good part from its time on, unless that
+        // lies before those that are remembered.
+        const auto part = std::ranges::lower_bound(m_parts, time, {}, &Part::start);
+        if (part != m_parts.begin() || time >= part->previousEnd)
+            Count(*part);
+    }
+
+    // Damage before all that is decoded from a position in the file on: what was passed over before a packet. A
+    // picture decoded after the packet may be shown before it.
+    void DamagedBefore(int64_t position) { m_pending.push_back({position, true}); }
+
+    // A good part, and the position in the file of the packet that it was decoded from, where that is known. They
+    // come in the order of their starts; one that would step back is part of what came before.
+    void Recovered(int64_t start, int64_t end, std::optional<int64_t> position = std::nullopt)
+    {
+        if (!m_parts.empty() && start <= m_parts.back().start) {
+            m_parts.back().end = std::max(m_parts.back().end, end);
             return;
         }
-        m_from.reset();
-        m_packetAt.reset();
-    }
-
-    // At the end of the stream. True when what was lost from some point on is more than `negligible`; it is then not
-    // counted as lost, since the stream is cut short.
-    bool EndsCutShort(int64_t streamEnd, int64_t negligible)
-    {
-        const std::optional<int64_t> from = m_tail ? m_tail : m_from;
-        m_tail.reset();
-        if (!from || streamEnd - *from <= negligible) {
-            m_at = std::min(m_at, streamEnd);
-            Recovered(streamEnd, streamEnd);
-            return false;
+        const int64_t previousEnd = m_parts.empty() ? m_origin.value_or(start) : m_parts.back().end;
+        m_parts.push_back({start, end, previousEnd, false});
+        if (m_parts.size() > kRemembered)
+            m_parts.pop_front();
+        const auto after = std::ranges::partition(m_pending, [&](const Mark& mark) {
+            return mark.atPosition ? position && mark.at > *position : mark.at > start;
+        });
+        if (after.begin() != m_pending.end()) {
+            m_pending.erase(after.begin(), m_pending.end());
+            Count(m_parts.back());
         }
-        m_from.reset();
-        m_packetAt.reset();
-        return true;
     }
 
-    // After a seek, nothing is open.
+    // At the end of the stream: true when damage came after the last good part, however little; what it cost is
+    // then not counted as lost, since the stream is cut short.
+    bool EndsCutShort()
+    {
+        const bool cutShort = !m_pending.empty();
+        m_pending.clear();
+        return cutShort;
+    }
+
+    // After a seek, nothing is open, and what is read again is counted once.
     void Forget()
     {
-        m_from.reset();
-        m_tail.reset();
-        m_packetAt.reset();
+        m_pending.clear();
+        m_parts.clear();
+        m_origin.reset();
     }
 
     int64_t GetLost() const { return m_lost; }
 
 private:
-    std::optional<int64_t> m_from;
-    int64_t m_at = 0;                  // the earliest damage of the open stretch
-    std::optional<int64_t> m_tail;     // since the last packet that the decoder took
-    std::optional<int64_t> m_packetAt; // the earliest damaged packet of the open stretch
+    struct Part {
+        int64_t start;
+        int64_t end;
+        int64_t previousEnd; // of the good part before it, or of the start of the stream
+        bool counted;        // the stretch before it
+    };
+
+    struct Mark {
+        int64_t at; // a time, or a position in the file
+        bool atPosition;
+    };
+
+    // Far more than a decoder holds back, by its reordering and its threads.
+    static constexpr size_t kRemembered = 256;
+
+    void Count(Part& part)
+    {
+        if (part.counted)
+            return;
+        part.counted = true;
+        const int64_t from = std::max(part.previousEnd, m_countedTo);
+        m_lost += std::max<int64_t>(part.start - from, 0);
+        m_countedTo = std::max(m_countedTo, part.start);
+    }
+
+    std::deque<Part> m_parts;            // the latest ones
+    std::vector<Mark> m_pending;         // damage after the latest good part
+    std::optional<int64_t> m_origin = 0; // where the stream starts, until a seek
     int64_t m_countedTo = 0;
     int64_t m_lost = 0;
 };

@@ -562,63 +562,65 @@ TEST_F(DvdAuthoring, ALastPictureStaysWhileItsSoundGoesOnInEveryContainer)
     }
 }
 
-// The longest step between the times of a stream's packets, as ffprobe demuxes them ("v" or "a"), in seconds.
-double LongestPacketGap(const std::string& path, const char* stream)
+// How long the pictures of a video file stand still and its sound is silent, in seconds, as ffmpeg sees them.
+std::pair<double, double> FrozenAndSilentSeconds(const std::string& path)
 {
-    const std::string listing = RunTool({"ffprobe", "-v", "quiet", "-select_streams", stream, "-show_entries",
-                                         "packet=pts_time", "-of", "csv=p=0", path});
-    std::vector<double> times;
-    for (const std::string_view line : SplitLines(listing))
-        times.push_back(std::strtod(std::string(line).c_str(), nullptr));
-    std::ranges::sort(times);
-    double longest = 0;
-    for (size_t i = 1; i < times.size(); ++i)
-        longest = std::max(longest, times[i] - times[i - 1]);
-    return longest;
+    const std::string printed = TryTool({"sh", "-c",
+                                         "ffmpeg -nostdin -i \"$0\" -vf freezedetect=n=0.003:d=0.5 "
+                                         "-af silencedetect=n=-50dB:d=0.5 -f null - 2>&1",
+                                         path})
+                                    .output;
+    const auto total = [&](std::string_view key) {
+        double sum = 0;
+        for (size_t at = printed.find(key); at != std::string::npos; at = printed.find(key, at + 1))
+            sum += std::strtod(printed.c_str() + at + key.size(), nullptr);
+        return sum;
+    };
+    return {total("freeze_duration: "), total("silence_duration: ")};
 }
 
-// Zeros over a fifth of a longer file: the pictures that stand still are told, not only the sound. In an MP4 whose
-// pictures are reordered, also where a picture that the decoder held back from before the zeros is concealed and the
-// next is good; in Matroska, where the reader passes over the zeros to the next cluster, and the times jump ahead.
+// Zeros over a fifth of a file: the burn tells how long its pictures stand still on the disc and how long its sound
+// is silent there, in every container. In an MP4 whose pictures are reordered, also where a picture that the decoder
+// held back from before the zeros is concealed and the next is good; in Matroska, where the reader passes over the
+// zeros to the next cluster, and the times jump ahead; in a transport stream, whose picture that began before the
+// zeros comes out after the sound that follows them; in an AVI, whose packets FFmpeg numbers on over the zeros; and
+// where the sound is PCM, whose zeros may be silence of its own.
 TEST_F(DvdAuthoring, DamageBetweenGoodPartsIsToldWithThePicturesThatStoodStill)
 {
     const ClipRecipe recipe{.seconds = 30, .size = "320x240", .options = "-c:v libx264 -g 25 -c:a aac"};
     ClipRecipe indexInFront = recipe;
     indexInFront.options += " -movflags +faststart";
-    const std::string mp4 = MakeZeroedClip("reordered.mp4", indexInFront, 0.3, 0.5);
-    const std::string mkv = MakeZeroedClip("resync.mkv", recipe, 0.3, 0.5);
-    const std::string ts = MakeZeroedClip("resync.ts", recipe, 0.3, 0.5);
-    ClipRecipe avi = recipe;
-    avi.options = "-c:v mpeg4 -g 25 -c:a libmp3lame";
-    const std::string counted = MakeZeroedClip("counted-on.avi", avi, 0.3, 0.5);
-    // About a fifth of the 30 s is zeros; the pictures come back at the next key frame. A transport stream's picture
-    // that began before the zeros comes out after the sound that follows them. FFmpeg numbers the packets of an AVI
-    // on over the zeros, as if none were lost.
-    const struct {
-        std::string path;
-        double pictures;
-        double sound;
-    } cases[] = {
-        {mp4, 6.3, 6.3},
-        {mkv, LongestPacketGap(mkv, "v"), LongestPacketGap(mkv, "a")},
-        {ts, 6.3, 6.3},
-        {counted, 6.3, 6.3},
+    ClipRecipe large = recipe;
+    large.seconds = 20;
+    large.size = "1280x720";
+    const ClipRecipe avi{.seconds = 30, .size = "320x240", .options = "-c:v mpeg4 -g 25 -c:a libmp3lame"};
+    const ClipRecipe prores{.seconds = 20, .size = "320x240", .options = "-c:v prores_ks -c:a pcm_s16le"};
+    const std::string paths[] = {
+        MakeZeroedClip("reordered.mp4", indexInFront, 0.3, 0.5),
+        MakeZeroedClip("resync.mkv", recipe, 0.3, 0.5),
+        MakeZeroedClip("large.mkv", large, 0.3, 0.5),
+        MakeZeroedClip("resync.ts", recipe, 0.3, 0.5),
+        MakeZeroedClip("resync.m2ts", recipe, 0.3, 0.5),
+        MakeZeroedClip("counted-on.avi", avi, 0.3, 0.5),
+        MakeZeroedClip("prores.mov", prores, 0.3, 0.5),
     };
-    for (const auto& [path, lostPictures, lostSound] : cases) {
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
+        DeleteFile(image);
         author.DeleteTitles();
         author.notes.clear();
         AddClip(1, path);
         ASSERT_EQ(author.Author(task), TaskResult::Done);
         ASSERT_EQ(author.notes.size(), 1u);
         double pictures = 0, sound = 0;
-        ASSERT_EQ(std::sscanf(author.notes[0].c_str() + path.size(),
-                              ": the file is damaged, and about %lf seconds of its pictures and about %lf seconds",
-                              &pictures, &sound),
-                  2)
-            << author.notes[0];
-        EXPECT_NEAR(pictures, lostPictures, 0.7) << author.notes[0];
-        EXPECT_NEAR(sound, lostSound, 0.7) << author.notes[0];
+        const int told = std::sscanf(
+            author.notes[0].c_str() + path.size(),
+            ": the file is damaged, and about %lf seconds of its pictures and about %lf seconds", &pictures, &sound);
+        EXPECT_EQ(told, 2) << author.notes[0];
+        const auto [frozen, silent] = FrozenAndSilentSeconds(VideoFile("VTS_01_1.VOB"));
+        EXPECT_GT(frozen, 1.0);
+        EXPECT_NEAR(pictures, frozen, 0.5) << author.notes[0];
+        EXPECT_NEAR(sound, silent, 0.5) << author.notes[0];
     }
 }
 

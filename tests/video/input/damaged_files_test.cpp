@@ -160,6 +160,46 @@ TEST(UnfinishedDownloads, ThatEndInZerosAreCutShortInStreamsWithoutAnIndex)
     }
 }
 
+// What a download that broke off leaves at its end, however little: zeros over the last two hundredths of the file or
+// only its last two thousandths, in streams without an index and in Matroska; and a Matroska or MP4 file that holds
+// fewer bytes than its segment or its boxes state. Each is judged alike every time it is read, whatever the decoder's
+// threads do; the whole file beside it is not cut short, nor one that a tool added bytes to that are no box.
+TEST(UnfinishedDownloads, AreCutShortHoweverLittleIsMissingAtTheEnd)
+{
+    const ClipRecipe recipe{.seconds = 10, .size = "320x240", .options = "-c:v libx264 -g 25 -c:a aac"};
+    const ClipRecipe programStream{.seconds = 10, .size = "320x240", .options = "-c:v mpeg2video -c:a mp2 -f vob"};
+    ClipRecipe indexInFront = recipe;
+    indexInFront.options += " -movflags +faststart";
+    const auto cut = [](const std::string& name, const ClipRecipe& from, double kept) {
+        const LByteBuffer bytes = ReadBytes(MakeClip(name, from));
+        return WriteTestFile(name, ByteSpan(bytes).first(size_t(double(bytes.size()) * kept)));
+    };
+    const struct {
+        std::string path;
+        bool cutShort;
+    } cases[] = {
+        {MakeClip("whole.ts", recipe), false},
+        {MakeZeroedClip("last-hundredths.ts", recipe, 0.98, 1), true},
+        {MakeZeroedClip("last-thousandths.ts", recipe, 0.998, 1), true},
+        {MakeClip("whole.m2ts", recipe), false},
+        {MakeZeroedClip("last-thousandths.m2ts", recipe, 0.998, 1), true},
+        {MakeClip("whole.mpg", programStream), false},
+        {MakeZeroedClip("last-hundredths.mpg", programStream, 0.98, 1), true},
+        {MakeZeroedClip("last-thousandths.mpg", programStream, 0.998, 1), true},
+        {MakeClip("whole.mkv", recipe), false},
+        {MakeZeroedClip("last-hundredths.mkv", recipe, 0.99, 1), true},
+        {cut("cut.mkv", recipe, 0.99), true},
+        {MakeClip("whole.mp4", indexInFront), false},
+        {WriteTestFile("tagged.mp4", ReadText(TestPath("whole.mp4")) + "TAG" + std::string(125, '\x01')), false},
+        {cut("cut.mp4", indexInFront, 0.99), true},
+    };
+    for (const auto& [path, cutShort] : cases) {
+        for (int run = 0; run < 3; ++run) {
+            EXPECT_TRUE(ReadsToItsEnd(path, cutShort)) << path << ", read " << run + 1;
+        }
+    }
+}
+
 // A writer may end a file in room that it kept, or a tagger in the space of what it took out, stated as such: a
 // Matroska Void element in the segment, an AVI JUNK chunk in the RIFF list. Their zeros are no download that broke
 // off; the same zeros without them are.

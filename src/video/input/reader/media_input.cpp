@@ -53,10 +53,11 @@ bool IsSoundOrVideo(const AVStream& stream)
 }
 
 // No container pads with a run of zeros this long: it is data that never came. Between packets, a shorter gap is the
-// container's own.
+// container's own; so is a shorter run at the end of the file, where a coded stream may end in zero bits.
 constexpr int64_t kLongestPadding = 4096;
-// At the end of a file a writer may leave more, as space that it kept for an index.
-constexpr int64_t kLongestEndPadding = int64_t{64} << 10;
+// A transport stream's packets of 188 bytes, 192 with the time stamps of a Blu-ray disc, each begin with a sync byte
+// that is not zero, and the last ends the file.
+constexpr int64_t kLongestTransportZeros = 187;
 constexpr size_t kScanBlock = size_t{64} << 10;
 
 // Whether the bytes from one position to the other hold a run of zeros longer than padding.
@@ -129,11 +130,11 @@ bool IsDeclaredPadding(LBufferedFileReader& file, int64_t zerosFrom)
     return false;
 }
 
-// Whether the file ends in more zeros than a writer's padding, all of them after a position.
-bool EndsInZerosAfter(LBufferedFileReader& file, int64_t after)
+// Whether the file ends in more zeros than its container could hold, all of them after a position.
+bool EndsInZerosAfter(LBufferedFileReader& file, int64_t after, int64_t longestZeros)
 {
     const int64_t size = int64_t(file.Size());
-    const int64_t count = kLongestEndPadding + 1;
+    const int64_t count = longestZeros + 1;
     if (size - count < after)
         return false;
     const LByteBuffer end = file.ReadBytesAt(uint64_t(size - count), uint64_t(count));
@@ -142,6 +143,117 @@ bool EndsInZerosAfter(LBufferedFileReader& file, int64_t after)
     // Zeros that run back further are what a download left, and are not read through to find where they begin.
     constexpr int64_t kLongestStatedPadding = int64_t{16} << 20;
     return !IsDeclaredPadding(file, StartOfZerosAtTheEnd(file, std::max(after, size - kLongestStatedPadding)));
+}
+
+// Whether zeros run from within the last packet to well past where its data ends: where the headers of what follows
+// it, or the container's own padding, were to be. A stream may well end in zeros of its own, as PCM sound does.
+bool EndsInZerosPastPacket(LBufferedFileReader& file, int64_t packetAt, int64_t packetEnd)
+{
+    // A packet's data follows a header of its own, as a program stream's of up to 3 and 255 stuffing bytes.
+    constexpr int64_t kLongestPacketHeader = 280;
+    const int64_t size = int64_t(file.Size());
+    if (size <= packetEnd + kLongestPacketHeader)
+        return false;
+    const int64_t zerosFrom = StartOfZerosAtTheEnd(file, packetAt);
+    return zerosFrom <= packetEnd + kLongestPacketHeader && !IsDeclaredPadding(file, zerosFrom);
+}
+
+struct ElementHeader {
+    uint32_t id = 0;
+    std::optional<uint64_t> size; // none where the writer left it unknown, as one that streams does
+    int64_t length = 0;
+};
+
+// An EBML id or size takes as many bytes as the zeros before the first set bit of its first byte, and that one. An
+// id keeps that bit; a size of all ones is unknown. An element cannot begin with a zero byte.
+std::optional<ElementHeader> ReadElementHeader(LBufferedFileReader& file, int64_t at)
+{
+    constexpr int64_t kLongestHeader = 12;
+    const LByteBuffer bytes = file.ReadBytesAt(uint64_t(at), kLongestHeader);
+    ByteReader in(bytes);
+    const auto number = [&](int mostBytes, bool keepMarker) -> std::optional<uint64_t> {
+        const uint8_t first = in.U8();
+        const int length = std::countl_zero(first) + 1;
+        if (!in.Ok() || length > mostBytes)
+            return std::nullopt;
+        uint64_t value = keepMarker ? first : first & (0xFF >> length);
+        bool allOnes = value == (0xFFu >> length);
+        for (int i = 1; i < length; ++i) {
+            const uint8_t next = in.U8();
+            allOnes = allOnes && next == 0xFF;
+            value = value << 8 | next;
+        }
+        if (!in.Ok() || (!keepMarker && allOnes))
+            return in.Ok() ? std::optional<uint64_t>(UINT64_MAX) : std::nullopt;
+        return value;
+    };
+    const std::optional<uint64_t> id = number(4, true);
+    const std::optional<uint64_t> size = id ? number(8, false) : std::nullopt;
+    if (!size)
+        return std::nullopt;
+    return ElementHeader{uint32_t(*id), *size == UINT64_MAX ? std::nullopt : size, int64_t(in.Position())};
+}
+
+// Whether a Matroska file holds fewer bytes than its segment states, or its elements end early in zeros or short of
+// the size that they state. The elements of the segment are followed by their sizes; the walk ends at one whose size
+// is unknown, as a cluster of a stream.
+bool IsMatroskaUnfinished(LBufferedFileReader& file)
+{
+    constexpr uint32_t kEbml = 0x1A45DFA3, kSegment = 0x18538067;
+    const auto size = int64_t(file.Size());
+    const std::optional<ElementHeader> ebml = ReadElementHeader(file, 0);
+    if (!ebml || ebml->id != kEbml || !ebml->size)
+        return false;
+    const int64_t segmentAt = ebml->length + int64_t(*ebml->size);
+    const std::optional<ElementHeader> segment = ReadElementHeader(file, segmentAt);
+    if (!segment || segment->id != kSegment)
+        return false;
+    int64_t at = segmentAt + segment->length;
+    const int64_t end = segment->size ? at + int64_t(std::min<uint64_t>(*segment->size, INT64_MAX / 2)) : size;
+    if (end > size)
+        return true;
+    while (at < end) {
+        const std::optional<ElementHeader> element = ReadElementHeader(file, at);
+        if (!element) // zeros that run to the end are a download that broke off; others, damage to read over
+            return StartOfZerosAtTheEnd(file, at) == at;
+        if (!element->size)
+            return false;
+        at += element->length + int64_t(std::min<uint64_t>(*element->size, INT64_MAX / 2));
+        if (at > size)
+            return true;
+    }
+    return false;
+}
+
+// Whether the boxes of an ISO media file reach past its end, or zeros run to its end from where one should begin.
+// An old QuickTime file may end in a 32-bit zero; bytes that are no box, as a tag that a tool added, are left be.
+bool AreBoxesUnfinished(LBufferedFileReader& file)
+{
+    constexpr int64_t kHeader = 8, kLargeHeader = 16;
+    const auto size = int64_t(file.Size());
+    for (int64_t at = 0; size - at >= kHeader;) {
+        const LByteBuffer bytes = file.ReadBytesAt(uint64_t(at), kLargeHeader);
+        if (int64_t(bytes.size()) < kHeader)
+            return false;
+        ByteReader in(bytes);
+        uint64_t boxSize = in.U32Be();
+        const uint32_t type = in.U32Be();
+        if (type == 0 && boxSize == 0)
+            return StartOfZerosAtTheEnd(file, at) == at;
+        const auto isTypeLetter = [](uint8_t letter) { return letter >= 0x20 && letter < 0x7F; };
+        if (!std::ranges::all_of(ByteSpan(bytes).subspan(4, 4), isTypeLetter))
+            return false;
+        if (boxSize == 1)
+            boxSize = in.U64Be();
+        if (boxSize == 0 || !in.Ok())
+            return false; // to the end of the file
+        if (boxSize < uint64_t(kHeader))
+            return false;
+        if (boxSize > uint64_t(size - at))
+            return true;
+        at += int64_t(boxSize);
+    }
+    return false;
 }
 
 } // namespace
@@ -194,7 +306,10 @@ void MediaInput::NoteBytes(const AVPacket& packet)
         m_alignFrom = *m_readTo;
     }
     m_readTo = std::max(m_readTo.value_or(0), packet.pos + packet.size);
-    m_lastPacketAt = std::max(m_lastPacketAt, packet.pos);
+    if (packet.pos >= m_lastPacketAt) {
+        m_lastPacketAt = packet.pos;
+        m_lastPacketEnd = packet.pos + packet.size;
+    }
 }
 
 // Where FFmpeg's AVI reader finds its way again after zeros, it numbers the packets on as if none were lost. The
@@ -257,12 +372,22 @@ LBufferedFileReader& MediaInput::GetBytes()
 }
 
 // What lies past the samples of an ISO media file is boxes of its own, such as space of zeros that was kept for a
-// longer index; a download that broke off leaves it with samples of zeros.
-bool MediaInput::EndsInZeros()
+// longer index; a download that broke off leaves it with samples of zeros, which its decoders find.
+bool MediaInput::IsUnfinished()
 {
-    if (!m_endsInZeros)
-        m_endsInZeros = !m_readsByIndex && m_lastPacketAt >= 0 && EndsInZerosAfter(GetBytes(), m_lastPacketAt);
-    return *m_endsInZeros;
+    if (m_isUnfinished)
+        return *m_isUnfinished;
+    LBufferedFileReader& bytes = GetBytes();
+    if (m_readsByIndex)
+        m_isUnfinished = AreBoxesUnfinished(bytes);
+    else if (IsContainer(*m_file, "matroska") && IsMatroskaUnfinished(bytes))
+        m_isUnfinished = true;
+    else if (std::string_view(m_file->iformat->name) == "mpegts")
+        m_isUnfinished = m_lastPacketAt >= 0 && EndsInZerosAfter(bytes, m_lastPacketAt, kLongestTransportZeros);
+    else
+        m_isUnfinished = m_lastPacketAt >= 0 && (EndsInZerosAfter(bytes, m_lastPacketAt, kLongestPadding) ||
+                                                 EndsInZerosPastPacket(bytes, m_lastPacketAt, m_lastPacketEnd));
+    return *m_isUnfinished;
 }
 
 bool MediaInput::ReadPacket(AVPacket& packet)
@@ -300,22 +425,50 @@ bool MediaInput::ReadPacket(AVPacket& packet)
 }
 
 bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool codedFrames, DamagedStretches& damage,
-                             const std::function<int64_t(const AVPacket&)>& placeOf, int64_t goodEnd)
+                             const std::function<int64_t(const AVPacket&)>& placeOf)
 {
     if (!ReadPacket(packet)) {
         avcodec_send_packet(&decoder, nullptr);
         return false;
     }
-    if ((codedFrames && IsBlankPacket({packet.data, size_t(packet.size)})) ||
-        IsRefusal(avcodec_send_packet(&decoder, &packet))) {
-        damage.PacketDamaged(placeOf(packet), goodEnd);
-        return true;
-    }
-    // What comes before this packet was lost; a stream that only pauses has lost nothing.
-    if (m_followsZeros)
-        damage.Damaged(placeOf(packet), goodEnd);
-    damage.PacketTaken();
+    const bool blank = IsBlankPacket({packet.data, size_t(packet.size)});
+    if ((blank && (codedFrames || AdjoinsBlankCodedPacket(packet))) ||
+        IsRefusal(avcodec_send_packet(&decoder, &packet)))
+        damage.Damaged(placeOf(packet));
+    // What comes before a packet that follows zeros was lost; a stream that only pauses has lost nothing.
+    else if (m_followsZeros && packet.pos >= 0)
+        damage.DamagedBefore(packet.pos);
+    else if (m_followsZeros)
+        damage.Damaged(placeOf(packet));
     return true;
+}
+
+// Silence of PCM sound is zeros, as is what a download left of it. Where a file is read by its index, the zeros of
+// the packet run on into a packet of another stream, next to it in the file, that is all zeros though coded.
+bool MediaInput::AdjoinsBlankCodedPacket(const AVPacket& packet)
+{
+    constexpr int kNearestEntries = 64;
+    constexpr int64_t kLookedInto = 4096; // no coded packet starts with as many zeros
+    if (!m_readsByIndex || packet.pos < 0 || packet.dts == AV_NOPTS_VALUE)
+        return false;
+    const int64_t end = packet.pos + packet.size;
+    for (AVStream* stream : std::span(m_file->streams, m_file->nb_streams)) {
+        if (stream->index == packet.stream_index || !HasCodedFrames(*stream->codecpar))
+            continue;
+        const int64_t time = av_rescale_q(packet.dts, GetStream().time_base, stream->time_base);
+        const int near = std::max(av_index_search_timestamp(stream, time, AVSEEK_FLAG_ANY | AVSEEK_FLAG_BACKWARD), 0);
+        const int count = avformat_index_get_entries_count(stream);
+        for (int i = std::max(near - kNearestEntries, 0); i < std::min(near + kNearestEntries, count); ++i) {
+            const AVIndexEntry& entry = *avformat_index_get_entry(stream, i);
+            if (entry.pos != end && entry.pos + entry.size != packet.pos)
+                continue;
+            const LByteBuffer bytes =
+                GetBytes().ReadBytesAt(uint64_t(entry.pos), uint64_t(std::min<int64_t>(entry.size, kLookedInto)));
+            if (IsBlankPacket(bytes))
+                return true;
+        }
+    }
+    return false;
 }
 
 // A file without an index, such as a transport stream, is entered at any frame. So this backs off, ever further,

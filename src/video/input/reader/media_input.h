@@ -37,10 +37,10 @@ public:
 
     // Reads the next packet into `packet` and hands it to the decoder, which is told of the end after the last: then
     // false. A packet of zeros in a stream of coded frames (HasCodedFrames) is damage, and is not handed on; so is one
-    // that the decoder refuses. Damage goes into `damage` at the packet's place, after good parts that end at
-    // `goodEnd`, both on the caller's clock.
+    // of PCM or the like whose zeros run on into such a packet, one that the decoder refuses, and bytes that were
+    // passed over before it. Damage goes into `damage` at the packet's place on the caller's clock.
     bool FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool codedFrames, DamagedStretches& damage,
-                     const std::function<int64_t(const AVPacket&)>& placeOf, int64_t goodEnd);
+                     const std::function<int64_t(const AVPacket&)>& placeOf);
 
     // Makes the next packet a key frame that is not shown after the time, or else the stream's first packet.
     bool SeekBefore(int64_t timeUs);
@@ -56,8 +56,8 @@ public:
     }
 
     // Once the packets are spent: whether the file ends in zeros past its last packet, as a download client leaves
-    // the part of a file that never came.
-    bool EndsInZeros();
+    // the part of a file that never came, or before the size that its own header states.
+    bool IsUnfinished();
 
 private:
     bool TrySeek(int64_t positionUs, int64_t latestUs);
@@ -66,6 +66,7 @@ private:
     void NoteBytes(const AVPacket& packet);
     void NoteEnd(const AVPacket& packet, const AVStream& stream);
     bool IsPastZeros(const AVPacket& packet) const;
+    bool AdjoinsBlankCodedPacket(const AVPacket& packet);
     void AlignWithIndex(AVPacket& packet, const AVStream& stream);
     void ForgetPositions();
     LBufferedFileReader& GetBytes();
@@ -83,10 +84,11 @@ private:
     // By the positions of the packets of every stream, in bytes: what has been read, and where the last one starts.
     std::optional<int64_t> m_readTo;
     int64_t m_lastPacketAt = -1;
+    int64_t m_lastPacketEnd = -1; // were its data in one piece
     int64_t m_furthestEndUs = 0;
     std::optional<int64_t> m_zerosFrom; // where zeros were passed over that the selected stream has not yet passed
     bool m_followsZeros = false;        // its last packet came after them
-    std::optional<bool> m_endsInZeros;
+    std::optional<bool> m_isUnfinished;
     std::vector<bool> m_toAlign; // the streams whose next packet past `m_alignFrom` is looked up in the index
     int64_t m_alignFrom = 0;
     std::map<int, int64_t> m_indexShift;        // by stream, in its time base

@@ -17,9 +17,6 @@ constexpr int64_t kToleranceMs = 61;
 // Most codecs need the frames before a seek target to settle.
 constexpr int64_t kPreRollUs = kSecondUs / 4;
 
-// A damaged end no longer than this is counted as lost, not as the sound cut short.
-constexpr int64_t kNegligibleEndMs = 100;
-
 // Decodes ahead, and keeps the samples with their places on the time line, counted in frames.
 class SoundQueue {
 public:
@@ -47,7 +44,7 @@ public:
         while (m_end < position && !m_ended) {
             const int result = avcodec_receive_frame(m_decoder.Get(), m_frame.get());
             if (IsRefusal(result))
-                m_damage.Damaged(GetGoodEnd(), GetGoodEnd());
+                m_damage.Damaged(GetGoodEnd());
             if (result >= 0)
                 Append(*m_frame);
             else if (m_draining)
@@ -97,7 +94,7 @@ private:
     void FeedDecoder()
     {
         const auto placeOf = [&](const AVPacket& packet) { return GetPlace(packet); };
-        m_draining = !m_input->FeedDecoder(*m_decoder.Get(), *m_packet, m_codedFrames, m_damage, placeOf, GetGoodEnd());
+        m_draining = !m_input->FeedDecoder(*m_decoder.Get(), *m_packet, m_codedFrames, m_damage, placeOf);
     }
 
     // In frames on the sound's time line.
@@ -113,11 +110,8 @@ private:
     void End()
     {
         m_ended = true;
-        const int64_t streamEndUs = m_input->GetTimeLine().GetEndUs(m_input->GetStream().index);
-        const int64_t streamEnd = Rescale(streamEndUs, m_rate, kSecondUs) - m_origin.value_or(0);
-        m_cutShort =
-            m_damage.EndsCutShort(std::max(streamEnd, GetGoodEnd()), MillisecondsToFrames(kNegligibleEndMs, m_rate));
-        m_cutShort = m_input->EndsInZeros() || m_cutShort;
+        m_cutShort = m_damage.EndsCutShort();
+        m_cutShort = m_input->IsUnfinished() || m_cutShort;
     }
 
     int64_t GetGoodEnd() const { return m_decodedTo.value_or(m_end); }
@@ -129,7 +123,7 @@ private:
             return;
         const int64_t start = FindPlace(frame);
         const int64_t end = start + int64_t(samples.size()) / m_channels;
-        m_damage.Recovered(start, end);
+        m_damage.Recovered(start, end, GetPacketPosition(frame));
         m_decodedTo = end;
         if (end <= m_end)
             return;

@@ -13,9 +13,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A damaged end no longer than this is counted as lost, not as the file cut short: a frame or two.
-constexpr int64_t kNegligibleEndUs = 100'000;
-
 // A decoder that conceals damage says so of the pictures that it made up.
 bool IsConcealed(const AVFrame& picture)
 {
@@ -160,7 +157,7 @@ private:
             FramePtr picture = MakeFrame();
             const int result = avcodec_receive_frame(m_decoder.Get(), picture.get());
             if (IsRefusal(result))
-                m_damage.Damaged(m_endUs, m_endUs);
+                m_damage.Damaged(m_endUs);
             if (result >= 0)
                 Accept(std::move(picture));
             else if (!m_draining && ++packets > mostPackets)
@@ -178,7 +175,7 @@ private:
         const auto placeOf = [&](const AVPacket& packet) {
             return GetShowingTimeUs(packet, m_input->GetStream()).value_or(m_endUs);
         };
-        m_draining = !m_input->FeedDecoder(*m_decoder.Get(), *m_packet, m_codedFrames, m_damage, placeOf, m_endUs);
+        m_draining = !m_input->FeedDecoder(*m_decoder.Get(), *m_packet, m_codedFrames, m_damage, placeOf);
     }
 
     // A picture that would step back in time is dropped.
@@ -194,9 +191,9 @@ private:
         const int64_t durationUs = picture->pkt_duration > 0 ? ToMicroseconds(picture->pkt_duration, timeBase)
                                                              : int64_t(kSecondUs / GetFrameRate());
         if (IsConcealed(*picture))
-            m_damage.Damaged(timeUs, m_endUs);
+            m_damage.Damaged(timeUs);
         else
-            m_damage.Recovered(timeUs, timeUs + durationUs);
+            m_damage.Recovered(timeUs, timeUs + durationUs, GetPacketPosition(*picture));
         m_newestTime = time;
         m_endUs = timeUs + durationUs;
         if (time >= m_length)
@@ -216,10 +213,10 @@ private:
         const int64_t soundEndUs = sound >= 0 ? m_input->GetTimeLine().GetEndUs(sound) : 0;
         const int64_t endUs = std::max(videoEndUs, soundEndUs);
         // Where pictures are lost from some point on, the file is cut short there, whatever its size.
-        const bool damagedToTheEnd = m_damage.EndsCutShort(endUs, kNegligibleEndUs);
+        const bool damagedToTheEnd = m_damage.EndsCutShort();
         // The file as a whole is read to its stated end where any stream, such as subtitles, runs on so far.
         const std::optional<int64_t> fileEndUs = m_input->GetFurthestEndUs();
-        if (damagedToTheEnd || m_input->EndsInZeros() || EndsPastFile(file, stream) ||
+        if (damagedToTheEnd || m_input->IsUnfinished() || EndsPastFile(file, stream) ||
             EndsBeforeStatedEnd(GetStatedEndUs(file, {stream.index, sound}), endUs) ||
             (fileEndUs && EndsBeforeStatedEnd(GetStatedDurationUs(file), std::max(endUs, *fileEndUs))))
             SetError(VideoError::CutShort);

@@ -193,6 +193,11 @@ std::optional<int64_t> GetShowingTimeUs(const AVPacket& packet, const AVStream& 
     return ToMicroseconds(packet.dts, stream.time_base) + int64_t(delay * kSecondUs);
 }
 
+std::optional<int64_t> GetPacketPosition(const AVFrame& frame)
+{
+    return frame.pkt_pos >= 0 ? std::optional(frame.pkt_pos) : std::nullopt;
+}
+
 bool IsRefusal(int result)
 {
     return result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF;

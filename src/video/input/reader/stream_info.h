@@ -51,6 +51,9 @@ bool EndsBeforeStatedEnd(std::optional<int64_t> statedUs, int64_t endUs);
 // When the packet is shown. Without a presentation time, the latest that the decoder's reordering can make it.
 std::optional<int64_t> GetShowingTimeUs(const AVPacket& packet, const AVStream& stream);
 
+// Where in the file the packet lies that a frame was decoded from, where that is known.
+std::optional<int64_t> GetPacketPosition(const AVFrame& frame);
+
 // Whether a packet of the stream's codec is never all zeros: a coded frame begins with a header. Samples and pixels
 // stored as they are, and ADPCM, may well be zeros.
 bool HasCodedFrames(const AVCodecParameters& parameters);
