@@ -29,6 +29,7 @@ namespace tolvane::test {
 namespace {
 
 using testing::AllOf;
+using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -1388,6 +1389,23 @@ TEST_F(CommandLine, AnInstanceWithoutASocketSaysSo)
     Launch run({"-hide", "-exit"}, {{"HOME", TestPath("home")}, {"XDG_RUNTIME_DIR", ""}});
     EXPECT_EQ(run.Status(), 0);
     EXPECT_THAT(run.Errors(), HasSubstr("cannot make its socket"));
+}
+
+// A home that cannot be written to is named as such by each of the files that Tolvane keeps in it.
+TEST_F(CommandLine, AReadOnlyHomeIsToldAsSuch)
+{
+    if (TryTool({"unshare", "-rm", "true"}).exitCode != 0)
+        GTEST_SKIP() << "no mount namespace";
+    const std::string home = TestPath("home");
+    ASSERT_TRUE(CreateFolderRecursive(home));
+    Launch run({"-hide", "-exit", "-label", "CHANGED"}, {{"HOME", home}, {"XDG_RUNTIME_DIR", ""}},
+               {.shell = R"(exec unshare -rm sh -c 'mount --bind -o ro "$HOME" "$HOME" && exec "$0" "$@"' "$0" "$@")"});
+    EXPECT_EQ(run.Status(), 0);
+    const std::string errors = run.Errors();
+    for (const char* message :
+         {"cannot keep its settings", "cannot copy all its shared files", "cannot make its socket"})
+        EXPECT_THAT(errors, ContainsRegex(std::string(message) + "[^\n]*: Read-only file system")) << message;
+    EXPECT_THAT(errors, Not(HasSubstr("No such file or directory")));
 }
 
 // The instance stops, and a launch does not wait for it for ever.
