@@ -498,6 +498,9 @@ TEST(XmlFile, ReadsUtf16AndSaysWhatIsWrong)
     EXPECT_EQ(LoadXmlFile(WriteTestFile("wide.xml", "\xFF\xFE<\0a\0>\0\xE4\0<\0/\0a\0>\0"sv)).root.value().text, "ä");
     EXPECT_EQ(LoadXmlFile(TestPath("gone")).error, "File does not exist: " + TestPath("gone"));
     EXPECT_EQ(LoadXmlFile(TestPath()).error, "Cannot open xml file " + TestPath() + ": it is a folder");
+    std::filesystem::create_symlink("loop.xml", TestPath("loop.xml"));
+    EXPECT_EQ(LoadXmlFile(TestPath("loop.xml")).error,
+              "Cannot open xml file " + TestPath("loop.xml") + ": Too many levels of symbolic links");
     ASSERT_EQ(mkfifo(TestPath("pipe.xml").c_str(), 0600), 0);
     EXPECT_THAT(LoadXmlFile(TestPath("pipe.xml")).error,
                 testing::AllOf(testing::HasSubstr(TestPath("pipe.xml")), testing::HasSubstr("not a regular file")));
