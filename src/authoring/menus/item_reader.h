@@ -32,10 +32,6 @@ public:
     LStringList TakeNotes();
 
 private:
-    // The working copy of a template holds only the files that a template may hold: one that was left behind is named
-    // where it is, in the template that the copy was made from.
-    std::string NameUnusableFile(std::string_view named, const std::string& path) const;
-
     using FontKey = std::tuple<std::string, std::string, int, bool, bool, bool>;
 
     const MenuTemplate& m_source;

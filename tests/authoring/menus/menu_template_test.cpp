@@ -391,6 +391,57 @@ TEST(MenuTemplates, AFileLargerThanATemplateMayHoldIsNeitherCopiedNorRead)
     EXPECT_THAT(ListTree(GetCurrentTemplateFolder()), ElementsAre("template.xml"));
 }
 
+// A disc is made from the working copy, which leaves out what it cannot use: the user's file is named, with its fault.
+TEST(MenuTemplates, TheWorkingCopyNamesTheTemplatesOwnFiles)
+{
+    const std::string picture = PathCombine(Installed("gradient").GetFolder(), "gradient_button.png");
+    const std::string back = TestPath("t/back.png");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* problem;
+    } kCases[] = {
+        {"pipe", [&] { ASSERT_EQ(mkfifo(back.c_str(), 0600), 0); }, "is not a regular file"},
+        {"folder", [&] { ASSERT_TRUE(CreateFolderRecursive(back)); }, "is not a regular file"},
+        {"device", [&] { std::filesystem::create_symlink("/dev/zero", back); }, "is not a regular file"},
+        {"loop", [&] { std::filesystem::create_symlink("back.png", back); },
+         "cannot be read: Too many levels of symbolic links"},
+        {"large",
+         [&] {
+             WriteTestFile("t/back.png", ReadBytes(picture));
+             std::filesystem::resize_file(back, kLargestTemplateFileBytes + 1);
+         },
+         "is larger than 64 MiB, the most that a file of a template may hold"},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(each.name);
+        DeleteFolderTree(TestPath("t"));
+        WriteTestFile("t/template.xml", R"(<template><type>2</type><menu><background file="./back.png"/>
+            <button><command>play</command></button></menu></template>)");
+        each.make();
+        ASSERT_TRUE(MenuTemplate(TestPath("t")).SaveCurrent());
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const TemplateOutcome built = BuildCurrentMenuPages(*MakeDisc(1).GetManager());
+            return !built && built.GetProblem() == FormatString("its background %s %s", back, each.problem);
+        }));
+    }
+
+    // A font that is copied but holds none is named where the user keeps it.
+    DeleteFolderTree(TestPath("t"));
+    WriteTestFile("t/back.png", ReadBytes(picture));
+    const std::string font = WriteTestFile("t/f.ttf", "no font");
+    WriteTestFile("t/template.xml", R"(<template><type>2</type><menu><background file="./back.png"/>
+        <button><label fontfile="./f.ttf">Play</label><command>play</command></button></menu></template>)");
+    ASSERT_TRUE(MenuTemplate(TestPath("t")).SaveCurrent());
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        const TemplateOutcome built = BuildCurrentMenuPages(*MakeDisc(1).GetManager());
+        return built && built.GetNotes() == LStringList{FormatString("The font file %s of the menu template holds no "
+                                                                     "font that can be read, so its labels are drawn "
+                                                                     "in another font.",
+                                                                     font)};
+    }));
+}
+
 TEST(MenuTemplates, ASignalToEndTheProgramEndsTheCopying)
 {
     EXPECT_TRUE(PassesWithinLimits([] {
