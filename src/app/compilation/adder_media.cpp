@@ -100,6 +100,12 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
         return AddResult::Stop;
     if (result == TaskResult::Failed && IsFoundDamaged(item.track.source))
         return RefuseDamaged(path);
+    // The sheet and the log of a rip beside its tracks are no sound, for which no codec is missing.
+    if (result == TaskResult::Failed && HasAnyExtension(path, {".cue", ".log"})) {
+        if (m_messages.IsQuiet())
+            Skip(path, kUnsupportedFile);
+        return AddResult::Skipped;
+    }
     if (result == TaskResult::Failed)
         return WarnAndSkip(FormatString(
             "The file %s cannot be opened as an audio file. Either you are missing an audio codec on your system, the "

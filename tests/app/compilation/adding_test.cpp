@@ -15,6 +15,7 @@ namespace {
 using enum CompilationType;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 using Adding = Workbench;
 using Switching = Workbench;
@@ -140,6 +141,27 @@ TEST_F(Adding, TracksComeInByteOrderFromAFolderAndInNaturalOrderFromADrop)
     messages.Expect("cover.jpg: Unsupported file for this disk type");
     adder.AddDropped({TestPath("album")});
     EXPECT_THAT(Entries(), ElementsAre("b9", "b10", "C", "C", "b10", "b9"));
+}
+
+// A rip's sheet and log are no sound files, and need no codec.
+TEST_F(Adding, TheTextFilesOfAFolderAreSkippedAsNoSound)
+{
+    MakeTone("album/a.wav", 0.1);
+    WriteTestFile("album/album.cue", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    WriteTestFile("album/album.log", "ripped\n");
+    messages.Expect("album.cue: Unsupported file for this disk type");
+    adder.AddDropped({TestPath("album")});
+    EXPECT_THAT(Entries(), ElementsAre("a"));
+    EXPECT_THAT(messages.lastText, HasSubstr("album.log: Unsupported file for this disk type"));
+
+    // Added as a folder, where a hidden run tells what it leaves out.
+    compilation.Clear();
+    messages.SetHidden(true);
+    adder.AddPath(TestPath("album"));
+    EXPECT_THAT(Entries(), ElementsAre("a"));
+    for (const char* name : {"album.cue", "album.log"})
+        EXPECT_THAT(messages.log, HasSubstr(FormatString("%s: Unsupported file for this disk type", name)));
+    EXPECT_THAT(messages.log + messages.lastText, Not(HasSubstr("codec")));
 }
 
 TEST_F(Adding, UnreadableSoundIsSkippedOrEndsTheOperation)
