@@ -383,6 +383,22 @@ TEST_F(DesktopJourney, TheTreeShowsNamesAsTheyAreAndABurnSaysWhatTheDiscMakesOfT
     EXPECT_THAT(listing, AllOf(HasSubstr("Path = badÿþname.txt\n"), HasSubstr("Path = new_line.txt\n")));
 }
 
+// The title spells a project's name as the tree does: its direction controls and line breaks do not act.
+TEST_F(DesktopJourney, TheTitleSpellsTheProjectsNameAsItIs)
+{
+    const std::string file = WriteTestFile("a.txt", "a");
+    for (const auto& [name, shown] : {std::pair<std::string, std::string>{"evil\u202eexe.tvp", "evil\\u202eexe.tvp"},
+                                      {"two\nlines.tvp", "two\\x0alines.tvp"}}) {
+        const std::string project = WriteTestFile(
+            name, FormatString(R"(<TolvaneProject type="3"><File name="a.txt">%s</File></TolvaneProject>)", file));
+        const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), project});
+        ASSERT_TRUE(
+            WaitUntil([&] { return desktop.GetActiveWindowTitle().starts_with("Tolvane by Qor Software - "); }));
+        desktop.SaveScreenshot(TestPath(FormatString("title-%zu.png", name.size())));
+        EXPECT_EQ(desktop.GetActiveWindowTitle(), "Tolvane by Qor Software - " + shown);
+    }
+}
+
 // A busy window takes no line, but a launch from the desktop does not stay behind with a box of its own: a plain one
 // brings the window forward, and one whose line is dropped says so and ends.
 TEST_F(DesktopJourney, ALaunchDuringABurnEndsAtOnce)
