@@ -383,6 +383,28 @@ TEST_F(DesktopJourney, TheTreeShowsNamesAsTheyAreAndABurnSaysWhatTheDiscMakesOfT
     EXPECT_THAT(listing, AllOf(HasSubstr("Path = badÿþname.txt\n"), HasSubstr("Path = new_line.txt\n")));
 }
 
+// A file manager may name this computer as the host of a dropped file; a file of another host is not this one's file
+// of that path.
+TEST_F(DesktopJourney, ADroppedFileOfAnotherHostIsRefusedByName)
+{
+    const std::string untitled = "Tolvane by Qor Software - Untitled.tvp";
+    const std::string here = WriteTestFile("here.txt", "here");
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
+    const PixelPoint dropPoint = At(kEmptyTreeSpace);
+    const GalleryRun source = desktop.StartGallery(
+        "opengl", {{"GALLERY_DRAGGED_URIS", "file://otherhost/etc/passwd\r\nfile://localhost" + here + "\r\n"}});
+    desktop.Drag(At({100, 60}), dropPoint);
+    desktop.Click(dropPoint);
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane")); // "File ignored", naming it
+    desktop.SaveScreenshot(TestPath("refused.png"));
+    KeysFor({"Return"}, untitled);
+    SaveProjectAs("dropped.tvp");
+    const std::string project = ReadText(TestPath("dropped.tvp"));
+    EXPECT_THAT(project, HasSubstr(here));
+    EXPECT_THAT(project, Not(HasSubstr("/etc/passwd")));
+}
+
 // The title spells a project's name as the tree does: its direction controls and line breaks do not act.
 TEST_F(DesktopJourney, TheTitleSpellsTheProjectsNameAsItIs)
 {
