@@ -2,6 +2,7 @@
 #include "app/compilation/audio_preparation.h"
 #include "app/compilation/mp3_conversions.h"
 #include "app/compilation/video_titles.h"
+#include "audio/readers/wavpack_reader.h"
 #include "audio/sources/sound_time.h"
 #include "audio/tags/sound_metadata.h"
 #include "base/path.h"
@@ -186,9 +187,15 @@ AddResult Adder::WarnAndSkip(std::string text, std::string_view title)
 AddResult Adder::RefuseDamaged(const std::string& path)
 {
     ++m_damagedFiles;
-    std::string text = FormatString("The file %s is damaged, so it is left out: its sound fails the checks that its "
-                                    "format carries, or ends before the length that the file states.",
-                                    m_messages.Name(path));
+    const std::string correction = HasExtension(path, ".wv") ? FindDamagedCorrectionFile(path) : std::string();
+    std::string text =
+        correction.empty()
+            ? FormatString("The file %s is damaged, so it is left out: its sound fails the checks that its format "
+                           "carries, or ends before the length that the file states.",
+                           m_messages.Name(path))
+            : FormatString("The file %s, which makes %s whole, is damaged, so that track is left out: its sound fails "
+                           "the checks that its format carries.",
+                           m_messages.Name(correction), m_messages.Name(path));
     if (m_messages.IsQuiet()) {
         m_messages.Log(text);
         return AddResult::Skipped;

@@ -15,4 +15,8 @@ namespace tolvane {
 // answers SoundQuery::LossyPartOnly with 1.
 LSoundSource OpenWavPackFile(const std::string& path);
 
+// For a hybrid file that was found damaged: its correction file, where the hybrid file reads whole without it, and so
+// is not what is damaged. Empty otherwise.
+std::string FindDamagedCorrectionFile(const std::string& path);
+
 } // namespace tolvane

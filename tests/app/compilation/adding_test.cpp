@@ -224,6 +224,21 @@ TEST_F(Adding, AWavPackCorrectionFileIsReadWithItsHybridFile)
     EXPECT_EQ(adder.DamagedFileCount(), 0);
 }
 
+// The hybrid file is whole: what is damaged is named.
+TEST_F(Adding, ADamagedCorrectionFileIsToldAsSuch)
+{
+    RunTool({"wavpack", "-q", "-y", "-b256", "-c", MakeTone("album/song.wav", 1), "-o", TestPath("album/song.wv")});
+    LByteBuffer correction = ReadBytes(TestPath("album/song.wvc"));
+    for (size_t at = 64; at < correction.size(); at += 97)
+        correction[at] ^= 0x5A;
+    WriteTestFile("album/song.wvc", correction);
+    messages.Expect(FormatString("The file %s, which makes %s whole, is damaged", TestPath("album/song.wvc"),
+                                 TestPath("album/song.wv")),
+                    "Continue");
+    adder.AddFiles({TestPath("album/song.wv")});
+    EXPECT_TRUE(compilation.IsEmpty());
+}
+
 // A sound editor that hands a track back damaged: the message says so, on an audio CD and on an MP3 disc.
 TEST_F(Editing, ATrackThatTheSoundEditorDamagesIsToldAsDamaged)
 {
