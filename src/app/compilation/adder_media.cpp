@@ -188,14 +188,18 @@ AddResult Adder::RefuseDamaged(const std::string& path)
 {
     ++m_damagedFiles;
     const std::string correction = HasExtension(path, ".wv") ? FindDamagedCorrectionFile(path) : std::string();
+    // A hidden run burns no disc without a file that its line names.
+    const std::string_view outcome = m_messages.IsHidden() ? "so this command line fails and nothing is written"
+                                     : correction.empty()  ? "so it is left out"
+                                                           : "so that track is left out";
     std::string text =
         correction.empty()
-            ? FormatString("The file %s is damaged, so it is left out: its sound fails the checks that its format "
-                           "carries, or ends before the length that the file states.",
-                           m_messages.Name(path))
-            : FormatString("The file %s, which makes %s whole, is damaged, so that track is left out: its sound fails "
-                           "the checks that its format carries.",
-                           m_messages.Name(correction), m_messages.Name(path));
+            ? FormatString("The file %s is damaged, %s: its sound fails the checks that its format carries, or ends "
+                           "before the length that the file states.",
+                           m_messages.Name(path), outcome)
+            : FormatString("The file %s, which makes %s whole, is damaged, %s: its sound fails the checks that its "
+                           "format carries.",
+                           m_messages.Name(correction), m_messages.Name(path), outcome);
     if (m_messages.IsQuiet()) {
         m_messages.Log(text);
         return AddResult::Skipped;
