@@ -1374,6 +1374,27 @@ TEST_F(CommandLine, AnExitThatTheUserOfTheWindowRefusesFailsTheLine)
     EXPECT_TRUE(desktop.HasWindow("Tolvane by Qor Software - Untitled.tvp"));
 }
 
+// A line that waited behind the box which ended the program is told so in the words of every other such answer.
+TEST_F(CommandLine, ALineThatWaitsWhenTheWindowClosesIsToldTolvaneEnded)
+{
+    const Desktop desktop;
+    const GalleryRun window =
+        desktop.Start({BuildPath("bin/tolvane"), "-type", "datadvd", "-label", "USER", WriteTestFile("mine", "x")});
+    ASSERT_TRUE(WaitUntil([] { return GetSetting("Settings", "DataDVD") == "USER"; }));
+    Launch script({"-hide", "-exit"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane")); // Confirm Exit
+    Launch waiting({"-hide", "-type", "datacd", "-file", WriteTestFile("other", "y")});
+    ASSERT_TRUE(WaitUntil([&] {
+        return TryTool({"ls", "-l", FormatString("/proc/%d/fd", waiting.Id())}).output.find("socket:") !=
+               std::string::npos;
+    }));
+    desktop.SaveScreenshot(TestPath("confirm-exit.png"));
+    ASSERT_TRUE(desktop.PressUntil("alt+d", "Tolvane", [&] { return !script.IsRunning(); })); // Don't Save
+    EXPECT_EQ(script.Status(), 0);
+    EXPECT_EQ(waiting.Status(), 1);
+    EXPECT_THAT(waiting.Errors(), HasSubstr("Tolvane ended before it carried out this command line."));
+}
+
 TEST_F(CommandLine, AHiddenRunWhoseOnlyLineIsRefusedEnds)
 {
     Launch run({"-hide", "-brun"});
