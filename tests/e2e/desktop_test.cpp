@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 
 namespace tolvane::test {
 namespace {
@@ -403,6 +404,24 @@ TEST_F(DesktopJourney, ADroppedFileOfAnotherHostIsRefusedByName)
     const std::string project = ReadText(TestPath("dropped.tvp"));
     EXPECT_THAT(project, HasSubstr(here));
     EXPECT_THAT(project, Not(HasSubstr("/etc/passwd")));
+}
+
+// Too much for the disc in the drive is asked about once: the burn dialog settles on that same disc.
+TEST_F(DesktopJourney, TooMuchForTheDiscIsAskedAboutOnce)
+{
+    SimulatedDrive drive("A", "CD-R");
+    const std::string big = WriteTestFile("big", "");
+    std::filesystem::resize_file(big, 900'000'000);
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", big});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    KeysFor({"ctrl+x"}, "Tolvane"); // Disc Capacity Exceeded
+    desktop.SaveScreenshot(TestPath("exceeded.png"));
+    KeysFor({"Return"}, "Burn CD (ISO)");
+    Keys({"Return"});
+    const bool explained = desktop.WaitForActiveWindow("Burning Errors");
+    desktop.SaveScreenshot(TestPath("after.png"));
+    EXPECT_TRUE(explained) << "the keyboard is with \"" << desktop.GetActiveWindowTitle() << '"';
+    EXPECT_FALSE(drive.WasAskedToRecord());
 }
 
 // The title spells a project's name as the tree does: its direction controls and line breaks do not act.
