@@ -57,6 +57,7 @@ Answer Messages::Ask(const Question& question)
 
 Answer Messages::Ask(const Question& question, std::string_view checkBox, bool& checked)
 {
+    ++m_texts;
     if (m_hidden) {
         Log(question.unattendedText.empty() ? question.text : question.unattendedText);
         return question.unattended;
@@ -64,7 +65,9 @@ Answer Messages::Ask(const Question& question, std::string_view checkBox, bool& 
     Record(question.text);
     LMessageBox box(Parent(), question.text, question.title);
     box.buttons = question.buttons;
-    box.escapeButton = question.escape ? static_cast<int>(*question.escape) : 0;
+    box.escapeButton = !question.escape                     ? 0
+                       : *question.escape == Answer::Closed ? LMessageBox::kEscapeCloses
+                                                            : static_cast<int>(*question.escape);
     box.defaultButton = static_cast<int>(question.preferred);
     box.style = question.style;
     box.suppressionTitle = checkBox;
@@ -75,6 +78,11 @@ Answer Messages::Ask(const Question& question, std::string_view checkBox, bool& 
     const ScopeExit closed([this] { m_openQuestions.pop_back(); });
     const Answer answer = Show(box);
     checked = box.suppressed;
+    if (question.escape && answer == *question.escape && !m_refusal && !IsJobInterrupted()) {
+        m_refusal = answer == Answer::Closed ? FormatString("\"%s\" was closed without an answer", question.title)
+                                             : FormatString("\"%s\" was answered with %s", question.title,
+                                                            question.buttons[static_cast<size_t>(answer) - 1]);
+    }
     return answer;
 }
 
@@ -102,9 +110,12 @@ void Messages::Notify(const Question& notice)
 
 void Messages::Notify(std::string_view text, std::function<void()> show)
 {
+    ++m_texts;
     if (!m_transcript)
         return show();
     Record(text);
+    if (m_printNotices)
+        PrintLines(text);
     m_heldNotices.push_back(std::move(show));
 }
 
@@ -119,6 +130,7 @@ void Messages::ShowHeldNotices()
 
 void Messages::Log(std::string_view text)
 {
+    ++m_texts;
     Record(text);
     PrintLines(text);
 }
@@ -133,9 +145,10 @@ std::string Messages::Name(std::string_view name) const
     return EscapeName(name);
 }
 
-void Messages::StartTranscript()
+void Messages::StartTranscript(bool printed)
 {
     m_transcript.emplace();
+    m_printNotices = printed;
 }
 
 std::string Messages::TakeTranscript()
@@ -171,7 +184,10 @@ TaskResult Messages::RunTimedTask(std::string_view title, std::string_view confi
     const auto open = CountWhileOpen(m_openCount);
     if (m_hidden || !m_owner)
         return RunWithoutWindow(work);
-    return LTimedProgressWindow(title, confirmation).RunModal(Parent(), work);
+    const TaskResult result = LTimedProgressWindow(title, confirmation).RunModal(Parent(), work);
+    if (result == TaskResult::Cancelled && !IsJobInterrupted())
+        ++m_cancels;
+    return result;
 }
 
 Answer Messages::Show(LMessageBox& box)

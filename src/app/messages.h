@@ -16,14 +16,14 @@ namespace tolvane {
 
 class LWindow;
 
-// The button that was pressed.
-enum class Answer { First = 1, Second = 2, Third = 3 };
+// The button that was pressed; Closed where Escape or the close box ended the question without one.
+enum class Answer { Closed = 0, First = 1, Second = 2, Third = 3 };
 
 struct Question {
     std::string text;
     std::string title{kProductTitle};
     std::array<std::string, 3> buttons{"OK"};
-    std::optional<Answer> escape;      // the button that backs out: Escape and the close box press it
+    std::optional<Answer> escape;      // the button that backs out: Escape and the close box press it. Closed: none
     Answer preferred = Answer::First;  // the one that Return presses at first: where a slip would do harm, not that one
     Answer unattended = Answer::First; // the answer of a hidden run
     std::string unattendedText;        // what a hidden run prints in its place, the answer said; else the text
@@ -68,8 +68,10 @@ public:
     // From now on every text that is shown or logged is also written down, until it is taken. For a command line that
     // another process handed over: it prints the texts on its own standard error. The window's notices meanwhile wait
     // until ShowHeldNotices, so that the other process learns the outcome without waiting for the user to read them.
-    void StartTranscript();
+    // For the program's own command line, `printed` also prints the notices on standard error as they come.
+    void StartTranscript(bool printed = false);
     std::string TakeTranscript();
+    bool IsPrintingNotices() const { return m_transcript && m_printNotices; }
     void ShowHeldNotices();
 
     // A notice that `show` puts up in the window, and that says `text`: held while a transcript is written, else shown.
@@ -87,6 +89,17 @@ public:
     // The title of the innermost question that waits for its user, if one does.
     std::optional<std::string> GetOpenQuestion() const;
 
+    // The first question since the last call that the user of the window backed out of, as a sentence that names it
+    // and the answer: "Confirm Switch" was answered with Cancel. Answers that a signal brought about do not count.
+    std::optional<std::string> TakeRefusal() { return std::exchange(m_refusal, std::nullopt); }
+    bool HasRefusal() const { return m_refusal.has_value(); }
+
+    // How many texts have been shown, logged or asked, and how often the user of a progress window has cancelled its
+    // work: a job that ends as cancelled without either has been cancelled in a dialog, and one that said something
+    // has said why it ended, unless its user cancelled it.
+    int CountTexts() const { return m_texts; }
+    int CountCancels() const { return m_cancels; }
+
 protected:
     virtual Answer Show(LMessageBox& box);
 
@@ -102,7 +115,11 @@ private:
     int m_quietScopes = 0;
     int m_openCount = 0;
     std::vector<std::string> m_openQuestions; // their titles, the innermost last
+    std::optional<std::string> m_refusal;
+    int m_texts = 0;
+    int m_cancels = 0;
     std::optional<std::string> m_transcript;
+    bool m_printNotices = false;
     std::vector<std::function<void()>> m_heldNotices;
 };
 

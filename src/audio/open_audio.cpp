@@ -1,6 +1,7 @@
 #include "audio/open_audio.h"
 
 #include "audio/effects/sound_tasks.h"
+#include "audio/readers/aiff_form.h"
 #include "audio/readers/au_reader.h"
 #include "audio/readers/audacity_project.h"
 #include "audio/readers/dart_file.h"
@@ -78,6 +79,13 @@ public:
         return {};
     }
 
+    // These readers find a file UnknownFormat where its first bytes are not of their kind, and Corrupt where they
+    // are but the file is damaged: then no other reader could give all of its sound.
+    bool KnowsDamage() const
+    {
+        return m_extension == ".wav" || m_extension == ".w64" || m_extension == ".flac" || m_extension == ".au";
+    }
+
     LSoundSource TryFFmpeg() const
     {
         return IsForFFmpeg() ? CreateExtAudioFileSource(m_task, m_path, kSoundStreamIndex.Get()) : LSoundSource();
@@ -152,11 +160,18 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
             source = tried;
         if (source.IsUsable())
             return TaskResult::Done;
-        // FFmpeg has found a lossless file damaged, and the later steps would only decode what is left of it.
-        if (step == &AudioOpener::TryFFmpeg && tried->GetState() == SoundState::Corrupt)
+        // A lossless file has been found damaged, and the later steps would only decode what is left of it.
+        const bool damaged = tried->GetState() == SoundState::Corrupt;
+        if (damaged &&
+            (step == &AudioOpener::TryFFmpeg || (step == &AudioOpener::TryOwnReader && opener.KnowsDamage())))
             return TaskResult::Failed;
         if (task.IsCancelled())
             return TaskResult::Cancelled;
+    }
+    // FFmpeg reads AIFF, but cannot tell one that was cut before its sound from a file of no kind it knows.
+    if (IsAiffCutBeforeItsSound(path)) {
+        source = LSoundSource::MakeNull(SoundState::Corrupt);
+        return TaskResult::Failed;
     }
     // A reader of our own finds a file Corrupt that is not of its kind at all, and so does one that holds no sound.
     if (source->GetState() == SoundState::Corrupt)

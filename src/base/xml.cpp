@@ -87,8 +87,10 @@ void WriteElement(std::string& out, const LXmlNode& node, int level)
             WriteElement(out, child, level >= 0 ? level + 1 : level);
         const std::string childIndent = level >= 0 ? indent + '\t' : indent;
         for (const auto& [name, count] : node.omitted) {
+            out += childIndent;
             for (size_t each = 0; each < count; ++each)
-                out.append(childIndent).append("<").append(name).append("/>").append(lineEnd);
+                out.append("<").append(name).append("/>");
+            out += lineEnd;
         }
         out += indent;
     }
@@ -110,7 +112,7 @@ std::string_view WithoutLayout(std::string_view text)
 
 class TreeBuilder {
 public:
-    explicit TreeBuilder(std::span<const XmlChildLimit> limits) : m_limits(limits)
+    explicit TreeBuilder(XmlKeep keep) : m_limits(keep.limits), m_onlyLimited(keep.onlyLimited)
     {
         XML_Parser parser = m_parser.get();
         XML_SetUserData(parser, this);
@@ -190,9 +192,19 @@ private:
             Refuse("elements are nested too deeply");
             return;
         }
-        if (m_skipped > 0 || IsPastLimit(name)) {
-            if (m_skipped++ == 0)
-                ++m_open.back()->omitted[name];
+        if (m_skipped > 0) {
+            ++m_skipped;
+            return;
+        }
+        const auto limit = std::ranges::find(m_limits, std::string_view(name), &XmlChildLimit::name);
+        // The root is kept whatever its name, so that a reader can tell what kind of document it is.
+        if (limit == m_limits.end() && m_onlyLimited && m_open.size() > 1) {
+            ++m_skipped;
+            return;
+        }
+        if (limit != m_limits.end() && m_kept.back()[size_t(limit - m_limits.begin())]++ >= limit->most) {
+            ++m_skipped;
+            ++m_open.back()->omitted[name];
             return;
         }
         LXmlNode& node = m_open.back()->AddChild(name);
@@ -200,16 +212,6 @@ private:
             node.attributes.emplace(attributes[0], WithRawBytes(attributes[1]));
         m_open.push_back(&node);
         m_kept.emplace_back(m_limits.size(), 0);
-    }
-
-    // Counts the child among its parent's when it is not.
-    bool IsPastLimit(std::string_view name)
-    {
-        const auto limit = std::ranges::find(m_limits, name, &XmlChildLimit::name);
-        if (limit == m_limits.end())
-            return false;
-        size_t& kept = m_kept.back()[size_t(limit - m_limits.begin())];
-        return kept++ >= limit->most;
     }
 
     void Close()
@@ -232,6 +234,7 @@ private:
 
     CHandle<XML_ParserStruct, XML_ParserFree> m_parser{XML_ParserCreate(nullptr)};
     std::span<const XmlChildLimit> m_limits;
+    bool m_onlyLimited = false;
     LXmlNode m_document;
     std::vector<LXmlNode*> m_open{&m_document};
     std::vector<std::vector<size_t>> m_kept{std::vector<size_t>(m_limits.size())}; // by limit, for each open element
@@ -241,9 +244,9 @@ private:
 
 } // namespace
 
-XmlParseResult LXmlNode::Parse(std::string_view document, std::span<const XmlChildLimit> limits)
+XmlParseResult LXmlNode::Parse(std::string_view document, XmlKeep keep)
 {
-    return TreeBuilder(limits).Parse(document);
+    return TreeBuilder(keep).Parse(document);
 }
 
 LXmlNode& LXmlNode::AddChild(std::string_view childName, std::string_view childText)
@@ -308,16 +311,16 @@ std::string LXmlNode::Write(int level) const
     return out;
 }
 
-std::string LXmlNode::WriteDocument() const
+std::string LXmlNode::WriteDocument(int level) const
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Write();
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Write(level);
 }
 
-XmlParseResult LoadXmlFile(const std::string& path, std::span<const XmlChildLimit> limits)
+XmlParseResult LoadXmlFile(const std::string& path, XmlKeep keep)
 {
     // A tree takes many times the bytes of its file, unless limits keep it to what its reader uses: then mostly the
     // file itself is held.
-    const uint64_t bytesPerFileByte = limits.empty() ? 20 : 2;
+    const uint64_t bytesPerFileByte = keep.limits.empty() ? 20 : 2;
 
     // Any other reason, such as a loop of links, is told by the opening.
     if (!FileExists(path) && (errno == ENOENT || errno == ENOTDIR))
@@ -326,7 +329,7 @@ XmlParseResult LoadXmlFile(const std::string& path, std::span<const XmlChildLimi
         return {.error = "Conversion failed. Low memory. The file is too large to convert."};
 
     LBufferedFileReader file(path);
-    std::optional<XmlParseResult> parsed = file.IsOpen() ? TreeBuilder(limits).Parse(file) : std::nullopt;
+    std::optional<XmlParseResult> parsed = file.IsOpen() ? TreeBuilder(keep).Parse(file) : std::nullopt;
     if (!parsed)
         return {.error =
                     FormatString("Cannot open xml file %s: %s", EscapeName(path), DescribeOpenError(file.Error()))};

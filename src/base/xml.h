@@ -18,16 +18,24 @@ struct XmlChildLimit {
     size_t most = 0;
 };
 
+// What a reader keeps of a document. With `onlyLimited`, an element that no limit names is read over with all that it
+// holds, and not even counted: a reader that names what it uses then pays nothing for whatever else a file repeats.
+struct XmlKeep {
+    std::span<const XmlChildLimit> limits;
+    bool onlyLimited = false;
+};
+
 struct LXmlNode {
     std::string name;
     LStringMap attributes;
     std::string text;             // white space that only separates children is not kept
     std::list<LXmlNode> children; // a list, so that adding one leaves references to the others valid
-    // By name, the children that a limit read over. Write keeps their number, as empty elements after the others.
+    // By name, the children that a limit read over. Write keeps their number, as empty elements after the others, one
+    // line of them for each name, so that they take no more room than they took in the document.
     std::map<std::string, size_t, std::less<>> omitted;
 
     // Refuses entity declarations and nesting deeper than any of our documents, so that no input can exhaust us.
-    static XmlParseResult Parse(std::string_view document, std::span<const XmlChildLimit> limits = {});
+    static XmlParseResult Parse(std::string_view document, XmlKeep keep = {});
 
     LXmlNode& AddChild(std::string_view childName, std::string_view childText = {});
 
@@ -52,7 +60,7 @@ struct LXmlNode {
     std::string Write(int level = 0) const;
 
     // With the XML declaration in front.
-    std::string WriteDocument() const;
+    std::string WriteDocument(int level = 0) const;
 };
 
 struct XmlParseResult {
@@ -61,6 +69,6 @@ struct XmlParseResult {
 };
 
 // The file may be in UTF-8 or UTF-16. One whose tree might not fit into memory is refused.
-XmlParseResult LoadXmlFile(const std::string& path, std::span<const XmlChildLimit> limits = {});
+XmlParseResult LoadXmlFile(const std::string& path, XmlKeep keep = {});
 
 } // namespace tolvane

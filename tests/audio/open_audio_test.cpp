@@ -606,6 +606,127 @@ TEST(OpenAudio, JudgesAnUncompressedFileByTheBytesThatItHolds)
     }
 }
 
+enum class Harm {
+    None,
+    CutLastByte,
+    CutLastFrame,
+    CutToItsStart,
+    ChangedMark,
+    ChangedRate,
+    FirstBlockGone,
+    FirstBlockChanged
+};
+
+// The bytes of the file after the harm. A WavPack file loses its first block, and an APE file states 48000 Hz.
+LByteBuffer Harmed(LByteBuffer bytes, Harm harm)
+{
+    constexpr size_t kApeRateOffset = 72; // after the descriptor, in the header
+    switch (harm) {
+    case Harm::None:
+        break;
+    case Harm::CutLastByte:
+        bytes.pop_back();
+        break;
+    case Harm::CutLastFrame: // some 12 ms of sound, less than a frame of any of them
+        bytes.resize(bytes.size() - 1000);
+        break;
+    case Harm::CutToItsStart:
+        bytes.resize(bytes.size() / 20);
+        break;
+    case Harm::ChangedMark:
+        bytes[3] ^= 1;
+        break;
+    case Harm::ChangedRate:
+        bytes[kApeRateOffset] = 0x80;
+        bytes[kApeRateOffset + 1] = 0xBB;
+        break;
+    case Harm::FirstBlockChanged:
+        bytes[100] ^= 0x10;
+        break;
+    case Harm::FirstBlockGone: {
+        ByteReader header(ByteSpan(bytes).subspan(4, 4));
+        bytes.erase(bytes.begin(), bytes.begin() + 8 + header.U32Le());
+        break;
+    }
+    }
+    return bytes;
+}
+
+// Each lossless format that FFmpeg reads, and WavPack, states how many samples it holds. A file that gives a single
+// one less is damaged, and so is one whose header disagrees with its sound or that ends before its sound begins: it
+// fails by name, at once or when the burn checks the whole file first. Each healthy file gives every sample.
+TEST(OpenAudio, HoldsALosslessFileToTheSamplesThatItStates)
+{
+    constexpr int64_t kFrames = 264'600;
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "whole.wav", "synth", "6", "pinknoise", "gain",
+             "-6"});
+    const LStringList kEncodings[] = {
+        {"flac", "-s", "--ogg", "whole.wav", "-o", "whole.oga"},
+        {"flac", "-s", "whole.wav", "-o", "whole.flac"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "flac", "whole.mka"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "flac", "-strict", "-2", "-movflags", "+faststart",
+         "whole.mp4"},
+        // Without the tag after its frames, so that its last byte is one of its sound.
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-map_metadata", "-1", "-fflags", "+bitexact", "whole.tta"},
+        {"sh", "-c", "jmac c2 whole.wav whole.ape >/dev/null"},
+        {"wavpack", "-q", "-y", "whole.wav", "-o", "whole.wv"},
+    };
+    for (const LStringList& encoding : kEncodings)
+        RunTool(encoding);
+
+    const struct {
+        const char* whole;
+        Harm harm;
+    } kCases[] = {
+        {"whole.oga", Harm::None},
+        {"whole.oga", Harm::CutLastByte},
+        {"whole.oga", Harm::CutLastFrame},
+        {"whole.oga", Harm::CutToItsStart},
+        {"whole.mka", Harm::None},
+        {"whole.mka", Harm::CutLastFrame},
+        {"whole.mka", Harm::CutToItsStart},
+        {"whole.mp4", Harm::None},
+        {"whole.mp4", Harm::CutLastFrame},
+        {"whole.tta", Harm::None},
+        {"whole.tta", Harm::CutLastByte},
+        {"whole.tta", Harm::CutLastFrame},
+        {"whole.tta", Harm::CutToItsStart},
+        {"whole.ape", Harm::None},
+        {"whole.ape", Harm::CutLastByte},
+        {"whole.ape", Harm::CutLastFrame},
+        {"whole.ape", Harm::CutToItsStart},
+        {"whole.ape", Harm::ChangedRate},
+        {"whole.wv", Harm::None},
+        {"whole.wv", Harm::CutLastByte},
+        {"whole.wv", Harm::CutLastFrame},
+        {"whole.wv", Harm::FirstBlockGone},
+        {"whole.wv", Harm::FirstBlockChanged},
+        {"whole.flac", Harm::ChangedMark},
+    };
+    for (const auto& [whole, harm] : kCases) {
+        const std::string path =
+            WriteTestFile(FormatString("%d-%s", int(harm), whole), Harmed(ReadBytes(TestPath(whole)), harm));
+        SCOPED_TRACE(path);
+        DeleteFile(TestPath("told"));
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            RecordingTask task;
+            LSoundSource source;
+            const bool opened = OpenAudioForBurn(source, path, task, TestPath("temp/")) == TaskResult::Done;
+            const bool passed = opened && source->CheckWholeFile(task) == SoundCheck::Passed;
+            return !WriteTestFile("told", FormatString("%d %d %lld %d", opened, passed,
+                                                       (long long)(opened ? source->GetLength() : 0),
+                                                       source->GetState() == SoundState::Corrupt))
+                        .empty();
+        }));
+        if (harm == Harm::None) {
+            EXPECT_EQ(ReadText(TestPath("told")), FormatString("1 1 %lld 0", (long long)kFrames));
+            EXPECT_TRUE(ToInt16(ReadAllFrames(Open(path))) == DecodeToInt16(TestPath("whole.wav")));
+        } else {
+            EXPECT_THAT(ReadText(TestPath("told")), MatchesRegex("[01] 0 [0-9]+ 1")); // refused, and Corrupt
+        }
+    }
+}
+
 TEST(OpenAudio, RefusesWhatIsNoSoundAndLeavesNothingBehind)
 {
     CreateFolderRecursive(TestPath("temp"));
@@ -620,6 +741,145 @@ TEST(OpenAudio, RefusesWhatIsNoSoundAndLeavesNothingBehind)
 }
 
 // As sox and ffmpeg do: read as bytes, such a file would burn as noise.
+// What the burn makes of a file: opened, checked and read through, in a child held to a time and a memory limit.
+// "whole" with the frames heard, "damaged", or "refused" with the state of the source.
+std::string JudgeForBurn(const std::string& path)
+{
+    DeleteFile(TestPath("verdict"));
+    const bool ended = PassesWithinLimits([&] {
+        RecordingTask task;
+        LSoundSource source;
+        const TaskResult opened = OpenAudioForBurn(source, path, task, TestPath("temp/"));
+        const bool checked = opened == TaskResult::Done && source->CheckWholeFile(task) != SoundCheck::Failed;
+        const int64_t frames = checked ? std::ssize(ReadAllFrames(source)) / source->GetChannels() : 0;
+        std::string verdict = FormatString("refused %d", int(source->GetState()));
+        if (source->GetState() == SoundState::Corrupt)
+            verdict = "damaged";
+        else if (checked && source.IsUsable() && frames == source->GetLength())
+            verdict = FormatString("whole %lld", (long long)frames);
+        return !WriteTestFile("verdict", verdict).empty();
+    });
+    return ended ? ReadText(TestPath("verdict")) : "did not end";
+}
+
+// A file whose first bytes show a lossless format, but that ends before its sound, is a damaged file of that format;
+// a file of another kind under its name is still read by what reads that kind.
+TEST(OpenAudio, FindsALosslessFileCutInsideItsHeaderDamaged)
+{
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "1", "pinknoise"});
+    RunTool({"sox", "good.wav", "good.au"});
+    RunTool({"sox", "good.wav", "good.aiff"});
+    RunTool({"flac", "-s", "good.wav", "-o", "good.flac"}); // with the padding that it leaves for tags
+    RunTool({"ffmpeg", "-v", "error", "-i", "good.wav", "-c:a", "flac", "-f", "ogg", "ogg.flac"});
+    RunTool({"ffmpeg", "-v", "error", "-i", "good.wav", "mp3.wav"});
+    const std::string letter = "Dear reader, this is a letter and no song.\n";
+    const LByteBuffer flac = ReadBytes(TestPath("good.flac"));
+    const size_t firstFrame = AsText(flac).find("\xFF\xF8", 42);
+    const size_t samples = AsText(ReadBytes(TestPath("good.aiff"))).find("SSND");
+    const struct {
+        const char* source;
+        size_t kept; // bytes; all of them where it is more than the file holds
+        const char* name;
+        std::string verdict;
+    } kCases[] = {
+        {"good.flac", SIZE_MAX, "whole.flac", "whole 44100"},
+        {"good.flac", 4, "4.flac", "damaged"},
+        {"good.flac", 42, "42.flac", "damaged"},
+        {"good.flac", 600, "600.flac", "damaged"},
+        {"good.flac", firstFrame, "frames.flac", "damaged"},
+        {"good.flac", firstFrame + 100, "frame.flac", "damaged"},
+        {"ogg.flac", SIZE_MAX, "ogg.flac", "whole 44100"},
+        {"good.wav", SIZE_MAX, "whole.wav", "whole 44100"},
+        {"good.wav", 12, "12.wav", "damaged"},
+        {"good.wav", 30, "30.wav", "damaged"},
+        {"good.wav", 44, "44.wav", "damaged"},
+        {"mp3.wav", SIZE_MAX, "mp3.wav", "whole"},
+        {"good.au", SIZE_MAX, "whole.au", "whole 44100"},
+        {"good.au", 12, "12.au", "damaged"},
+        {"good.au", 24, "24.au", "damaged"},
+        {"good.aiff", SIZE_MAX, "whole.aiff", "whole 44100"},
+        {"good.aiff", 12, "12.aiff", "damaged"},
+        {"good.aiff", 30, "30.aiff", "damaged"},
+        {"good.aiff", samples, "comm.aiff", "damaged"},
+        {"good.aiff", samples + 16, "ssnd.aiff", "damaged"},
+    };
+    for (const auto& [source, kept, name, verdict] : kCases) {
+        SCOPED_TRACE(name);
+        const LByteBuffer bytes = ReadBytes(TestPath(source));
+        const std::string path = WriteTestFile(name, ByteSpan(bytes).first(std::min(kept, bytes.size())));
+        EXPECT_THAT(JudgeForBurn(path), StartsWith(verdict));
+    }
+    for (const char* name : {"letter.flac", "letter.wav", "letter.au", "letter.aiff"})
+        EXPECT_THAT(JudgeForBurn(WriteTestFile(name, letter)), StartsWith("refused")) << name;
+}
+
+// Where a FLAC file states its sound, what reaches the disc is exactly that: a total, a digest, a format and frames
+// numbered from the first that disagree with what the frames hold mark the file damaged, however little they differ.
+TEST(OpenAudio, FindsAFlacFileDamagedWhereWhatItStatesDisagreesWithItsFrames)
+{
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "2", "pinknoise"});
+    RunTool({"flac", "-s", "-b", "4096", "good.wav", "-o", "good.flac"});
+    RunTool({"flac", "-s", "-f", "--analyze", "good.flac", "-o", "frames.txt"});
+    const LByteBuffer good = ReadBytes(TestPath("good.flac"));
+    std::vector<size_t> frames; // their offsets
+    for (const std::string_view line : SplitLines(ReadText(TestPath("frames.txt")))) {
+        if (const size_t at = line.find("offset="); line.starts_with("frame=") && at != std::string_view::npos)
+            frames.push_back(size_t(ParseNumber(line.substr(at + 7))));
+    }
+    ASSERT_EQ(frames.size(), 22U); // the last holds 2184 samples
+    constexpr size_t kTotal = 22;  // the low 32 bits of the total of samples
+    constexpr size_t kFormat = 18; // rate, channels and bits, ending in the top bits of the total
+    const auto withFormat = [&](int rate, int channels, int bits) {
+        ByteWriter out(good);
+        out.PatchU8(kFormat, rate >> 12);
+        out.PatchU8(kFormat + 1, rate >> 4 & 0xFF);
+        out.PatchU8(kFormat + 2, (rate & 0xF) << 4 | (channels - 1) << 1 | (bits - 1) >> 4);
+        out.PatchU8(kFormat + 3, ((bits - 1) & 0xF) << 4 | (good[kFormat + 3] & 0xF));
+        return out.Take();
+    };
+    const auto withTotal = [&](int64_t added) {
+        ByteWriter out(good);
+        out.PatchU32Be(kTotal, 88'200 + added);
+        return out.Take();
+    };
+    const auto without = [&](size_t from, size_t to) {
+        LByteBuffer out(good.begin(), good.begin() + ptrdiff_t(from));
+        out.insert(out.end(), good.begin() + ptrdiff_t(to), good.end());
+        return out;
+    };
+    LByteBuffer marker = good;
+    marker[3] = 'X';
+    LByteBuffer digest = good;
+    digest[30] ^= 1;
+    LByteBuffer noDigest = good;
+    std::fill_n(noDigest.begin() + 26, 16, 0);
+    const struct {
+        const char* name;
+        LByteBuffer bytes;
+        std::string verdict;
+    } kCases[] = {
+        {"whole", good, "whole 88200"},
+        {"stated format", withFormat(44100, 2, 16), "whole 88200"},
+        {"total unknown", withTotal(-88'200), "whole 88200"},
+        {"no digest", noDigest, "whole 88200"},
+        {"total one more", withTotal(1), "damaged"},
+        {"total a tenth of a second more", withTotal(4410), "damaged"},
+        {"total one less", withTotal(-1), "damaged"},
+        {"first frame lost", without(frames[0], frames[1]), "damaged"},
+        {"second frame lost", without(frames[1], frames[2]), "damaged"},
+        {"last frame lost", without(frames[21], good.size()), "damaged"},
+        {"digest changed", digest, "damaged"},
+        {"marker changed", marker, "damaged"},
+        {"rate", withFormat(48000, 2, 16), "damaged"},
+        {"channels", withFormat(44100, 1, 16), "damaged"},
+        {"bits", withFormat(44100, 2, 24), "damaged"},
+    };
+    for (const auto& [name, bytes, verdict] : kCases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(JudgeForBurn(WriteTestFile("a.flac", bytes)), verdict);
+    }
+}
+
 TEST(OpenAudio, RefusesAWaveFormatWhoseSampleSizeAndBlocksDisagree)
 {
     RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "0.5", "sine", "440"});

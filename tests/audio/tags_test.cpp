@@ -213,6 +213,64 @@ TEST(Id3, CuePointsBecomeMarkers)
                 ElementsAre(FieldsAre(1, "a", 1500, 1500, _, _), FieldsAre(2, "b", 20000, 20000, _, _)));
 }
 
+// A file may hold hundreds of thousands of cue points or comments in a few megabytes; a track keeps the first.
+TEST(SoundFileTags, KeepNoMoreMarkersAndCommentsThanATrackCouldUse)
+{
+    constexpr uint32_t kPoints = 200'000;
+    ByteWriter cuePairs;
+    cuePairs.U8(3); // UTF-8
+    for (uint32_t i = 0; i < kPoints; ++i) {
+        cuePairs.Text(FormatString("p%u", i));
+        cuePairs.U8(0);
+        cuePairs.Text(IntToString(i));
+        cuePairs.U8(0);
+    }
+    const auto syncSafe = [](ByteWriter& out, uint32_t size) {
+        for (const int shift : {21, 14, 7, 0})
+            out.U8((size >> shift) & 0x7F);
+    };
+    ByteWriter frames;
+    frames.Text("QCUE");
+    syncSafe(frames, uint32_t(cuePairs.Data().size()));
+    frames.U16Be(0);
+    frames.Bytes(cuePairs.Data());
+    const std::string_view comment("COMM\0\0\0\6\0\0\0eng\0x", 16);
+    for (uint32_t i = 0; i < kPoints; ++i)
+        frames.Text(comment);
+    ByteWriter id3;
+    id3.Text("ID3");
+    id3.Bytes(AsBytes(std::string_view("\4\0\0", 3)));
+    syncSafe(id3, uint32_t(frames.Data().size()));
+    id3.Bytes(frames.Data());
+
+    ByteWriter cues;
+    cues.U32Le(kPoints);
+    for (uint32_t i = 0; i < kPoints; ++i) {
+        cues.U32Le(i + 1);
+        cues.U32Le(0);
+        cues.Text("data");
+        cues.U32Le(0);
+        cues.U32Le(0);
+        cues.U32Le(i);
+    }
+    ByteWriter wave(ReadBytes(MakeSoundFile("a.wav", 0.1)));
+    wave.Text("cue ");
+    wave.U32Le(cues.Data().size());
+    wave.Bytes(cues.Data());
+
+    for (const auto& [name, bytes] : {std::pair("cues.mp3", id3.Data()), {"cues.wav", wave.Data()}}) {
+        const std::string path = WriteTestFile(name, bytes);
+        const MemoryPeak peak;
+        const LSoundMetadata metadata = ReadTags(path);
+        const std::vector<MarkerRecord> markers = metadata.GetMarkers();
+        EXPECT_LT(peak.GrowthBytes(), 4 * bytes.size()) << name;
+        EXPECT_EQ(metadata.Get("comment_count", "ID3"), std::string_view(name) == "cues.mp3" ? "99" : "") << name;
+        ASSERT_EQ(markers.size(), 99U) << name;
+        EXPECT_EQ(markers.front().position, 0) << name;
+        EXPECT_EQ(markers.back().position, 98) << name;
+    }
+}
+
 TEST(SoundFileTags, ReadsWhatFFmpegWrites)
 {
     const LStringList tags = {"-metadata", "title=Süß",      "-metadata", "artist=Someone",

@@ -400,7 +400,7 @@ TEST(Xml, KeepsNoMoreChildrenOfANameThanALimitAllows)
 {
     const XmlChildLimit limits[] = {{.name = "b", .most = 1}};
     const std::optional<LXmlNode> read =
-        LXmlNode::Parse("<a><b>kept</b><b><c>gone<b/></c></b>text<c><b/><b/></c><b/></a>", limits).root;
+        LXmlNode::Parse("<a><b>kept</b><b><c>gone<b/></c></b>text<c><b/><b/></c><b/></a>", {.limits = limits}).root;
     ASSERT_TRUE(read);
     EXPECT_EQ(read->text, "text");
     EXPECT_EQ(read->Children("b").size(), 1);
@@ -412,7 +412,37 @@ TEST(Xml, KeepsNoMoreChildrenOfANameThanALimitAllows)
     const std::optional<LXmlNode> again = LXmlNode::Parse(read->Write()).root;
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Children("b").size(), 3);
-    EXPECT_EQ(LXmlNode::Parse(read->Write(), limits).root->CountChildren("b"), 3);
+    EXPECT_EQ(LXmlNode::Parse(read->Write(), {.limits = limits}).root->CountChildren("b"), 3);
+}
+
+// A reader that names what it uses keeps nothing else, so that no flood of other elements costs it memory; and those
+// past a limit come back no longer than they were written.
+TEST(Xml, KeepsOnlyTheNamedElementsWhenAskedToAndWritesTheOmittedAsShortAsTheyCame)
+{
+    const XmlChildLimit limits[] = {{.name = "b", .most = 1}, {.name = "c", .most = SIZE_MAX}};
+    const XmlKeep named{.limits = limits, .onlyLimited = true};
+    const std::optional<LXmlNode> read =
+        LXmlNode::Parse("<a><z><b/></z><b>kept</b><c><y>gone</y><b/></c><b/><z/></a>", named).root;
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Write(-1), "<a><b>kept</b>\n<c><b/></c>\n<b/></a>\n");
+    EXPECT_EQ(read->CountChildren("z"), 0) << "what no limit names is not even counted";
+    EXPECT_EQ(read->CountChildren("b"), 2);
+
+    std::string many = "<a>";
+    for (int each = 0; each < 1000; ++each)
+        many += "<b/>";
+    many += "</a>";
+    const std::optional<LXmlNode> omitted = LXmlNode::Parse(many, {.limits = limits}).root;
+    ASSERT_TRUE(omitted);
+    EXPECT_LE(omitted->Write().size(), many.size() + 10) << "but for the layout of a line or two";
+    EXPECT_EQ(LXmlNode::Parse(omitted->Write()).root->CountChildren("b"), 1000);
+
+    // Some 190 bytes a node would take 800 MB for this; read over, it takes nothing.
+    const std::string flood = "<a><b>kept</b>" + ReplaceAll(std::string(4'000'000, '.'), ".", "<z/>") + "</a>";
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        const std::optional<LXmlNode> root = LXmlNode::Parse(flood, named).root;
+        return root && root->children.size() == 1 && root->GetChildText("b") == "kept";
+    }));
 }
 
 // A tree that outgrows what the process may take must end the parse, not the process.

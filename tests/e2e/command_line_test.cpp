@@ -791,20 +791,61 @@ TEST_F(CommandLine, AHiddenRunWhoseDisplayStopsAnsweringEnds)
     EXPECT_FALSE(FileExists(GetPipePath("Tolvane")));
 }
 
-// What follows -version is not looked at, -hide included, and it needs no display. A running instance is not asked:
-// the version is that of the program that was launched.
+// Nothing else on a line with -version is looked at, -hide included, wherever the two stand, and it needs no display.
+// A running instance is not asked: the version is that of the program that was launched.
 TEST_F(CommandLine, VersionIsPrintedAndNothingElseIsDone)
 {
+    const std::string file = WriteTestFile("a.txt", "a");
+    for (const LStringList& line : {LStringList{"-version", "-hide", "-exit", "-file", file},
+                                    {"-VERSION", "-hide", "-exit", "-file", file},
+                                    {"-hide", "-version"},
+                                    {"-hide", "-file", file, "-Version"}}) {
+        const std::string name = Join(line, " ");
+        Launch alone(line, kNoDisplay);
+        EXPECT_EQ(alone.Status(), 0) << name;
+        EXPECT_EQ(alone.Output(), "Tolvane 15.00\n") << name;
+        EXPECT_EQ(alone.Errors(), "") << name;
+        EXPECT_FALSE(FileExists(GetPipePath("Tolvane"))) << name;
+    }
     Launch first = StartInstance();
-    for (const std::string_view version : {"-version", "-VERSION"}) {
-        Launch run({std::string(version), "-hide", "-exit", "-file", WriteTestFile("a.txt", "a")}, kNoDisplay);
-        EXPECT_EQ(run.Status(), 0) << version;
-        EXPECT_EQ(run.Output(), "Tolvane 15.00\n") << version;
-        EXPECT_EQ(run.Errors(), "") << version;
+    for (const LStringList& line : {LStringList{"-version", "-hide", "-exit"}, {"-hide", "-exit", "-version"}}) {
+        Launch run(line, kNoDisplay);
+        EXPECT_EQ(run.Status(), 0) << line.back();
+        EXPECT_EQ(run.Output(), "Tolvane 15.00\n") << line.back();
     }
     EXPECT_TRUE(first.IsRunning());
     EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
     EXPECT_EQ(first.Status(), 0);
+}
+
+// Nobody can cancel a hidden run but a signal: a job that it refuses says why, and not that it was cancelled.
+TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
+{
+    SimulatedDrive small("A", "CD-R");
+    small.InsertBlank("CD-R", 300); // 4 seconds
+    const std::string tone = MakeTone("tone.wav", 10);
+    const std::string image = TestPath("out.iso");
+    const struct {
+        LStringList line;
+        std::string reason;
+    } cases[] = {
+        {{"-type", "datacd", "-drive", image, "-burn"}, "There are no files in the list to burn"},
+        {{"-type", "audio", "-drive", image, "-file", tone, "-burn"},
+         "does not support writing Audio CDs to an image file."},
+        {{"-type", "audio", "-drive", small.Name(), "-file", tone, "-burn"},
+         "are longer than a CD holds (0:00:04), so nothing was written."},
+        {{"-drive", small.Name(), "-isocreate", TestPath("copy.iso")}, "The source disc is blank"},
+    };
+    for (const auto& [line, reason] : cases) {
+        LStringList arguments{"-hide", "-exit"};
+        arguments.insert(arguments.end(), line.begin(), line.end());
+        Launch run(arguments, kNoDisplay);
+        EXPECT_EQ(run.Status(), 1) << reason;
+        const std::string errors = run.Errors();
+        EXPECT_THAT(errors, HasSubstr(reason));
+        EXPECT_THAT(errors, Not(HasSubstr("cancelled"))) << reason;
+        EXPECT_FALSE(small.WasAskedToRecord()) << reason;
+    }
 }
 
 // A misspelt switch would otherwise be a path that cannot be added, and the line would do nothing with status 0.

@@ -122,6 +122,12 @@ protected:
         return desktop.Start(command);
     }
 
+    // The program with a data CD that holds a.txt, the user's unsaved work.
+    GalleryRun StartWithDataCd() const
+    {
+        return desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    }
+
     // Saves a project that has no file yet under the name given.
     void SaveProjectAs(const std::string& name) const
     {
@@ -524,8 +530,7 @@ int ProcessIdOf(GalleryRun& launch)
 TEST_F(DesktopJourney, ALaunchHandedToAShownWindowEndsWithItsLineWhateverTheWindowShows)
 {
     const std::string window = "Tolvane by Qor Software - Untitled.tvp";
-    const GalleryRun program =
-        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     const struct {
         LStringList line;
@@ -574,8 +579,7 @@ TEST_F(DesktopJourney, AWrongLineOfTheFirstLaunchIsPrintedBesideTheWindowsBox)
 TEST_F(DesktopJourney, ALineBehindAFileDialogFailsNamingItAndIsNotDoneLater)
 {
     const std::string window = "Tolvane by Qor Software - Untitled.tvp";
-    const GalleryRun program =
-        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     const std::string late = WriteTestFile("late.txt", "late");
     for (const auto& [keys, dialog] : {std::pair<std::string, std::string>{"ctrl+s", "Save Project"},
@@ -605,8 +609,7 @@ TEST_F(DesktopJourney, ASignalToALaunchTakesItsLinesQuestionAway)
     const std::string project =
         WriteTestFile("p.tvp", FormatString(R"(<TolvaneProject type="3"><File name="b.txt">%s</File></TolvaneProject>)",
                                             WriteTestFile("b.txt", "b")));
-    const GalleryRun program =
-        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     const struct {
         LStringList line;
@@ -634,12 +637,82 @@ TEST_F(DesktopJourney, ASignalToALaunchTakesItsLinesQuestionAway)
     EXPECT_THAT(ReadText(TestPath("after.tvp")), testing::AllOf(HasSubstr("a.txt"), Not(HasSubstr("b.txt"))));
 }
 
+// A question that a handed-over line raises, and that the user of the window backs out of, ends that line where it
+// was asked: nothing that the line holds is done, and the compilation stays as it was. Only a No that the user chose
+// lets a project replace unsaved work.
+TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
+{
+    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
+    const std::string tone = MakeTone("tone.wav", 2);
+    const std::string project =
+        WriteTestFile("p.tvp", FormatString(R"(<TolvaneProject type="3"><File name="b.txt">%s</File></TolvaneProject>)",
+                                            WriteTestFile("b.txt", "b")));
+    const std::string big = WriteTestFile("big.bin", "");
+    std::filesystem::resize_file(big, uintmax_t{800} << 20); // more than a CD holds, and sparse
+    const GalleryRun program = StartWithDataCd();
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    const struct {
+        LStringList line;
+        std::string question;
+        std::string answer;
+    } cases[] = {
+        {{"-type", "audio", "-file", tone, "-drive", TestPath("switch.iso"), "-burn"},
+         "switch",
+         "\"Confirm Switch\" was answered with Cancel, so nothing was done."},
+        {{"-clear", "-type", "audio", "-file", tone},
+         "switch-after-clear",
+         "\"Confirm Switch\" was answered with Cancel, so nothing was done."},
+        {{"-load", project}, "save-project", "\"Save Project\" was closed without an answer, so nothing was done."},
+        {{"-file", big, "-drive", TestPath("big.iso"), "-burn"},
+         "capacity",
+         "\"Disc Capacity Exceeded\" was answered with Cancel, so nothing was done."},
+    };
+    for (const auto& [line, question, answer] : cases) {
+        SCOPED_TRACE(question);
+        GalleryRun launch = LaunchWithin(60, line);
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+        desktop.SaveScreenshot(TestPath(question + ".png"));
+        Keys({"Escape"});
+        EXPECT_EQ(launch.WaitFor("status"), "status 1");
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr(answer)));
+        EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("cancelled"))));
+        ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    }
+    EXPECT_FALSE(FileExists(TestPath("switch.iso")));
+    EXPECT_FALSE(FileExists(TestPath("big.iso")));
+    SaveProjectAs("kept.tvp");
+    const std::string kept = ReadText(TestPath("kept.tvp"));
+    EXPECT_THAT(kept, AllOf(HasSubstr(R"(type="3")"), HasSubstr("a.txt"), Not(HasSubstr("tone.wav")),
+                            Not(HasSubstr("b.txt")), Not(HasSubstr("big.bin"))));
+
+    GalleryRun adding = LaunchWithin(60, {WriteTestFile("c.txt", "c")});
+    EXPECT_EQ(adding.WaitFor("status"), "status 0");
+    GalleryRun loading = LaunchWithin(60, {"-load", project});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    Keys({"alt+n"});
+    EXPECT_EQ(loading.WaitFor("status"), "status 0");
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - p.tvp"));
+}
+
+// The launch that opens the window says on standard error what became of its line at once, and its -exit does not
+// wait for the user of the window: not on the box that says so, nor on saving the compilation that the line built.
+TEST_F(DesktopJourney, TheFirstLaunchSaysItsOutcomeAndEndsWithoutAskingAboutWhatItBuilt)
+{
+    const std::string folder = TestPath("d");
+    ASSERT_TRUE(CreateFolderRecursive(folder));
+    WriteTestFile("d/a.txt", "a");
+    GalleryRun launch =
+        LaunchFromDesktop({"-type", "datacd", "-drive", TestPath("fe.iso"), "-file", folder, "-burn", "-exit"});
+    EXPECT_EQ(launch.WaitFor("status"), "status 0");
+    EXPECT_THAT(launch.Lines(), Contains(HasSubstr("has successfully created the ISO image file.")));
+    EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/d/a.txt", "-i", TestPath("fe.iso")}), "a");
+}
+
 // A job that the user of the window cancels says so to the launch whose line it was.
 TEST_F(DesktopJourney, ABurnCancelledInTheWindowTellsItsLaunch)
 {
     const SimulatedDrive drive("A", "CD-R");
-    const GalleryRun program =
-        desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", WriteTestFile("a.txt", "a")});
+    const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
     GalleryRun launch = LaunchWithin(30, {"-burn"});
     ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));

@@ -6,6 +6,7 @@
 #include "authoring/menus/template_store.h"
 #include "authoring/model/chapter_list.h"
 #include "authoring/movie_author.h"
+#include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/local_socket.h"
@@ -13,6 +14,8 @@
 #include "base/path.h"
 #include "base/product.h"
 #include "base/settings_file.h"
+#include "base/task_context.h"
+#include "base/zip.h"
 #include "gui/core/toolkit.h"
 #include "services/notifications/push_notifications.h"
 #include "services/suite/command_block.h"
@@ -56,6 +59,34 @@ void DrawMenus(ByteSpan input)
     LImageBuffer picture;
     if (menu.BuildPages(disc) && CountMenuPages(disc) > 0)
         GetMenuPageByIndex(disc, 0)->Render(picture, "VideoOutput");
+}
+
+// A template as the server sends it: unpacked as an installed one is, then loaded.
+void UnpackTemplate(const std::string& path)
+{
+    constexpr uint64_t kMostBytes = uint64_t{1} << 20;
+    const TemporaryFolder folder(GetCachesFolder(), "template");
+    LSilentTaskContext task;
+    if (folder && ExtractZipTask(task, path, folder.Path(), kMostBytes) == TaskResult::Done)
+        std::ignore = MenuTemplate(folder.Path()).IsLoaded();
+}
+
+// A file is read in pieces of 1 MiB. The document starts so near the end of the first that the input's last byte
+// decides which of its bytes the second begins with: a blank, as at the end of a file, moves it and keeps the document
+// whole. Blanks in front of the root are allowed too.
+void ReadAcrossPieces(ByteSpan input)
+{
+    constexpr size_t kPieceBytes = size_t{1} << 20;
+    const size_t inFirst = input.empty() ? 0 : input.back() % input.size();
+    std::string file(kPieceBytes - inFirst, ' ');
+    file.append(AsText(input));
+    const std::string path = PathCombine(GetCachesFolder(), "pieces.xml");
+    if (!WriteWholeFile(path, file))
+        std::abort();
+    for (const XmlKeep keep : {XmlKeep{}, kTemplateReading}) {
+        if (const std::optional<LXmlNode> root = LoadXmlFile(path, keep).root)
+            std::ignore = root->WriteDocument();
+    }
 }
 
 void ReadManifest(const std::string& path)
@@ -139,6 +170,8 @@ Targets DocumentTargets()
         {"project", FileTarget(".tvp", OpenProject)},
         {"settings", FileTarget(".ini", ChangeSettings)},
         {"template", DrawMenus},
+        {"template-archive", FileTarget(".zip", UnpackTemplate)},
+        {"xml-pieces", ReadAcrossPieces},
     };
 }
 

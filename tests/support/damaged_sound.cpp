@@ -7,11 +7,13 @@
 namespace tolvane::test {
 namespace {
 
-enum class Harm { ChangedByte, Noise, Cut, Splice, ChangedDigest };
+enum class Harm { ChangedByte, Noise, Cut, Splice, ChangedDigest, ChangedMark, ChangedApeRate, FirstBlockGone };
 
 // Where a FLAC file that starts with its STREAMINFO keeps the MD5 of its samples: after the marker, the block's
 // header and 18 bytes of the block.
 constexpr size_t kFlacDigestOffset = 26;
+// Where an APE file states its sample rate: after its descriptor, in its header.
+constexpr size_t kApeRateOffset = 72;
 
 // The blocks of a WavPack file, each with its header, and whatever follows them, such as a tag.
 std::vector<LByteBuffer> SplitWavPackBlocks(const LByteBuffer& file)
@@ -57,6 +59,16 @@ LByteBuffer Damage(LByteBuffer bytes, Harm harm, double at)
         return SpliceWavPack(bytes, ReadBytes(TestPath("other.wv")));
     case Harm::ChangedDigest: // every frame is whole, but they are not the samples that the file was made of
         bytes[kFlacDigestOffset] ^= 0x10;
+        break;
+    case Harm::ChangedMark: // of the format, in the first bytes
+        bytes[3] ^= 0x01;
+        break;
+    case Harm::ChangedApeRate: // to 48000 Hz
+        bytes[kApeRateOffset] = 0x80;
+        bytes[kApeRateOffset + 1] = 0xBB;
+        break;
+    case Harm::FirstBlockGone: // of WavPack: the blocks after it are whole
+        bytes.erase(bytes.begin(), bytes.begin() + ptrdiff_t(SplitWavPackBlocks(bytes)[0].size()));
         break;
     }
     return bytes;
@@ -139,8 +151,12 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole.flac", "cut.flac", Harm::Cut, FlacJudge},
         {"whole.flac", "noisy.flac", Harm::Noise, FlacJudge},
         {"whole.flac", "unlike.flac", Harm::ChangedDigest, FlacJudge},
+        {"whole.flac", "cut-in-metadata.flac", Harm::Cut, FlacJudge, 0.001},
+        {"whole.flac", "unmarked.flac", Harm::ChangedByte, FlacJudge, 0},
         {"whole.wav", "cut.wav", Harm::Cut, SoxJudge},
+        {"whole.wav", "cut-in-header.wav", Harm::Cut, SoxJudge, 0.00004},
         {"whole.aiff", "cut.aiff", Harm::Cut, ShorterThanStatedJudge},
+        {"whole.aiff", "cut-in-header.aiff", Harm::Cut, ShorterThanStatedJudge, 0.00004},
         {"whole.wv", "cut.wv", Harm::Cut, WavPackJudge},
         {"whole.wv", "noisy.wv", Harm::Noise, WavPackJudge},
         // Where the byte falls decides which of WavPack's checks finds it: that of the block, or that of its samples.
@@ -157,6 +173,17 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole.tta", "cut.tta", Harm::Cut, ShorterThanStatedJudge},
         {"whole.ape", "changed.ape", Harm::ChangedByte, ApeJudge},
         {"whole.ape", "cut.ape", Harm::Cut, ShorterThanStatedJudge},
+        // Cut inside the last frame or page, and a few frames after the start.
+        {"whole.oga", "cut-end.oga", Harm::Cut, FlacJudge, 0.998},
+        {"whole.oga", "changed-end.oga", Harm::ChangedByte, FlacJudge, 0.998},
+        {"whole.oga", "cut-start.oga", Harm::Cut, ShorterThanStatedJudge, 0.05},
+        {"whole.mka", "cut-end.mka", Harm::Cut, FlacStreamJudge, 0.998},
+        {"whole.mka", "cut-start.mka", Harm::Cut, ShorterThanStatedJudge, 0.05},
+        {"whole.tta", "cut-start.tta", Harm::Cut, ShorterThanStatedJudge, 0.05},
+        {"whole.ape", "cut-start.ape", Harm::Cut, ShorterThanStatedJudge, 0.05},
+        {"whole.ape", "rate.ape", Harm::ChangedApeRate, ApeJudge},
+        {"whole.wv", "headless.wv", Harm::FirstBlockGone, ShorterThanStatedJudge},
+        {"whole.flac", "unmarked.flac", Harm::ChangedMark, FlacJudge},
         {"whole.m4a", "cut.m4a", Harm::Cut, ShorterThanStatedJudge},
         {"indexed-last.m4a", "cut-before-index.m4a", Harm::Cut, ShorterThanStatedJudge},
     };

@@ -15,8 +15,9 @@ struct DamagedSoundFile {
 };
 
 // Six seconds of stereo pink noise in each format and container, in this test's scratch folder: with one byte
-// changed, with a block of noise written over its middle, cut at half, with a block taken from another encoding, or
-// with the digest of its samples changed.
+// changed, with a block of noise written over its middle, cut at half, near its end or near its start, with a block
+// taken from another encoding or its first block gone, with the digest of its samples, the mark of its format or its
+// sample rate changed.
 std::vector<DamagedSoundFile> MakeDamagedLosslessFiles();
 
 } // namespace tolvane::test

@@ -7,6 +7,7 @@
 #include "audio/tags/sound_metadata.h"
 #include "base/path.h"
 #include "burn/compilation_type.h"
+#include "burn/device/cd_format.h"
 #include "gui/core/drag_drop.h"
 #include "video/input/open_media.h"
 #include "video/input/video_index.h"
@@ -31,11 +32,22 @@ void ReadTags(const std::string& path, LAudioCDTrack& track)
     track.genre = tags.Get(kTagGenre);
 }
 
-// The sound of a video may be shorter than the file says, or not yet known.
+// Whether the sound fills the sectors of the shortest track that a CD allows, once it is at the rate of a CD.
+bool FillsShortestTrack(const LSoundSource& source)
+{
+    const int rate = source->GetSampleRate();
+    if (rate <= 0)
+        return false;
+    const int64_t frames = (source->GetLength() * kCdSampleRate + rate - 1) / rate;
+    return (frames + cd::kFramesPerSector - 1) / cd::kFramesPerSector >= cd::kShortestTrack;
+}
+
+// A track keeps the length that its sound decodes to, so that it joins the next without silence. Only one shorter
+// than a CD allows is made longer: the sound of a video may be shorter than the file says, or not yet known.
 void MeasureTrack(TrackItem& item)
 {
     item.durationMs = item.track.source->GetLengthMs();
-    if (item.durationMs >= kShortestTrackMs || HasAudioExtension(item.path))
+    if (FillsShortestTrack(item.track.source) || HasAudioExtension(item.path))
         return;
     if (const int64_t probedMs = ProbeMediaFile(item.path); probedMs > 0) {
         item.durationMs = std::max(probedMs, kShortestTrackMs);

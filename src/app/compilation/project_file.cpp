@@ -36,6 +36,16 @@ constexpr RowLimit kRowLimits[] = {
     {CompilationType::VideoBluRay, "A Blu-ray", size_t(LMovieManager::kMaxTitles)},
 };
 
+// Those that the reader below takes by name, only the first of each.
+constexpr XmlChildLimit kProjectElements[] = {
+    {.name = "DiskLabel", .most = 1},           {.name = "AlbumTitle", .most = 1},
+    {.name = "AlbumArtist", .most = 1},         {.name = "CD-TEXT", .most = 1},
+    {.name = "TrackList", .most = 1},           {.name = "VideoList", .most = 1},
+    {.name = "Audiotrack", .most = SIZE_MAX},   {.name = "Video", .most = SIZE_MAX},
+    {.name = "ChapterPoint", .most = SIZE_MAX}, {.name = "File", .most = SIZE_MAX},
+    {.name = "Folder", .most = SIZE_MAX},
+};
+
 void WriteTracks(const Compilation& compilation, LXmlNode& root)
 {
     const AlbumText album = compilation.Album();
@@ -304,6 +314,17 @@ LXmlNode WriteProject(const Compilation& compilation)
         break;
     }
     return root;
+}
+
+XmlKeep GetProjectReading()
+{
+    static const std::vector<XmlChildLimit> elements = [] {
+        std::vector<XmlChildLimit> all(std::begin(kProjectElements), std::end(kProjectElements));
+        all.insert(all.end(), std::begin(kProjectTemplateElements), std::end(kProjectTemplateElements));
+        all.insert(all.end(), std::begin(kTemplateElements), std::end(kTemplateElements));
+        return all;
+    }();
+    return {.limits = elements, .onlyLimited = true};
 }
 
 std::optional<CompilationType> GetProjectType(const LXmlNode& document)

@@ -8,6 +8,9 @@ namespace tolvane {
 
 LXmlNode WriteProject(const Compilation& compilation);
 
+// What of a project file is read, and so kept: its own elements and those of the menu template that it carries.
+XmlKeep GetProjectReading();
+
 // Empty when the document is no project, or one of a disc type that is unknown.
 std::optional<CompilationType> GetProjectType(const LXmlNode& document);
 

@@ -113,7 +113,7 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
         return false;
     }
     // A project carries its menu template, which is read as a template is.
-    XmlParseResult parsed = LoadXmlFile(path, kTemplateLimits);
+    XmlParseResult parsed = LoadXmlFile(path, GetProjectReading());
     const std::optional<LXmlNode> document = std::move(parsed.root);
     const std::optional<CompilationType> type = document ? GetProjectType(*document) : std::nullopt;
     if (!type) {
@@ -172,15 +172,15 @@ bool ProjectStore::ConfirmReplacingWork()
 {
     if (!m_compilation.IsModified() || m_compilation.IsEmpty())
         return true;
-    const bool save = m_messages.Confirm({.text = "Your project has been modified, would you like to save it?",
+    // Only a No that the user chose throws the work away: Escape and the close box keep it, and so does a signal.
+    const Answer answer = m_messages.Ask({.text = "Your project has been modified, would you like to save it?",
                                           .title = "Save Project",
                                           .buttons = {"Save Project", "No"},
-                                          .escape = Answer::Second,
+                                          .escape = Answer::Closed,
                                           .unattended = Answer::Second});
-    // A signal closes the box as Escape would, but it answers nothing: the work stays.
-    if (IsJobInterrupted())
+    if (IsJobInterrupted() || answer == Answer::Closed)
         return false;
-    return !save || SaveProject();
+    return answer == Answer::Second || SaveProject();
 }
 
 bool ProjectStore::ConfirmExit()

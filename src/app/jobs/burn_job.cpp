@@ -295,6 +295,7 @@ private:
                     "changes to the item list?",
             .title = "Insufficient Space?",
             .buttons = {"Continue Burn", "Make Changes"},
+            .escape = Answer::Second,
         });
     }
 

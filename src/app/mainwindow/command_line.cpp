@@ -171,7 +171,7 @@ constexpr Switch kSwitches[] = {
     {"-crashhandler", Value::None, Ignore},
     {"-scheduled_launch", Value::None, Ignore},
     {"-surveysched", Value::None, Ignore},
-    {"-version", Value::None, Ignore}, // only the first argument asks for the version
+    {"-version", Value::None, Ignore}, // a line that holds it asks for the version alone
 };
 
 } // namespace

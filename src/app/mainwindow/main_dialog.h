@@ -143,6 +143,7 @@ private:
     std::vector<int> m_commandsWithoutProgram;
     std::string m_imageToWrite;
     std::deque<HeldLine> m_heldLines;
+    bool m_jobWorked = false; // a job of the line under way
     int m_operationCount = 0;
     bool m_ready = false;
     bool m_toolTabShown = false;

@@ -103,21 +103,33 @@ void MainDialog::RunCommandLine(const HeldLine& held)
         PrintLines(kUserWorkText);
         return held.reply.Send({.status = kFailureStatus, .text = std::string(kUserWorkText)});
     }
-    if (held.reply)
-        m_messages.StartTranscript();
+    // The program's own line says what became of it on standard error as soon as it is known, as a handed-over
+    // line's launch does; the window's boxes wait until the line has run.
+    m_messages.StartTranscript(!held.reply);
+    // What the line builds in a window that holds no work of the user's is the line's own.
+    const bool ownCompilation = m_compilation.IsEmpty() || !m_compilation.IsModified();
     // A launch without -hide wants to see the window, also where earlier lines left it hidden.
     if (held.reply && !line.hide && !line.IsWrong())
         SetHidden(false);
-    // A line that its launch's signal ends leaves nothing half done.
+    // A line that its launch's signal ends, or whose question the user backs out of, leaves nothing half done.
     std::optional<CompilationRecord> before;
-    if (held.reply && !line.IsWrong() && line.ChangesCompilation())
+    if (!line.IsWrong() && line.ChangesCompilation())
         before = m_projects.Record();
+    m_messages.TakeRefusal(); // one that ended an earlier line, or no line
+    m_jobWorked = false;
     const bool succeeded = CarryOut(line, held.reply.GetFolder());
+    const std::optional<std::string> refusal = succeeded ? std::nullopt : m_messages.TakeRefusal();
     // From here on the launch's signal ends nothing, and does not cut the restoring short. Jobs that all worked were
     // not cut by it: the line was carried out, whenever the signal came.
     const bool takenBack = held.reply.Finish(succeeded && line.HasJob());
-    if (before && takenBack)
+    if (before && (takenBack || refusal))
         RestoreCompilation(*before);
+    if (refusal && !takenBack)
+        m_messages.Log(
+            FormatString("%s, so %s.", *refusal, m_jobWorked ? "nothing more was done" : "nothing was done"));
+    // A line that ends the program does not ask whether to save what it built itself.
+    if (succeeded && !takenBack && line.exit && ownCompilation)
+        m_compilation.SetModified(false);
     EndCommandLine(held, succeeded && !takenBack, takenBack);
 }
 
@@ -151,10 +163,11 @@ bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder
         SwitchTo(*line.type, SwitchOrigin::Program);
     }
 
-    bool succeeded = true;
+    // A question that the user backs out of ends the line where it was asked.
+    bool succeeded = !m_messages.HasRefusal();
     for (const CommandLine::Step& step : line.steps) {
         const QuietScope quiet(m_messages);
-        succeeded = succeeded && RunStep(step, listFolder);
+        succeeded = succeeded && RunStep(step, listFolder) && !m_messages.HasRefusal();
     }
     UpdateControls();
     // No job runs on what a signal left of the compilation.
@@ -193,7 +206,7 @@ void MainDialog::ReportWrongLine(const CommandLine& line)
             FormatString("%s %s: %s, so nothing was done.", wrong.switchName, m_messages.Name(wrong.value), wrong.rule);
     }
     // Whoever started the program from a terminal or a script reads it there too.
-    if (!m_messages.IsHidden())
+    if (!m_messages.IsHidden() && !m_messages.IsPrintingNotices())
         PrintLines(text);
     m_messages.ShowError(text);
 }
@@ -223,6 +236,8 @@ void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded, bool taken
         } else {
             held.reply.Send(std::move(answer));
         }
+    } else {
+        m_messages.TakeTranscript();
     }
     if (quit) {
         if (!held.reply)
@@ -331,12 +346,17 @@ bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath, 
     if (!imagePath.empty() && (line.burn || line.imageToWrite))
         ExplainImageTarget(m_messages, imagePath, launchFolder);
     // A signal's cancellation is named by the job; the user's in the window would leave the line's failure unsaid.
+    // A job that refused its work has said why, and a question that the user backed out of is named with the line.
     const auto run = [&](bool wanted, std::string_view job, const std::function<BurnErrorCode(DiscJobs&)>& work) {
         if (!wanted)
             return true;
+        const int texts = m_messages.CountTexts();
+        const int cancels = m_messages.CountCancels();
         const BurnErrorCode outcome = RunJob(work);
-        if (outcome.Is(BurnError::Cancelled) && GetJobInterruption() == 0)
+        const bool cancelled = m_messages.CountCancels() != cancels || m_messages.CountTexts() == texts;
+        if (outcome.Is(BurnError::Cancelled) && GetJobInterruption() == 0 && cancelled && !m_messages.HasRefusal())
             m_messages.Log(FormatString("%s was cancelled.", job));
+        m_jobWorked = m_jobWorked || !outcome.Failed();
         return !outcome.Failed();
     };
     return run(line.erase, "The erase",

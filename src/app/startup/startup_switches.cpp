@@ -21,7 +21,7 @@ StartupSwitches ReadStartupSwitches(const LStringList& arguments)
         return switches;
     LStringList& rest = switches.remaining;
 
-    switches.version = EqualsNoCase(arguments[0], kVersionSwitch);
+    switches.version = AsksForVersion(arguments);
 
     switches.reportCrash = arguments.size() == 1 && arguments[0] == kCrashHandlerSwitch;
     if (arguments[0].starts_with(kInstallRelatedSwitch))
@@ -35,9 +35,15 @@ StartupSwitches ReadStartupSwitches(const LStringList& arguments)
     return switches;
 }
 
+bool AsksForVersion(const LStringList& line)
+{
+    return std::ranges::any_of(line,
+                               [](const std::string& argument) { return EqualsNoCase(argument, kVersionSwitch); });
+}
+
 bool IsCommandApiCall(const LStringList& line)
 {
-    return !line.empty() && (EqualsNoCase(line[0], "-testapi") || EqualsNoCase(line[0], kVersionSwitch));
+    return !line.empty() && (EqualsNoCase(line[0], "-testapi") || AsksForVersion(line));
 }
 
 bool IsPlainLaunch(std::span<const std::string> line)

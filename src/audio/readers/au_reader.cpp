@@ -30,8 +30,10 @@ LSoundSource OpenSunAuFile(const std::string& path)
     ByteReader in(header);
     const std::string_view magic = in.Text(4);
     const bool isBlockFile = magic == "dns.";
-    if (!in.Ok() || (magic != ".snd" && !isBlockFile))
-        return LSoundSource::MakeNull(file.IsOpen() ? SoundState::Corrupt : SoundState::CannotOpen);
+    if (!file.IsOpen())
+        return LSoundSource::MakeNull(SoundState::CannotOpen);
+    if (magic != ".snd" && !isBlockFile)
+        return LSoundSource::MakeNull(SoundState::UnknownFormat);
     const auto field = [&] { return isBlockFile ? in.U32Le() : in.U32Be(); };
     const uint32_t offset = field();
     const uint32_t size = field();

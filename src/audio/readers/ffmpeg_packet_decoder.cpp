@@ -1,6 +1,7 @@
 #include "audio/readers/ffmpeg_packet_decoder.h"
 
 #include "audio/readers/flac_frame.h"
+#include "audio/readers/md5.h"
 #include "audio/readers/mp3_info_frame.h"
 #include "audio/sources/sample_conversion.h"
 #include "audio/tags/id3_reader.h"
@@ -79,6 +80,46 @@ bool StartsWithTag(ByteSpan bytes)
 }
 constexpr size_t kTagMarkBytes = 11;
 
+// An APE file of version 3.98 or later begins with a descriptor that states the sizes of its parts and the MD5 of
+// all but the descriptor: the WAVE header that it keeps, the frames and the bytes after them, and then its own header
+// and its seek table. A file without a descriptor, or one that states no MD5, passes.
+bool PassesApeDigest(LBufferedFileReader& file, uint64_t start)
+{
+    constexpr uint16_t kFirstVersionWithDescriptor = 3980;
+    constexpr size_t kDescriptorBytes = 52;
+    const LByteBuffer descriptor = file.ReadBytesAt(start, kDescriptorBytes);
+    ByteReader reader(descriptor);
+    if (reader.Text(4) != "MAC " || reader.U16Le() < kFirstVersionWithDescriptor)
+        return true;
+    reader.Skip(2);
+    const uint64_t descriptorBytes = reader.U32Le();
+    const uint64_t headerBytes = reader.U32Le();
+    const uint64_t seekTableBytes = reader.U32Le();
+    const uint64_t wavHeaderBytes = reader.U32Le();
+    const uint64_t frameBytes = reader.U32Le() + (uint64_t(reader.U32Le()) << 32);
+    const uint64_t terminatingBytes = reader.U32Le();
+    const ByteSpan stated = reader.Bytes(16);
+    if (!reader.Ok() || std::ranges::all_of(stated, [](uint8_t byte) { return byte == 0; }))
+        return true;
+
+    Md5 md5;
+    if (!md5.IsValid())
+        return true;
+    const uint64_t headerStart = start + descriptorBytes;
+    const uint64_t dataStart = headerStart + headerBytes + seekTableBytes;
+    const uint64_t dataEnd = dataStart + wavHeaderBytes + frameBytes + terminatingBytes;
+    if (dataEnd > file.Size())
+        return false;
+    const auto add = [&](uint64_t from, uint64_t to) {
+        constexpr uint64_t kBlockBytes = 1 << 20;
+        for (uint64_t at = from; at < to; at += kBlockBytes)
+            md5.Add(file.ReadBytesAt(at, std::min(kBlockBytes, to - at)));
+    };
+    add(dataStart, dataEnd);
+    add(headerStart, dataStart);
+    return std::ranges::equal(md5.Finish(), stated);
+}
+
 int ChooseStream(AVFormatContext& input, int wanted)
 {
     const int index = av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, wanted, -1, nullptr, 0);
@@ -87,10 +128,11 @@ int ChooseStream(AVFormatContext& input, int wanted)
 
 } // namespace
 
-std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& path, int streamIndex)
+std::optional<FFmpegPacketDecoder> FFmpegPacketDecoder::Open(const std::string& path, int streamIndex,
+                                                             bool evenIfGuessed)
 {
     InputFormatPtr input = OpenLocalInputAfterId3Tags(path);
-    if (!input || input->probe_score <= kGuessedProbeScore)
+    if (!input || (input->probe_score <= kGuessedProbeScore && !evenIfGuessed))
         return std::nullopt;
     const int index = ChooseStream(*input, streamIndex);
     if (index < 0)
@@ -314,9 +356,21 @@ bool FFmpegPacketDecoder::IsLossless() const
 
 bool FFmpegPacketDecoder::StatesExactEnd() const
 {
+    if (m_converter) // the count is of the frames before they were resampled
+        return false;
     const AVCodecID codec = m_stream->codecpar->codec_id;
+    // FLAC's STREAMINFO counts the samples in every container that carries it, and so do the headers of TTA and APE.
+    if (StatedFlacFrames(*m_stream->codecpar, m_sampleRate) || codec == AV_CODEC_ID_TTA || codec == AV_CODEC_ID_APE)
+        return true;
     const bool isPcm = codec >= AV_CODEC_ID_FIRST_AUDIO && codec < AV_CODEC_ID_ADPCM_IMA_QT;
     return isPcm && std::string_view(m_input->iformat->name) == "aiff";
+}
+
+bool FFmpegPacketDecoder::PassesFileDigest()
+{
+    if (std::string_view(m_input->iformat->name) != "ape")
+        return true;
+    return PassesApeDigest(m_file, SkipId3v2Tags(m_file));
 }
 
 bool FFmpegPacketDecoder::IsFrameStream() const

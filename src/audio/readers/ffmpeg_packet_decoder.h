@@ -14,8 +14,11 @@ namespace tolvane {
 
 class FFmpegPacketDecoder {
 public:
-    // Before the first packet. Empty when the file has no sound that can be decoded.
-    static std::optional<FFmpegPacketDecoder> Open(const std::string& path, int streamIndex);
+    // Before the first packet. Empty when the file has no sound that can be decoded, or where nothing but its
+    // extension tells its format, unless that is `evenIfGuessed`.
+    static std::optional<FFmpegPacketDecoder> Open(const std::string& path, int streamIndex,
+                                                   bool evenIfGuessed = false);
+    AVCodecID CodecId() const { return m_stream->codecpar->codec_id; }
 
     int SampleRate() const { return m_sampleRate; }
     int Channels() const { return m_channels; }
@@ -57,9 +60,13 @@ public:
     // Where the stream should end, in frames from its start: as the file states for the stream, or for the whole
     // file where that holds nothing else; for a stream of frames, as an MP3 file's Xing or Info frame states.
     std::optional<int64_t> StatedEnd() const;
-    // Whether StatedEnd is a count of frames that the file must hold, to the last: that of the uncompressed samples
-    // of an AIFF or AIFF-C file, whose COMM chunk counts them.
+    // Whether StatedEnd is a count of frames that the file must hold, to the last: the total of FLAC's STREAMINFO,
+    // that of the header of TTA or APE, or that of the uncompressed samples of an AIFF or AIFF-C file, whose COMM
+    // chunk counts them.
     bool StatesExactEnd() const;
+    // Whether the file passes the digest that it states of its bytes as a whole, as an APE file does; true where it
+    // states none.
+    bool PassesFileDigest();
     // A stream of frames that follow one another, whose times are only counted from the frames themselves.
     bool IsFrameStream() const;
     // The bytes between the packets so far that the demultiplexer passed over as damaged.

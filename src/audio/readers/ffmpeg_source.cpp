@@ -150,6 +150,10 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
     }
     if (index.predicted)
         index.length -= decoder.TrailingPadding();
+    // A lossless file that states a length but ends before its first frame was cut short, and is no unknown format.
+    const std::optional<int64_t> stated = decoder.StatedEnd();
+    if (index.length <= 0 && decoder.IsLossless() && stated && *stated > 0)
+        return StreamIndex{.damaged = true};
     if (index.length <= 0 || (decoder.HadReadError() && !decoder.IsLossless()))
         return std::nullopt;
 
@@ -164,12 +168,13 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
         return index;
     }
     // A lossless file that was cut short is as long as the sound that it holds, and fails where that ends. Where the
-    // file counts its frames exactly, one frame missing is a cut, as in a WAVE file.
-    const std::optional<int64_t> stated = decoder.StatedEnd();
-    const int64_t mostMissing = decoder.StatesExactEnd() ? 0 : decoder.SampleRate() / kMostMissingFramesPerSecond;
+    // file counts its frames exactly, one frame missing is a cut, as in a WAVE file, and one more than it counts is
+    // damage.
+    const bool exact = decoder.StatesExactEnd();
+    const int64_t mostMissing = exact ? 0 : decoder.SampleRate() / kMostMissingFramesPerSecond;
     if (stated && *stated - index.length > mostMissing) {
         index.cutShort = true;
-    } else if (decoder.HadReadError()) {
+    } else if (decoder.HadReadError() || (exact && stated && index.length > *stated) || !decoder.PassesFileDigest()) {
         index.damaged = true;
     }
     return index;
@@ -367,6 +372,46 @@ bool IsCutMp4File(const std::string& path)
     return false;
 }
 
+// Whether the file begins as FLAC in Ogg does, with the mapping's mark in the first packet of its first page.
+bool StartsAsOggFlac(const std::string& path)
+{
+    constexpr size_t kPageHeaderBytes = 27;
+    LBufferedFileReader file(path);
+    const LByteBuffer header = file.ReadBytes(kPageHeaderBytes);
+    ByteReader page(header);
+    if (page.Text(4) != "OggS")
+        return false;
+    page.Skip(kPageHeaderBytes - 5);
+    const uint8_t segments = page.U8();
+    const LByteBuffer packet = file.ReadBytesAt(kPageHeaderBytes + segments, 5);
+    return page.Ok() && AsText(packet) == "\177FLAC";
+}
+
+// Whether FFmpeg takes the file for FLAC by its extension alone, and a frame at its start passes the checks of its
+// header and of its samples: the file has lost its mark or its STREAMINFO, and with them what it states of its sound.
+// What is left of the header before the frame comes as a packet of its own.
+bool IsFlacWithoutItsHeader(const std::string& path, int streamIndex)
+{
+    constexpr int kPacketsBeforeTheFirstFrame = 4;
+    std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(path, streamIndex, true);
+    if (!decoder || decoder->CodecId() != AV_CODEC_ID_FLAC)
+        return false;
+    std::vector<float> samples;
+    while (decoder->PacketsRead() < kPacketsBeforeTheFirstFrame && decoder->NextPacket()) {
+        decoder->DecodePacket(samples);
+        if (!decoder->HadDecodeError() && !samples.empty())
+            return true;
+    }
+    return false;
+}
+
+// Whether a file that FFmpeg cannot open shows by its first bytes a format whose sound it holds no longer, or is a
+// lossless one that has lost its header.
+bool IsCutOrHeadless(const std::string& path, int streamIndex)
+{
+    return IsCutMp4File(path) || StartsAsOggFlac(path) || IsFlacWithoutItsHeader(path, streamIndex);
+}
+
 } // namespace
 
 LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& path, int streamIndex)
@@ -376,7 +421,8 @@ LSoundSource CreateExtAudioFileSource(LTaskContext& task, const std::string& pat
     const std::optional<FileState> state = GetFileState(path);
     std::optional<FFmpegPacketDecoder> decoder = FFmpegPacketDecoder::Open(path, streamIndex);
     if (!decoder)
-        return LSoundSource::MakeNull(IsCutMp4File(path) ? SoundState::Corrupt : SoundState::NothingOpened);
+        return LSoundSource::MakeNull(IsCutOrHeadless(path, streamIndex) ? SoundState::Corrupt
+                                                                         : SoundState::NothingOpened);
     std::optional<StreamIndex> index = BuildIndex(task, *decoder);
     if (!index && decoder->HasChangedFormat() && !task.IsCancelled()) {
         // Joined files, most likely. Each part is converted to the rate that the stream began with, and to stereo

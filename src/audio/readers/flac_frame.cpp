@@ -72,7 +72,18 @@ int ReadBlockSize(BitReader& in, uint32_t code)
     return code == 1 ? 192 : code < 6 ? 144 << code : 1 << code;
 }
 
-// RFC 9639 9.1.
+// RFC 9639 9.1.2; 0 for the rate of STREAMINFO.
+int ReadSampleRate(BitReader& in, uint32_t code)
+{
+    constexpr int kRates[] = {0, 88200, 176400, 192000, 8000, 16000, 22050, 24000, 32000, 44100, 48000, 96000};
+    if (code < std::size(kRates))
+        return kRates[code];
+    if (code == 12)
+        return static_cast<int>(in.Bits(8)) * 1000;
+    return static_cast<int>(in.Bits(16)) * (code == 14 ? 10 : 1);
+}
+
+// RFC 9639 9.1. A frame that states another format than STREAMINFO does is none of the stream's.
 std::optional<FrameHeader> ParseFrameHeader(BitReader& in, ByteSpan bytes, const StreamInfo& info)
 {
     if (in.Bits(14) != kSyncCode)
@@ -95,9 +106,10 @@ std::optional<FrameHeader> ParseFrameHeader(BitReader& in, ByteSpan bytes, const
     header.firstSample = numberCountsSamples ? *number : *number * info.maxBlockSize;
     header.stereo = channelCode < 8 ? Stereo::Independent : static_cast<Stereo>(channelCode - 7);
     header.bitsPerSample = kDepths[depthCode] != 0 ? kDepths[depthCode] : info.bitsPerSample;
-    in.Skip(rateCode == 12 ? 8 : rateCode > 12 ? 16 : 0);
+    const int rate = ReadSampleRate(in, rateCode);
     in.Skip(8);
-    if (!in.Ok() || Crc8(bytes.first(in.BytePosition())) != 0)
+    if (!in.Ok() || Crc8(bytes.first(in.BytePosition())) != 0 || (rate != 0 && rate != info.sampleRate) ||
+        header.bitsPerSample != info.bitsPerSample)
         return std::nullopt;
     return header;
 }

@@ -2,17 +2,13 @@
 
 #include "audio/effects/sound_effects.h"
 #include "audio/readers/flac_frame.h"
+#include "audio/readers/md5.h"
 #include "audio/tags/id3_reader.h"
 #include "base/bits.h"
 #include "base/file.h"
 
 #include <algorithm>
 #include <memory>
-
-extern "C" {
-#include <libavutil/md5.h>
-#include <libavutil/mem.h>
-}
 
 namespace tolvane {
 namespace {
@@ -59,33 +55,24 @@ std::optional<flac::StreamInfo> ReadMetadata(LBufferedFileReader& file, uint64_t
     return file.Tell() <= file.Size() ? info : std::nullopt;
 }
 
+// Whether the file at `offset` begins as FLAC does, with its marker, or with a STREAMINFO block in its place that
+// describes a stream: then it is one whose marker was damaged.
+bool IsFlacFile(LBufferedFileReader& file, uint64_t offset)
+{
+    constexpr int kLeastBlockSize = 16;
+    const LByteBuffer start = file.ReadBytesAt(offset, kMarker.size() + kBlockHeaderBytes + flac::kStreamInfoBytes);
+    if (AsText(start).starts_with(kMarker))
+        return true;
+    ByteReader in(start);
+    in.Skip(kMarker.size());
+    if ((in.U8() & ~kLastBlock) != kStreamInfoType || in.U24Be() != flac::kStreamInfoBytes || !in.Ok())
+        return false;
+    const flac::StreamInfo info = flac::ParseStreamInfo(in.Bytes(flac::kStreamInfoBytes));
+    return in.Ok() && info.sampleRate > 0 && info.maxBlockSize >= kLeastBlockSize && info.bitsPerSample >= 4;
+}
+
 // The frames between two looks at the task.
 constexpr int64_t kFramesPerCancelCheck = 64;
-
-class Md5 {
-public:
-    Md5() : m_md5(av_md5_alloc())
-    {
-        if (m_md5)
-            av_md5_init(m_md5.get());
-    }
-
-    bool IsValid() const { return m_md5 != nullptr; }
-    void Add(ByteSpan bytes) { av_md5_update(m_md5.get(), bytes.data(), bytes.size()); }
-
-    std::array<uint8_t, 16> Finish()
-    {
-        std::array<uint8_t, 16> digest{};
-        av_md5_final(m_md5.get(), digest.data());
-        return digest;
-    }
-
-private:
-    struct Free {
-        void operator()(AVMD5* md5) const { av_free(md5); }
-    };
-    std::unique_ptr<AVMD5, Free> m_md5;
-};
 
 class LFlacSoundSource final : public LDecodingSource {
 public:
@@ -99,15 +86,16 @@ public:
         m_frame = {.next = m_start};
         const std::optional<Frame> first = FindFrame(m_start);
         m_isNumbered = !first || IsNumberedOnFrom(*first);
-        if (first && first->offset == m_start) // a piece cut out of a stream does not begin with sample 0
-            m_numberingStart = first->first;
+        // A total that the file is too small for has been damaged, and says nothing.
+        const bool statesLength = m_length > 0 && m_length <= MostSamplesIn(m_end - m_start);
         if (!first && m_length > 0)
             SetState(SoundState::Corrupt);
-        // A total that the file is too small for has been damaged.
-        if (first && (m_length == 0 || m_length > MostSamplesIn(m_end - m_start)))
+        else if (first && !statesLength) {
+            if (first->offset == m_start) // a piece cut out of a stream does not begin with sample 0
+                m_numberingStart = first->first;
             m_length = FindLength();
-        else if (first && m_isNumbered && !IsOneStream())
-            SetState(SoundState::UnsupportedCodec);
+        } else if (first)
+            CheckEnds(*first);
         m_frame = {.next = m_start};
     }
 
@@ -167,11 +155,17 @@ private:
         return !next || next->offset != frame.next || next->first == frame.end;
     }
 
-    // Files joined into one go on past the total of the first, perhaps in a format that frames of ours cannot
-    // change to; FFmpeg reads them and converts each part. Their last frame, unlike that of a file that was cut
-    // short, ends the file, or is of another format.
-    bool IsOneStream()
+    // A stream that states its length begins with sample 0 and ends with its last frame at the file's end, exactly
+    // there. A stream whose format changes partway has frames of another format at its end, which FFmpeg reads and
+    // converts. One cut inside a frame is found damaged where the frames end.
+    void CheckEnds(const Frame& first)
     {
+        if (first.first != 0) {
+            SetState(SoundState::Corrupt);
+            return;
+        }
+        if (!m_isNumbered)
+            return;
         const uint64_t tail = m_end - std::min<uint64_t>(m_end - m_start, 2 * m_frameGuess);
         std::optional<Frame> last = FindFrame(tail);
         while (last) {
@@ -180,7 +174,10 @@ private:
                 break;
             last = next;
         }
-        return last && (last->end == m_length || (last->end < m_length && last->next < m_end));
+        if (!last)
+            SetState(SoundState::UnsupportedCodec);
+        else if (last->end > m_length || (last->end < m_length && last->next >= m_end))
+            SetState(SoundState::Corrupt);
     }
 
     static int64_t MostSamplesIn(uint64_t bytes) { return int64_t(bytes / kLeastFrameBytes + 1) * kMostFrameSamples; }
@@ -424,9 +421,10 @@ LSoundSource OpenFlacFile(const std::string& path)
     LBufferedFileReader file(path);
     if (!file.IsOpen())
         return LSoundSource::MakeNull(SoundState::CannotOpen);
-    const std::optional<flac::StreamInfo> info = ReadMetadata(file, SkipId3v2Tags(file));
+    const uint64_t marker = SkipId3v2Tags(file);
+    const std::optional<flac::StreamInfo> info = ReadMetadata(file, marker);
     if (!info)
-        return LSoundSource::MakeNull(SoundState::Corrupt);
+        return LSoundSource::MakeNull(IsFlacFile(file, marker) ? SoundState::Corrupt : SoundState::UnknownFormat);
     const std::vector<StreamPart> streams = FindStreams(file, *info);
     if (streams.size() == 1)
         return LSoundSource::Make<LFlacSoundSource>(std::move(file), *info, streams[0].firstFrame, streams[0].end);

@@ -81,6 +81,16 @@ std::vector<RiffChunk> ListWave64Chunks(LBufferedFileReader& file)
 
 } // namespace
 
+bool StartsAsWaveFile(LBufferedFileReader& file)
+{
+    const LByteBuffer start = file.ReadBytesAt(0, kWave64FormGuid.size());
+    const std::string_view text = AsText(start);
+    if (text.size() < kFormHeaderBytes)
+        return false;
+    return ((text.starts_with("RIFF") || text.starts_with("RF64")) && text.substr(8, 4) == "WAVE") ||
+           text == kWave64FormGuid;
+}
+
 std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file)
 {
     if (const LByteBuffer start = file.ReadBytesAt(0, kWave64HeaderBytes + 16);

@@ -21,6 +21,9 @@ struct RiffChunk {
 // of every chunk; their chunks are listed by the same names.
 std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file);
 
+// Whether the file begins with the header of a WAVE form, of RIFF, RF64 or Wave64, whatever follows it.
+bool StartsAsWaveFile(LBufferedFileReader& file);
+
 struct WaveFormat {
     uint16_t tag = 0; // of the sub-format, where the format is WAVE_FORMAT_EXTENSIBLE
     int channels = 0;

@@ -110,7 +110,7 @@ LSoundSource OpenWavFile(const std::string& path)
     const std::optional<WaveFormat> format = ReadWaveFormat(file, chunks);
     auto data = std::find_if(chunks.begin(), chunks.end(), [](const RiffChunk& chunk) { return chunk.id == "data"; });
     if (!format || data == chunks.end() || !HasPossibleSampleSize(*format))
-        return LSoundSource::MakeNull(SoundState::Corrupt);
+        return LSoundSource::MakeNull(StartsAsWaveFile(file) ? SoundState::Corrupt : SoundState::UnknownFormat);
     const std::optional<PcmFormat> pcm = ChoosePcmFormat(*format);
     if (!pcm)
         return LSoundSource::MakeNull(SoundState::UnsupportedCodec);

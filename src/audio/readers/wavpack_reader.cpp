@@ -1,5 +1,6 @@
 #include "audio/readers/wavpack_reader.h"
 
+#include "audio/readers/md5.h"
 #include "audio/sources/sample_conversion.h"
 #include "base/file.h"
 #include "base/file_system.h"
@@ -10,11 +11,6 @@
 #include <optional>
 #include <vector>
 
-extern "C" {
-#include <libavutil/md5.h>
-#include <libavutil/mem.h>
-}
-
 #include <wavpack/wavpack.h>
 
 namespace tolvane {
@@ -22,15 +18,9 @@ namespace {
 
 // The library decodes DSD into 24-bit samples at an eighth of its rate.
 constexpr int kOpenFlags = OPEN_WVC | OPEN_DSD_AS_PCM;
-// A file whose sound ends this much before the length that it states has been cut short.
-constexpr int64_t kMostMissingFramesPerSecond = 10;
 
 struct CloseContext {
     void operator()(WavpackContext* context) const { WavpackCloseFile(context); }
-};
-
-struct FreeMd5 {
-    void operator()(AVMD5* md5) const { av_free(md5); }
 };
 
 // The library reads through our own files, so that a pipe or a device where the file or its correction file should
@@ -179,6 +169,25 @@ struct Survey {
     bool cutShort = false;
 };
 
+// Where the file's first block begins, in samples: 40 bits of its header, split in two.
+std::optional<uint64_t> FirstBlockIndex(const std::string& path)
+{
+    constexpr size_t kBlockHeaderBytes = 32;
+    LBufferedFileReader file(path);
+    const LByteBuffer header = file.ReadBytes(kBlockHeaderBytes);
+    ByteReader reader(header);
+    if (reader.Text(4) != "wvpk")
+        return std::nullopt;
+    reader.Skip(6); // the size of the block and the version
+    const uint64_t high = reader.U8();
+    reader.Skip(5); // the high bits of the total, and its low ones
+    const uint64_t low = reader.U32Le();
+    return reader.Ok() ? std::optional(high << 32 | low) : std::nullopt;
+}
+
+// Every block counts the samples of the whole file, and each begins at the sample where the one before ended. A file
+// that gives one sample fewer than it counts was cut short; one that gives more, or whose sound does not begin at its
+// first sample, as where its first block is damaged or gone, is damaged.
 std::optional<Survey> SurveyFile(const std::string& path, const Layout& layout, bool checksMd5,
                                  bool withCorrection = true)
 {
@@ -186,31 +195,30 @@ std::optional<Survey> SurveyFile(const std::string& path, const Layout& layout, 
     if (!context)
         return std::nullopt;
     const int channels = WavpackGetNumChannels(context.get());
-    std::unique_ptr<AVMD5, FreeMd5> md5(checksMd5 ? av_md5_alloc() : nullptr);
-    if (md5)
-        av_md5_init(md5.get());
+    std::optional<Md5> md5;
+    if (checksMd5)
+        md5.emplace();
     std::vector<int32_t> samples(size_t(kSoundBlockFrames) * channels);
     LByteBuffer bytes;
     Survey survey;
+    const std::optional<uint64_t> first = FirstBlockIndex(path);
+    const bool startsAtTheStart = first == 0 && WavpackGetSampleIndex64(context.get()) == 0;
     while (const uint32_t frames = WavpackUnpackSamples(context.get(), samples.data(), uint32_t(kSoundBlockFrames))) {
         survey.frames += frames;
-        if (md5) {
+        if (md5 && md5->IsValid()) {
             Pack(samples.data(), size_t(frames) * channels, layout.bytes, bytes);
             if (layout.bytes == 1) // a WAVE file keeps 8 bits unsigned
                 std::ranges::for_each(bytes, [](uint8_t& byte) { byte ^= 0x80; });
-            av_md5_update(md5.get(), bytes.data(), int(bytes.size()));
+            md5->Add(bytes);
         }
     }
-    survey.damaged = WavpackGetNumErrors(context.get()) > 0;
     const int64_t stated = WavpackGetNumSamples64(context.get());
-    survey.cutShort =
-        stated >= 0 && stated - survey.frames > WavpackGetSampleRate(context.get()) / kMostMissingFramesPerSecond;
-    std::array<uint8_t, 16> statedDigest{};
-    if (md5 && !survey.cutShort && WavpackGetMD5Sum(context.get(), statedDigest.data())) {
-        std::array<uint8_t, 16> digest{};
-        av_md5_final(md5.get(), digest.data());
-        survey.damaged = survey.damaged || digest != statedDigest;
-    }
+    survey.cutShort = stated >= 0 && survey.frames < stated;
+    survey.damaged =
+        WavpackGetNumErrors(context.get()) > 0 || !startsAtTheStart || (stated >= 0 && survey.frames > stated);
+    Md5::Digest statedDigest{};
+    if (md5 && md5->IsValid() && !survey.cutShort && WavpackGetMD5Sum(context.get(), statedDigest.data()))
+        survey.damaged = survey.damaged || md5->Finish() != statedDigest;
     return survey;
 }
 

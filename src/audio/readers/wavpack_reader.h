@@ -9,10 +9,11 @@
 namespace tolvane {
 
 // NothingOpened when the file is no WavPack file. Opening decodes the whole file once: a block that fails its checks,
-// or samples that the MD5 that the file states does not match, leave the source Corrupt at once; a file that ends
-// before the length that it states is as long as the sound that it holds, and reading that to its end leaves the
-// source Corrupt. A hybrid file whose correction file is missing, or is not a regular file, gives its lossy part, and
-// answers SoundQuery::LossyPartOnly with 1.
+// samples that the MD5 that the file states does not match, more samples than the file counts, or a first block that
+// does not begin at the first sample leave the source Corrupt at once; a file that gives fewer samples than it counts
+// is as long as the sound that it holds, and reading that to its end leaves the source Corrupt. A hybrid file whose
+// correction file is missing, or is not a regular file, gives its lossy part, and answers SoundQuery::LossyPartOnly
+// with 1.
 LSoundSource OpenWavPackFile(const std::string& path);
 
 // For a hybrid file that was found damaged: its correction file, where the hybrid file reads whole without it, and so

@@ -133,13 +133,17 @@ void SetTextFrame(LSoundMetadata& metadata, std::string_view id, const std::stri
     }
 }
 
+// A tag of a few megabytes can hold a million comments, and a disc shows at most one of a track: the first few are
+// kept, as the markers are.
+constexpr int64_t kMostComments = 99;
+
 void ReadComment(LSoundMetadata& metadata, ByteReader& in, TextEncoding encoding)
 {
     in.Skip(kLanguageBytes);
     const std::string description = ReadText(in, encoding);
-    if (in.AtEnd())
-        return;
     const int64_t number = ParseNumber(metadata.Get("comment_count", kId3Section)) + 1;
+    if (in.AtEnd() || number > kMostComments)
+        return;
     metadata.Set("comment_count", IntToString(number), kId3Section);
     metadata.Set(FormatString("comment_%d_desc", number), description, kId3Section);
     metadata.Set(FormatString("comment_%d_text", number), ReadText(in, encoding), kId3Section);

@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::string_view kMarkerCount = "marker_count";
 constexpr std::string_view kMarkerSampleRate = "marker_samplerate";
+// A track of an audio CD has at most 99 index points, so no disc could ever carry more markers of one file: a few
+// megabytes of cue points would otherwise be held as hundreds of thousands of entries.
+constexpr size_t kMostMarkers = 99;
 
 std::string Key(std::string_view name, std::string_view section)
 {
@@ -56,6 +59,8 @@ void LSoundMetadata::Overlay(const LSoundMetadata& other)
 
 void LSoundMetadata::AddMarker(const MarkerRecord& marker)
 {
+    if (m_markerPlaces.size() >= kMostMarkers)
+        return;
     const bool inFrames = marker.positionType != MarkerPositionType::Milliseconds;
     if (inFrames && marker.sampleRate != ParseInt(Get(kMarkerSampleRate)))
         return;

@@ -41,7 +41,8 @@ public:
 
     const LStringMap& Tags() const { return m_tags; }
 
-    // Ignores a marker that is there already, and one in frames of another rate than SetMarkerSampleRate's.
+    // Ignores a marker that is there already, one in frames of another rate than SetMarkerSampleRate's, and those
+    // past the 99 that a track could use.
     void AddMarker(const MarkerRecord& marker);
     // The readers keep a file's markers with its tags, though no disc carries them yet; this reads them back.
     std::vector<MarkerRecord> GetMarkers() const;

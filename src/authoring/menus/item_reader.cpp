@@ -1,6 +1,7 @@
 #include "authoring/menus/item_reader.h"
 
 #include "base/file_system.h"
+#include "image/buffer/scale.h"
 #include "image/codecs/image_file.h"
 
 namespace tolvane {
@@ -146,11 +147,11 @@ size_t MenuItemReader::ReadButtons(const LXmlNode& parent, DvdMenuPgc& page, int
 void MenuItemReader::ReadItem(const LXmlNode& element, DvdMenuItem& item, std::string_view defaultText, bool wide,
                               Position position)
 {
-    if (const LXmlNode* image = element.FindChild("image"); image && !image->GetAttribute("file").empty())
-        item.image = m_files.GetPicture(image->GetAttribute("file"));
     if (const LXmlNode* label = element.FindChild("label"))
         ReadLabel(*label, item, defaultText);
     ReadGeometry(element, item, wide, position);
+    if (const LXmlNode* image = element.FindChild("image"); image && !image->GetAttribute("file").empty())
+        item.image = m_files.GetPicture(image->GetAttribute("file"), {item.width, item.height});
 }
 
 void MenuItemReader::ReadLabel(const LXmlNode& label, DvdMenuItem& item, std::string_view defaultText)
@@ -196,15 +197,23 @@ void MenuItemReader::ReadGeometry(const LXmlNode& element, DvdMenuItem& item, bo
         item.font.SetSize(int(item.font.GetSizePixels() * scale.factor));
 }
 
-std::shared_ptr<const LImageBuffer> TemplateFiles::GetPicture(std::string_view file)
+std::shared_ptr<const LImageBuffer> TemplateFiles::GetPicture(std::string_view file, LSize drawn)
 {
-    const auto [entry, isNew] = m_pictures.try_emplace(std::string(file));
-    if (!isNew)
+    const auto [entry, isNew] = m_pictures.try_emplace(PictureKey{std::string(file), drawn.width, drawn.height});
+    if (!isNew || !m_unusablePictures.insert(std::string(file)).second)
         return entry->second;
     const std::string path = m_source.FindFile(file);
-    auto picture = std::make_shared<LImageBuffer>();
-    if (IsTemplateFileSized(path) && LoadImageFile(*picture, path) != 0) {
+    LImageBuffer read;
+    if (IsTemplateFileSized(path) && LoadImageFile(read, path) != 0) {
+        // A button shows a photograph in a few hundred pixels: only those are kept, for as long as its pages are.
+        const LSize kept{std::clamp(drawn.width, 1, read.GetWidth()), std::clamp(drawn.height, 1, read.GetHeight())};
+        auto picture = std::make_shared<LImageBuffer>();
+        if (kept == read.GetSize())
+            *picture = std::move(read);
+        else if (!ResizeImage(read, *picture, kept.width, kept.height, false, ResizeFilter::Linear))
+            *picture = {};
         entry->second = std::move(picture);
+        m_unusablePictures.erase(std::string(file));
     } else {
         const std::string named = m_source.NameUnusableFile(file, path);
         Note(FormatString("The picture %s of the menu template %s, so its items are drawn without it.",

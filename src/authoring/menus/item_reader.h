@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 
 namespace tolvane {
@@ -18,8 +19,8 @@ class TemplateFiles {
 public:
     explicit TemplateFiles(const MenuTemplate& source) : m_source(source) {}
 
-    // Null, and said once, when the file cannot be shown.
-    std::shared_ptr<const LImageBuffer> GetPicture(std::string_view file);
+    // At no more than the size that it is drawn at. Null, and said once, when the file cannot be shown.
+    std::shared_ptr<const LImageBuffer> GetPicture(std::string_view file, LSize drawn);
     std::shared_ptr<const MenuBackground> GetBackground(const std::string& path);
     // The font of a <label>; its file is registered once, and said once when it gives no font.
     LGuiFont GetFont(const LXmlNode& label);
@@ -33,9 +34,11 @@ public:
 
 private:
     using FontKey = std::tuple<std::string, std::string, int, bool, bool, bool>;
+    using PictureKey = std::tuple<std::string, int, int>; // the name in the template, and the size drawn at
 
     const MenuTemplate& m_source;
-    std::map<std::string, std::shared_ptr<const LImageBuffer>> m_pictures; // by the name in the template
+    std::map<PictureKey, std::shared_ptr<const LImageBuffer>> m_pictures;
+    std::set<std::string> m_unusablePictures; // said already
     std::map<std::string, std::shared_ptr<const MenuBackground>> m_backgrounds;
     std::map<std::string, bool> m_fontFiles; // whether each gives a font
     std::map<FontKey, LGuiFont> m_fonts;

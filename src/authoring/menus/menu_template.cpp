@@ -94,7 +94,7 @@ TemplateOutcome TemplateOutcome::Failure(std::string problem)
 bool MenuTemplate::Load(std::string folder)
 {
     m_folder = std::move(folder);
-    m_root = LoadXmlFile(PathCombine(m_folder, kTemplateFileName), kTemplateLimits).root.value_or(LXmlNode{});
+    m_root = LoadXmlFile(PathCombine(m_folder, kTemplateFileName), kTemplateReading).root.value_or(LXmlNode{});
     return IsLoaded();
 }
 
@@ -237,7 +237,10 @@ TemplateOutcome MenuTemplate::SaveCurrent() const
     SetChildText(saved, "name", kCurrentTemplateName);
     if (!saved.FindChild("BaseFolder"))
         saved.AddChild("BaseFolder", m_folder);
-    if (const std::string path = PathCombine(current, kTemplateFileName); !WriteWholeFile(path, saved.WriteDocument()))
+    // Without indenting, as a project is written: laid out, a template of many small elements would take more than
+    // a template may hold, and could not be read back.
+    if (const std::string path = PathCombine(current, kTemplateFileName);
+        !WriteWholeFile(path, saved.WriteDocument(-1)))
         return failure("%s cannot be written", path);
     return {};
 }

@@ -17,13 +17,30 @@ inline constexpr std::string_view kCurrentTemplateName = "Current";
 // to be copied and read whole. A larger one is neither copied nor read, as if it were missing.
 inline constexpr uint64_t kLargestTemplateFileBytes = uint64_t{64} << 20;
 
-// What a template.xml is read with, also in a project: no more <menu> elements than the main menu and the menus of
-// all titles can hold pages, and no more <button> elements in one element than a page offers. Those past it are only
-// counted, so that the notes on what is left out give the template's own numbers.
-inline constexpr XmlChildLimit kTemplateLimits[] = {
+// The elements of a template.xml that are read, also in a project; nothing else of the file is kept. No more <menu>
+// elements than the main menu and the menus of all titles can hold pages, no more <button> elements in one element
+// than a page offers, and of those that are read by name only the first. Those past a limit are only counted, so that
+// the notes on what is left out give the template's own numbers.
+inline constexpr XmlChildLimit kTemplateElements[] = {
     {.name = "menu", .most = kMaxMenuPages * (LMovieManager::kMaxTitles + 1)},
     {.name = "button", .most = kMaxMenuButtons},
+    {.name = "text", .most = SIZE_MAX},
+    {.name = "title", .most = 1},
+    {.name = "name", .most = 1},
+    {.name = "description", .most = 1},
+    {.name = "type", .most = 1},
+    {.name = "icon", .most = 1},
+    {.name = "BaseFolder", .most = 1},
+    {.name = "background", .most = 1},
+    {.name = "image", .most = 1},
+    {.name = "label", .most = 1},
+    {.name = "command", .most = 1},
+    {.name = "xpos", .most = 1},
+    {.name = "ypos", .most = 1},
+    {.name = "width", .most = 1},
+    {.name = "height", .most = 1},
 };
+inline constexpr XmlKeep kTemplateReading{.limits = kTemplateElements, .onlyLimited = true};
 
 // A regular file of at most kLargestTemplateFileBytes.
 bool IsTemplateFileSized(const std::string& path);

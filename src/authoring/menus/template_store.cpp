@@ -8,7 +8,7 @@ namespace tolvane {
 namespace {
 
 constexpr std::string_view kTemplatesItem = "templates";
-constexpr std::string_view kProjectElement = "MenuTemplate";
+constexpr std::string_view kProjectElement = kProjectTemplateElements[0].name;
 
 // Anyone can have written a project, so its folder must be a template's. A project from another user or computer has
 // our own template of that name to go by.

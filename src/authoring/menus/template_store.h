@@ -17,6 +17,12 @@ std::vector<MenuTemplate> LoadMenuTemplates();
 // false when it cannot be built.
 TemplateOutcome BuildCurrentMenuPages(LMovieManager& manager);
 
+// The elements that hold the working copy in a project: <MenuTemplate><template>...</template></MenuTemplate>.
+inline constexpr XmlChildLimit kProjectTemplateElements[] = {
+    {.name = "MenuTemplate", .most = 1},
+    {.name = "template", .most = 1},
+};
+
 // Adds <MenuTemplate> to a project's root element, provided that there is a working copy.
 void WriteProjectMenuTemplate(LXmlNode& project);
 

@@ -161,6 +161,13 @@ int LMessageBox::Run()
         if (number == escape)
             alert.setEscapeButton(added[number - 1]);
     }
+    // Qt ends a box by Escape or its close box only through a button: this one is never seen.
+    QPushButton* closer = nullptr;
+    if (escapeButton == kEscapeCloses) {
+        closer = alert.addButton(QString(), QMessageBox::RejectRole);
+        closer->hide();
+        alert.setEscapeButton(closer);
+    }
     QPushButton* preferred = added[size_t(std::clamp(defaultButton, 1, 3) - 1)];
     alert.setDefaultButton(preferred ? preferred : added[0]);
 
@@ -183,6 +190,8 @@ int LMessageBox::Run()
 
     if (alert.checkBox())
         suppressed = alert.checkBox()->isChecked();
+    if (closer && (!alert.clickedButton() || alert.clickedButton() == closer))
+        return 0;
     if (!alert.clickedButton())
         return escape > 0 && added[1] ? escape : kEndedWithoutButton;
     return static_cast<int>(std::ranges::find(added, alert.clickedButton()) - added.begin()) + 1;

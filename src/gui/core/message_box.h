@@ -18,7 +18,8 @@ struct LMessageBox {
     {}
 
     // Returns the button that was pressed: 1, 2 or 3. Return presses the focused one, at first the default one. Escape
-    // and the close box press the only one, or the escape button, and otherwise do nothing.
+    // and the close box press the only one, or the escape button, or return 0 for kEscapeCloses, and otherwise do
+    // nothing.
     int Run();
 
     // True for the first button. The second is the one that backs out.
@@ -34,7 +35,10 @@ struct LMessageBox {
     std::string caption;
     std::array<std::string, 3> buttons{"OK"}; // an empty title is no button
     AlertStyle style = AlertStyle::Informational;
-    int escapeButton = 0;  // the button that backs out, if there is one
+    // Escape and the close box end the box without pressing any of its buttons, and Run returns 0.
+    static constexpr int kEscapeCloses = -1;
+
+    int escapeButton = 0;  // the button that backs out, if there is one, or kEscapeCloses
     int defaultButton = 1; // the one that has the keyboard at first: where a slip of Return would do harm, not that one
 
     bool coversOwner = false; // at least as wide as the owner's window, so that nothing of it shows beside the box

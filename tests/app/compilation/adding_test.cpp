@@ -206,6 +206,37 @@ TEST_F(Adding, ADamagedFileIsToldAsDamaged)
     EXPECT_EQ(adder.DamagedFileCount(), 2);
 }
 
+// A track that fills the sectors of the shortest track on a CD keeps the length of its sound in every container, so
+// that it joins the next without silence; one second of sound is filled up to that shortest track.
+TEST_F(Adding, ATrackIsAsLongAsItsSoundUnlessACdNeedsMore)
+{
+    constexpr int64_t kJustUnderFourSeconds = 4 * 44'100 - 12;
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-af",
+             "atrim=end_sample=176388", "-ac", "2", "-c:a", "pcm_s16le", "tone.wav"});
+    RunTool({"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "second.wav", "synth", "1", "sine", "440"});
+    const struct {
+        const char* name;
+        LStringList command;
+        int64_t frames; // on the disc
+    } kTracks[] = {
+        {"tone.aif", {"sox", "tone.wav", "tone.aif"}, kJustUnderFourSeconds},
+        {"tone.tta", {"ffmpeg", "-v", "error", "-i", "tone.wav", "tone.tta"}, kJustUnderFourSeconds},
+        {"tone.mka", {"ffmpeg", "-v", "error", "-i", "tone.wav", "-c:a", "flac", "tone.mka"}, kJustUnderFourSeconds},
+        {"tone.oga", {"flac", "-s", "--ogg", "tone.wav", "-o", "tone.oga"}, kJustUnderFourSeconds},
+        {"tone.wav", {"true"}, kJustUnderFourSeconds},
+        {"second.mka", {"ffmpeg", "-v", "error", "-i", "second.wav", "-c:a", "flac", "second.mka"}, 4 * 44'100},
+    };
+    for (const auto& [name, command, frames] : kTracks) {
+        SCOPED_TRACE(name);
+        RunTool(command);
+        compilation.Clear();
+        adder.AddFiles({TestPath(name)});
+        ASSERT_EQ(compilation.RowCount(), 1);
+        const LAudioCDTrack& track = compilation.Tracks()[0].track;
+        EXPECT_EQ(track.lengthOverride > 0 ? track.lengthOverride : track.source->GetLength(), frames);
+    }
+}
+
 // A hybrid WavPack file in a folder is one track, its correction file read with it; alone, the correction file is no
 // sound, and not damaged sound.
 TEST_F(Adding, AWavPackCorrectionFileIsReadWithItsHybridFile)

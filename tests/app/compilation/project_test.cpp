@@ -266,6 +266,17 @@ TEST_F(Project, MoreTitlesThanADiscHoldsAreRefusedBeforeAnyFileIsOpened)
     EXPECT_TRUE(Open("1", listOf(99, TestPath("gone.mp4")))) << "as many as a disc holds";
 }
 
+// A project is held in memory only for what its reader takes from it, whatever else the file repeats.
+TEST_F(Project, WhatItHoldsWithoutUseIsNotKept)
+{
+    const std::string flood = ReplaceAll(std::string(5'000'000, '.'), ".", "<z/>");
+    const std::string file = WriteTestFile("kept", "x");
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        return Open("7", FormatString("<File name=\"kept\">%s</File>%s", file, flood)) &&
+               Entries() == LStringList{"kept"};
+    }));
+}
+
 // Its folders alone would be a disc that holds nothing the project meant.
 TEST_F(Project, OneWhoseFilesAreAllMissingBringsNotEvenTheirFolders)
 {

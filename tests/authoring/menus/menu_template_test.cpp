@@ -272,6 +272,84 @@ TEST(MenuLayout, AHugeTemplateTakesNoMoreMemoryThanADiscCanUse)
     }));
 }
 
+// What the builder does not read of a template.xml is not kept, however much of it the file repeats, and the working
+// copy is no larger than the file that it was made from, but for the few lines that it adds.
+TEST(MenuLayout, WhatATemplateRepeatsWithoutUseCostsNeitherMemoryNorTheWorkingCopy)
+{
+    for (const char* name : {"gradient.jpg", "gradient_button.png"})
+        WriteTestFile(FormatString("flood/%s", name), ReadBytes(PathCombine(Installed("gradient").GetFolder(), name)));
+    struct Case {
+        const char* repeated;
+        const char* where; // the repeated element goes in front of this
+        int times;
+    };
+    // Each would take well over the 800 MB of the check if it were kept.
+    const Case cases[] = {
+        {"<z/>", "</template>", 5'000'000},
+        {"<xpos>1</xpos>", "</button>", 2'000'000},
+        {"<menu/>", "</template>", 3'000'000},
+    };
+    for (const Case& each : cases) {
+        std::string xml = R"(<template><type>2</type><menu><background file="./gradient.jpg"/>)"
+                          R"(<button><image file="./gradient_button.png"/><label>Play</label><command>play</command>)"
+                          R"(<xpos>220</xpos></button></menu></template>)";
+        std::string repeated;
+        for (int time = 0; time < each.times; ++time)
+            repeated += each.repeated;
+        xml.insert(xml.find(each.where), repeated);
+        repeated = {};
+        const std::string source = WriteTestFile("flood/template.xml", xml);
+        xml = {};
+        // What the copy adds of its own: the XML declaration, its name and the folder that it came from.
+        const uint64_t extra = 100 + TestPath("flood").size();
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const LMovieAuthor disc = MakeDisc(1);
+            const MenuTemplate flood(TestPath("flood"));
+            const TemplateOutcome built = flood.BuildPages(*disc.GetManager());
+            const DvdMenuPgc* page = GetMenuPageByIndex(*disc.GetManager(), 0);
+            return built && page && page->buttons.size() == 1 && page->buttons[0].x == 220 && flood.SaveCurrent() &&
+                   GetFileSize(PathCombine(GetCurrentTemplateFolder(), kTemplateFileName)) <=
+                       *GetFileSize(source) + extra &&
+                   BuildCurrentMenuPages(*disc.GetManager());
+        })) << each.repeated;
+    }
+}
+
+// A button's picture is kept at the size that it is drawn at, so that the memory of a menu does not grow with the
+// pictures of its pages: forty photographs of 3000 x 3000 would take 1.4 GB as they were read.
+TEST(MenuLayout, ButtonPicturesAreKeptAtTheSizeTheyAreDrawnAt)
+{
+    WriteTestFile("many/gradient.jpg", ReadBytes(PathCombine(Installed("gradient").GetFolder(), "gradient.jpg")));
+    RunTool({"convert", "-size", "3000x3000", "xc:#ff8000", TestPath("many/0.png")});
+    constexpr int kPages = 40;
+    std::string xml = "<template><type>2</type>";
+    for (int page = 0; page < kPages; ++page) {
+        if (page > 0)
+            std::filesystem::copy_file(TestPath("many/0.png"), TestPath(FormatString("many/%d.png", page)));
+        xml += FormatString(R"(<menu><background file="./gradient.jpg"/><button><image file="./%d.png"/>)"
+                            "<xpos>100</xpos><ypos>100</ypos><width>200</width><height>50</height></button></menu>",
+                            page);
+    }
+    WriteTestFile("many/template.xml", xml + "</template>");
+
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        const LMovieAuthor disc = MakeDisc(1);
+        const TemplateOutcome built = MenuTemplate(TestPath("many")).BuildPages(*disc.GetManager());
+        if (!built || !built.GetNotes().empty() || CountMenuPages(*disc.GetManager()) != kPages)
+            return false;
+        for (int page = 0; page < kPages; ++page) {
+            const DvdMenuItem& button = GetMenuPageByIndex(*disc.GetManager(), page)->buttons.at(0);
+            LImageBuffer drawn;
+            GetMenuPageByIndex(*disc.GetManager(), page)->Render(drawn, "VideoOutput");
+            const Argb middle = drawn.GetPixel(button.x + button.width / 2, button.y + button.height / 2);
+            if (!button.image || button.image->GetSize() != LSize{button.width, button.height} ||
+                (middle & 0xFFFFFF) != 0xFF8000)
+                return false;
+        }
+        return true;
+    }));
+}
+
 // A file that cannot be shown leaves its item bare, and is named once, however many items name it.
 TEST(MenuTemplates, SayWhichFileLeavesAnItemBare)
 {
