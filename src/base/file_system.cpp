@@ -182,9 +182,17 @@ bool CreateFolderRecursive(const std::string& path, FolderAccess access)
 {
     if (path.empty() || IsFolder(path))
         return !path.empty();
-    CreateFolderRecursive(GetFolderPath(path), access);
-    return mkdir(path.c_str(), access == FolderAccess::Private ? S_IRWXU : ACCESSPERMS) == 0 ||
-           (errno == EEXIST && IsFolder(path));
+    // A folder above that cannot be made gives the reason, not the "No such file or directory" of the next one.
+    if (const std::string parent = GetFolderPath(path); !parent.empty() && !CreateFolderRecursive(parent, access))
+        return false;
+    if (mkdir(path.c_str(), access == FolderAccess::Private ? S_IRWXU : ACCESSPERMS) == 0)
+        return true;
+    if (errno == EEXIST) {
+        if (IsFolder(path))
+            return true;
+        errno = ENOTDIR; // a file is in its place
+    }
+    return false;
 }
 
 bool DeleteFile(const std::string& path)

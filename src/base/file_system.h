@@ -68,7 +68,7 @@ std::optional<LStringList> ListFolder(const std::string& folder);
 
 enum class FolderAccess { Default, Private };
 
-// True when the folder exists afterwards.
+// True when the folder exists afterwards; otherwise errno tells why the first folder that was missing is not there.
 bool CreateFolderRecursive(const std::string& path, FolderAccess access = FolderAccess::Default);
 
 // True when nothing is there afterwards. Links are deleted, never followed.

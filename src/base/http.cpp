@@ -48,6 +48,9 @@ public:
 
     CURL* Handle() const { return m_curl.get(); }
 
+    // What comes back is the answer to what is sent, and is named so where it is too large.
+    void SetSending() { m_sends = true; }
+
     template <typename T>
     void Set(CURLoption option, T value)
     {
@@ -124,7 +127,8 @@ private:
     std::string DescribeFailure(int status, bool tooLong) const
     {
         if (tooLong || m_code == CURLE_FILESIZE_EXCEEDED)
-            return FormatString("it is larger than the %s allowed", DescribeByteCount(m_maxBytes));
+            return FormatString("%s is larger than the %s allowed", m_sends ? "the server's answer" : "it",
+                                DescribeByteCount(m_maxBytes));
         switch (m_code) {
         case CURLE_OK:
         case CURLE_HTTP_RETURNED_ERROR:
@@ -161,6 +165,7 @@ private:
     int m_stallMs;
     int m_deadlineMs;
     CURLcode m_code = CURLE_OK;
+    bool m_sends = false;
 };
 
 } // namespace
@@ -185,6 +190,7 @@ HttpResponse HttpGetToBuffer(LTaskContext& task, const std::string& url, size_t 
 HttpResponse HttpPostForm(LTaskContext& task, const std::string& url, const std::string& form, int timeoutMs)
 {
     Transfer transfer(url, timeoutMs, {kMaxReplyBytes, timeoutMs});
+    transfer.SetSending();
     transfer.Set(CURLOPT_POSTFIELDS, form.c_str());
     return transfer.RunIntoBuffer(task);
 }
@@ -193,6 +199,7 @@ HttpResponse HttpPostMultipartFile(LTaskContext& task, const std::string& url, c
                                    const std::string& fileName, const std::string& contentType, int timeoutMs)
 {
     Transfer transfer(url, timeoutMs, {kMaxReplyBytes, timeoutMs});
+    transfer.SetSending();
     const CHandle<curl_mime, curl_mime_free> form(curl_mime_init(transfer.Handle()));
     curl_mimepart* part = curl_mime_addpart(form.get());
     if (curl_mime_filedata(part, path.c_str()) != CURLE_OK)

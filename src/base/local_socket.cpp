@@ -128,6 +128,10 @@ LPipeSocket::~LPipeSocket()
 // Whoever holds the lock owns the name, so a socket file found under the lock is one that a crash left behind.
 bool LPipeSocket::Listen()
 {
+    if (!CreateFolderRecursive(GetFolderPath(m_path), FolderAccess::Private)) {
+        m_failure = errno;
+        return false;
+    }
     Descriptor claim(open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kOwnerOnly));
     if (!claim) {
         m_failure = errno;

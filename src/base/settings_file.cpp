@@ -144,7 +144,7 @@ bool SettingsFile::Change(const std::function<void(Sections&)>& change)
 {
     // The lock is on the folder, because every write puts a new file in the old one's place.
     const std::string folder = GetFolderPath(m_path);
-    CreateFolderRecursive(folder, FolderAccess::Private);
+    const int folderError = CreateFolderRecursive(folder, FolderAccess::Private) ? 0 : errno;
     const Descriptor lock = LockFolder(folder);
 
     // Two versions written within one clock tick can look alike, so what is cached cannot be trusted here.
@@ -162,6 +162,9 @@ bool SettingsFile::Change(const std::function<void(Sections&)>& change)
     if (text.size() > kMostBytes) {
         m_isStored = false;
         why = FormatString("they would be larger than %s", DescribeByteCount(kMostBytes));
+    } else if (folderError != 0) {
+        m_isStored = false;
+        why = SystemErrorText(folderError);
     } else {
         FileWriter file(m_path, FileWriter::Mode::Replace);
         file.Write(text);

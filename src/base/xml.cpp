@@ -8,6 +8,7 @@
 #include "base/system_info.h"
 #include "base/text.h"
 
+#include <cerrno>
 #include <climits>
 #include <new>
 
@@ -321,7 +322,8 @@ XmlParseResult LoadXmlFile(const std::string& path, XmlKeep keep)
     // file itself is held.
     const uint64_t bytesPerFileByte = keep.limits.empty() ? 20 : 2;
 
-    if (!FileExists(path))
+    // Any other reason, such as a loop of links, is told by the opening.
+    if (!FileExists(path) && (errno == ENOENT || errno == ENOTDIR))
         return {.error = FormatString("File does not exist: %s", EscapeName(path))};
     if (GetFileSize(path).value_or(0) > GetUsableMemory() / bytesPerFileByte)
         return {.error = "Conversion failed. Low memory. The file is too large to convert."};

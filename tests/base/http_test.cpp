@@ -117,6 +117,13 @@ TEST(Http, PostsFormsAndFiles)
     EXPECT_EQ(server.Requests()[0].body, "a=1&b=2");
     EXPECT_THAT(server.Requests()[1].body,
                 HasSubstr("name=\"file\"; filename=\"a.log\"\r\nContent-Type: text/plain\r\n\r\nDUMP\r\n"));
+
+    // What is too large is the server's answer, not what was sent.
+    server.Serve("/endless", {.body = std::string((1 << 20) + 1, 'x'), .sendsLength = false});
+    for (const HttpResponse& response :
+         {HttpPostForm(task, server.Host() + "/endless", "a=1"),
+          HttpPostMultipartFile(task, server.Host() + "/endless", TestPath("a"), "a.log", "text/plain")})
+        EXPECT_EQ(response.failure, "the server's answer is larger than the 1 MiB allowed");
 }
 
 TEST(Http, RefusesACertificateThatNobodyVouchesFor)

@@ -29,6 +29,7 @@ namespace tolvane::test {
 namespace {
 
 using testing::AllOf;
+using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -1414,6 +1415,27 @@ TEST_F(CommandLine, AnExitThatTheUserOfTheWindowRefusesFailsTheLine)
     EXPECT_TRUE(desktop.HasWindow("Tolvane by Qor Software - Untitled.tvp"));
 }
 
+// A line that waited behind the box which ended the program is told so in the words of every other such answer.
+TEST_F(CommandLine, ALineThatWaitsWhenTheWindowClosesIsToldTolvaneEnded)
+{
+    const Desktop desktop;
+    const GalleryRun window =
+        desktop.Start({BuildPath("bin/tolvane"), "-type", "datadvd", "-label", "USER", WriteTestFile("mine", "x")});
+    ASSERT_TRUE(WaitUntil([] { return GetSetting("Settings", "DataDVD") == "USER"; }));
+    Launch script({"-hide", "-exit"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane")); // Confirm Exit
+    Launch waiting({"-hide", "-type", "datacd", "-file", WriteTestFile("other", "y")});
+    ASSERT_TRUE(WaitUntil([&] {
+        return TryTool({"ls", "-l", FormatString("/proc/%d/fd", waiting.Id())}).output.find("socket:") !=
+               std::string::npos;
+    }));
+    desktop.SaveScreenshot(TestPath("confirm-exit.png"));
+    ASSERT_TRUE(desktop.PressUntil("alt+d", "Tolvane", [&] { return !script.IsRunning(); })); // Don't Save
+    EXPECT_EQ(script.Status(), 0);
+    EXPECT_EQ(waiting.Status(), 1);
+    EXPECT_THAT(waiting.Errors(), HasSubstr("Tolvane ended before it carried out this command line."));
+}
+
 TEST_F(CommandLine, AHiddenRunWhoseOnlyLineIsRefusedEnds)
 {
     Launch run({"-hide", "-brun"});
@@ -1429,6 +1451,23 @@ TEST_F(CommandLine, AnInstanceWithoutASocketSaysSo)
     Launch run({"-hide", "-exit"}, {{"HOME", TestPath("home")}, {"XDG_RUNTIME_DIR", ""}});
     EXPECT_EQ(run.Status(), 0);
     EXPECT_THAT(run.Errors(), HasSubstr("cannot make its socket"));
+}
+
+// A home that cannot be written to is named as such by each of the files that Tolvane keeps in it.
+TEST_F(CommandLine, AReadOnlyHomeIsToldAsSuch)
+{
+    if (TryTool({"unshare", "-rm", "true"}).exitCode != 0)
+        GTEST_SKIP() << "no mount namespace";
+    const std::string home = TestPath("home");
+    ASSERT_TRUE(CreateFolderRecursive(home));
+    Launch run({"-hide", "-exit", "-label", "CHANGED"}, {{"HOME", home}, {"XDG_RUNTIME_DIR", ""}},
+               {.shell = R"(exec unshare -rm sh -c 'mount --bind -o ro "$HOME" "$HOME" && exec "$0" "$@"' "$0" "$@")"});
+    EXPECT_EQ(run.Status(), 0);
+    const std::string errors = run.Errors();
+    for (const char* message :
+         {"cannot keep its settings", "cannot copy all its shared files", "cannot make its socket"})
+        EXPECT_THAT(errors, ContainsRegex(std::string(message) + "[^\n]*: Read-only file system")) << message;
+    EXPECT_THAT(errors, Not(HasSubstr("No such file or directory")));
 }
 
 // The instance stops, and a launch does not wait for it for ever.

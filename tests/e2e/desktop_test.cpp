@@ -390,6 +390,62 @@ TEST_F(DesktopJourney, TheTreeShowsNamesAsTheyAreAndABurnSaysWhatTheDiscMakesOfT
     EXPECT_THAT(listing, AllOf(HasSubstr("Path = badÿþname.txt\n"), HasSubstr("Path = new_line.txt\n")));
 }
 
+// A file manager may name this computer as the host of a dropped file; a file of another host is not this one's file
+// of that path.
+TEST_F(DesktopJourney, ADroppedFileOfAnotherHostIsRefusedByName)
+{
+    const std::string untitled = "Tolvane by Qor Software - Untitled.tvp";
+    const std::string here = WriteTestFile("here.txt", "here");
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow(untitled));
+    const PixelPoint dropPoint = At(kEmptyTreeSpace);
+    const GalleryRun source = desktop.StartGallery(
+        "opengl", {{"GALLERY_DRAGGED_URIS", "file://otherhost/etc/passwd\r\nfile://localhost" + here + "\r\n"}});
+    desktop.Drag(At({100, 60}), dropPoint);
+    desktop.Click(dropPoint);
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane")); // "File ignored", naming it
+    desktop.SaveScreenshot(TestPath("refused.png"));
+    KeysFor({"Return"}, untitled);
+    SaveProjectAs("dropped.tvp");
+    const std::string project = ReadText(TestPath("dropped.tvp"));
+    EXPECT_THAT(project, HasSubstr(here));
+    EXPECT_THAT(project, Not(HasSubstr("/etc/passwd")));
+}
+
+// Too much for the disc in the drive is asked about once: the burn dialog settles on that same disc.
+TEST_F(DesktopJourney, TooMuchForTheDiscIsAskedAboutOnce)
+{
+    SimulatedDrive drive("A", "CD-R");
+    const std::string big = WriteTestFile("big", "");
+    std::filesystem::resize_file(big, 900'000'000);
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "datacd", big});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    KeysFor({"ctrl+x"}, "Tolvane"); // Disc Capacity Exceeded
+    desktop.SaveScreenshot(TestPath("exceeded.png"));
+    KeysFor({"Return"}, "Burn CD (ISO)");
+    Keys({"Return"});
+    const bool explained = desktop.WaitForActiveWindow("Burning Errors");
+    desktop.SaveScreenshot(TestPath("after.png"));
+    EXPECT_TRUE(explained) << "the keyboard is with \"" << desktop.GetActiveWindowTitle() << '"';
+    EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
+// The title spells a project's name as the tree does: its direction controls and line breaks do not act.
+TEST_F(DesktopJourney, TheTitleSpellsTheProjectsNameAsItIs)
+{
+    const std::string file = WriteTestFile("a.txt", "a");
+    for (const auto& [name, shown] : {std::pair<std::string, std::string>{"evil\u202eexe.tvp", "evil\\u202eexe.tvp"},
+                                      {"two\nlines.tvp", "two\\x0alines.tvp"}}) {
+        const std::string project = WriteTestFile(
+            name, FormatString(R"(<TolvaneProject type="3"><File name="a.txt">%s</File></TolvaneProject>)", file));
+        const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), project});
+        ASSERT_TRUE(
+            WaitUntil([&] { return desktop.GetActiveWindowTitle().starts_with("Tolvane by Qor Software - "); }));
+        desktop.SaveScreenshot(TestPath(FormatString("title-%zu.png", name.size())));
+        EXPECT_EQ(desktop.GetActiveWindowTitle(), "Tolvane by Qor Software - " + shown);
+    }
+}
+
 // A busy window takes no line, but a launch from the desktop does not stay behind with a box of its own: a plain one
 // brings the window forward, and one whose line is dropped says so and ends.
 TEST_F(DesktopJourney, ALaunchDuringABurnEndsAtOnce)

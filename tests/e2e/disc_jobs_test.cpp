@@ -1,6 +1,7 @@
 // Hidden runs in which the disc has to be changed, the drive fails, or the program is killed.
 #include "base/file_system.h"
 #include "base/folders.h"
+#include "base/interruption.h"
 #include "base/settings.h"
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
@@ -287,6 +288,27 @@ TEST(InterruptedRun, SaysTheDiscWasNotWrittenWhenEndedBeforeWriting)
     EXPECT_EQ(run.WaitForStatus(), 128 + SIGTERM);
     EXPECT_THAT(run.ReadErrors(), HasSubstr("Ended by SIGTERM - the disc was not written to"));
     EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
+// A file that is decoded as it is burned stops being read when the signal comes; that is the signal's doing, not the
+// file's.
+TEST(InterruptedRun, NamesTheSignalWhileADecodedTrackIsWritten)
+{
+    struct Case {
+        std::string_view file;
+        int signal;
+    };
+    for (const auto& [file, signal] :
+         {Case{"a.mp3", SIGTERM}, Case{"a.ogg", SIGINT}, Case{"a.m4a", SIGHUP}, Case{"a.opus", SIGTERM}}) {
+        SimulatedDrive drive("A", "CD-R");
+        HiddenRun run(drive, {"-type", "audio", "-file", MakeTone(file, 10 * 60), "-burn"});
+        ASSERT_TRUE(WaitUntil([&] { return drive.WasAskedToRecord(); })) << file;
+        run.SendSignal(signal);
+        EXPECT_EQ(run.WaitForStatus(), 128 + signal) << file;
+        const std::string errors = run.ReadErrors();
+        EXPECT_THAT(errors, HasSubstr(DescribeInterruption(signal) + " - the disc may be unusable")) << file;
+        EXPECT_THAT(errors, Not(HasSubstr("cannot be read"))) << file;
+    }
 }
 
 TEST(KilledRun, LeavesTheEarlierImage)

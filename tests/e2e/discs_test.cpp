@@ -328,6 +328,7 @@ TEST(CommandLineRun, ADamagedFileFailsItsLineWhateverElseIsOnIt)
         EXPECT_EQ(run.exitCode, 1) << run.errors;
         EXPECT_FALSE(drive.WasAskedToRecord());
         EXPECT_THAT(run.errors, Not(HasSubstr("missing an audio codec")));
+        EXPECT_THAT(run.errors, Not(HasSubstr("left out"))) << "the line fails instead";
         for (const std::string& path : damaged) {
             EXPECT_THAT(run.errors, testing::ContainsRegex(FormatString("%s[^\n]*damaged", path)));
             EXPECT_THAT(run.errors, Not(HasSubstr(path + ": cannot be converted")));
@@ -341,7 +342,7 @@ TEST(CommandLineRun, ADamagedFileFailsItsLineWhateverElseIsOnIt)
         SCOPED_TRACE(file.path);
         const std::string errors = expectFailure(
             {"-type", "audio", "-drive", drive.Name(), "-file", file.whole, "-file", file.path, "-burn"}, {file.path});
-        if (errors.find(file.path + " is damaged, so it is left out") != std::string::npos)
+        if (errors.find(file.path + " is damaged, so this command line fails") != std::string::npos)
             refusedOnAdding.push_back(file.path);
         WriteTestFile("mp3.tvp", MakeTrackList(25, {file.whole, file.path}));
         expectFailure({"-drive", drive.Name(), "-burn", "-load", TestPath("mp3.tvp")}, {file.path});

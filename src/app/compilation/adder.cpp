@@ -7,6 +7,7 @@
 #include "base/interruption.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
+#include "gui/core/drag_drop.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +22,8 @@ constexpr size_t kMostSkippedShown = 10;
 std::string WithOwnName(const std::string& path)
 {
     const std::string name = GetFileName(path);
-    if (path.starts_with('/') && !path.ends_with('/') && name != "." && name != "..")
+    if ((path.starts_with('/') && !path.ends_with('/') && name != "." && name != "..") ||
+        path.starts_with(kRemoteFilePrefix))
         return path;
     const std::string absolute = GetAbsolutePath(path);
     return IsSameFile(absolute, path) || !FileExists(path) ? absolute : GetRealPath(path);
@@ -187,6 +189,10 @@ AddResult Adder::AddFolderContents(LTaskContext& task, const SourceFile& folder,
 // Empty, with the reason noted, for what cannot go onto a disc.
 std::optional<SourceFile> Adder::Examine(const std::string& path)
 {
+    if (path.starts_with(kRemoteFilePrefix)) {
+        Skip(path, "a file of another computer");
+        return std::nullopt;
+    }
     const std::optional<FileInfo> info = GetFileInfo(path);
     if (!info)
         Skip(path, errno == ENOENT ? "not found" : SystemErrorText(errno)); // such as a path too long to be opened

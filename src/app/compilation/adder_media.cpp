@@ -2,6 +2,7 @@
 #include "app/compilation/audio_preparation.h"
 #include "app/compilation/mp3_conversions.h"
 #include "app/compilation/video_titles.h"
+#include "audio/readers/wavpack_reader.h"
 #include "audio/sources/sound_time.h"
 #include "audio/tags/sound_metadata.h"
 #include "base/path.h"
@@ -112,6 +113,12 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
         return AddResult::Stop;
     if (result == TaskResult::Failed && IsFoundDamaged(item.track.source))
         return RefuseDamaged(path);
+    // The sheet and the log of a rip beside its tracks are no sound, for which no codec is missing.
+    if (result == TaskResult::Failed && HasAnyExtension(path, {".cue", ".log"})) {
+        if (m_messages.IsQuiet())
+            Skip(path, kUnsupportedFile);
+        return AddResult::Skipped;
+    }
     if (result == TaskResult::Failed)
         return WarnAndSkip(FormatString(
             "The file %s cannot be opened as an audio file. Either you are missing an audio codec on your system, the "
@@ -192,9 +199,19 @@ AddResult Adder::WarnAndSkip(std::string text, std::string_view title)
 AddResult Adder::RefuseDamaged(const std::string& path)
 {
     ++m_damagedFiles;
-    std::string text = FormatString("The file %s is damaged, so it is left out: its sound fails the checks that its "
-                                    "format carries, or ends before the length that the file states.",
-                                    m_messages.Name(path));
+    const std::string correction = HasExtension(path, ".wv") ? FindDamagedCorrectionFile(path) : std::string();
+    // A hidden run burns no disc without a file that its line names.
+    const std::string_view outcome = m_messages.IsHidden() ? "so this command line fails and nothing is written"
+                                     : correction.empty()  ? "so it is left out"
+                                                           : "so that track is left out";
+    std::string text =
+        correction.empty()
+            ? FormatString("The file %s is damaged, %s: its sound fails the checks that its format carries, or ends "
+                           "before the length that the file states.",
+                           m_messages.Name(path), outcome)
+            : FormatString("The file %s, which makes %s whole, is damaged, %s: its sound fails the checks that its "
+                           "format carries.",
+                           m_messages.Name(correction), m_messages.Name(path), outcome);
     if (m_messages.IsQuiet()) {
         m_messages.Log(text);
         return AddResult::Skipped;

@@ -243,7 +243,12 @@ private:
 
     bool ConfirmOverCapacity()
     {
-        return m_messages.IsHidden() ? DecideOverCapacity() : m_messages.Confirm(MakeOverCapacityQuestion(m_type));
+        if (m_messages.IsHidden())
+            return DecideOverCapacity();
+        const bool goOn = m_messages.Confirm(MakeOverCapacityQuestion(m_type));
+        if (goOn)
+            m_agreedCapacity = m_host.GetDiscFigures().capacityExactly;
+        return goOn;
     }
 
     // Nobody can be asked, so the run says what it does. An image is a file, which can be written whatever its size;
@@ -281,6 +286,9 @@ private:
             return true;
         if (m_messages.IsHidden())
             return DecideOverCapacity();
+        // The user has said to go on over the capacity of this very disc: asking again would tell nothing new.
+        if (m_agreedCapacity == m_host.GetDiscFigures().capacityExactly)
+            return true;
         return m_messages.Confirm({
             .text = "The data to be burned appears to be greater than the space available on the disc.  This could "
                     "cause the disc to be unusable.\r\n\r\nDo you want to continue with burning the disc or make "
@@ -317,6 +325,7 @@ private:
     std::string m_imagePath;
     bool m_asksForTarget;
     std::optional<bool> m_overCapacityDecision;
+    std::optional<std::string> m_agreedCapacity; // that the user of the window has agreed to go over
 };
 
 } // namespace

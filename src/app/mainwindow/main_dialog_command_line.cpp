@@ -278,7 +278,7 @@ void MainDialog::AnswerQuitLines(bool quitting)
 void MainDialog::DropHeldLines()
 {
     for (const HeldLine& held : std::exchange(m_heldLines, {}))
-        held.reply.Send({.status = kFailureStatus, .text = "Tolvane closed before it carried out this command line."});
+        held.reply.Send({.status = kFailureStatus, .text = std::string(kInstanceEndedText)});
 }
 
 // Selects the recorder that the line names. A name that no recorder has is the path of an image, which is returned;

@@ -164,7 +164,7 @@ void MainDialog::OnDropFiles(const DraggedFileList& paths)
         return;
     RunOperation([&] {
         for (const std::string& path : paths) {
-            if (!path.ends_with(kProjectExtension))
+            if (!path.ends_with(kProjectExtension) || path.starts_with(kRemoteFilePrefix))
                 continue;
             if (m_messages.Confirm(
                     {.text = "This file appears to be an Tolvane Project.  Do you want to load it as a project?",

@@ -218,7 +218,7 @@ std::optional<int> ApplicationRun::HandOverToRunningInstance()
     case EndedMeanwhile:
         if (IsInterrupted())
             return ReportInterruption();
-        return Fail("Tolvane ended before it carried out this command line.");
+        return Fail(kInstanceEndedText);
     case Interrupted:
         return Fail(FormatString("%s ended this launch before the running Tolvane took its command line, so nothing "
                                  "was done.",

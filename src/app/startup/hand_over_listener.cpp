@@ -32,7 +32,6 @@ constexpr size_t kFirstReadChunk = 1 << 16;
 // one, and could not say why.
 constexpr int kLeastFreeDescriptors = 64;
 
-constexpr std::string_view kEndedText = "Tolvane ended before it carried out this command line.";
 constexpr std::string_view kTooMuchText =
     "Tolvane is already running, but has been handed too many command lines at once (%d MB of them), so this one was "
     "refused and nothing was done. Try again in a moment.";
@@ -92,7 +91,7 @@ struct LaunchReply::Channel {
     {
         const std::scoped_lock lock(state->lock);
         if (!state->reply)
-            state->reply = HandOverReply{.status = 1, .text = std::string(kEndedText)};
+            state->reply = HandOverReply{.status = 1, .text = std::string(kInstanceEndedText)};
         if (state->IsInterruptible())
             EndHandedLineInterruption();
         state->stage = State::Stage::Answered;
@@ -513,7 +512,7 @@ void SingleInstance::Listener::FinishAll()
             const std::scoped_lock lock(peer->state->lock);
             reply = peer->state->reply;
         }
-        Answer(*peer, reply.value_or(HandOverReply{.status = 1, .text = std::string(kEndedText)}));
+        Answer(*peer, reply.value_or(HandOverReply{.status = 1, .text = std::string(kInstanceEndedText)}));
     }
     const Deadline deadline(kReplyTimeoutMs);
     for (const auto& peer : m_peers) {

@@ -6,6 +6,7 @@
 #include "base/format.h"
 #include "base/path.h"
 #include "base/product.h"
+#include "base/text.h"
 #include "gui/core/toolkit.h"
 #include "services/feedback/survey.h"
 
@@ -167,7 +168,8 @@ void LMainWindow::OnActivate()
 
 void LMainWindow::SetMainWindowTitle(std::string_view projectPath)
 {
-    const std::string project = projectPath.empty() ? "" : " - " + GetFileName(projectPath);
+    // Spelled as the tree spells names, so that none reads backwards or breaks the line.
+    const std::string project = projectPath.empty() ? "" : " - " + EscapeName(GetFileName(projectPath));
     SetTitle(FormatString("%s by Qor Software%s", kProductName, project));
 }
 

@@ -32,6 +32,9 @@ struct HandOverReply {
     std::optional<bool> takenBack;
 };
 
+// What a launch is told when the running instance ended before it carried out the launch's line.
+inline constexpr std::string_view kInstanceEndedText = "Tolvane ended before it carried out this command line.";
+
 // The answer to one handed-over line; the sender waits for it. An empty one is that of the process's own line. One
 // that is dropped without answering tells the sender that the line was not carried out.
 class LaunchReply {

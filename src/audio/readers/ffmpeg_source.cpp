@@ -5,6 +5,7 @@
 #include "base/bytes.h"
 #include "base/file.h"
 #include "base/file_system.h"
+#include "base/interruption.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,7 +239,11 @@ private:
     int64_t Decode(int64_t first, float* out, int64_t frames) override
     {
         if (!MoveTo(first)) {
-            if (IsUsable())
+            // FFmpeg stops reading once such a signal has come: the file is as good as it was, and the job that
+            // reads it is ending. The next read opens it again.
+            if (IsJobInterrupted())
+                m_decoder.reset();
+            else if (IsUsable())
                 SetState(SoundState::CannotOpen); // it is not the file that was measured
             return 0;
         }

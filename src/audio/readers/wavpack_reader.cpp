@@ -98,9 +98,9 @@ WavpackStreamReader64 kReader = {ReadBytes,    WriteBytes, GetPosition, SetPosit
 class WavPackContext {
 public:
     WavPackContext() = default;
-    explicit WavPackContext(const std::string& path)
+    explicit WavPackContext(const std::string& path, bool withCorrection = true)
         : m_file(std::make_unique<LBufferedFileReader>(path)),
-          m_correction(std::make_unique<LBufferedFileReader>(path + "c"))
+          m_correction(std::make_unique<LBufferedFileReader>(withCorrection ? path + "c" : std::string()))
     {
         if (!m_file->IsOpen())
             return;
@@ -130,9 +130,9 @@ private:
     std::unique_ptr<WavpackContext, CloseContext> m_context; // closed before its files
 };
 
-WavPackContext OpenContext(const std::string& path)
+WavPackContext OpenContext(const std::string& path, bool withCorrection = true)
 {
-    return WavPackContext(path);
+    return WavPackContext(path, withCorrection);
 }
 
 // How the library's samples, each in an int32 and right-aligned, are laid out in a WAVE file.
@@ -188,9 +188,10 @@ std::optional<uint64_t> FirstBlockIndex(const std::string& path)
 // Every block counts the samples of the whole file, and each begins at the sample where the one before ended. A file
 // that gives one sample fewer than it counts was cut short; one that gives more, or whose sound does not begin at its
 // first sample, as where its first block is damaged or gone, is damaged.
-std::optional<Survey> SurveyFile(const std::string& path, const Layout& layout, bool checksMd5)
+std::optional<Survey> SurveyFile(const std::string& path, const Layout& layout, bool checksMd5,
+                                 bool withCorrection = true)
 {
-    const WavPackContext context = OpenContext(path);
+    const WavPackContext context = OpenContext(path, withCorrection);
     if (!context)
         return std::nullopt;
     const int channels = WavpackGetNumChannels(context.get());
@@ -329,6 +330,18 @@ LSoundSource OpenWavPackFile(const std::string& path)
     if (!survey || survey->damaged || survey->frames == 0)
         return LSoundSource::MakeNull(SoundState::Corrupt);
     return LSoundSource::Make<LWavPackSource>(path, *context, *layout, *survey, checksMd5, state);
+}
+
+std::string FindDamagedCorrectionFile(const std::string& path)
+{
+    const std::string correction = path + "c";
+    if (!IsRegularFile(correction))
+        return {};
+    const WavPackContext alone = OpenContext(path, false);
+    const std::optional<Layout> layout = alone ? ChooseLayout(*alone) : std::nullopt;
+    // The digest that the file states is that of the whole sound, which the lossy part alone does not give.
+    const std::optional<Survey> survey = layout ? SurveyFile(path, *layout, false, false) : std::nullopt;
+    return survey && !survey->damaged && !survey->cutShort && survey->frames > 0 ? correction : std::string();
 }
 
 } // namespace tolvane

@@ -16,4 +16,8 @@ namespace tolvane {
 // with 1.
 LSoundSource OpenWavPackFile(const std::string& path);
 
+// For a hybrid file that was found damaged: its correction file, where the hybrid file reads whole without it, and so
+// is not what is damaged. Empty otherwise.
+std::string FindDamagedCorrectionFile(const std::string& path);
+
 } // namespace tolvane

@@ -215,7 +215,7 @@ std::shared_ptr<const LImageBuffer> TemplateFiles::GetPicture(std::string_view f
         entry->second = std::move(picture);
         m_unusablePictures.erase(std::string(file));
     } else {
-        const std::string named = NameUnusableFile(file, path);
+        const std::string named = m_source.NameUnusableFile(file, path);
         Note(FormatString("The picture %s of the menu template %s, so its items are drawn without it.",
                           EscapeName(named), DescribeUnreadablePicture(named)));
     }
@@ -238,7 +238,7 @@ LGuiFont TemplateFiles::GetFont(const LXmlNode& label)
         if (const auto [entry, isNew] = m_fontFiles.try_emplace(file); isNew) {
             entry->second = IsTemplateFileSized(file) && LGuiFont::RegisterFontFile(file);
             if (!entry->second) {
-                const std::string unusable = NameUnusableFile(named, file);
+                const std::string unusable = m_source.NameUnusableFile(named, file);
                 const std::string problem = DescribeUnsizedTemplateFile(unusable);
                 Note(FormatString("The font file %s of the menu template %s, so its labels are drawn in another font.",
                                   EscapeName(unusable), problem.empty() ? "holds no font that can be read" : problem));
@@ -262,18 +262,9 @@ void TemplateFiles::CheckIcon()
         return;
     const std::string path = m_source.FindFile(icon->GetText());
     if (!IsTemplateFileSized(path) || !IsImageFile(path)) {
-        const std::string named = NameUnusableFile(icon->GetText(), path);
+        const std::string named = m_source.NameUnusableFile(icon->GetText(), path);
         Note(FormatString("The icon %s of the menu template %s.", EscapeName(named), DescribeUnreadablePicture(named)));
     }
-}
-
-std::string TemplateFiles::NameUnusableFile(std::string_view named, const std::string& path) const
-{
-    const std::string base = m_source.GetRoot().GetChildText("BaseFolder");
-    if (GetFileInfo(path) || base.empty())
-        return path;
-    const std::string original = MenuTemplate(LXmlNode{}, base).FindFile(named);
-    return IsTemplateFileSized(original) ? path : original;
 }
 
 void TemplateFiles::Note(std::string note)

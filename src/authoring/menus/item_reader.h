@@ -33,10 +33,6 @@ public:
     LStringList TakeNotes();
 
 private:
-    // The working copy of a template holds only the files that a template may hold: one that was left behind is named
-    // where it is, in the template that the copy was made from.
-    std::string NameUnusableFile(std::string_view named, const std::string& path) const;
-
     using FontKey = std::tuple<std::string, std::string, int, bool, bool, bool>;
     using PictureKey = std::tuple<std::string, int, int>; // the name in the template, and the size drawn at
 

@@ -52,7 +52,7 @@ std::string DescribeUnsizedTemplateFile(const std::string& path)
 {
     const std::optional<FileInfo> info = GetFileInfo(path);
     if (!info)
-        return "cannot be found";
+        return errno == ENOENT || errno == ENOTDIR ? "cannot be found" : "cannot be read: " + SystemErrorText(errno);
     if (info->kind != FileInfo::Kind::Regular)
         return "is not a regular file";
     if (info->size > kLargestTemplateFileBytes)
@@ -127,20 +127,42 @@ std::string MenuTemplate::FindFile(std::string_view path) const
     return IsInFolder(resolved) ? resolved : PathCombine(m_folder, GetFileName(resolved));
 }
 
+namespace {
+
+// How a background is named inside the template's folder.
+std::string InTemplateFolder(std::string_view path)
+{
+    return path.starts_with('.') ? std::string(path) : GetFileName(path);
+}
+
+} // namespace
+
 std::string MenuTemplate::FindBackgroundFile(std::string_view path) const
 {
     // Mostly the header tells a picture: decoding one only to learn that can take long.
     if (path.starts_with('/') && IsTemplateFileSized(std::string(path)) && IsImageFile(std::string(path)))
         return std::string(path);
-    return FindFile(path.starts_with('.') ? path : GetFileName(path));
+    return FindFile(InTemplateFolder(path));
 }
 
 std::string MenuTemplate::DescribeUnusableBackground(std::string_view path) const
 {
     // The user's own picture is named where it is, not where it was looked for instead.
     const bool isUsers = path.starts_with('/') && FileExists(std::string(path));
-    const std::string named = isUsers ? std::string(path) : FindBackgroundFile(path);
+    const std::string named =
+        isUsers ? std::string(path) : NameUnusableFile(InTemplateFolder(path), FindBackgroundFile(path));
     return FormatString("its background %s %s", EscapeName(named), DescribeUnreadablePicture(named));
+}
+
+std::string MenuTemplate::NameUnusableFile(std::string_view named, const std::string& path) const
+{
+    const std::string base = m_root.GetChildText("BaseFolder");
+    if (base.empty())
+        return path;
+    const std::string original = MenuTemplate(LXmlNode{}, base).FindFile(named);
+    if (GetFileInfo(path))
+        return GetFileInfo(original) ? original : path; // a copy of the user's file
+    return IsTemplateFileSized(original) ? path : original;
 }
 
 bool MenuTemplate::IsInFolder(const std::string& path) const

@@ -106,6 +106,10 @@ public:
     std::string FindBackgroundFile(std::string_view path) const;
     // Why the background of that path cannot be shown: "its background /a/b.png cannot be found".
     std::string DescribeUnusableBackground(std::string_view path) const;
+    // The file to name where the template's file `named`, found at `path`, cannot be used. A working copy holds
+    // copies of its template's files and leaves out those that a template may not hold: the file is named where the
+    // user keeps it, in the template that the copy was made from.
+    std::string NameUnusableFile(std::string_view named, const std::string& path) const;
 
     // Adds the template's pages to the disc and makes the disc start there; the caller deletes older pages first.
     // `wide` lays Blu-ray buttons out for 16:9 whatever the settings say. False when the template is not loaded or a

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QSysInfo>
 #include <QUrl>
 #include <QWidget>
 
@@ -31,14 +32,23 @@ std::vector<std::string>& RegisteredTypes()
     return names;
 }
 
+// Some file managers add this computer's name as the host.
+bool IsThisComputer(const QString& host)
+{
+    return host.isEmpty() || host.compare(u"localhost", Qt::CaseInsensitive) == 0 ||
+           host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+}
+
 DraggedFileList LocalFilesOf(const QMimeData& data)
 {
     DraggedFileList paths;
     for (const QUrl& url : data.urls()) {
-        // Byte for byte, since a file's name need not be UTF-8. Some file managers add this computer's name as the
-        // host.
-        if (url.isLocalFile())
-            paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+        if (!url.isLocalFile())
+            continue;
+        // Byte for byte, since a file's name need not be UTF-8.
+        const std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+        paths.push_back(IsThisComputer(url.host()) ? path
+                                                   : std::string(kRemoteFilePrefix) + url.host().toStdString() + path);
     }
     return paths;
 }

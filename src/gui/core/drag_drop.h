@@ -26,7 +26,9 @@ DataTypeId GetDataTypeId(std::string_view name);
 // Empty for an unknown id.
 std::string GetDataTypeName(DataTypeId id);
 
-// Paths in the order in which the source lists them.
+// Paths in the order in which the source lists them. A file of another computer comes as its URL, which begins with
+// kRemoteFilePrefix, so that it is never taken for the file of that path on this one.
+inline constexpr std::string_view kRemoteFilePrefix = "file://";
 using DraggedFileList = std::vector<std::string>;
 using DropPayload = std::variant<DraggedFileList, std::vector<uint8_t>>;
 

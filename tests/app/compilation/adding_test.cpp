@@ -15,6 +15,7 @@ namespace {
 using enum CompilationType;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 using Adding = Workbench;
 using Switching = Workbench;
@@ -142,6 +143,27 @@ TEST_F(Adding, TracksComeInByteOrderFromAFolderAndInNaturalOrderFromADrop)
     EXPECT_THAT(Entries(), ElementsAre("b9", "b10", "C", "C", "b10", "b9"));
 }
 
+// A rip's sheet and log are no sound files, and need no codec.
+TEST_F(Adding, TheTextFilesOfAFolderAreSkippedAsNoSound)
+{
+    MakeTone("album/a.wav", 0.1);
+    WriteTestFile("album/album.cue", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    WriteTestFile("album/album.log", "ripped\n");
+    messages.Expect("album.cue: Unsupported file for this disk type");
+    adder.AddDropped({TestPath("album")});
+    EXPECT_THAT(Entries(), ElementsAre("a"));
+    EXPECT_THAT(messages.lastText, HasSubstr("album.log: Unsupported file for this disk type"));
+
+    // Added as a folder, where a hidden run tells what it leaves out.
+    compilation.Clear();
+    messages.SetHidden(true);
+    adder.AddPath(TestPath("album"));
+    EXPECT_THAT(Entries(), ElementsAre("a"));
+    for (const char* name : {"album.cue", "album.log"})
+        EXPECT_THAT(messages.log, HasSubstr(FormatString("%s: Unsupported file for this disk type", name)));
+    EXPECT_THAT(messages.log + messages.lastText, Not(HasSubstr("codec")));
+}
+
 TEST_F(Adding, UnreadableSoundIsSkippedOrEndsTheOperation)
 {
     const std::string bad = WriteTestFile("bad.flac", "not sound");
@@ -231,6 +253,21 @@ TEST_F(Adding, AWavPackCorrectionFileIsReadWithItsHybridFile)
     adder.AddFiles({TestPath("album/song.wvc")});
     EXPECT_TRUE(compilation.IsEmpty());
     EXPECT_EQ(adder.DamagedFileCount(), 0);
+}
+
+// The hybrid file is whole: what is damaged is named.
+TEST_F(Adding, ADamagedCorrectionFileIsToldAsSuch)
+{
+    RunTool({"wavpack", "-q", "-y", "-b256", "-c", MakeTone("album/song.wav", 1), "-o", TestPath("album/song.wv")});
+    LByteBuffer correction = ReadBytes(TestPath("album/song.wvc"));
+    for (size_t at = 64; at < correction.size(); at += 97)
+        correction[at] ^= 0x5A;
+    WriteTestFile("album/song.wvc", correction);
+    messages.Expect(FormatString("The file %s, which makes %s whole, is damaged", TestPath("album/song.wvc"),
+                                 TestPath("album/song.wv")),
+                    "Continue");
+    adder.AddFiles({TestPath("album/song.wv")});
+    EXPECT_TRUE(compilation.IsEmpty());
 }
 
 // A sound editor that hands a track back damaged: the message says so, on an audio CD and on an MP3 disc.

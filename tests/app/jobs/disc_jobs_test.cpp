@@ -392,13 +392,13 @@ TEST_F(DiscJobsTest, ACompleteVideoFolderIsOfferedItsAudioFolder)
     EXPECT_THAT(RunTool({"lsdvd", "out.iso"}), HasSubstr("Title: 01"));
 }
 
-TEST_F(DiscJobsTest, WhatDoesNotFitTheLoadedDiscIsAskedAboutTwiceAndThenRefused)
+// The disc that the burn dialog settles on is the one that the user has already agreed to overfill: that is asked once.
+TEST_F(DiscJobsTest, WhatDoesNotFitTheLoadedDiscIsAskedAboutOnceAndThenRefused)
 {
     AddFile("a.txt", std::string(3'000'000, 'a'));
     drive.InsertBlank("DVD+R", 1024);
     script.AnswerMessageBox("Disc Capacity Exceeded", "Continue");
     script.InDialog("Burn DVD", Confirm);
-    script.AnswerMessageBox("Insufficient Space?", "Continue Burn");
     script.InDialog("Burning Errors", Confirm);
     EXPECT_TRUE(jobs.Burn().Failed());
     EXPECT_FALSE(drive.WasAskedToRecord());

@@ -113,7 +113,7 @@ TEST_F(Prompts, ACrashLogStaysUntilItHasBeenSent)
         {{.status = 404}, "the server answered with status 404"},
         {{.status = 500}, "the server answered with status 500"},
         {{.status = 302, .location = "/minidumpupload"}, "it was redirected more than"},
-        {{.body = std::string(2 << 20, 'x')}, "it is larger than the"},
+        {{.body = std::string(2 << 20, 'x')}, "the server's answer is larger than the 1 MiB allowed"},
     };
     for (const auto& [reply, reason] : refusals) {
         SCOPED_TRACE(reason);

@@ -469,6 +469,57 @@ TEST(MenuTemplates, AFileLargerThanATemplateMayHoldIsNeitherCopiedNorRead)
     EXPECT_THAT(ListTree(GetCurrentTemplateFolder()), ElementsAre("template.xml"));
 }
 
+// A disc is made from the working copy, which leaves out what it cannot use: the user's file is named, with its fault.
+TEST(MenuTemplates, TheWorkingCopyNamesTheTemplatesOwnFiles)
+{
+    const std::string picture = PathCombine(Installed("gradient").GetFolder(), "gradient_button.png");
+    const std::string back = TestPath("t/back.png");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* problem;
+    } kCases[] = {
+        {"pipe", [&] { ASSERT_EQ(mkfifo(back.c_str(), 0600), 0); }, "is not a regular file"},
+        {"folder", [&] { ASSERT_TRUE(CreateFolderRecursive(back)); }, "is not a regular file"},
+        {"device", [&] { std::filesystem::create_symlink("/dev/zero", back); }, "is not a regular file"},
+        {"loop", [&] { std::filesystem::create_symlink("back.png", back); },
+         "cannot be read: Too many levels of symbolic links"},
+        {"large",
+         [&] {
+             WriteTestFile("t/back.png", ReadBytes(picture));
+             std::filesystem::resize_file(back, kLargestTemplateFileBytes + 1);
+         },
+         "is larger than 64 MiB, the most that a file of a template may hold"},
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(each.name);
+        DeleteFolderTree(TestPath("t"));
+        WriteTestFile("t/template.xml", R"(<template><type>2</type><menu><background file="./back.png"/>
+            <button><command>play</command></button></menu></template>)");
+        each.make();
+        ASSERT_TRUE(MenuTemplate(TestPath("t")).SaveCurrent());
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const TemplateOutcome built = BuildCurrentMenuPages(*MakeDisc(1).GetManager());
+            return !built && built.GetProblem() == FormatString("its background %s %s", back, each.problem);
+        }));
+    }
+
+    // A font that is copied but holds none is named where the user keeps it.
+    DeleteFolderTree(TestPath("t"));
+    WriteTestFile("t/back.png", ReadBytes(picture));
+    const std::string font = WriteTestFile("t/f.ttf", "no font");
+    WriteTestFile("t/template.xml", R"(<template><type>2</type><menu><background file="./back.png"/>
+        <button><label fontfile="./f.ttf">Play</label><command>play</command></button></menu></template>)");
+    ASSERT_TRUE(MenuTemplate(TestPath("t")).SaveCurrent());
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        const TemplateOutcome built = BuildCurrentMenuPages(*MakeDisc(1).GetManager());
+        return built && built.GetNotes() == LStringList{FormatString("The font file %s of the menu template holds no "
+                                                                     "font that can be read, so its labels are drawn "
+                                                                     "in another font.",
+                                                                     font)};
+    }));
+}
+
 TEST(MenuTemplates, ASignalToEndTheProgramEndsTheCopying)
 {
     EXPECT_TRUE(PassesWithinLimits([] {
@@ -576,6 +627,9 @@ TEST(XmlFile, ReadsUtf16AndSaysWhatIsWrong)
     EXPECT_EQ(LoadXmlFile(WriteTestFile("wide.xml", "\xFF\xFE<\0a\0>\0\xE4\0<\0/\0a\0>\0"sv)).root.value().text, "ä");
     EXPECT_EQ(LoadXmlFile(TestPath("gone")).error, "File does not exist: " + TestPath("gone"));
     EXPECT_EQ(LoadXmlFile(TestPath()).error, "Cannot open xml file " + TestPath() + ": it is a folder");
+    std::filesystem::create_symlink("loop.xml", TestPath("loop.xml"));
+    EXPECT_EQ(LoadXmlFile(TestPath("loop.xml")).error,
+              "Cannot open xml file " + TestPath("loop.xml") + ": Too many levels of symbolic links");
     ASSERT_EQ(mkfifo(TestPath("pipe.xml").c_str(), 0600), 0);
     EXPECT_THAT(LoadXmlFile(TestPath("pipe.xml")).error,
                 testing::AllOf(testing::HasSubstr(TestPath("pipe.xml")), testing::HasSubstr("not a regular file")));
