@@ -593,12 +593,16 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
                                             WriteTestFile("b.txt", "b")));
     const std::string big = WriteTestFile("big.bin", "");
     std::filesystem::resize_file(big, uintmax_t{800} << 20); // more than a CD holds, and sparse
+    const std::string middling = WriteTestFile("middling.bin", std::string(size_t{2} << 20, 'm'));
+    SimulatedDrive small("A", "CD-R");
+    small.InsertBlank("CD-R", 300); // 600 KiB
     const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     const struct {
         LStringList line;
         std::string question;
         std::string answer;
+        std::vector<std::pair<std::string, std::string>> keys{{"Tolvane", "Escape"}}; // a window and its key, in turn
     } cases[] = {
         {{"-type", "audio", "-file", tone, "-drive", TestPath("switch.iso"), "-burn"},
          "switch",
@@ -610,13 +614,26 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
         {{"-file", big, "-drive", TestPath("big.iso"), "-burn"},
          "capacity",
          "\"Disc Capacity Exceeded\" was answered with Cancel, so nothing was done."},
+        // Continue on the disc's capacity, and Burn in the dialog, bring the question of its space.
+        {{"-file", middling, "-drive", small.Name(), "-burn"},
+         "space",
+         "\"Insufficient Space?\" was answered with Make Changes, so nothing was done.",
+         {{"Tolvane", "Return"}, {"Burn CD (ISO)", "Return"}, {"Tolvane", "Escape"}}},
     };
-    for (const auto& [line, question, answer] : cases) {
+    for (const auto& [line, question, answer, keys] : cases) {
         SCOPED_TRACE(question);
         GalleryRun launch = LaunchWithin(60, line);
-        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
-        desktop.SaveScreenshot(TestPath(question + ".png"));
-        Keys({"Escape"});
+        std::string answered; // the box of the question before, which may still have the keyboard
+        for (size_t turn = 0; turn < keys.size(); ++turn) {
+            const auto& [title, key] = keys[turn];
+            ASSERT_TRUE(WaitUntil([&] {
+                return desktop.GetActiveWindowTitle() == title && desktop.Xdotool({"getactivewindow"}) != answered;
+            })) << "the keyboard is with \""
+                << desktop.GetActiveWindowTitle() << '"';
+            answered = desktop.Xdotool({"getactivewindow"});
+            desktop.SaveScreenshot(TestPath(FormatString("%s-%d.png", question, turn)));
+            Keys({key});
+        }
         EXPECT_EQ(launch.WaitFor("status"), "status 1");
         EXPECT_THAT(launch.Lines(), Contains(HasSubstr(answer)));
         EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("cancelled"))));
@@ -624,10 +641,11 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
     }
     EXPECT_FALSE(FileExists(TestPath("switch.iso")));
     EXPECT_FALSE(FileExists(TestPath("big.iso")));
+    EXPECT_FALSE(small.WasAskedToRecord());
     SaveProjectAs("kept.tvp");
     const std::string kept = ReadText(TestPath("kept.tvp"));
     EXPECT_THAT(kept, AllOf(HasSubstr(R"(type="3")"), HasSubstr("a.txt"), Not(HasSubstr("tone.wav")),
-                            Not(HasSubstr("b.txt")), Not(HasSubstr("big.bin"))));
+                            Not(HasSubstr("b.txt")), Not(HasSubstr("big.bin")), Not(HasSubstr("middling.bin"))));
 
     GalleryRun adding = LaunchWithin(60, {WriteTestFile("c.txt", "c")});
     EXPECT_EQ(adding.WaitFor("status"), "status 0");
@@ -636,6 +654,26 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
     Keys({"alt+n"});
     EXPECT_EQ(loading.WaitFor("status"), "status 0");
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - p.tvp"));
+}
+
+// The switch of a line is carried out before its -clear, wherever that stands: refused, it leaves the user's tracks
+// where a -clear would have removed them, and nothing is burned.
+TEST_F(DesktopJourney, ARefusedSwitchKeepsTheTracksThatTheLinesClearWouldRemove)
+{
+    const SimulatedDrive drive("C", "DVD-R");
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "audio", MakeTone("tone.wav", 2)});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    GalleryRun launch =
+        LaunchWithin(60, {"-clear", "-type", "videodvd", "-drive", drive.Name(), "-file", MakeClip("v.mp4"), "-burn"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    desktop.SaveScreenshot(TestPath("switch-to-video.png"));
+    Keys({"Escape"});
+    EXPECT_EQ(launch.WaitFor("status"), "status 1");
+    EXPECT_THAT(launch.Lines(),
+                Contains(HasSubstr("\"Confirm Switch\" was answered with Cancel, so nothing was done.")));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+    SaveProjectAs("kept.tvp");
+    EXPECT_THAT(ReadText(TestPath("kept.tvp")), AllOf(HasSubstr("tone.wav"), Not(HasSubstr("v.mp4"))));
 }
 
 // The launch that opens the window says on standard error what became of its line at once, and its -exit does not
