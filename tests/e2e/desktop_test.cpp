@@ -1,6 +1,7 @@
 // The program on a real display, with real input.
 #include "base/file_system.h"
 #include "base/format.h"
+#include "base/settings.h"
 #include "tests/gui/support/desktop.h"
 #include "tests/support/fake_program.h"
 #include "tests/support/files.h"
@@ -701,6 +702,29 @@ TEST_F(DesktopJourney, ABurnCancelledInTheWindowTellsItsLaunch)
     Keys({"Escape"});
     EXPECT_EQ(launch.WaitFor("status"), "status 1");
     EXPECT_THAT(launch.Lines(), Contains(HasSubstr("The burn was cancelled.")));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
+// Where a list of burners can be had, "No Blu-ray Burner" offers it: its No Thanks declines the list and backs out of
+// nothing, so the burn dialog comes all the same, and the user who closes that one has cancelled the burn.
+TEST_F(DesktopJourney, DecliningTheListOfBurnersIsNoRefusal)
+{
+    SimulatedDrive drive("A", "CD-R");
+    drive.LimitWriting("CD");
+    SetSetting("Servers", "WebSite", "127.0.0.1:9");
+    const GalleryRun program = StartWithDataCd();
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    GalleryRun launch = LaunchWithin(30, {"-type", "databluray", "-burn"});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    desktop.SaveScreenshot(TestPath("no-burner.png"));
+    Keys({"Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return desktop.GetActiveWindowTitle().starts_with("Burn "); }))
+        << "the keyboard is with \"" << desktop.GetActiveWindowTitle() << '"';
+    desktop.SaveScreenshot(TestPath("burn-dialog.png"));
+    Keys({"Escape"});
+    EXPECT_EQ(launch.WaitFor("status"), "status 1");
+    EXPECT_THAT(launch.Lines(), Contains(HasSubstr("The burn was cancelled.")));
+    EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("No Blu-ray Burner"))));
     EXPECT_FALSE(drive.WasAskedToRecord());
 }
 

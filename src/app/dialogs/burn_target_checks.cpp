@@ -104,6 +104,7 @@ void NoteMissingBluRayBurner(Messages& messages)
         question.text += "  Would you like to see a list of Qor recommended burners?";
         question.buttons = {"View Recommended Burners", "No Thanks"};
         question.escape = Answer::Second;
+        question.isOffer = true;
     }
     if (messages.Ask(question, "Don't show me this again", neverAgain) == Answer::First && hasList)
         OpenMakerWebPage("recommendedburners");
