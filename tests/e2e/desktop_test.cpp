@@ -595,6 +595,8 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
     const std::string big = WriteTestFile("big.bin", "");
     std::filesystem::resize_file(big, uintmax_t{800} << 20); // more than a CD holds, and sparse
     const std::string middling = WriteTestFile("middling.bin", std::string(size_t{2} << 20, 'm'));
+    const std::string videoFolder = TestPath("VIDEO_TS");
+    WriteTestFile("VIDEO_TS/VTS_01_1.VOB", "v"); // without the files that tell a player what to play
     SimulatedDrive small("A", "CD-R");
     small.InsertBlank("CD-R", 300); // 600 KiB
     const GalleryRun program = StartWithDataCd();
@@ -615,6 +617,9 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
         {{"-file", big, "-drive", TestPath("big.iso"), "-burn"},
          "capacity",
          "\"Disc Capacity Exceeded\" was answered with Cancel, so nothing was done."},
+        {{"-file", videoFolder, "-drive", TestPath("video.iso"), "-burn"},
+         "incomplete-video",
+         "\"Video DVD File\" was answered with Cancel, so nothing was done."},
         // Continue on the disc's capacity, and Burn in the dialog, bring the question of its space.
         {{"-file", middling, "-drive", small.Name(), "-burn"},
          "space",
@@ -642,11 +647,13 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
     }
     EXPECT_FALSE(FileExists(TestPath("switch.iso")));
     EXPECT_FALSE(FileExists(TestPath("big.iso")));
+    EXPECT_FALSE(FileExists(TestPath("video.iso")));
     EXPECT_FALSE(small.WasAskedToRecord());
     SaveProjectAs("kept.tvp");
     const std::string kept = ReadText(TestPath("kept.tvp"));
-    EXPECT_THAT(kept, AllOf(HasSubstr(R"(type="3")"), HasSubstr("a.txt"), Not(HasSubstr("tone.wav")),
-                            Not(HasSubstr("b.txt")), Not(HasSubstr("big.bin")), Not(HasSubstr("middling.bin"))));
+    EXPECT_THAT(kept,
+                AllOf(HasSubstr(R"(type="3")"), HasSubstr("a.txt"), Not(HasSubstr("tone.wav")), Not(HasSubstr("b.txt")),
+                      Not(HasSubstr("big.bin")), Not(HasSubstr("middling.bin")), Not(HasSubstr("VIDEO_TS"))));
 
     GalleryRun adding = LaunchWithin(60, {WriteTestFile("c.txt", "c")});
     EXPECT_EQ(adding.WaitFor("status"), "status 0");
@@ -658,23 +665,40 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
 }
 
 // The switch of a line is carried out before its -clear, wherever that stands: refused, it leaves the user's tracks
-// where a -clear would have removed them, and nothing is burned.
+// where a -clear would have removed them, and nothing is burned. Nor does a -clear stay done when the user refuses
+// the burn that follows it.
 TEST_F(DesktopJourney, ARefusedSwitchKeepsTheTracksThatTheLinesClearWouldRemove)
 {
     const SimulatedDrive drive("C", "DVD-R");
     const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "audio", MakeTone("tone.wav", 2)});
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
-    GalleryRun launch =
-        LaunchWithin(60, {"-clear", "-type", "videodvd", "-drive", drive.Name(), "-file", MakeClip("v.mp4"), "-burn"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
-    desktop.SaveScreenshot(TestPath("switch-to-video.png"));
-    Keys({"Escape"});
-    EXPECT_EQ(launch.WaitFor("status"), "status 1");
-    EXPECT_THAT(launch.Lines(),
-                Contains(HasSubstr("\"Confirm Switch\" was answered with Cancel, so nothing was done.")));
+    const struct {
+        LStringList line;
+        std::string question;
+        std::string answer;
+    } cases[] = {
+        {{"-clear", "-type", "videodvd", "-drive", drive.Name(), "-file", MakeClip("v.mp4"), "-burn"},
+         "switch-to-video",
+         "\"Confirm Switch\" was answered with Cancel, so nothing was done."},
+        {{"-clear", "-file", MakeTone("other.wav", 1), "-drive", TestPath("audio.iso"), "-burn"},
+         "audio-to-image",
+         "\"Burn Audio CD\" was answered with Cancel, so nothing was done."},
+    };
+    for (const auto& [line, question, answer] : cases) {
+        SCOPED_TRACE(question);
+        GalleryRun launch = LaunchWithin(60, line);
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+        desktop.SaveScreenshot(TestPath(question + ".png"));
+        Keys({"Escape"});
+        EXPECT_EQ(launch.WaitFor("status"), "status 1");
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr(answer)));
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    }
     EXPECT_FALSE(drive.WasAskedToRecord());
+    EXPECT_FALSE(FileExists(TestPath("audio.iso")));
     SaveProjectAs("kept.tvp");
-    EXPECT_THAT(ReadText(TestPath("kept.tvp")), AllOf(HasSubstr("tone.wav"), Not(HasSubstr("v.mp4"))));
+    EXPECT_THAT(ReadText(TestPath("kept.tvp")),
+                AllOf(HasSubstr("tone.wav"), Not(HasSubstr("v.mp4")), Not(HasSubstr("other.wav"))));
 }
 
 // The launch that opens the window says on standard error what became of its line at once, and its -exit does not
