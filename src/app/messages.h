@@ -28,8 +28,9 @@ struct Question {
     Answer unattended = Answer::First; // the answer of a hidden run
     std::string unattendedText;        // what a hidden run prints in its place, the answer said; else the text
     AlertStyle style = AlertStyle::Informational;
-    // It offers something beside the work under way: its escape button declines that offer alone, and ends no line.
-    bool isOffer = false;
+    // Its escape button declines only what the question offers, and the work goes on, as in a dialog that stays open
+    // for another choice: that answer backs out of nothing, and ends no line.
+    bool escapeLeadsOn = false;
 };
 
 using TaskFunction = std::function<TaskResult(LTaskContext&)>;

@@ -123,6 +123,23 @@ protected:
         return desktop.Start(command);
     }
 
+    // Presses each key once its window has the keyboard: a window of that title that is not the one of the key
+    // before, since a box may follow another of the same title. Saves a screenshot of each, named after the turn.
+    void AnswerInTurn(const std::vector<std::pair<std::string, std::string>>& turns, const std::string& name) const
+    {
+        std::string answered;
+        for (size_t turn = 0; turn < turns.size(); ++turn) {
+            const auto& [title, key] = turns[turn];
+            ASSERT_TRUE(WaitUntil([&] {
+                return desktop.GetActiveWindowTitle() == title && desktop.Xdotool({"getactivewindow"}) != answered;
+            })) << "the keyboard is with \""
+                << desktop.GetActiveWindowTitle() << '"';
+            answered = desktop.Xdotool({"getactivewindow"});
+            desktop.SaveScreenshot(TestPath(FormatString("%s-%d.png", name, turn)));
+            Keys({key});
+        }
+    }
+
     // The program with a data CD that holds a.txt, the user's unsaved work.
     GalleryRun StartWithDataCd() const
     {
@@ -629,17 +646,7 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
     for (const auto& [line, question, answer, keys] : cases) {
         SCOPED_TRACE(question);
         GalleryRun launch = LaunchWithin(60, line);
-        std::string answered; // the box of the question before, which may still have the keyboard
-        for (size_t turn = 0; turn < keys.size(); ++turn) {
-            const auto& [title, key] = keys[turn];
-            ASSERT_TRUE(WaitUntil([&] {
-                return desktop.GetActiveWindowTitle() == title && desktop.Xdotool({"getactivewindow"}) != answered;
-            })) << "the keyboard is with \""
-                << desktop.GetActiveWindowTitle() << '"';
-            answered = desktop.Xdotool({"getactivewindow"});
-            desktop.SaveScreenshot(TestPath(FormatString("%s-%d.png", question, turn)));
-            Keys({key});
-        }
+        AnswerInTurn(keys, question);
         EXPECT_EQ(launch.WaitFor("status"), "status 1");
         EXPECT_THAT(launch.Lines(), Contains(HasSubstr(answer)));
         EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("cancelled"))));
@@ -729,26 +736,40 @@ TEST_F(DesktopJourney, ABurnCancelledInTheWindowTellsItsLaunch)
     EXPECT_FALSE(drive.WasAskedToRecord());
 }
 
-// Where a list of burners can be had, "No Blu-ray Burner" offers it: its No Thanks declines the list and backs out of
-// nothing, so the burn dialog comes all the same, and the user who closes that one has cancelled the burn.
-TEST_F(DesktopJourney, DecliningTheListOfBurnersIsNoRefusal)
+// Some questions decline with Escape only what they offer, and the burn goes on: "No Blu-ray Burner" offers a list of
+// burners, where one can be had, before the burn dialog; "Overwrite Confirmation" leads back to the burn dialog.
+// Neither ends the line, and the user who then closes the burn dialog has cancelled the burn.
+TEST_F(DesktopJourney, AQuestionThatDeclinesOnlyItsOfferIsNoRefusal)
 {
+    WriteTestFile("old/old.txt", "old");
+    RunTool({"genisoimage", "-quiet", "-J", "-o", TestPath("old.iso"), TestPath("old")});
     SimulatedDrive drive("A", "CD-R");
+    drive.InsertImage("CD-RW", TestPath("old.iso"));
     drive.LimitWriting("CD");
     SetSetting("Servers", "WebSite", "127.0.0.1:9");
     const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
-    GalleryRun launch = LaunchWithin(30, {"-type", "databluray", "-burn"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
-    desktop.SaveScreenshot(TestPath("no-burner.png"));
-    Keys({"Escape"});
-    ASSERT_TRUE(WaitUntil([&] { return desktop.GetActiveWindowTitle().starts_with("Burn "); }))
-        << "the keyboard is with \"" << desktop.GetActiveWindowTitle() << '"';
-    desktop.SaveScreenshot(TestPath("burn-dialog.png"));
-    Keys({"Escape"});
-    EXPECT_EQ(launch.WaitFor("status"), "status 1");
-    EXPECT_THAT(launch.Lines(), Contains(HasSubstr("The burn was cancelled.")));
-    EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("No Blu-ray Burner"))));
+    const struct {
+        LStringList line;
+        std::string question;
+        std::vector<std::pair<std::string, std::string>> keys;
+    } cases[] = {
+        {{"-type", "databluray", "-burn"},
+         "No Blu-ray Burner",
+         {{"Tolvane", "Escape"}, {"Burn Blu-ray (ISO)", "Escape"}}},
+        {{"-type", "datacd", "-drive", drive.Name(), "-burn"},
+         "Overwrite Confirmation",
+         {{"Burn CD (ISO)", "Return"}, {"Tolvane", "Escape"}, {"Burn CD (ISO)", "Escape"}}},
+    };
+    for (const auto& [line, question, keys] : cases) {
+        SCOPED_TRACE(question);
+        GalleryRun launch = LaunchWithin(60, line);
+        AnswerInTurn(keys, question);
+        EXPECT_EQ(launch.WaitFor("status"), "status 1");
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr("The burn was cancelled.")));
+        EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr(question))));
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    }
     EXPECT_FALSE(drive.WasAskedToRecord());
 }
 
