@@ -823,6 +823,11 @@ TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
 {
     SimulatedDrive small("A", "CD-R");
     small.InsertBlank("CD-R", 300); // 4 seconds
+    SimulatedDrive scratched("B");
+    WriteTestFile("old/old.txt", "old");
+    RunTool({"genisoimage", "-quiet", "-J", "-o", TestPath("old.iso"), TestPath("old")});
+    scratched.InsertImage("CD-R", TestPath("old.iso"));
+    scratched.Fail(SimulatedDrive::kRead, 1, {SenseKey::MediumError, 0x11, 0});
     const std::string tone = MakeTone("tone.wav", 10);
     const std::string image = TestPath("out.iso");
     const std::string clip = MakeClip("v.mp4");
@@ -840,6 +845,7 @@ TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
         {{"-type", "audio", "-drive", small.Name(), "-file", tone, "-burn"},
          "are longer than a CD holds (0:00:04), so nothing was written."},
         {{"-drive", small.Name(), "-isocreate", TestPath("copy.iso")}, "The source disc is blank"},
+        {{"-drive", scratched.Name(), "-isocreate", TestPath("copy.iso")}, "The disc cannot be read - near sector 0"},
         {{"-type", "datacd", "-drive", image, "-file", longName, "-burn"},
          "The following names are too long to be compatible with the ISO/Joliet file system."},
         {{"-drive", image, "-burn", "-load", noMenu},
@@ -857,6 +863,7 @@ TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
         EXPECT_THAT(errors, Not(HasSubstr("cancelled"))) << reason;
         EXPECT_FALSE(small.WasAskedToRecord()) << reason;
         EXPECT_FALSE(FileExists(image)) << reason;
+        EXPECT_FALSE(FileExists(TestPath("copy.iso"))) << reason;
     }
 }
 
