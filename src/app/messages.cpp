@@ -57,7 +57,6 @@ Answer Messages::Ask(const Question& question)
 
 Answer Messages::Ask(const Question& question, std::string_view checkBox, bool& checked)
 {
-    ++m_texts;
     if (m_hidden) {
         Log(question.unattendedText.empty() ? question.text : question.unattendedText);
         return question.unattended;
@@ -78,7 +77,7 @@ Answer Messages::Ask(const Question& question, std::string_view checkBox, bool& 
     const ScopeExit closed([this] { m_openQuestions.pop_back(); });
     const Answer answer = Show(box);
     checked = box.suppressed;
-    if (question.escape && answer == *question.escape && !m_refusal && !IsJobInterrupted()) {
+    if (question.escape && answer == *question.escape && !question.escapeLeadsOn && !m_refusal && !IsJobInterrupted()) {
         m_refusal = answer == Answer::Closed ? FormatString("\"%s\" was closed without an answer", question.title)
                                              : FormatString("\"%s\" was answered with %s", question.title,
                                                             question.buttons[static_cast<size_t>(answer) - 1]);

@@ -28,6 +28,9 @@ struct Question {
     Answer unattended = Answer::First; // the answer of a hidden run
     std::string unattendedText;        // what a hidden run prints in its place, the answer said; else the text
     AlertStyle style = AlertStyle::Informational;
+    // Its escape button declines only what the question offers, and the work goes on, as in a dialog that stays open
+    // for another choice: that answer backs out of nothing, and ends no line.
+    bool escapeLeadsOn = false;
 };
 
 using TaskFunction = std::function<TaskResult(LTaskContext&)>;
@@ -94,9 +97,10 @@ public:
     std::optional<std::string> TakeRefusal() { return std::exchange(m_refusal, std::nullopt); }
     bool HasRefusal() const { return m_refusal.has_value(); }
 
-    // How many texts have been shown, logged or asked, and how often the user of a progress window has cancelled its
-    // work: a job that ends as cancelled without either has been cancelled in a dialog, and one that said something
-    // has said why it ended, unless its user cancelled it.
+    // How many texts have been shown or logged, and how often the user of a progress window has cancelled its work:
+    // a job that ends as cancelled without either has been cancelled in a dialog, and one that said something has said
+    // why it ended, unless its user cancelled it. A question counts where a hidden run prints it: answered in the
+    // window, it tells no reason.
     int CountTexts() const { return m_texts; }
     int CountCancels() const { return m_cancels; }
 

@@ -6,6 +6,7 @@
 #include "base/local_socket.h"
 #include "base/path.h"
 #include "base/settings.h"
+#include "tests/e2e/video/video_project.h"
 #include "tests/gui/support/desktop.h"
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
@@ -823,11 +824,21 @@ TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
 {
     SimulatedDrive small("A", "CD-R");
     small.InsertBlank("CD-R", 300); // 4 seconds
+    SimulatedDrive scratched("B");
+    WriteTestFile("old/old.txt", "old");
+    RunTool({"genisoimage", "-quiet", "-J", "-o", TestPath("old.iso"), TestPath("old")});
+    scratched.InsertImage("CD-R", TestPath("old.iso"));
+    scratched.Fail(SimulatedDrive::kRead, 1, {SenseKey::MediumError, 0x11, 0});
     const std::string tone = MakeTone("tone.wav", 10);
     const std::string image = TestPath("out.iso");
+    const std::string clip = MakeClip("v.mp4");
+    const std::string longName = WriteTestFile(std::string(65, 'n') + ".txt", "n");
+    const std::string noMenu =
+        WriteVideoProject(CompilationType::VideoDvd, clip, "gradient", TestPath("no-background.png"));
     const struct {
         LStringList line;
         std::string reason;
+        std::string tempFolder;
     } cases[] = {
         {{"-type", "datacd", "-drive", image, "-burn"}, "There are no files in the list to burn"},
         {{"-type", "audio", "-drive", image, "-file", tone, "-burn"},
@@ -835,8 +846,15 @@ TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
         {{"-type", "audio", "-drive", small.Name(), "-file", tone, "-burn"},
          "are longer than a CD holds (0:00:04), so nothing was written."},
         {{"-drive", small.Name(), "-isocreate", TestPath("copy.iso")}, "The source disc is blank"},
+        {{"-drive", scratched.Name(), "-isocreate", TestPath("copy.iso")}, "The disc cannot be read - near sector 0"},
+        {{"-type", "datacd", "-drive", image, "-file", longName, "-burn"},
+         "The following names are too long to be compatible with the ISO/Joliet file system."},
+        {{"-drive", image, "-burn", "-load", noMenu},
+         "The disc menu could not be built from its template, so nothing was written"},
+        {{"-type", "videodvd", "-drive", image, "-file", clip, "-burn"}, "does not exist", TestPath("no-folder")},
     };
-    for (const auto& [line, reason] : cases) {
+    for (const auto& [line, reason, tempFolder] : cases) {
+        SetSetting("Settings", "TempFolder", tempFolder);
         LStringList arguments{"-hide", "-exit"};
         arguments.insert(arguments.end(), line.begin(), line.end());
         Launch run(arguments, kNoDisplay);
@@ -845,6 +863,8 @@ TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
         EXPECT_THAT(errors, HasSubstr(reason));
         EXPECT_THAT(errors, Not(HasSubstr("cancelled"))) << reason;
         EXPECT_FALSE(small.WasAskedToRecord()) << reason;
+        EXPECT_FALSE(FileExists(image)) << reason;
+        EXPECT_FALSE(FileExists(TestPath("copy.iso"))) << reason;
     }
 }
 

@@ -1,6 +1,7 @@
 // The program on a real display, with real input.
 #include "base/file_system.h"
 #include "base/format.h"
+#include "base/settings.h"
 #include "tests/gui/support/desktop.h"
 #include "tests/support/fake_program.h"
 #include "tests/support/files.h"
@@ -120,6 +121,23 @@ protected:
                             std::to_string(seconds), BuildPath("bin/tolvane")};
         command.insert(command.end(), arguments.begin(), arguments.end());
         return desktop.Start(command);
+    }
+
+    // Presses each key once its window has the keyboard: a window of that title that is not the one of the key
+    // before, since a box may follow another of the same title. Saves a screenshot of each, named after the turn.
+    void AnswerInTurn(const std::vector<std::pair<std::string, std::string>>& turns, const std::string& name) const
+    {
+        std::string answered;
+        for (size_t turn = 0; turn < turns.size(); ++turn) {
+            const auto& [title, key] = turns[turn];
+            ASSERT_TRUE(WaitUntil([&] {
+                return desktop.GetActiveWindowTitle() == title && desktop.Xdotool({"getactivewindow"}) != answered;
+            })) << "the keyboard is with \""
+                << desktop.GetActiveWindowTitle() << '"';
+            answered = desktop.Xdotool({"getactivewindow"});
+            desktop.SaveScreenshot(TestPath(FormatString("%s-%d.png", name, turn)));
+            Keys({key});
+        }
     }
 
     // The program with a data CD that holds a.txt, the user's unsaved work.
@@ -649,12 +667,18 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
                                             WriteTestFile("b.txt", "b")));
     const std::string big = WriteTestFile("big.bin", "");
     std::filesystem::resize_file(big, uintmax_t{800} << 20); // more than a CD holds, and sparse
+    const std::string middling = WriteTestFile("middling.bin", std::string(size_t{2} << 20, 'm'));
+    const std::string videoFolder = TestPath("VIDEO_TS");
+    WriteTestFile("VIDEO_TS/VTS_01_1.VOB", "v"); // without the files that tell a player what to play
+    SimulatedDrive small("A", "CD-R");
+    small.InsertBlank("CD-R", 300); // 600 KiB
     const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     const struct {
         LStringList line;
         std::string question;
         std::string answer;
+        std::vector<std::pair<std::string, std::string>> keys{{"Tolvane", "Escape"}}; // a window and its key, in turn
     } cases[] = {
         {{"-type", "audio", "-file", tone, "-drive", TestPath("switch.iso"), "-burn"},
          "switch",
@@ -666,6 +690,62 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
         {{"-file", big, "-drive", TestPath("big.iso"), "-burn"},
          "capacity",
          "\"Disc Capacity Exceeded\" was answered with Cancel, so nothing was done."},
+        {{"-file", videoFolder, "-drive", TestPath("video.iso"), "-burn"},
+         "incomplete-video",
+         "\"Video DVD File\" was answered with Cancel, so nothing was done."},
+        // Continue on the disc's capacity, and Burn in the dialog, bring the question of its space.
+        {{"-file", middling, "-drive", small.Name(), "-burn"},
+         "space",
+         "\"Insufficient Space?\" was answered with Make Changes, so nothing was done.",
+         {{"Tolvane", "Return"}, {"Burn CD (ISO)", "Return"}, {"Tolvane", "Escape"}}},
+    };
+    for (const auto& [line, question, answer, keys] : cases) {
+        SCOPED_TRACE(question);
+        GalleryRun launch = LaunchWithin(60, line);
+        AnswerInTurn(keys, question);
+        EXPECT_EQ(launch.WaitFor("status"), "status 1");
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr(answer)));
+        EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("cancelled"))));
+        ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    }
+    EXPECT_FALSE(FileExists(TestPath("switch.iso")));
+    EXPECT_FALSE(FileExists(TestPath("big.iso")));
+    EXPECT_FALSE(FileExists(TestPath("video.iso")));
+    EXPECT_FALSE(small.WasAskedToRecord());
+    SaveProjectAs("kept.tvp");
+    const std::string kept = ReadText(TestPath("kept.tvp"));
+    EXPECT_THAT(kept,
+                AllOf(HasSubstr(R"(type="3")"), HasSubstr("a.txt"), Not(HasSubstr("tone.wav")), Not(HasSubstr("b.txt")),
+                      Not(HasSubstr("big.bin")), Not(HasSubstr("middling.bin")), Not(HasSubstr("VIDEO_TS"))));
+
+    GalleryRun adding = LaunchWithin(60, {WriteTestFile("c.txt", "c")});
+    EXPECT_EQ(adding.WaitFor("status"), "status 0");
+    GalleryRun loading = LaunchWithin(60, {"-load", project});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
+    Keys({"alt+n"});
+    EXPECT_EQ(loading.WaitFor("status"), "status 0");
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - p.tvp"));
+}
+
+// The switch of a line is carried out before its -clear, wherever that stands: refused, it leaves the user's tracks
+// where a -clear would have removed them, and nothing is burned. Nor does a -clear stay done when the user refuses
+// the burn that follows it.
+TEST_F(DesktopJourney, ARefusedSwitchKeepsTheTracksThatTheLinesClearWouldRemove)
+{
+    const SimulatedDrive drive("C", "DVD-R");
+    const GalleryRun program = desktop.Start({BuildPath("bin/tolvane"), "-type", "audio", MakeTone("tone.wav", 2)});
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    const struct {
+        LStringList line;
+        std::string question;
+        std::string answer;
+    } cases[] = {
+        {{"-clear", "-type", "videodvd", "-drive", drive.Name(), "-file", MakeClip("v.mp4"), "-burn"},
+         "switch-to-video",
+         "\"Confirm Switch\" was answered with Cancel, so nothing was done."},
+        {{"-clear", "-file", MakeTone("other.wav", 1), "-drive", TestPath("audio.iso"), "-burn"},
+         "audio-to-image",
+         "\"Burn Audio CD\" was answered with Cancel, so nothing was done."},
     };
     for (const auto& [line, question, answer] : cases) {
         SCOPED_TRACE(question);
@@ -675,23 +755,13 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
         Keys({"Escape"});
         EXPECT_EQ(launch.WaitFor("status"), "status 1");
         EXPECT_THAT(launch.Lines(), Contains(HasSubstr(answer)));
-        EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("cancelled"))));
-        ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
     }
-    EXPECT_FALSE(FileExists(TestPath("switch.iso")));
-    EXPECT_FALSE(FileExists(TestPath("big.iso")));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+    EXPECT_FALSE(FileExists(TestPath("audio.iso")));
     SaveProjectAs("kept.tvp");
-    const std::string kept = ReadText(TestPath("kept.tvp"));
-    EXPECT_THAT(kept, AllOf(HasSubstr(R"(type="3")"), HasSubstr("a.txt"), Not(HasSubstr("tone.wav")),
-                            Not(HasSubstr("b.txt")), Not(HasSubstr("big.bin"))));
-
-    GalleryRun adding = LaunchWithin(60, {WriteTestFile("c.txt", "c")});
-    EXPECT_EQ(adding.WaitFor("status"), "status 0");
-    GalleryRun loading = LaunchWithin(60, {"-load", project});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane"));
-    Keys({"alt+n"});
-    EXPECT_EQ(loading.WaitFor("status"), "status 0");
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - p.tvp"));
+    EXPECT_THAT(ReadText(TestPath("kept.tvp")),
+                AllOf(HasSubstr("tone.wav"), Not(HasSubstr("v.mp4")), Not(HasSubstr("other.wav"))));
 }
 
 // The launch that opens the window says on standard error what became of its line at once, and its -exit does not
@@ -719,6 +789,43 @@ TEST_F(DesktopJourney, ABurnCancelledInTheWindowTellsItsLaunch)
     Keys({"Escape"});
     EXPECT_EQ(launch.WaitFor("status"), "status 1");
     EXPECT_THAT(launch.Lines(), Contains(HasSubstr("The burn was cancelled.")));
+    EXPECT_FALSE(drive.WasAskedToRecord());
+}
+
+// Some questions decline with Escape only what they offer, and the burn goes on: "No Blu-ray Burner" offers a list of
+// burners, where one can be had, before the burn dialog; "Overwrite Confirmation" leads back to the burn dialog.
+// Neither ends the line, and the user who then closes the burn dialog has cancelled the burn.
+TEST_F(DesktopJourney, AQuestionThatDeclinesOnlyItsOfferIsNoRefusal)
+{
+    WriteTestFile("old/old.txt", "old");
+    RunTool({"genisoimage", "-quiet", "-J", "-o", TestPath("old.iso"), TestPath("old")});
+    SimulatedDrive drive("A", "CD-R");
+    drive.InsertImage("CD-RW", TestPath("old.iso"));
+    drive.LimitWriting("CD");
+    SetSetting("Servers", "WebSite", "127.0.0.1:9");
+    const GalleryRun program = StartWithDataCd();
+    ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    const struct {
+        LStringList line;
+        std::string question;
+        std::vector<std::pair<std::string, std::string>> keys;
+    } cases[] = {
+        {{"-type", "databluray", "-burn"},
+         "No Blu-ray Burner",
+         {{"Tolvane", "Escape"}, {"Burn Blu-ray (ISO)", "Escape"}}},
+        {{"-type", "datacd", "-drive", drive.Name(), "-burn"},
+         "Overwrite Confirmation",
+         {{"Burn CD (ISO)", "Return"}, {"Tolvane", "Escape"}, {"Burn CD (ISO)", "Escape"}}},
+    };
+    for (const auto& [line, question, keys] : cases) {
+        SCOPED_TRACE(question);
+        GalleryRun launch = LaunchWithin(60, line);
+        AnswerInTurn(keys, question);
+        EXPECT_EQ(launch.WaitFor("status"), "status 1");
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr("The burn was cancelled.")));
+        EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr(question))));
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    }
     EXPECT_FALSE(drive.WasAskedToRecord());
 }
 

@@ -36,6 +36,7 @@ bool ConfirmOverwrite(Messages& messages, MediaType media)
         .buttons = {"Overwrite", "Cancel"},
         .escape = Answer::Second,
         .unattended = Answer::Second,
+        .escapeLeadsOn = true, // back to the burn dialog
     };
     if (messages.Ask(question, "Ask this every time", askAgain) != Answer::First)
         return false;
@@ -104,6 +105,7 @@ void NoteMissingBluRayBurner(Messages& messages)
         question.text += "  Would you like to see a list of Qor recommended burners?";
         question.buttons = {"View Recommended Burners", "No Thanks"};
         question.escape = Answer::Second;
+        question.escapeLeadsOn = true;
     }
     if (messages.Ask(question, "Don't show me this again", neverAgain) == Answer::First && hasList)
         OpenMakerWebPage("recommendedburners");
