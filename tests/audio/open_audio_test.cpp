@@ -813,6 +813,34 @@ TEST(OpenAudio, FindsALosslessFileCutInsideItsHeaderDamaged)
         EXPECT_THAT(JudgeForBurn(WriteTestFile(name, letter)), StartsWith("refused")) << name;
 }
 
+// A TTA file keeps a checksum of its header: one that fails it, or that ends inside it, is damaged, whatever else
+// its frames hold; under its name, a file that does not begin as TTA does is no sound at all.
+TEST(OpenAudio, FindsATtaFileWhoseHeaderIsChangedOrCutDamaged)
+{
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "1", "pinknoise"});
+    RunTool({"ffmpeg", "-v", "error", "-i", "good.wav", "good.tta"});
+    const LByteBuffer good = ReadBytes(TestPath("good.tta"));
+    LByteBuffer rate = good; // 48000 Hz, after the mark, the format, the channels and the bits
+    rate[10] = 0x80;
+    rate[11] = 0xBB;
+    LByteBuffer channels = good;
+    channels[6] ^= 0x01;
+    const struct {
+        const char* name;
+        ByteSpan bytes;
+        const char* verdict;
+    } kCases[] = {
+        {"whole.tta", good, "whole 44100"},
+        {"rate.tta", rate, "damaged"},
+        {"channels.tta", channels, "damaged"},
+        {"12.tta", ByteSpan(good).first(12), "damaged"},
+        {"header.tta", ByteSpan(good).first(22), "damaged"},
+        {"letter.tta", AsBytes("Dear reader, this is a letter and no song.\n"), "refused"},
+    };
+    for (const auto& [name, bytes, verdict] : kCases)
+        EXPECT_THAT(JudgeForBurn(WriteTestFile(name, bytes)), StartsWith(verdict)) << name;
+}
+
 // Where a FLAC file states its sound, what reaches the disc is exactly that: a total, a digest, a format and frames
 // numbered from the first that disagree with what the frames hold mark the file damaged, however little they differ.
 TEST(OpenAudio, FindsAFlacFileDamagedWhereWhatItStatesDisagreesWithItsFrames)

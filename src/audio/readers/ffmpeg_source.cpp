@@ -405,11 +405,20 @@ bool IsFlacWithoutItsHeader(const std::string& path, int streamIndex)
     return false;
 }
 
+// Whether the file begins with the mark of TTA. FFmpeg opens such a file only when its header is whole and passes its
+// checksum, so one that it cannot open has a header that was cut or changed, and what it states is lost.
+bool StartsAsTta(const std::string& path)
+{
+    LBufferedFileReader file(path);
+    return AsText(file.ReadBytes(4)) == "TTA1";
+}
+
 // Whether a file that FFmpeg cannot open shows by its first bytes a format whose sound it holds no longer, or is a
 // lossless one that has lost its header.
 bool IsCutOrHeadless(const std::string& path, int streamIndex)
 {
-    return IsCutMp4File(path) || StartsAsOggFlac(path) || IsFlacWithoutItsHeader(path, streamIndex);
+    return IsCutMp4File(path) || StartsAsOggFlac(path) || StartsAsTta(path) ||
+           IsFlacWithoutItsHeader(path, streamIndex);
 }
 
 } // namespace
