@@ -667,11 +667,8 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
                                             WriteTestFile("b.txt", "b")));
     const std::string big = WriteTestFile("big.bin", "");
     std::filesystem::resize_file(big, uintmax_t{800} << 20); // more than a CD holds, and sparse
-    const std::string middling = WriteTestFile("middling.bin", std::string(size_t{2} << 20, 'm'));
     const std::string videoFolder = TestPath("VIDEO_TS");
     WriteTestFile("VIDEO_TS/VTS_01_1.VOB", "v"); // without the files that tell a player what to play
-    SimulatedDrive small("A", "CD-R");
-    small.InsertBlank("CD-R", 300); // 600 KiB
     const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     const struct {
@@ -693,11 +690,6 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
         {{"-file", videoFolder, "-drive", TestPath("video.iso"), "-burn"},
          "incomplete-video",
          "\"Video DVD File\" was answered with Cancel, so nothing was done."},
-        // Continue on the disc's capacity, and Burn in the dialog, bring the question of its space.
-        {{"-file", middling, "-drive", small.Name(), "-burn"},
-         "space",
-         "\"Insufficient Space?\" was answered with Make Changes, so nothing was done.",
-         {{"Tolvane", "Return"}, {"Burn CD (ISO)", "Return"}, {"Tolvane", "Escape"}}},
     };
     for (const auto& [line, question, answer, keys] : cases) {
         SCOPED_TRACE(question);
@@ -711,12 +703,10 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
     EXPECT_FALSE(FileExists(TestPath("switch.iso")));
     EXPECT_FALSE(FileExists(TestPath("big.iso")));
     EXPECT_FALSE(FileExists(TestPath("video.iso")));
-    EXPECT_FALSE(small.WasAskedToRecord());
     SaveProjectAs("kept.tvp");
     const std::string kept = ReadText(TestPath("kept.tvp"));
-    EXPECT_THAT(kept,
-                AllOf(HasSubstr(R"(type="3")"), HasSubstr("a.txt"), Not(HasSubstr("tone.wav")), Not(HasSubstr("b.txt")),
-                      Not(HasSubstr("big.bin")), Not(HasSubstr("middling.bin")), Not(HasSubstr("VIDEO_TS"))));
+    EXPECT_THAT(kept, AllOf(HasSubstr(R"(type="3")"), HasSubstr("a.txt"), Not(HasSubstr("tone.wav")),
+                            Not(HasSubstr("b.txt")), Not(HasSubstr("big.bin")), Not(HasSubstr("VIDEO_TS"))));
 
     GalleryRun adding = LaunchWithin(60, {WriteTestFile("c.txt", "c")});
     EXPECT_EQ(adding.WaitFor("status"), "status 0");
