@@ -200,8 +200,8 @@ TemplateOutcome BuildMenuPages(const MenuTemplate& source, LMovieManager& manage
     TemplateOutcome outcome;
     for (const LXmlNode* menu : source.GetRoot().Children("menu")) {
         MenuBuilder builder(files, source, *menu, manager, canvas);
-        if (TemplateOutcome built = builder.Build(); !built) {
-            outcome.SetProblem(built.GetProblem());
+        if (TemplateOutcome built = builder.Build(); !built || files.GetProblem()) {
+            outcome.SetProblem(built ? *files.GetProblem() : built.GetProblem());
             break;
         }
         if (builder.GetPagesLeftOut() > 0)

@@ -424,6 +424,55 @@ TEST(MenuTemplates, SayWhichFileLeavesAnItemBare)
     }));
 }
 
+// A picture that the program cannot hold in memory is no damaged file: the disc is not made without it.
+TEST(MenuTemplates, APictureTooLargeToHoldFailsTheBuildByItsName)
+{
+    // One colour at one bit a pixel: 30000 by 30000 pixels in about a hundred kilobytes.
+    const std::string huge = TestPath("huge.png");
+    RunTool({"python3", "-c",
+             "import sys, struct, zlib\n"
+             "def chunk(kind, data):\n"
+             "    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))\n"
+             "side = 30000\n"
+             "rows = zlib.compress(bytes(side * (1 + side // 8)), 9)\n"
+             "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, "
+             "side, 1, 0, 0, 0, 0)) + chunk(b'IDAT', rows) + chunk(b'IEND', b''))\n",
+             huge});
+    const LByteBuffer hugeBytes = ReadBytes(huge);
+    const LByteBuffer good = ReadBytes(PathCombine(Installed("gradient").GetFolder(), "gradient_button.png"));
+    const struct {
+        const char* element;
+        LByteBuffer bytes;
+        bool fails;
+    } kCases[] = {
+        {"button", hugeBytes, true},
+        {"text", hugeBytes, true},
+        {"button", LByteBuffer(good.begin(), good.begin() + ptrdiff_t(good.size() / 2)), false}, // cut short
+        {"button", LByteBuffer(hugeBytes.begin(), hugeBytes.begin() + 33), false}, // a header that its bytes belie
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(FormatString("%s of %d bytes", each.element, each.bytes.size()));
+        const std::string path = WriteTestFile("t/b.png", each.bytes);
+        const MenuTemplate menu(
+            *LXmlNode::Parse(FormatString("<template><type>2</type><menu><%s><image file=\"./b.png\"/>"
+                                          "<label>Play</label></%s></menu></template>",
+                                          each.element, each.element))
+                 .root,
+            TestPath("t"));
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const TemplateOutcome built = menu.BuildPages(*MakeDisc(1).GetManager());
+            if (each.fails)
+                return !built &&
+                       built.GetProblem() == FormatString("its picture %s is too large to hold in memory", path);
+            return built &&
+                   built.GetNotes() == LStringList{FormatString("The picture %s of the menu template cannot be "
+                                                                "read as a picture, so its items are drawn "
+                                                                "without it.",
+                                                                path)};
+        }));
+    }
+}
+
 TEST(MenuLayout, FailsWithoutItsBackground)
 {
     EXPECT_FALSE(WithMenu("<background/>").BuildPages(*MakeDisc(1).GetManager()));
