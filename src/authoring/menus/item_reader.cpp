@@ -230,8 +230,11 @@ std::shared_ptr<const LImageBuffer> TemplateFiles::GetPicture(std::string_view f
 std::shared_ptr<const MenuBackground> TemplateFiles::GetBackground(const std::string& path)
 {
     const auto [entry, isNew] = m_backgrounds.try_emplace(path);
+    bool tooLarge = false;
     if (isNew && IsTemplateFileSized(path))
-        entry->second = MenuBackground::Open(path);
+        entry->second = MenuBackground::Open(path, &tooLarge);
+    if (tooLarge)
+        Fail(FormatString("its background %s is too large to hold in memory", EscapeName(path)));
     return entry->second;
 }
 

@@ -201,7 +201,7 @@ TemplateOutcome BuildMenuPages(const MenuTemplate& source, LMovieManager& manage
     for (const LXmlNode* menu : source.GetRoot().Children("menu")) {
         MenuBuilder builder(files, source, *menu, manager, canvas);
         if (TemplateOutcome built = builder.Build(); !built || files.GetProblem()) {
-            outcome.SetProblem(built ? *files.GetProblem() : built.GetProblem());
+            outcome.SetProblem(files.GetProblem() ? *files.GetProblem() : built.GetProblem());
             break;
         }
         if (builder.GetPagesLeftOut() > 0)

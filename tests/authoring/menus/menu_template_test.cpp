@@ -440,35 +440,34 @@ TEST(MenuTemplates, APictureTooLargeToHoldFailsTheBuildByItsName)
              huge});
     const LByteBuffer hugeBytes = ReadBytes(huge);
     const LByteBuffer good = ReadBytes(PathCombine(Installed("gradient").GetFolder(), "gradient_button.png"));
+    const std::string button = R"(<button><image file="./b.png"/><label>Play</label></button>)";
+    const std::string text = R"(<text><image file="./b.png"/><label>Play</label></text>)";
+    const std::string background = R"(<background file="./b.png"/><button><label>Play</label></button>)";
     const struct {
-        const char* element;
+        const std::string& menu;
         LByteBuffer bytes;
-        bool fails;
+        const char* problem; // none: the items are drawn without the picture
     } kCases[] = {
-        {"button", hugeBytes, true},
-        {"text", hugeBytes, true},
-        {"button", LByteBuffer(good.begin(), good.begin() + ptrdiff_t(good.size() / 2)), false}, // cut short
-        {"button", LByteBuffer(hugeBytes.begin(), hugeBytes.begin() + 33), false}, // a header that its bytes belie
+        {button, hugeBytes, "its picture %s is too large to hold in memory"},
+        {text, hugeBytes, "its picture %s is too large to hold in memory"},
+        {background, hugeBytes, "its background %s is too large to hold in memory"},
+        {button, LByteBuffer(good.begin(), good.begin() + ptrdiff_t(good.size() / 2)), nullptr}, // cut short
+        {button, LByteBuffer(hugeBytes.begin(), hugeBytes.begin() + 33), nullptr}, // a header that its bytes belie
     };
     for (const auto& each : kCases) {
-        SCOPED_TRACE(FormatString("%s of %d bytes", each.element, each.bytes.size()));
+        SCOPED_TRACE(FormatString("%s of %d bytes", each.menu, each.bytes.size()));
         const std::string path = WriteTestFile("t/b.png", each.bytes);
         const MenuTemplate menu(
-            *LXmlNode::Parse(FormatString("<template><type>2</type><menu><%s><image file=\"./b.png\"/>"
-                                          "<label>Play</label></%s></menu></template>",
-                                          each.element, each.element))
-                 .root,
+            *LXmlNode::Parse(FormatString("<template><type>2</type><menu>%s</menu></template>", each.menu)).root,
             TestPath("t"));
         EXPECT_TRUE(PassesWithinLimits([&] {
             const TemplateOutcome built = menu.BuildPages(*MakeDisc(1).GetManager());
-            if (each.fails)
-                return !built &&
-                       built.GetProblem() == FormatString("its picture %s is too large to hold in memory", path);
-            return built &&
-                   built.GetNotes() == LStringList{FormatString("The picture %s of the menu template cannot be "
-                                                                "read as a picture, so its items are drawn "
-                                                                "without it.",
-                                                                path)};
+            if (each.problem)
+                return !built && built.GetProblem() == FormatString(each.problem, path);
+            return built && built.GetNotes() == LStringList{FormatString("The picture %s of the menu template cannot "
+                                                                         "be read as a picture, so its items are "
+                                                                         "drawn without it.",
+                                                                         path)};
         }));
     }
 }
