@@ -1,4 +1,5 @@
 #include "authoring/menus/item_reader.h"
+#include "authoring/menus/template_editing.h"
 #include "authoring/menus/template_store.h"
 #include "authoring/movie_author.h"
 #include "base/file_system.h"
@@ -107,6 +108,23 @@ TEST(MenuLayout, ReadsLabelsAndCommands)
     EXPECT_EQ(text.color, (LGuiColor{255, 128, 0}));
     EXPECT_GT(text.x, 640 / 20) << "clear of what a television cuts off";
     EXPECT_EQ(ParseTemplateColor("F8"), (LGuiColor{0xF8, 0, 0}));
+}
+
+// A text that draws nothing still moves what follows it down, and the first two are the captions that the user fills.
+TEST(MenuLayout, KeepsOfTextsThatDrawNothingOnlyTheCaptionsAndTheRoomTheyTake)
+{
+    const LMovieAuthor disc = MakeDisc(1);
+    ASSERT_TRUE(WithMenu(R"(<text/><text/><text/><text><label>Hello</label></text><text/><button><label>A</label>
+        </button>)")
+                    .BuildPages(*disc.GetManager()));
+    DvdMenuPgc& page = *GetMenuPageByIndex(*disc.GetManager(), 0);
+    EXPECT_EQ(page.buttons.at(0).y, 2 + 5 * 50);
+    ASSERT_EQ(page.textItems.size(), 3u);
+    EXPECT_EQ(page.textItems[2].GetText(), "Hello");
+    EXPECT_EQ(page.textItems[2].y, 2 + 3 * 50);
+    SetMenuCaption(*disc.GetManager(), MenuCaption::Subtitle, "My Film");
+    EXPECT_EQ(page.textItems[1].GetText(), "My Film");
+    EXPECT_EQ(page.titleItems[1].GetText(), "My Film");
 }
 
 TEST(MenuLayout, SpreadsATitleListOverPages)
@@ -288,6 +306,7 @@ TEST(MenuLayout, WhatATemplateRepeatsWithoutUseCostsNeitherMemoryNorTheWorkingCo
         {"<z/>", "</template>", 5'000'000},
         {"<xpos>1</xpos>", "</button>", 2'000'000},
         {"<menu/>", "</template>", 3'000'000},
+        {"<text/>", "<button>", 1'500'000}, // a text without words or picture draws nothing
     };
     for (const Case& each : cases) {
         std::string xml = R"(<template><type>2</type><menu><background file="./gradient.jpg"/>)"
