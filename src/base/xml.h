@@ -112,8 +112,10 @@ struct LXmlNode {
     // Parse as they were, also those that XML itself does not allow.
     std::string Write(int level = 0) const;
 
-    // With the XML declaration in front.
-    std::string WriteDocument(int level = 0) const;
+    // With the XML declaration in front. The first child of each name among `replacements` is written as that one
+    // instead, and one that has no such child is written after the others: a copy that differs in a few children is
+    // written without the memory of a copy.
+    std::string WriteDocument(int level = 0, std::span<const LXmlNode> replacements = {}) const;
 };
 
 struct XmlParseResult {
