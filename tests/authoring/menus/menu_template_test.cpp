@@ -446,17 +446,7 @@ TEST(MenuTemplates, SayWhichFileLeavesAnItemBare)
 // A picture that the program cannot hold in memory is no damaged file: the disc is not made without it.
 TEST(MenuTemplates, APictureTooLargeToHoldFailsTheBuildByItsName)
 {
-    // One colour at one bit a pixel: 30000 by 30000 pixels in about a hundred kilobytes.
-    const std::string huge = TestPath("huge.png");
-    RunTool({"python3", "-c",
-             "import sys, struct, zlib\n"
-             "def chunk(kind, data):\n"
-             "    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))\n"
-             "side = 30000\n"
-             "rows = zlib.compress(bytes(side * (1 + side // 8)), 9)\n"
-             "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, "
-             "side, 1, 0, 0, 0, 0)) + chunk(b'IDAT', rows) + chunk(b'IEND', b''))\n",
-             huge});
+    const std::string huge = WriteOneColourPng("huge.png", 30000);
     const LByteBuffer hugeBytes = ReadBytes(huge);
     const LByteBuffer good = ReadBytes(PathCombine(Installed("gradient").GetFolder(), "gradient_button.png"));
     const std::string button = R"(<button><image file="./b.png"/><label>Play</label></button>)";
