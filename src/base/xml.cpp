@@ -64,7 +64,8 @@ std::string WithRawBytes(std::string_view text)
     return restored;
 }
 
-void WriteElement(std::string& out, const LXmlNode& node, int level)
+// The first child of each name among `replacements` is written as that one instead; one of no such child comes last.
+void WriteElement(std::string& out, const LXmlNode& node, int level, std::span<const LXmlNode> replacements = {})
 {
     const std::string indent(size_t(std::max(level, 0)), '\t');
     const std::string_view lineEnd = level >= 0 ? "\n" : "";
@@ -75,16 +76,28 @@ void WriteElement(std::string& out, const LXmlNode& node, int level)
         AppendEscaped(out, value);
         out += '"';
     }
-    if (node.text.empty() && node.children.empty() && node.omitted.empty()) {
+    if (node.text.empty() && node.children.empty() && node.omitted.empty() && replacements.empty()) {
         out.append("/>").append(lineEnd);
         return;
     }
     out += '>';
     AppendEscaped(out, node.text);
-    if (!node.children.empty() || !node.omitted.empty()) {
+    if (!node.children.empty() || !node.omitted.empty() || !replacements.empty()) {
         out += lineEnd;
-        for (const LXmlNode& child : node.children)
-            WriteElement(out, child, level >= 0 ? level + 1 : level);
+        const int childLevel = level >= 0 ? level + 1 : level;
+        std::vector<bool> isWritten(replacements.size());
+        for (const LXmlNode& child : node.children) {
+            const auto replacement = std::ranges::find(replacements, child.name, &LXmlNode::name);
+            const size_t index = size_t(replacement - replacements.begin());
+            const bool isReplaced = replacement != replacements.end() && !isWritten[index];
+            WriteElement(out, isReplaced ? *replacement : child, childLevel);
+            if (isReplaced)
+                isWritten[index] = true;
+        }
+        for (size_t index = 0; index < replacements.size(); ++index) {
+            if (!isWritten[index])
+                WriteElement(out, replacements[index], childLevel);
+        }
         const std::string childIndent = level >= 0 ? indent + '\t' : indent;
         for (const auto& [name, count] : node.omitted) {
             out += childIndent;
@@ -311,9 +324,11 @@ std::string LXmlNode::Write(int level) const
     return out;
 }
 
-std::string LXmlNode::WriteDocument(int level) const
+std::string LXmlNode::WriteDocument(int level, std::span<const LXmlNode> replacements) const
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Write(level);
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    WriteElement(out, *this, level, replacements);
+    return out;
 }
 
 XmlParseResult LoadXmlFile(const std::string& path, XmlKeep keep)

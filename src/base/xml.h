@@ -5,6 +5,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <span>
 
 namespace tolvane {
@@ -25,14 +26,66 @@ struct XmlKeep {
     bool onlyLimited = false;
 };
 
+// A map that takes one pointer while it is empty, as the maps of most elements of a document are: a file of a great
+// many small elements then takes memory of a few times its size.
+template <typename Value>
+class XmlMap {
+public:
+    using Map = std::map<std::string, Value, std::less<>>;
+    using value_type = typename Map::value_type;
+    using const_iterator = typename Map::const_iterator;
+
+    XmlMap() = default;
+    XmlMap(std::initializer_list<value_type> values) { *this = values; }
+    XmlMap(const XmlMap& other) : m_map(other.m_map ? std::make_unique<Map>(*other.m_map) : nullptr) {}
+    XmlMap(XmlMap&&) noexcept = default;
+    XmlMap& operator=(const XmlMap& other) { return *this = XmlMap(other); }
+    XmlMap& operator=(XmlMap&&) noexcept = default;
+    XmlMap& operator=(std::initializer_list<value_type> values)
+    {
+        m_map = values.size() > 0 ? std::make_unique<Map>(values) : nullptr;
+        return *this;
+    }
+
+    bool empty() const { return !m_map; }
+    size_t size() const { return m_map ? m_map->size() : 0; }
+    const_iterator begin() const { return Get().begin(); }
+    const_iterator end() const { return Get().end(); }
+    const_iterator find(std::string_view key) const { return Get().find(key); }
+    bool contains(std::string_view key) const { return m_map && m_map->contains(key); }
+
+    Value& operator[](std::string_view key)
+    {
+        if (!m_map)
+            m_map = std::make_unique<Map>();
+        const auto found = m_map->find(key);
+        return found != m_map->end() ? found->second : m_map->emplace(std::string(key), Value{}).first->second;
+    }
+    // Keeps a value that is there already.
+    void emplace(std::string_view key, Value value)
+    {
+        if (!contains(key))
+            (*this)[key] = std::move(value);
+    }
+
+private:
+    const Map& Get() const
+    {
+        static const Map kEmpty;
+        return m_map ? *m_map : kEmpty;
+    }
+
+    std::unique_ptr<Map> m_map; // null while empty
+};
+
 struct LXmlNode {
     std::string name;
-    LStringMap attributes;
+    XmlMap<std::string> attributes;
     std::string text;             // white space that only separates children is not kept
     std::list<LXmlNode> children; // a list, so that adding one leaves references to the others valid
     // By name, the children that a limit read over. Write keeps their number, as empty elements after the others, one
     // line of them for each name, so that they take no more room than they took in the document.
-    std::map<std::string, size_t, std::less<>> omitted;
+    XmlMap<size_t> omitted;
 
     // Refuses entity declarations and nesting deeper than any of our documents, so that no input can exhaust us.
     static XmlParseResult Parse(std::string_view document, XmlKeep keep = {});
@@ -59,8 +112,10 @@ struct LXmlNode {
     // Parse as they were, also those that XML itself does not allow.
     std::string Write(int level = 0) const;
 
-    // With the XML declaration in front.
-    std::string WriteDocument(int level = 0) const;
+    // With the XML declaration in front. The first child of each name among `replacements` is written as that one
+    // instead, and one that has no such child is written after the others: a copy that differs in a few children is
+    // written without the memory of a copy.
+    std::string WriteDocument(int level = 0, std::span<const LXmlNode> replacements = {}) const;
 };
 
 struct XmlParseResult {

@@ -445,6 +445,25 @@ TEST(Xml, KeepsOnlyTheNamedElementsWhenAskedToAndWritesTheOmittedAsShortAsTheyCa
     }));
 }
 
+// Every element is kept, yet one that has nothing but its name takes little more than a hundred bytes.
+TEST(Xml, KeepsAFloodOfEmptyElementsInAFewTimesItsBytes)
+{
+    const std::string flood = "<a>" + ReplaceAll(std::string(4'500'000, '.'), ".", "<z/>") + "<b x=\"1\">c</b></a>";
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        const std::optional<LXmlNode> root = LXmlNode::Parse(flood).root;
+        return root && root->children.size() == 4'500'001 && root->FindChild("b")->GetAttribute("x") == "1";
+    }));
+}
+
+TEST(Xml, WritesADocumentWithSomeChildrenReplacedAndTheMissingAdded)
+{
+    const LXmlNode root = *LXmlNode::Parse(R"(<a><n k="v">old</n><m/><n>second</n></a>)").root;
+    const LXmlNode replacements[] = {{.name = "n", .text = "new"}, {.name = "p", .text = "added"}};
+    EXPECT_EQ(root.WriteDocument(-1, replacements),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a><n>new</n>\n<m/><n>second</n>\n<p>added</p>\n</a>\n");
+    EXPECT_EQ(root.Write(-1), "<a><n k=\"v\">old</n>\n<m/><n>second</n>\n</a>\n") << "the tree is as it was";
+}
+
 // A tree that outgrows what the process may take must end the parse, not the process.
 TEST(Xml, EndsAParseThatRunsOutOfMemoryWithAnError)
 {

@@ -89,4 +89,21 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
     return RunMainLoopUntil(condition, timeoutMs);
 }
 
+std::string WriteOneColourPng(std::string_view name, int side)
+{
+    const std::string path = TestPath(name);
+    RunTool(
+        {"python3", "-c",
+         "import struct, sys, zlib\n"
+         "def chunk(kind, data):\n"
+         "    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))\n"
+         "side = int(sys.argv[2])\n"
+         "header = struct.pack('>IIBBBBB', side, side, 1, 0, 0, 0, 0)\n"
+         "rows = zlib.compress(bytes(side * (1 + (side + 7) // 8)), 9)\n"
+         "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', header) + chunk(b'IDAT', rows) + "
+         "chunk(b'IEND', b''))\n",
+         path, IntToString(side)});
+    return path;
+}
+
 } // namespace tolvane::test

@@ -23,6 +23,10 @@ std::string RunTool(const LStringList& arguments);
 // The same without judging the outcome.
 ProgramResult TryTool(const LStringList& arguments, const LStringMap& environment = {});
 
+// A PNG of one colour at one bit a pixel, `side` by `side`: 30000 takes some 100 KB, and 3.6 GB decoded. Returns its
+// path.
+std::string WriteOneColourPng(std::string_view name, int side);
+
 // A PulseAudio server of this test's own, whose one output is the null sink "sink". It runs while the result lives.
 [[nodiscard]] std::optional<ChildProcess> StartSoundServer();
 

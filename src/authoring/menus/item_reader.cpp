@@ -204,16 +204,21 @@ std::shared_ptr<const LImageBuffer> TemplateFiles::GetPicture(std::string_view f
         return entry->second;
     const std::string path = m_source.FindFile(file);
     LImageBuffer read;
-    if (IsTemplateFileSized(path) && LoadImageFile(read, path) != 0) {
+    LSilentTaskContext task;
+    ImageLoadRequest request{path};
+    if (IsTemplateFileSized(path) && LoadImageFromFile(task, read, request) == TaskResult::Done) {
         // A button shows a photograph in a few hundred pixels: only those are kept, for as long as its pages are.
         const LSize kept{std::clamp(drawn.width, 1, read.GetWidth()), std::clamp(drawn.height, 1, read.GetHeight())};
         auto picture = std::make_shared<LImageBuffer>();
         if (kept == read.GetSize())
             *picture = std::move(read);
         else if (!ResizeImage(read, *picture, kept.width, kept.height, false, ResizeFilter::Linear))
-            *picture = {};
+            Fail(FormatString("its picture %s is too large to hold in memory", EscapeName(path)));
         entry->second = std::move(picture);
         m_unusablePictures.erase(std::string(file));
+    } else if (request.tooLarge) {
+        // Not damage: the menu would be made without a picture that its maker sees in it.
+        Fail(FormatString("its picture %s is too large to hold in memory", EscapeName(path)));
     } else {
         const std::string named = m_source.NameUnusableFile(file, path);
         Note(FormatString("The picture %s of the menu template %s, so its items are drawn without it.",
@@ -225,8 +230,11 @@ std::shared_ptr<const LImageBuffer> TemplateFiles::GetPicture(std::string_view f
 std::shared_ptr<const MenuBackground> TemplateFiles::GetBackground(const std::string& path)
 {
     const auto [entry, isNew] = m_backgrounds.try_emplace(path);
+    bool tooLarge = false;
     if (isNew && IsTemplateFileSized(path))
-        entry->second = MenuBackground::Open(path);
+        entry->second = MenuBackground::Open(path, &tooLarge);
+    if (tooLarge)
+        Fail(FormatString("its background %s is too large to hold in memory", EscapeName(path)));
     return entry->second;
 }
 
@@ -265,6 +273,12 @@ void TemplateFiles::CheckIcon()
         const std::string named = m_source.NameUnusableFile(icon->GetText(), path);
         Note(FormatString("The icon %s of the menu template %s.", EscapeName(named), DescribeUnreadablePicture(named)));
     }
+}
+
+void TemplateFiles::Fail(std::string problem)
+{
+    if (!m_problem)
+        m_problem = std::move(problem);
 }
 
 void TemplateFiles::Note(std::string note)

@@ -29,6 +29,9 @@ public:
 
     // Says it unless as much has been said already: a template can name thousands of files that it cannot use.
     void Note(std::string note);
+    // A file without which no menu is made, such as a picture too large to hold. The first one is kept.
+    void Fail(std::string problem);
+    const std::optional<std::string>& GetProblem() const { return m_problem; }
     // Ends the notes with the count of those that went unsaid.
     LStringList TakeNotes();
 
@@ -44,6 +47,7 @@ private:
     std::map<FontKey, LGuiFont> m_fonts;
     LStringList m_notes;
     int m_unsaid = 0;
+    std::optional<std::string> m_problem;
 };
 
 class MenuItemReader {

@@ -27,12 +27,6 @@ void CollectAttribute(const LXmlNode& parent, std::string_view element, std::str
     }
 }
 
-void SetChildText(LXmlNode& parent, std::string_view name, std::string_view text)
-{
-    LXmlNode* child = parent.FindChild(name);
-    (child ? *child : parent.AddChild(name)).text = text;
-}
-
 std::vector<DvdMenuPgc*> ListMenuPages(LMovieManager& manager)
 {
     std::vector<DvdMenuPgc*> pages;
@@ -233,14 +227,16 @@ TemplateOutcome MenuTemplate::SaveCurrent() const
             return failure("%s cannot be copied", file);
     }
 
-    LXmlNode saved = m_root;
-    SetChildText(saved, "name", kCurrentTemplateName);
-    if (!saved.FindChild("BaseFolder"))
-        saved.AddChild("BaseFolder", m_folder);
+    // The template as it is, but for its name and where it came from; a copy of it would take as much memory again.
+    const LXmlNode* own = m_root.FindChild("name");
+    std::vector<LXmlNode> replacements{own ? *own : LXmlNode{.name = "name"}};
+    replacements[0].text = kCurrentTemplateName;
+    if (!m_root.FindChild("BaseFolder"))
+        replacements.push_back({.name = "BaseFolder", .text = m_folder});
     // Without indenting, as a project is written: laid out, a template of many small elements would take more than
     // a template may hold, and could not be read back.
     if (const std::string path = PathCombine(current, kTemplateFileName);
-        !WriteWholeFile(path, saved.WriteDocument(-1)))
+        !WriteWholeFile(path, m_root.WriteDocument(-1, replacements)))
         return failure("%s cannot be written", path);
     return {};
 }

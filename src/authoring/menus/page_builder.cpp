@@ -4,6 +4,7 @@
 #include "authoring/dvd/highlight.h"
 #include "authoring/dvd/picture_format.h"
 #include "authoring/menus/item_reader.h"
+#include "authoring/menus/template_editing.h"
 #include "video/output/video_output_settings.h"
 
 namespace tolvane {
@@ -11,6 +12,12 @@ namespace {
 
 constexpr std::string_view kNextText = "Next";
 constexpr std::string_view kPreviousText = "Previous";
+constexpr size_t kCaptionCount = size_t(MenuCaption::Subtitle) + 1;
+
+bool DrawsSomething(const DvdMenuItem& item)
+{
+    return !item.GetText().empty() || (item.image && item.image->IsValid());
+}
 
 struct Canvas {
     int width = 0;
@@ -111,9 +118,14 @@ private:
     void FillPage(DvdMenuPgc& page, int number)
     {
         for (const LXmlNode* text : m_menu.Children("text")) {
-            const DvdMenuItem& item = page.textItems.emplace_back(m_reader.ReadTextItem(*text, {}));
-            page.titleItems.push_back(item);
+            DvdMenuItem item = m_reader.ReadTextItem(*text, {});
             m_reader.runningY = item.y + item.height;
+            // The first texts are the captions that the user gives words to; past them, one that draws nothing only
+            // moves what follows down, and a template may repeat it any number of times.
+            if (page.titleItems.size() < kCaptionCount || DrawsSomething(item)) {
+                page.textItems.push_back(item);
+                page.titleItems.push_back(std::move(item));
+            }
         }
         const LXmlNode* row = m_menu.FindChild("title");
         const int first = (number - 1) * m_titlesPerPage + 1;
@@ -151,8 +163,10 @@ private:
 
         for (const LXmlNode* text : row.Children("text")) {
             const int bottom = std::exchange(m_reader.runningY, top);
-            const DvdMenuItem& item = page.textItems.emplace_back(m_reader.ReadTextItem(*text, name));
+            DvdMenuItem item = m_reader.ReadTextItem(*text, name);
             m_reader.runningY = std::max(top + item.height, bottom);
+            if (DrawsSomething(item))
+                page.textItems.push_back(std::move(item));
         }
         return leftOut;
     }
@@ -200,8 +214,8 @@ TemplateOutcome BuildMenuPages(const MenuTemplate& source, LMovieManager& manage
     TemplateOutcome outcome;
     for (const LXmlNode* menu : source.GetRoot().Children("menu")) {
         MenuBuilder builder(files, source, *menu, manager, canvas);
-        if (TemplateOutcome built = builder.Build(); !built) {
-            outcome.SetProblem(built.GetProblem());
+        if (TemplateOutcome built = builder.Build(); !built || files.GetProblem()) {
+            outcome.SetProblem(files.GetProblem() ? *files.GetProblem() : built.GetProblem());
             break;
         }
         if (builder.GetPagesLeftOut() > 0)

@@ -58,13 +58,13 @@ MenuBackground::MenuBackground(std::string path) : m_path(std::move(path))
     m_serial = ++opened;
 }
 
-std::shared_ptr<const MenuBackground> MenuBackground::Open(const std::string& path)
+std::shared_ptr<const MenuBackground> MenuBackground::Open(const std::string& path, bool* tooLarge)
 {
     auto background = std::make_shared<const MenuBackground>(path);
-    return background->Load() ? background : nullptr;
+    return background->Load(tooLarge) ? background : nullptr;
 }
 
-std::shared_ptr<const LImageBuffer> MenuBackground::Load() const
+std::shared_ptr<const LImageBuffer> MenuBackground::Load(bool* tooLarge) const
 {
     // The pages of a menu come one after another, most of them with the picture of the page before.
     static std::mutex lock;
@@ -76,7 +76,13 @@ std::shared_ptr<const LImageBuffer> MenuBackground::Load() const
     last = nullptr;
     LImageBuffer loaded;
     auto opaque = std::make_shared<LImageBuffer>();
-    if (LoadImageFile(loaded, m_path) == 0 || !FlattenAlpha(loaded, *opaque, kOpaqueBlack))
+    LSilentTaskContext task;
+    ImageLoadRequest request{m_path};
+    const bool isRead = LoadImageFromFile(task, loaded, request) == TaskResult::Done;
+    const bool isFlattened = isRead && FlattenAlpha(loaded, *opaque, kOpaqueBlack);
+    if (tooLarge)
+        *tooLarge = request.tooLarge || (isRead && !isFlattened); // a copy that there was no memory for
+    if (!isFlattened)
         return nullptr;
     lastSerial = m_serial;
     last = std::move(opaque);

@@ -18,10 +18,11 @@ inline constexpr size_t kMaxMenuPages = 99;
 // drawn last is kept in memory, so that the memory of a menu does not grow with its pages, whatever pictures they show.
 class MenuBackground {
 public:
-    // Reads the file once to know that it is a picture. Null when it cannot be read as one.
-    static std::shared_ptr<const MenuBackground> Open(const std::string& path);
+    // Reads the file once to know that it is a picture. Null when it cannot be read as one; `tooLarge`, when given,
+    // says whether that was because the picture would take more memory than can be had.
+    static std::shared_ptr<const MenuBackground> Open(const std::string& path, bool* tooLarge = nullptr);
     // Opaque. Null when the file can no longer be read.
-    std::shared_ptr<const LImageBuffer> Load() const;
+    std::shared_ptr<const LImageBuffer> Load(bool* tooLarge = nullptr) const;
 
     explicit MenuBackground(std::string path);
 

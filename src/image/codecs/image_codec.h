@@ -13,6 +13,7 @@ struct ImageDecodeRecord {
     ByteReader input;
     LImageBuffer& output;
     int sourceBitDepth = 0;
+    bool tooLarge = false; // set by a decoder that failed for want of memory, not for damage
 };
 
 struct ImageEncodeRecord {

@@ -137,6 +137,7 @@ bool IsImageFile(const std::string& path)
 TaskResult LoadImageFromFile(LTaskContext& task, LImageBuffer& image, ImageLoadRequest& request)
 {
     request.sourceBitDepth = 0;
+    request.tooLarge = false;
     if (task.IsCancelled())
         return TaskResult::Cancelled;
     task.SetStatusText(FormatString("Loading %s", ShortenWithEllipsis(GetFileName(request.path), kShownNameLength)));
@@ -155,6 +156,7 @@ TaskResult LoadImageFromFile(LTaskContext& task, LImageBuffer& image, ImageLoadR
     ImageDecodeRecord record{ByteReader(*bytes), image};
     const TaskResult result = DecodeImageStream(decoding, type, record);
     request.sourceBitDepth = record.sourceBitDepth;
+    request.tooLarge = result == TaskResult::Failed && record.tooLarge;
     return result;
 }
 

@@ -22,6 +22,7 @@ struct ImageLoadRequest {
     int lockTimeoutMs = kImageLockTimeoutMs; // how long to wait for another program's lock
     ImageTypeFilter filter;
     int sourceBitDepth = 0; // set by the load
+    bool tooLarge = false;  // set by a load that failed because the picture would take more memory than can be had
 };
 
 struct ImageSaveRequest {

@@ -94,13 +94,15 @@ TaskResult DecodeImageIO(LTaskContext& task, ImageDecodeRecord& record, bool exp
         image.Allocate({ImagePixelFormat::Bgra, width, height});
         return BgraRows<uint8_t>{image.GetWritableData(), image.GetStride(), width, height};
     };
-    const std::optional<StillImageInfo> info = ReadStillImage(task, {record.input.Rest(), expectCameraRaw, allocate});
+    const StillImageRead read = ReadStillImage(task, {record.input.Rest(), expectCameraRaw, allocate});
     if (task.IsCancelled())
         return TaskResult::Cancelled;
-    if (!info)
+    if (!read) {
+        record.tooLarge = read.failure == StillImageFailure::TooLarge;
         return TaskResult::Failed;
-    image.SetResolution(ToPixelsPerMetre(info->dpiX), ToPixelsPerMetre(info->dpiY));
-    record.sourceBitDepth = info->bitsPerPixel;
+    }
+    image.SetResolution(ToPixelsPerMetre(read.info->dpiX), ToPixelsPerMetre(read.info->dpiY));
+    record.sourceBitDepth = read.info->bitsPerPixel;
     return TaskResult::Done;
 }
 

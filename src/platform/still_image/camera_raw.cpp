@@ -22,13 +22,14 @@ int ReportStage(void* context, LibRaw_progress stage, int /*iteration*/, int /*e
 
 } // namespace
 
-std::optional<StillImageInfo> ReadCameraRaw(LTaskContext& task, const StillImageReadRequest& request)
+StillImageRead ReadCameraRaw(LTaskContext& task, const StillImageReadRequest& request)
 {
     const CHandle<libraw_data_t, libraw_close> raw(libraw_init(0));
     // LibRaw only reads the buffer.
-    if (!raw || libraw_open_buffer(raw.get(), const_cast<uint8_t*>(request.file.data()), request.file.size()) != 0 ||
-        !IsPlausibleSize(raw->sizes.raw_width, raw->sizes.raw_height, request.file))
+    if (!raw || libraw_open_buffer(raw.get(), const_cast<uint8_t*>(request.file.data()), request.file.size()) != 0)
         return {};
+    if (const auto failure = CheckSize(raw->sizes.raw_width, raw->sizes.raw_height, request.file))
+        return *failure;
 
     if (size_t{raw->sizes.raw_width} * raw->sizes.raw_height > request.file.size() * kMostPhotositesPerByte)
         return {};
@@ -46,7 +47,7 @@ std::optional<StillImageInfo> ReadCameraRaw(LTaskContext& task, const StillImage
 
     const BgraRows<uint8_t> rows = request.allocate(picture->width, picture->height);
     if (!rows.data)
-        return {};
+        return StillImageFailure::TooLarge;
     const uint8_t* from = picture->data;
     for (int y = 0; y < rows.height; ++y, from += size_t{picture->colors} * rows.width) {
         if (picture->colors == 3) {

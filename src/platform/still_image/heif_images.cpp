@@ -55,7 +55,7 @@ bool IsHeif(ByteSpan file)
     return result == heif_filetype_yes_supported || result == heif_filetype_maybe;
 }
 
-std::optional<StillImageInfo> ReadHeif(const StillImageReadRequest& request)
+StillImageRead ReadHeif(const StillImageReadRequest& request)
 {
     const Context context = MakeContext();
     if (heif_context_read_from_memory_without_copy(context.get(), request.file.data(), request.file.size(), nullptr)
@@ -63,9 +63,11 @@ std::optional<StillImageInfo> ReadHeif(const StillImageReadRequest& request)
         return {};
     const auto handle = Obtain<CHandle<heif_image_handle, heif_image_handle_release>>(
         [&](heif_image_handle** out) { return heif_context_get_primary_image_handle(context.get(), out); });
-    if (!handle || !IsPlausibleSize(heif_image_handle_get_width(handle.get()),
-                                    heif_image_handle_get_height(handle.get()), request.file))
+    if (!handle)
         return {};
+    if (const auto failure = CheckSize(heif_image_handle_get_width(handle.get()),
+                                       heif_image_handle_get_height(handle.get()), request.file))
+        return *failure;
     const auto picture = Obtain<Picture>([&](heif_image** out) {
         const CHandle<heif_decoding_options, heif_decoding_options_free> options(heif_decoding_options_alloc());
         options->convert_hdr_to_8bit = true;
@@ -78,8 +80,10 @@ std::optional<StillImageInfo> ReadHeif(const StillImageReadRequest& request)
     const uint8_t* const plane = heif_image_get_plane_readonly(picture.get(), heif_channel_interleaved, &stride);
     const BgraRows<uint8_t> rows = request.allocate(heif_image_get_width(picture.get(), heif_channel_interleaved),
                                                     heif_image_get_height(picture.get(), heif_channel_interleaved));
-    if (!plane || !rows.data)
+    if (!plane)
         return {};
+    if (!rows.data)
+        return StillImageFailure::TooLarge;
     for (int y = 0; y < rows.height; ++y)
         SwapRedAndBlue(rows.Row(y), 4, plane + size_t(y) * stride, 4, rows.width);
     return StillImageInfo{heif_image_handle_has_alpha_channel(handle.get()) ? 32 : 24};

@@ -14,7 +14,7 @@ namespace {
 
 // A QImage starts with the screen's resolution and cannot be given 0. Its readers and writers pass over this one.
 constexpr int kNoResolution = -1;
-constexpr int kAllocationLimitMiB = 2048; // IsPlausibleSize is the real limit
+constexpr int kAllocationLimitMiB = 2048; // CheckSize is the real limit
 constexpr int kTiffLzw = 1;
 
 int ToDpi(int pixelsPerMetre)
@@ -68,7 +68,7 @@ void ClearJfifDensity(LByteBuffer& jpeg)
 
 } // namespace
 
-std::optional<StillImageInfo> ReadWithQt(const StillImageReadRequest& request, const char* format)
+StillImageRead ReadWithQt(const StillImageReadRequest& request, const char* format)
 {
     static std::once_flag limitIsSet;
     std::call_once(limitIsSet, QImageReader::setAllocationLimit, kAllocationLimitMiB);
@@ -83,11 +83,13 @@ std::optional<StillImageInfo> ReadWithQt(const StillImageReadRequest& request, c
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true); // upright, as HEIF and camera raw pictures come
     const QSize size = reader.size();
-    if (!IsPlausibleSize(size.width(), size.height(), request.file))
-        return {};
+    if (const auto failure = CheckSize(size.width(), size.height(), request.file))
+        return *failure;
 
     // The reader fills an image that already has the right shape, and changes its resolution only if the file has one.
     QImage image(size, reader.imageFormat());
+    if (image.isNull() && reader.imageFormat() != QImage::Format_Invalid)
+        return StillImageFailure::TooLarge;
     image.setDotsPerMeterX(kNoResolution);
     image.setDotsPerMeterY(kNoResolution);
     const uchar* const prepared = image.constBits();
@@ -100,8 +102,8 @@ std::optional<StillImageInfo> ReadWithQt(const StillImageReadRequest& request, c
     if (image.format() != QImage::Format_RGB32) // whose spare byte is 255 already
         image.convertTo(QImage::Format_ARGB32);
     const BgraRows<uint8_t> rows = request.allocate(image.width(), image.height());
-    if (!rows.data)
-        return {};
+    if (image.isNull() || !rows.data)
+        return StillImageFailure::TooLarge;
     for (int y = 0; y < rows.height; ++y)
         std::memcpy(rows.Row(y), image.constScanLine(y), size_t{4} * rows.width);
     return info;

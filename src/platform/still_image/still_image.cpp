@@ -23,14 +23,17 @@ bool HasSignature(ByteSpan file, size_t offset, std::string_view bytes)
 
 } // namespace
 
-bool still_image::IsPlausibleSize(int64_t width, int64_t height, ByteSpan file)
+std::optional<StillImageFailure> still_image::CheckSize(int64_t width, int64_t height, ByteSpan file)
 {
     constexpr int64_t kAlwaysPlausible = int64_t{1} << 24; // a blank page takes next to no bytes
     constexpr int64_t kMostPixelsPerByte = 8 * 1032;       // deflate at its best, over one bit a pixel
     constexpr int64_t kMostPixels = int64_t{1} << 28;
-    const int64_t pixels = width * height;
-    const int64_t limit = std::clamp(int64_t(file.size()) * kMostPixelsPerByte, kAlwaysPlausible, kMostPixels);
-    return width > 0 && height > 0 && pixels <= limit && CanAllocate(pixels * 8); // the library's copy and ours
+    if (width <= 0 || height <= 0 ||
+        width * height > std::max(int64_t(file.size()) * kMostPixelsPerByte, kAlwaysPlausible))
+        return StillImageFailure::Damaged;
+    if (width * height > kMostPixels || !CanAllocate(width * height * 8)) // the library's copy and ours
+        return StillImageFailure::TooLarge;
+    return std::nullopt;
 }
 
 void still_image::SwapRedAndBlue(uint8_t* to, size_t toBytes, const uint8_t* from, size_t fromBytes, int width)
@@ -44,7 +47,7 @@ void still_image::SwapRedAndBlue(uint8_t* to, size_t toBytes, const uint8_t* fro
     }
 }
 
-std::optional<StillImageInfo> ReadStillImage(LTaskContext& task, const StillImageReadRequest& request)
+StillImageRead ReadStillImage(LTaskContext& task, const StillImageReadRequest& request)
 {
     for (const Signature& signature : kQtFormats) {
         if (HasSignature(request.file, signature.offset, signature.bytes))
@@ -54,14 +57,15 @@ std::optional<StillImageInfo> ReadStillImage(LTaskContext& task, const StillImag
         return still_image::ReadHeif(request);
 
     const bool mayBeTiff = HasSignature(request.file, 0, "II") || HasSignature(request.file, 0, "MM");
-    std::optional<StillImageInfo> info;
+    StillImageRead read;
     if (mayBeTiff && !request.expectCameraRaw)
-        info = still_image::ReadWithQt(request, "tiff");
-    if (!info)
-        info = still_image::ReadCameraRaw(task, request);
-    if (!info && mayBeTiff && request.expectCameraRaw && !task.IsCancelled())
-        info = still_image::ReadWithQt(request, "tiff");
-    return info;
+        read = still_image::ReadWithQt(request, "tiff");
+    if (!read && read.failure == StillImageFailure::Damaged)
+        read = still_image::ReadCameraRaw(task, request);
+    if (!read && read.failure == StillImageFailure::Damaged && mayBeTiff && request.expectCameraRaw &&
+        !task.IsCancelled())
+        read = still_image::ReadWithQt(request, "tiff");
+    return read;
 }
 
 LByteBuffer WriteStillImage(const StillImageWriteRequest& request)

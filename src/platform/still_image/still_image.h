@@ -34,8 +34,23 @@ struct StillImageReadRequest {
     std::function<BgraRows<uint8_t>(int width, int height)> allocate;
 };
 
-// Reads the first picture of a JPEG, PNG, TIFF, GIF, WebP, BMP, HEIF or camera raw file. Empty on failure or cancel.
-std::optional<StillImageInfo> ReadStillImage(LTaskContext& task, const StillImageReadRequest& request);
+// Why a picture was not read: the file is damaged or of no known kind, or the picture would take more memory than the
+// program may have. A cancel is said as damage; the task tells it apart.
+enum class StillImageFailure { Damaged, TooLarge };
+
+// The picture's info, or why there is none.
+struct StillImageRead {
+    StillImageRead(StillImageInfo read) : info(read) {}
+    StillImageRead(StillImageFailure why = StillImageFailure::Damaged) : failure(why) {}
+
+    explicit operator bool() const { return info.has_value(); }
+
+    std::optional<StillImageInfo> info;
+    StillImageFailure failure = StillImageFailure::Damaged;
+};
+
+// Reads the first picture of a JPEG, PNG, TIFF, GIF, WebP, BMP, HEIF or camera raw file.
+StillImageRead ReadStillImage(LTaskContext& task, const StillImageReadRequest& request);
 
 enum class StillImageKind { Heif, Jpeg, Png, Tiff };
 

@@ -1,4 +1,5 @@
 #include "authoring/menus/item_reader.h"
+#include "authoring/menus/template_editing.h"
 #include "authoring/menus/template_store.h"
 #include "authoring/movie_author.h"
 #include "base/file_system.h"
@@ -107,6 +108,23 @@ TEST(MenuLayout, ReadsLabelsAndCommands)
     EXPECT_EQ(text.color, (LGuiColor{255, 128, 0}));
     EXPECT_GT(text.x, 640 / 20) << "clear of what a television cuts off";
     EXPECT_EQ(ParseTemplateColor("F8"), (LGuiColor{0xF8, 0, 0}));
+}
+
+// A text that draws nothing still moves what follows it down, and the first two are the captions that the user fills.
+TEST(MenuLayout, KeepsOfTextsThatDrawNothingOnlyTheCaptionsAndTheRoomTheyTake)
+{
+    const LMovieAuthor disc = MakeDisc(1);
+    ASSERT_TRUE(WithMenu(R"(<text/><text/><text/><text><label>Hello</label></text><text/><button><label>A</label>
+        </button>)")
+                    .BuildPages(*disc.GetManager()));
+    DvdMenuPgc& page = *GetMenuPageByIndex(*disc.GetManager(), 0);
+    EXPECT_EQ(page.buttons.at(0).y, 2 + 5 * 50);
+    ASSERT_EQ(page.textItems.size(), 3u);
+    EXPECT_EQ(page.textItems[2].GetText(), "Hello");
+    EXPECT_EQ(page.textItems[2].y, 2 + 3 * 50);
+    SetMenuCaption(*disc.GetManager(), MenuCaption::Subtitle, "My Film");
+    EXPECT_EQ(page.textItems[1].GetText(), "My Film");
+    EXPECT_EQ(page.titleItems[1].GetText(), "My Film");
 }
 
 TEST(MenuLayout, SpreadsATitleListOverPages)
@@ -288,6 +306,7 @@ TEST(MenuLayout, WhatATemplateRepeatsWithoutUseCostsNeitherMemoryNorTheWorkingCo
         {"<z/>", "</template>", 5'000'000},
         {"<xpos>1</xpos>", "</button>", 2'000'000},
         {"<menu/>", "</template>", 3'000'000},
+        {"<text/>", "<button>", 1'500'000}, // a text without words or picture draws nothing
     };
     for (const Case& each : cases) {
         std::string xml = R"(<template><type>2</type><menu><background file="./gradient.jpg"/>)"
@@ -422,6 +441,44 @@ TEST(MenuTemplates, SayWhichFileLeavesAnItemBare)
                                                                      "another font.",
                                                                      font)};
     }));
+}
+
+// A picture that the program cannot hold in memory is no damaged file: the disc is not made without it.
+TEST(MenuTemplates, APictureTooLargeToHoldFailsTheBuildByItsName)
+{
+    const std::string huge = WriteOneColourPng("huge.png", 30000);
+    const LByteBuffer hugeBytes = ReadBytes(huge);
+    const LByteBuffer good = ReadBytes(PathCombine(Installed("gradient").GetFolder(), "gradient_button.png"));
+    const std::string button = R"(<button><image file="./b.png"/><label>Play</label></button>)";
+    const std::string text = R"(<text><image file="./b.png"/><label>Play</label></text>)";
+    const std::string background = R"(<background file="./b.png"/><button><label>Play</label></button>)";
+    const struct {
+        const std::string& menu;
+        LByteBuffer bytes;
+        const char* problem; // none: the items are drawn without the picture
+    } kCases[] = {
+        {button, hugeBytes, "its picture %s is too large to hold in memory"},
+        {text, hugeBytes, "its picture %s is too large to hold in memory"},
+        {background, hugeBytes, "its background %s is too large to hold in memory"},
+        {button, LByteBuffer(good.begin(), good.begin() + ptrdiff_t(good.size() / 2)), nullptr}, // cut short
+        {button, LByteBuffer(hugeBytes.begin(), hugeBytes.begin() + 33), nullptr}, // a header that its bytes belie
+    };
+    for (const auto& each : kCases) {
+        SCOPED_TRACE(FormatString("%s of %d bytes", each.menu, each.bytes.size()));
+        const std::string path = WriteTestFile("t/b.png", each.bytes);
+        const MenuTemplate menu(
+            *LXmlNode::Parse(FormatString("<template><type>2</type><menu>%s</menu></template>", each.menu)).root,
+            TestPath("t"));
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const TemplateOutcome built = menu.BuildPages(*MakeDisc(1).GetManager());
+            if (each.problem)
+                return !built && built.GetProblem() == FormatString(each.problem, path);
+            return built && built.GetNotes() == LStringList{FormatString("The picture %s of the menu template cannot "
+                                                                         "be read as a picture, so its items are "
+                                                                         "drawn without it.",
+                                                                         path)};
+        }));
+    }
 }
 
 TEST(MenuLayout, FailsWithoutItsBackground)
