@@ -1111,6 +1111,39 @@ TEST(OpenAudio, AnAudacityProjectIsReadAsSuchOrRefused)
     EXPECT_THAT(ListTree(TestPath("temp")), IsEmpty());
 }
 
+// What the reader does not use of a project is not kept, however much of it the file repeats: each of these would take
+// well over the 800 MB of the check if it were.
+TEST(OpenAudio, WhatAnAudacityProjectRepeatsWithoutUseIsNotKept)
+{
+    Samples take(10);
+    for (size_t frame = 0; frame < take.size(); ++frame)
+        take[frame] = float(frame + 1) / 16;
+    CreateWavFileWriter(TestPath("take.wav"), 1000, 1)->Write(take.data(), int64_t(take.size()));
+    const std::string block = FormatString(
+        R"(<waveblock start="0"><pcmaliasblockfile aliasfile="%s" aliasstart="0" aliaslen="10" aliaschannel="0"/>)",
+        TestPath("take.wav").c_str());
+    const struct {
+        const char* repeated;
+        const char* where; // the repeated element goes in front of this
+    } cases[] = {{"<z/>", "</project>"}, {"<tags/>", "<wavetrack"}, {"<z/>", "</waveblock>"}};
+    for (const auto& [repeated, where] : cases) {
+        std::string xml =
+            R"(<project projname="song_data" rate="1000.0"><wavetrack rate="1000"><waveclip offset="0.0">)"
+            "<sequence>" +
+            block + "</waveblock></sequence></waveclip></wavetrack></project>";
+        xml.insert(xml.find(where), ReplaceAll(std::string(5'000'000, '.'), ".", repeated));
+        const std::string path = WriteTestFile("song.aup", xml);
+        xml = {};
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const Samples all = ReadAllFrames(Open(path));
+            return all.size() == take.size() && std::ranges::equal(all, take, [](float read, float written) {
+                       return std::abs(read - written) < 1e-4f;
+                   });
+        })) << repeated
+            << " before " << where;
+    }
+}
+
 // A pipe that nobody writes to would hold an open for ever, and a device would be read without end.
 TEST(OpenAudio, AnAudacityProjectThatNamesWhatIsNotARegularFileIsRefusedAtOnceAndSaysWhich)
 {

@@ -24,6 +24,15 @@ constexpr size_t kMaxTracks = 256;
 
 constexpr double kMaxSeconds = kMaxFrames / kMaxRate;
 constexpr double kMaxGain = 1000;
+
+// The elements that the reader takes; nothing else of a project is kept, however much of it the file repeats.
+constexpr XmlChildLimit kProjectElements[] = {
+    {.name = "wavetrack", .most = SIZE_MAX},         {.name = "waveclip", .most = SIZE_MAX},
+    {.name = "sequence", .most = SIZE_MAX},          {.name = "waveblock", .most = SIZE_MAX},
+    {.name = "simpleblockfile", .most = SIZE_MAX},   {.name = "silentblockfile", .most = SIZE_MAX},
+    {.name = "pcmaliasblockfile", .most = SIZE_MAX}, {.name = "odpcmaliasblockfile", .most = SIZE_MAX},
+    {.name = "envelope", .most = SIZE_MAX},          {.name = "controlpoint", .most = SIZE_MAX},
+};
 constexpr double kLeastEnvelopeGain = 1e-7;
 
 // The gain of a clip by the frame of its track. Between two points it changes evenly in decibels.
@@ -278,7 +287,7 @@ LSoundSource JoinTracks(LTaskContext& task, const std::vector<Track>& tracks)
 
 LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path)
 {
-    const std::optional<LXmlNode> project = LoadXmlFile(path).root;
+    const std::optional<LXmlNode> project = LoadXmlFile(path, {.limits = kProjectElements, .onlyLimited = true}).root;
     if (!project || (project->name != "project" && project->name != "audacityproject"))
         return LSoundSource::MakeNull(FileExists(path) ? SoundState::Corrupt : SoundState::CannotOpen);
 

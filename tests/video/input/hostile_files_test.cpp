@@ -44,15 +44,17 @@ struct LeadingEdits {
     int count = 0;
     uint32_t durationMs = 0;
     std::string codec = "mpeg4";
+    int seconds = 2; // of the clip, at 25 pictures a second
 };
 
-// A MOV of two seconds whose track shows its media through the leading edits, then one of two seconds.
+// A MOV whose track shows its media through the leading edits, then once whole.
 std::string MakeMovWithEmptyEdits(const LeadingEdits& leading)
 {
     const int emptyEdits = leading.count;
-    constexpr uint32_t kWholeMs = 2000; // ffmpeg writes the movie's time scale as 1000
-    const LByteBuffer made = ReadBytes(
-        MakeClip("plain.mov", {.seconds = 2, .size = "64x48", .withSound = false, .options = "-c:v " + leading.codec}));
+    const uint32_t kWholeMs = uint32_t(leading.seconds) * 1000; // ffmpeg writes the movie's time scale as 1000
+    const LByteBuffer made = ReadBytes(MakeClip(
+        "plain.mov",
+        {.seconds = double(leading.seconds), .size = "64x48", .withSound = false, .options = "-c:v " + leading.codec}));
     LByteBuffer list;
     PutU32(list, 0); // version and flags
     PutU32(list, uint32_t(emptyEdits + 1));
@@ -103,19 +105,24 @@ std::string MakeUnfinishedDownload(std::string_view name, std::string_view forma
     return path;
 }
 
-// FFmpeg makes packets of such edits, far more than the file holds. Each picture is shown, and indexed once at least.
+// FFmpeg makes packets of such edits, far more than the file holds: of the empty ones, and of each sample as often as
+// an edit shows it, fewer edits than samples that each show the whole. Each picture is shown, and indexed once at
+// least.
 TEST(HostileFiles, AMovWithManyEmptyEditsIsOpenedInTime)
 {
-    for (const LeadingEdits& edits : {LeadingEdits{300'000}, LeadingEdits{300'000, 1, "libx264"}}) {
+    for (const LeadingEdits& edits :
+         {LeadingEdits{300'000}, LeadingEdits{300'000, 1, "libx264"}, LeadingEdits{9'000, 400'000, "mpeg4", 400}}) {
         const std::string path = MakeMovWithEmptyEdits(edits);
         EXPECT_TRUE(PassesWithinLimits([&] {
             LSilentTaskContext task;
             const MediaSources media = OpenMediaFile(task, path);
             VideoIndex index;
             const TaskResult indexed = IndexVideoFile(task, path, index);
-            return media.video.IsValid() && ReadFrameTimes(media.video).size() == 50 && indexed == TaskResult::Done &&
-                   index.entries.size() >= 50;
-        })) << edits.codec;
+            const size_t pictures = size_t(edits.seconds) * 25;
+            return media.video.IsValid() && ReadFrameTimes(media.video).size() == pictures &&
+                   indexed == TaskResult::Done && index.entries.size() >= pictures;
+        })) << edits.codec
+            << " " << edits.count;
     }
 }
 

@@ -281,6 +281,11 @@ void LMp4Reader::IndexEdits()
     m_shownLengthMs = length;
 }
 
+bool LMp4Reader::ShowsItsMediaOverAndOver() const
+{
+    return !m_editEnds.empty() && uint64_t(m_editEnds.back().end) / 2 > m_track.mediaDuration;
+}
+
 int64_t LMp4Reader::GetStartDelayMs() const
 {
     const bool startsLate = !m_track.edits.empty() && m_track.edits.front().mediaTime == LMp4Track::Edit::kEmpty;

@@ -28,6 +28,8 @@ public:
     ByteSpan GetCodecConfig() const { return m_track.codecConfig; }
     uint32_t GetSampleCount() const { return m_samples.GetSampleCount(); }
     size_t GetEditCount() const { return m_track.edits.size(); }
+    // Whether its edits together show more than twice what its media lasts, as a title that plays it once does not.
+    bool ShowsItsMediaOverAndOver() const;
 
     int64_t GetDuration() const;    // of the movie as far as its track and first sound track go, in milliseconds
     int64_t GetAudioLength() const; // in frames

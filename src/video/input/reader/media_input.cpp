@@ -27,13 +27,13 @@ bool FixUpSwf(AVFormatContext& file, const std::string& path)
 }
 
 // Each edit that a title shows holds a sample at least, and the time before the first may be one edit of nothing.
-// FFmpeg makes packets of the edits beyond, far more than the file holds, so it reads such a file in the order of its
-// media.
+// FFmpeg makes packets of the edits beyond, and of each sample as often as an edit shows it, far more than the file
+// holds, so it reads such a file in the order of its media.
 bool HasEditsPastItsSamples(const std::string& path)
 {
     for (const Mp4TrackKind kind : {Mp4TrackKind::Video, Mp4TrackKind::Sound}) {
         const LMp4Reader track(path, {kind});
-        if (track.GetEditCount() > size_t{track.GetSampleCount()} + 1)
+        if (track.GetEditCount() > size_t{track.GetSampleCount()} + 1 || track.ShowsItsMediaOverAndOver())
             return true;
     }
     return false;
