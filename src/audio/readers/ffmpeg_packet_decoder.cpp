@@ -7,6 +7,7 @@
 #include "audio/tags/id3_reader.h"
 #include "base/bytes.h"
 #include "base/file.h"
+#include "codec/container_ends.h"
 
 #include <algorithm>
 
@@ -371,6 +372,14 @@ bool FFmpegPacketDecoder::PassesFileDigest()
     if (std::string_view(m_input->iformat->name) != "ape")
         return true;
     return PassesApeDigest(m_file, SkipId3v2Tags(m_file));
+}
+
+bool FFmpegPacketDecoder::IsContainerCut()
+{
+    const std::string_view container = m_input->iformat->name;
+    if (container.starts_with("matroska"))
+        return IsMatroskaUnfinished(m_file);
+    return container.starts_with("mov") && AreBoxesUnfinished(m_file);
 }
 
 bool FFmpegPacketDecoder::IsFrameStream() const
