@@ -670,6 +670,12 @@ TEST(OpenAudio, HoldsALosslessFileToTheSamplesThatItStates)
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "-map_metadata", "-1", "-fflags", "+bitexact", "whole.tta"},
         {"sh", "-c", "jmac c2 whole.wav whole.ape >/dev/null"},
         {"wavpack", "-q", "-y", "whole.wav", "-o", "whole.wv"},
+        // PCM and ALAC in Matroska state their length as a time; their segment and blocks state their bytes. A
+        // writer that streams leaves the segment's size unknown.
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "pcm_s16le", "whole-pcm.mka"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "whole-alac.mka"},
+        {"sh", "-c", "ffmpeg -v error -i whole.wav -c:a alac -f matroska - >whole-streamed.mka"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "-movflags", "+faststart", "whole.m4a"},
     };
     for (const LStringList& encoding : kEncodings)
         RunTool(encoding);
@@ -687,6 +693,20 @@ TEST(OpenAudio, HoldsALosslessFileToTheSamplesThatItStates)
         {"whole.mka", Harm::CutToItsStart},
         {"whole.mp4", Harm::None},
         {"whole.mp4", Harm::CutLastFrame},
+        {"whole-pcm.mka", Harm::None},
+        {"whole-pcm.mka", Harm::CutLastByte},
+        {"whole-pcm.mka", Harm::CutLastFrame},
+        {"whole-pcm.mka", Harm::CutToItsStart},
+        {"whole-alac.mka", Harm::None},
+        {"whole-alac.mka", Harm::CutLastByte},
+        {"whole-alac.mka", Harm::CutLastFrame},
+        {"whole-alac.mka", Harm::CutToItsStart},
+        {"whole-streamed.mka", Harm::None},
+        {"whole-streamed.mka", Harm::CutLastByte},
+        {"whole-streamed.mka", Harm::CutLastFrame},
+        {"whole.m4a", Harm::None},
+        {"whole.m4a", Harm::CutLastByte},
+        {"whole.m4a", Harm::CutLastFrame},
         {"whole.tta", Harm::None},
         {"whole.tta", Harm::CutLastByte},
         {"whole.tta", Harm::CutLastFrame},

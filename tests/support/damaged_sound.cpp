@@ -133,6 +133,8 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"wavpack", "-q", "-y", "-m", "whole.wav", "-o", "signed.wv"}, // with the MD5 of its samples
         {"wavpack", "-q", "-y", "-m", "other.wav", "-o", "other.wv"},
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "flac", "whole.mka"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "pcm_s16le", "whole-pcm.mka"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "whole-alac.mka"},
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "whole.tta"},
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "-movflags", "+faststart", "whole.m4a"},
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "indexed-last.m4a"}, // its index after the sound
@@ -179,6 +181,8 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole.oga", "cut-start.oga", Harm::Cut, ShorterThanStatedJudge, 0.05},
         {"whole.mka", "cut-end.mka", Harm::Cut, FlacStreamJudge, 0.998},
         {"whole.mka", "cut-start.mka", Harm::Cut, ShorterThanStatedJudge, 0.05},
+        {"whole-pcm.mka", "cut-end-pcm.mka", Harm::Cut, CheckingDecoderJudge, 0.9999},
+        {"whole-alac.mka", "cut-end-alac.mka", Harm::Cut, CheckingDecoderJudge, 0.9999},
         {"whole.tta", "cut-start.tta", Harm::Cut, ShorterThanStatedJudge, 0.05},
         {"whole.ape", "cut-start.ape", Harm::Cut, ShorterThanStatedJudge, 0.05},
         {"whole.ape", "rate.ape", Harm::ChangedApeRate, ApeJudge},

@@ -7,6 +7,7 @@
 #include "audio/tags/id3_reader.h"
 #include "base/bytes.h"
 #include "base/file.h"
+#include "codec/container_ends.h"
 
 #include <algorithm>
 
@@ -244,22 +245,10 @@ bool FFmpegPacketDecoder::IsTag() const
 // off leaves, or a disk that failed: frames were lost there.
 void FFmpegPacketDecoder::CountZerosAtTheEnd()
 {
-    constexpr uint64_t kBlockBytes = 1 << 16;
     const uint64_t end = m_file.Size();
     if (m_packetEnd < 0 || end <= uint64_t(m_packetEnd))
         return;
-    const auto last = uint64_t(m_packetEnd);
-    uint64_t zerosFrom = end;
-    while (zerosFrom > last) {
-        const uint64_t from = zerosFrom - std::min(kBlockBytes, zerosFrom - last);
-        const LByteBuffer block = m_file.ReadBytesAt(from, zerosFrom - from);
-        if (block.size() != zerosFrom - from)
-            break;
-        const auto nonZero = std::find_if(block.rbegin(), block.rend(), [](uint8_t byte) { return byte != 0; });
-        zerosFrom = from + uint64_t(block.rend() - nonZero);
-        if (nonZero != block.rend())
-            break;
-    }
+    const auto zerosFrom = uint64_t(StartOfZerosAtTheEnd(m_file, m_packetEnd));
     if (end - zerosFrom >= uint64_t(kLeastStrayBytes))
         m_skippedBytes += int64_t(end - zerosFrom);
 }
@@ -371,6 +360,14 @@ bool FFmpegPacketDecoder::PassesFileDigest()
     if (std::string_view(m_input->iformat->name) != "ape")
         return true;
     return PassesApeDigest(m_file, SkipId3v2Tags(m_file));
+}
+
+bool FFmpegPacketDecoder::IsContainerCut()
+{
+    const std::string_view container = m_input->iformat->name;
+    if (container.starts_with("matroska"))
+        return IsMatroskaUnfinished(m_file);
+    return container.starts_with("mov") && AreBoxesUnfinished(m_file);
 }
 
 bool FFmpegPacketDecoder::IsFrameStream() const

@@ -67,6 +67,9 @@ public:
     // Whether the file passes the digest that it states of its bytes as a whole, as an APE file does; true where it
     // states none.
     bool PassesFileDigest();
+    // Whether the file holds fewer bytes than its Matroska segment and elements, or its ISO media boxes, state: a cut
+    // that a stream which states its length only as a time may hide in the rounding of that time.
+    bool IsContainerCut();
     // A stream of frames that follow one another, whose times are only counted from the frames themselves.
     bool IsFrameStream() const;
     // The bytes between the packets so far that the demultiplexer passed over as damaged.

@@ -169,10 +169,10 @@ std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& d
     }
     // A lossless file that was cut short is as long as the sound that it holds, and fails where that ends. Where the
     // file counts its frames exactly, one frame missing is a cut, as in a WAVE file, and one more than it counts is
-    // damage.
+    // damage; where its container states its bytes, one byte missing is a cut.
     const bool exact = decoder.StatesExactEnd();
     const int64_t mostMissing = exact ? 0 : decoder.SampleRate() / kMostMissingFramesPerSecond;
-    if (stated && *stated - index.length > mostMissing) {
+    if ((stated && *stated - index.length > mostMissing) || decoder.IsContainerCut()) {
         index.cutShort = true;
     } else if (decoder.HadReadError() || (exact && stated && index.length > *stated) || !decoder.PassesFileDigest()) {
         index.damaged = true;

@@ -3,6 +3,7 @@
 #include "audio/tags/id3_reader.h"
 #include "base/bytes.h"
 #include "base/file.h"
+#include "codec/container_ends.h"
 #include "video/input/mp4/mp4_reader.h"
 #include "video/input/reader/stream_info.h"
 #include "video/input/swf_parser.h"
@@ -79,23 +80,6 @@ bool HoldsZeros(LBufferedFileReader& file, int64_t from, int64_t to)
     return false;
 }
 
-// Where the run of zeros that ends the file begins, looking back no further than a position.
-int64_t StartOfZerosAtTheEnd(LBufferedFileReader& file, int64_t after)
-{
-    int64_t from = int64_t(file.Size());
-    while (from > after) {
-        const int64_t start = std::max(after, from - int64_t(kScanBlock));
-        const LByteBuffer block = file.ReadBytesAt(uint64_t(start), uint64_t(from - start));
-        if (int64_t(block.size()) != from - start)
-            break;
-        const auto nonZero = std::find_if(block.rbegin(), block.rend(), [](uint8_t byte) { return byte != 0; });
-        from = start + (block.rend() - nonZero);
-        if (nonZero != block.rend())
-            break;
-    }
-    return from;
-}
-
 // Whether an element of the container, which states its own size, holds the zeros from `zerosFrom` to the end of the
 // file: a Matroska Void element or an AVI JUNK chunk, where a writer kept room or a tagger took out what it held.
 // Their headers end in the zeros where the size has zeros in its last bytes.
@@ -156,104 +140,6 @@ bool EndsInZerosPastPacket(LBufferedFileReader& file, int64_t packetAt, int64_t 
         return false;
     const int64_t zerosFrom = StartOfZerosAtTheEnd(file, packetAt);
     return zerosFrom <= packetEnd + kLongestPacketHeader && !IsDeclaredPadding(file, zerosFrom);
-}
-
-struct ElementHeader {
-    uint32_t id = 0;
-    std::optional<uint64_t> size; // none where the writer left it unknown, as one that streams does
-    int64_t length = 0;
-};
-
-// An EBML id or size takes as many bytes as the zeros before the first set bit of its first byte, and that one. An
-// id keeps that bit; a size of all ones is unknown. An element cannot begin with a zero byte.
-std::optional<ElementHeader> ReadElementHeader(LBufferedFileReader& file, int64_t at)
-{
-    constexpr int64_t kLongestHeader = 12;
-    const LByteBuffer bytes = file.ReadBytesAt(uint64_t(at), kLongestHeader);
-    ByteReader in(bytes);
-    const auto number = [&](int mostBytes, bool keepMarker) -> std::optional<uint64_t> {
-        const uint8_t first = in.U8();
-        const int length = std::countl_zero(first) + 1;
-        if (!in.Ok() || length > mostBytes)
-            return std::nullopt;
-        uint64_t value = keepMarker ? first : first & (0xFF >> length);
-        bool allOnes = value == (0xFFu >> length);
-        for (int i = 1; i < length; ++i) {
-            const uint8_t next = in.U8();
-            allOnes = allOnes && next == 0xFF;
-            value = value << 8 | next;
-        }
-        if (!in.Ok() || (!keepMarker && allOnes))
-            return in.Ok() ? std::optional<uint64_t>(UINT64_MAX) : std::nullopt;
-        return value;
-    };
-    const std::optional<uint64_t> id = number(4, true);
-    const std::optional<uint64_t> size = id ? number(8, false) : std::nullopt;
-    if (!size)
-        return std::nullopt;
-    return ElementHeader{uint32_t(*id), *size == UINT64_MAX ? std::nullopt : size, int64_t(in.Position())};
-}
-
-// Whether a Matroska file holds fewer bytes than its segment states, or its elements end early in zeros or short of
-// the size that they state. The elements of the segment are followed by their sizes; the walk ends at one whose size
-// is unknown, as a cluster of a stream.
-bool IsMatroskaUnfinished(LBufferedFileReader& file)
-{
-    constexpr uint32_t kEbml = 0x1A45DFA3, kSegment = 0x18538067;
-    const auto size = int64_t(file.Size());
-    const std::optional<ElementHeader> ebml = ReadElementHeader(file, 0);
-    if (!ebml || ebml->id != kEbml || !ebml->size)
-        return false;
-    const int64_t segmentAt = ebml->length + int64_t(*ebml->size);
-    const std::optional<ElementHeader> segment = ReadElementHeader(file, segmentAt);
-    if (!segment || segment->id != kSegment)
-        return false;
-    int64_t at = segmentAt + segment->length;
-    const int64_t end = segment->size ? at + int64_t(std::min<uint64_t>(*segment->size, INT64_MAX / 2)) : size;
-    if (end > size)
-        return true;
-    while (at < end) {
-        const std::optional<ElementHeader> element = ReadElementHeader(file, at);
-        if (!element) // zeros that run to the end are a download that broke off; others, damage to read over
-            return StartOfZerosAtTheEnd(file, at) == at;
-        if (!element->size)
-            return false;
-        at += element->length + int64_t(std::min<uint64_t>(*element->size, INT64_MAX / 2));
-        if (at > size)
-            return true;
-    }
-    return false;
-}
-
-// Whether the boxes of an ISO media file reach past its end, or zeros run to its end from where one should begin.
-// An old QuickTime file may end in a 32-bit zero; bytes that are no box, as a tag that a tool added, are left be.
-bool AreBoxesUnfinished(LBufferedFileReader& file)
-{
-    constexpr int64_t kHeader = 8, kLargeHeader = 16;
-    const auto size = int64_t(file.Size());
-    for (int64_t at = 0; size - at >= kHeader;) {
-        const LByteBuffer bytes = file.ReadBytesAt(uint64_t(at), kLargeHeader);
-        if (int64_t(bytes.size()) < kHeader)
-            return false;
-        ByteReader in(bytes);
-        uint64_t boxSize = in.U32Be();
-        const uint32_t type = in.U32Be();
-        if (type == 0 && boxSize == 0)
-            return StartOfZerosAtTheEnd(file, at) == at;
-        const auto isTypeLetter = [](uint8_t letter) { return letter >= 0x20 && letter < 0x7F; };
-        if (!std::ranges::all_of(ByteSpan(bytes).subspan(4, 4), isTypeLetter))
-            return false;
-        if (boxSize == 1)
-            boxSize = in.U64Be();
-        if (boxSize == 0 || !in.Ok())
-            return false; // to the end of the file
-        if (boxSize < uint64_t(kHeader))
-            return false;
-        if (boxSize > uint64_t(size - at))
-            return true;
-        at += int64_t(boxSize);
-    }
-    return false;
 }
 
 } // namespace
