@@ -225,6 +225,28 @@ bool IsMatroskaUnfinished(LBufferedFileReader& file)
     return false;
 }
 
+// Whether the RIFF chunks of an AVI file, the first and those of OpenDML that follow it, reach past its end. The index
+// ends the first, so a file that lacks only the end of its index is cut too. A writer that could not go back leaves
+// the size unknown, as all ones or zero.
+bool AreRiffChunksUnfinished(LBufferedFileReader& file)
+{
+    constexpr int64_t kHeader = 8;
+    const auto size = int64_t(file.Size());
+    for (int64_t at = 0; size - at >= kHeader;) {
+        const LByteBuffer bytes = file.ReadBytesAt(uint64_t(at), kHeader);
+        ByteReader in(bytes);
+        if (AsText(in.Bytes(4)) != "RIFF")
+            return false;
+        const uint32_t chunkSize = in.U32Le();
+        if (!in.Ok() || chunkSize == 0 || chunkSize == UINT32_MAX)
+            return false;
+        if (chunkSize > uint64_t(size - at - kHeader))
+            return true;
+        at += kHeader + int64_t(chunkSize) + int64_t(chunkSize & 1);
+    }
+    return false;
+}
+
 // Whether the boxes of an ISO media file reach past its end, or zeros run to its end from where one should begin.
 // An old QuickTime file may end in a 32-bit zero; bytes that are no box, as a tag that a tool added, are left be.
 bool AreBoxesUnfinished(LBufferedFileReader& file)
@@ -380,7 +402,8 @@ bool MediaInput::IsUnfinished()
     LBufferedFileReader& bytes = GetBytes();
     if (m_readsByIndex)
         m_isUnfinished = AreBoxesUnfinished(bytes);
-    else if (IsContainer(*m_file, "matroska") && IsMatroskaUnfinished(bytes))
+    else if ((IsContainer(*m_file, "matroska") && IsMatroskaUnfinished(bytes)) ||
+             (IsContainer(*m_file, "avi") && AreRiffChunksUnfinished(bytes)))
         m_isUnfinished = true;
     else if (std::string_view(m_file->iformat->name) == "mpegts")
         m_isUnfinished = m_lastPacketAt >= 0 && EndsInZerosAfter(bytes, m_lastPacketAt, kLongestTransportZeros);
