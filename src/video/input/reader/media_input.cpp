@@ -421,7 +421,7 @@ bool MediaInput::ReadPacket(AVPacket& packet)
     av_packet_unref(&packet);
     if (m_pending->size > 0) {
         av_packet_move_ref(&packet, m_pending.get());
-        m_followsZeros = false;
+        m_followsZeros = m_sharesPlaceAfterZeros = false;
         return true;
     }
     for (int retries = 0;; av_packet_unref(&packet)) {
@@ -440,8 +440,11 @@ bool MediaInput::ReadPacket(AVPacket& packet)
             m_timeLine.Place(packet, stream);
         if (packet.stream_index == m_streamIndex && packet.size > 0) {
             m_followsZeros = IsPastZeros(packet);
+            m_sharesPlaceAfterZeros = !m_followsZeros && packet.pos >= 0 && packet.pos == m_pastZerosAt;
             if (m_followsZeros)
                 m_zerosFrom.reset();
+            if (!m_sharesPlaceAfterZeros)
+                m_pastZerosAt = m_followsZeros ? packet.pos : -1;
             return true;
         }
     }
@@ -461,7 +464,9 @@ bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool cod
     // What comes before a packet that follows zeros was lost; a stream that only pauses has lost nothing.
     else if (m_followsZeros && packet.pos >= 0)
         damage.DamagedBefore(packet.pos);
-    else if (m_followsZeros)
+    // FFmpeg's Ogg reader guesses the time of the first packet of a page after zeros from the one before, and gives
+    // the page's own time to the packets after it, which lie at the same place: what was lost shows by their times.
+    else if (m_followsZeros || m_sharesPlaceAfterZeros)
         damage.Damaged(placeOf(packet));
     return true;
 }
@@ -549,6 +554,8 @@ void MediaInput::ForgetPositions()
     m_readTo.reset();
     m_zerosFrom.reset();
     m_followsZeros = false;
+    m_sharesPlaceAfterZeros = false;
+    m_pastZerosAt = -1;
     m_toAlign.clear();
     m_indexShift.clear(); // a seek takes its times from the index
 }
