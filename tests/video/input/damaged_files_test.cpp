@@ -176,6 +176,11 @@ TEST(UnfinishedDownloads, AreCutShortHoweverLittleIsMissingAtTheEnd)
         const LByteBuffer bytes = ReadBytes(MakeClip(name, from));
         return WriteTestFile(name, ByteSpan(bytes).first(size_t(double(bytes.size()) * kept)));
     };
+    const auto zeroEnd = [](const std::string& name, const ClipRecipe& from, size_t zeros) {
+        LByteBuffer bytes = ReadBytes(MakeClip(name, from));
+        std::fill(bytes.end() - ptrdiff_t(zeros), bytes.end(), uint8_t{0});
+        return WriteTestFile(name, bytes);
+    };
     const struct {
         std::string path;
         bool cutShort;
@@ -194,6 +199,8 @@ TEST(UnfinishedDownloads, AreCutShortHoweverLittleIsMissingAtTheEnd)
         {MakeClip("whole.mp4", indexInFront), false},
         {WriteTestFile("tagged.mp4", ReadText(TestPath("whole.mp4")) + "TAG" + std::string(125, '\x01')), false},
         {cut("cut.mp4", indexInFront, 0.99), true},
+        {MakeClip("index-at-end.mov", recipe), false},
+        {zeroEnd("index-zeroed.mov", recipe, 100), true},
         {MakeClip("whole.avi", avi), false},
         {cut("cut.avi", avi, 0.999), true},
     };
