@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <string_view>
 
 namespace tolvane {
 namespace {
@@ -94,12 +95,17 @@ bool IsMatroskaUnfinished(LBufferedFileReader& file)
     return false;
 }
 
-// An old QuickTime file may end in a 32-bit zero; bytes that are no box, as a tag that a tool added, are left be.
-bool AreBoxesUnfinished(LBufferedFileReader& file)
+namespace {
+
+// From one position to another. Within the box that ends the file, as its index, the walk goes on into those that
+// hold others.
+bool AreBoxesUnfinished(LBufferedFileReader& file, int64_t from, int64_t to)
 {
     constexpr int64_t kHeader = 8, kLargeHeader = 16;
+    constexpr std::string_view kHoldingBoxes[] = {"moov", "trak", "mdia", "minf", "stbl", "edts",
+                                                  "dinf", "mvex", "moof", "traf", "mfra"};
     const auto size = int64_t(file.Size());
-    for (int64_t at = 0; size - at >= kHeader;) {
+    for (int64_t at = from; to - at >= kHeader;) {
         const LByteBuffer bytes = file.ReadBytesAt(uint64_t(at), kLargeHeader);
         if (int64_t(bytes.size()) < kHeader)
             return false;
@@ -117,11 +123,24 @@ bool AreBoxesUnfinished(LBufferedFileReader& file)
             return false; // to the end of the file
         if (boxSize < uint64_t(kHeader))
             return false;
-        if (boxSize > uint64_t(size - at))
+        if (boxSize > uint64_t(to - at))
             return true;
-        at += int64_t(boxSize);
+        const int64_t next = at + int64_t(boxSize);
+        const bool holds =
+            std::ranges::find(kHoldingBoxes, AsText(ByteSpan(bytes).subspan(4, 4))) != std::end(kHoldingBoxes);
+        if (next == size && holds)
+            return AreBoxesUnfinished(file, at + int64_t(in.Position()), next);
+        at = next;
     }
     return false;
+}
+
+} // namespace
+
+// An old QuickTime file may end in a 32-bit zero; bytes that are no box, as a tag that a tool added, are left be.
+bool AreBoxesUnfinished(LBufferedFileReader& file)
+{
+    return AreBoxesUnfinished(file, 0, int64_t(file.Size()));
 }
 
 } // namespace tolvane

@@ -595,6 +595,9 @@ TEST_F(DvdAuthoring, DamageBetweenGoodPartsIsToldWithThePicturesThatStoodStill)
     large.size = "1280x720";
     const ClipRecipe avi{.seconds = 30, .size = "320x240", .options = "-c:v mpeg4 -g 25 -c:a libmp3lame"};
     const ClipRecipe prores{.seconds = 20, .size = "320x240", .options = "-c:v prores_ks -c:a pcm_s16le"};
+    // FFmpeg finds its way again in an Ogg file only where pages follow the zeros closely; then it guesses the time of
+    // the first packet of the page that it finds from the one before.
+    const ClipRecipe ogg{.seconds = 6, .size = "320x240", .options = "-c:v libtheora -c:a libvorbis"};
     const std::string paths[] = {
         MakeZeroedClip("reordered.mp4", indexInFront, 0.3, 0.5),
         MakeZeroedClip("resync.mkv", recipe, 0.3, 0.5),
@@ -603,6 +606,7 @@ TEST_F(DvdAuthoring, DamageBetweenGoodPartsIsToldWithThePicturesThatStoodStill)
         MakeZeroedClip("resync.m2ts", recipe, 0.3, 0.5),
         MakeZeroedClip("counted-on.avi", avi, 0.3, 0.5),
         MakeZeroedClip("prores.mov", prores, 0.3, 0.5),
+        MakeZeroedClip("resync.ogv", ogg, 0.3, 0.5),
     };
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);

@@ -161,18 +161,25 @@ TEST(UnfinishedDownloads, ThatEndInZerosAreCutShortInStreamsWithoutAnIndex)
 }
 
 // What a download that broke off leaves at its end, however little: zeros over the last two hundredths of the file or
-// only its last two thousandths, in streams without an index and in Matroska; and a Matroska or MP4 file that holds
-// fewer bytes than its segment or its boxes state. Each is judged alike every time it is read, whatever the decoder's
-// threads do; the whole file beside it is not cut short, nor one that a tool added bytes to that are no box.
+// only its last two thousandths, in streams without an index and in Matroska; and a Matroska, MP4 or AVI file that
+// holds fewer bytes than its segment, its boxes or its RIFF chunk state, as an AVI that lacks only the end of its
+// index. Each is judged alike every time it is read, whatever the decoder's threads do; the whole file beside it is not
+// cut short, nor one that a tool added bytes to that are no box.
 TEST(UnfinishedDownloads, AreCutShortHoweverLittleIsMissingAtTheEnd)
 {
     const ClipRecipe recipe{.seconds = 10, .size = "320x240", .options = "-c:v libx264 -g 25 -c:a aac"};
     const ClipRecipe programStream{.seconds = 10, .size = "320x240", .options = "-c:v mpeg2video -c:a mp2 -f vob"};
+    const ClipRecipe avi{.seconds = 10, .size = "320x240", .options = "-c:v mpeg4 -c:a libmp3lame"};
     ClipRecipe indexInFront = recipe;
     indexInFront.options += " -movflags +faststart";
     const auto cut = [](const std::string& name, const ClipRecipe& from, double kept) {
         const LByteBuffer bytes = ReadBytes(MakeClip(name, from));
         return WriteTestFile(name, ByteSpan(bytes).first(size_t(double(bytes.size()) * kept)));
+    };
+    const auto zeroEnd = [](const std::string& name, const ClipRecipe& from, size_t zeros) {
+        LByteBuffer bytes = ReadBytes(MakeClip(name, from));
+        std::fill(bytes.end() - ptrdiff_t(zeros), bytes.end(), uint8_t{0});
+        return WriteTestFile(name, bytes);
     };
     const struct {
         std::string path;
@@ -192,6 +199,10 @@ TEST(UnfinishedDownloads, AreCutShortHoweverLittleIsMissingAtTheEnd)
         {MakeClip("whole.mp4", indexInFront), false},
         {WriteTestFile("tagged.mp4", ReadText(TestPath("whole.mp4")) + "TAG" + std::string(125, '\x01')), false},
         {cut("cut.mp4", indexInFront, 0.99), true},
+        {MakeClip("index-at-end.mov", recipe), false},
+        {zeroEnd("index-zeroed.mov", recipe, 100), true},
+        {MakeClip("whole.avi", avi), false},
+        {cut("cut.avi", avi, 0.999), true},
     };
     for (const auto& [path, cutShort] : cases) {
         for (int run = 0; run < 3; ++run) {

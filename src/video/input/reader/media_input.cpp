@@ -142,6 +142,28 @@ bool EndsInZerosPastPacket(LBufferedFileReader& file, int64_t packetAt, int64_t 
     return zerosFrom <= packetEnd + kLongestPacketHeader && !IsDeclaredPadding(file, zerosFrom);
 }
 
+// Whether the RIFF chunks of an AVI file, the first and those of OpenDML that follow it, reach past its end. The index
+// ends the first, so a file that lacks only the end of its index is cut too. A writer that could not go back leaves
+// the size unknown, as all ones or zero.
+bool AreRiffChunksUnfinished(LBufferedFileReader& file)
+{
+    constexpr int64_t kHeader = 8;
+    const auto size = int64_t(file.Size());
+    for (int64_t at = 0; size - at >= kHeader;) {
+        const LByteBuffer bytes = file.ReadBytesAt(uint64_t(at), kHeader);
+        ByteReader in(bytes);
+        if (AsText(in.Bytes(4)) != "RIFF")
+            return false;
+        const uint32_t chunkSize = in.U32Le();
+        if (!in.Ok() || chunkSize == 0 || chunkSize == UINT32_MAX)
+            return false;
+        if (chunkSize > uint64_t(size - at - kHeader))
+            return true;
+        at += kHeader + int64_t(chunkSize) + int64_t(chunkSize & 1);
+    }
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool ignoreEditLists)
@@ -266,7 +288,8 @@ bool MediaInput::IsUnfinished()
     LBufferedFileReader& bytes = GetBytes();
     if (m_readsByIndex)
         m_isUnfinished = AreBoxesUnfinished(bytes);
-    else if (IsContainer(*m_file, "matroska") && IsMatroskaUnfinished(bytes))
+    else if ((IsContainer(*m_file, "matroska") && IsMatroskaUnfinished(bytes)) ||
+             (IsContainer(*m_file, "avi") && AreRiffChunksUnfinished(bytes)))
         m_isUnfinished = true;
     else if (std::string_view(m_file->iformat->name) == "mpegts")
         m_isUnfinished = m_lastPacketAt >= 0 && EndsInZerosAfter(bytes, m_lastPacketAt, kLongestTransportZeros);
@@ -284,7 +307,7 @@ bool MediaInput::ReadPacket(AVPacket& packet)
     av_packet_unref(&packet);
     if (m_pending->size > 0) {
         av_packet_move_ref(&packet, m_pending.get());
-        m_followsZeros = false;
+        m_followsZeros = m_sharesPlaceAfterZeros = false;
         return true;
     }
     for (int retries = 0;; av_packet_unref(&packet)) {
@@ -303,8 +326,11 @@ bool MediaInput::ReadPacket(AVPacket& packet)
             m_timeLine.Place(packet, stream);
         if (packet.stream_index == m_streamIndex && packet.size > 0) {
             m_followsZeros = IsPastZeros(packet);
+            m_sharesPlaceAfterZeros = !m_followsZeros && packet.pos >= 0 && packet.pos == m_pastZerosAt;
             if (m_followsZeros)
                 m_zerosFrom.reset();
+            if (!m_sharesPlaceAfterZeros)
+                m_pastZerosAt = m_followsZeros ? packet.pos : -1;
             return true;
         }
     }
@@ -324,7 +350,9 @@ bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool cod
     // What comes before a packet that follows zeros was lost; a stream that only pauses has lost nothing.
     else if (m_followsZeros && packet.pos >= 0)
         damage.DamagedBefore(packet.pos);
-    else if (m_followsZeros)
+    // FFmpeg's Ogg reader guesses the time of the first packet of a page after zeros from the one before, and gives
+    // the page's own time to the packets after it, which lie at the same place: what was lost shows by their times.
+    else if (m_followsZeros || m_sharesPlaceAfterZeros)
         damage.Damaged(placeOf(packet));
     return true;
 }
@@ -412,6 +440,8 @@ void MediaInput::ForgetPositions()
     m_readTo.reset();
     m_zerosFrom.reset();
     m_followsZeros = false;
+    m_sharesPlaceAfterZeros = false;
+    m_pastZerosAt = -1;
     m_toAlign.clear();
     m_indexShift.clear(); // a seek takes its times from the index
 }

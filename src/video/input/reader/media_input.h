@@ -86,8 +86,10 @@ private:
     int64_t m_lastPacketAt = -1;
     int64_t m_lastPacketEnd = -1; // were its data in one piece
     int64_t m_furthestEndUs = 0;
-    std::optional<int64_t> m_zerosFrom; // where zeros were passed over that the selected stream has not yet passed
-    bool m_followsZeros = false;        // its last packet came after them
+    std::optional<int64_t> m_zerosFrom;   // where zeros were passed over that the selected stream has not yet passed
+    bool m_followsZeros = false;          // its last packet came after them
+    int64_t m_pastZerosAt = -1;           // where the first packet after them lies
+    bool m_sharesPlaceAfterZeros = false; // its last packet lies there too, as others of an Ogg page do
     std::optional<bool> m_isUnfinished;
     std::vector<bool> m_toAlign; // the streams whose next packet past `m_alignFrom` is looked up in the index
     int64_t m_alignFrom = 0;
