@@ -3,6 +3,7 @@
 #include "base/bytes.h"
 #include "base/file.h"
 #include "base/system_info.h"
+#include "codec/mp4_box.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,48 +11,11 @@
 namespace tolvane {
 namespace {
 
+using namespace mp4;
+
 // Beyond any real time, and small enough to be added up.
 constexpr uint64_t kLongestEdit = uint64_t(1) << 48;
 constexpr uint64_t kLongestTime = uint64_t(1) << 52;
-
-struct Box {
-    uint32_t type = 0;
-    ByteSpan payload;
-};
-
-// Nothing at the end of the level, and for a box that does not fit into it.
-std::optional<Box> NextBox(ByteReader& level)
-{
-    ByteReader in(level.Rest());
-    uint64_t size = in.U32Be();
-    const uint32_t type = in.U32Be();
-    if (size == 1)
-        size = in.U64Be();
-    else if (size == 0)
-        size = in.Size();
-    if (type == FourCc("uuid"))
-        in.Skip(16);
-    if (!in.Ok() || size < in.Position() || size > in.Size())
-        return std::nullopt;
-    return Box{type, level.Bytes(size).subspan(in.Position())};
-}
-
-std::optional<Box> FindBox(ByteSpan level, uint32_t type)
-{
-    ByteReader in(level);
-    while (const std::optional<Box> box = NextBox(in))
-        if (box->type == type)
-            return box;
-    return std::nullopt;
-}
-
-// Times and durations have 64 bits in version 1 of a full box, and 32 in version 0.
-size_t ReadTimeSize(ByteReader& in)
-{
-    const uint8_t version = in.U8();
-    in.Skip(3); // flags
-    return version == 1 ? 8 : 4;
-}
 
 struct TrackEdits {
     uint32_t handler = 0;
@@ -68,7 +32,7 @@ void ReadEditList(ByteSpan edts, TrackEdits& track)
     if (!elst)
         return;
     ByteReader in(elst->payload);
-    const size_t timeSize = ReadTimeSize(in);
+    const size_t timeSize = VersionAndFlags(in).TimeSize();
     const uint32_t count = in.U32Be();
     const size_t entrySize = 2 * timeSize + 4;
     if (!in.Ok() || uint64_t(count) * entrySize > in.Remaining())
@@ -109,7 +73,7 @@ void ReadMedia(ByteSpan mdia, TrackEdits& track)
     }
     if (const std::optional<Box> mdhd = FindBox(mdia, FourCc("mdhd"))) {
         ByteReader in(mdhd->payload);
-        const size_t timeSize = ReadTimeSize(in);
+        const size_t timeSize = VersionAndFlags(in).TimeSize();
         in.Skip(2 * timeSize); // creation and modification
         track.timescale = in.U32Be();
         track.mediaDuration = in.BigEndian(timeSize);
@@ -155,7 +119,7 @@ bool MovieHasEditsPastItsSamples(ByteSpan moov)
     uint32_t movieTimescale = 0;
     if (const std::optional<Box> mvhd = FindBox(moov, FourCc("mvhd"))) {
         ByteReader in(mvhd->payload);
-        in.Skip(2 * ReadTimeSize(in)); // creation and modification
+        in.Skip(2 * VersionAndFlags(in).TimeSize()); // creation and modification
         movieTimescale = in.U32Be();
     }
     // Only the first track of each kind is read.
@@ -192,20 +156,16 @@ bool HasEditsPastItsSamples(const std::string& path, uint64_t startOffset)
         return false;
     const uint64_t fileSize = file.Size();
     for (uint64_t offset = startOffset; offset < fileSize;) {
-        constexpr size_t kLongestHeader = 16;
-        const LByteBuffer header = file.ReadBytesAt(offset, kLongestHeader);
-        ByteReader in(header);
-        uint64_t size = in.U32Be();
-        const uint32_t type = in.U32Be();
-        if (size == 1)
-            size = in.U64Be();
-        else if (size == 0)
-            size = fileSize - offset;
+        constexpr size_t kLongestHeader = 32;
+        const LByteBuffer bytes = file.ReadBytesAt(offset, kLongestHeader);
+        ByteReader in(bytes);
+        const BoxHeader header = ReadBoxHeader(in);
+        const uint64_t size = header.size != 0 ? header.size : fileSize - offset;
         // Only the boxes of such a file lead to its movie; anything else is another kind of file.
-        if (!in.Ok() || (offset == startOffset && !IsTopLevelBox(type)) || size < in.Position() ||
+        if (!in.Ok() || (offset == startOffset && !IsTopLevelBox(header.type)) || size < in.Position() ||
             size > fileSize - offset)
             return false;
-        if (type == FourCc("moov")) {
+        if (header.type == FourCc("moov")) {
             const uint64_t payloadSize = size - in.Position();
             if (!CanAllocate(payloadSize))
                 return false;
