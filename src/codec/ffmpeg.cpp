@@ -3,6 +3,7 @@
 #include "base/file.h"
 #include "base/format.h"
 #include "base/interruption.h"
+#include "codec/iso_media_edits.h"
 
 #include <algorithm>
 #include <atomic>
@@ -245,7 +246,7 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, u
     options.Set("pattern_type", "none");
     options.Set("format_whitelist", AllowedInputFormats());
     options.Set("skip_initial_bytes", static_cast<int64_t>(startOffset));
-    if (ignoreEditLists)
+    if (ignoreEditLists || HasEditsPastItsSamples(path, startOffset))
         options.Set("ignore_editlist", 1);
 
     const AVInputFormat* format = formatName ? av_find_input_format(formatName) : nullptr;

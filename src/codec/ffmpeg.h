@@ -111,7 +111,8 @@ bool SetExtraData(AVCodecParameters& codec, std::span<const uint8_t> bytes);
 // or the task of the thread's FFmpegTaskScope is cancelled. Opening may read kMostProbingBytes: a file that
 // was never written to its end holds zeros, through which a demultiplexer would read for ever looking for a packet.
 //
-// With `ignoreEditLists`, an MP4 or MOV file is read in the order of its media, as if it had no edit list.
+// With `ignoreEditLists`, an MP4 or MOV file is read in the order of its media, as if it had no edit list; so is one
+// whose edit list would cost FFmpeg far more than the file holds (HasEditsPastItsSamples).
 InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName = nullptr, uint64_t startOffset = 0,
                               bool ignoreEditLists = false);
 

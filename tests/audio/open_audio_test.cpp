@@ -14,6 +14,7 @@
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
 #include "tests/support/memory_peak.h"
+#include "tests/support/mp4_edits.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
 
@@ -390,6 +391,33 @@ double DecodedSeconds(const std::string& path)
     const ProgramResult decoded =
         TryTool({"ffmpeg", "-v", "quiet", "-i", path, "-map", "0:a:0", "-ac", "2", "-ar", "44100", "-f", "s16le", "-"});
     return double(decoded.output.size()) / (4 * 44100);
+}
+
+// Edits that each show all of the media: FFmpeg would make packets of every sample once for each of them, far more
+// than the file holds. The file is read once, in the order of its media, in a bounded time and memory.
+TEST(OpenAudio, ReadsAnM4aWhoseEditsShowItOverAndOverOnce)
+{
+    constexpr int kSeconds = 128;
+    constexpr int64_t kRate = 8000;
+    const struct {
+        std::string name;
+        LStringList codec;
+        int edits;
+    } kFiles[] = {{"aac.m4a", {"-c:a", "aac", "-b:a", "16k"}, 200'000}, {"alac.m4a", {"-c:a", "alac"}, 800'000}};
+    std::vector<std::string> paths;
+    for (const auto& [name, codec, edits] : kFiles) {
+        LStringList options = {"-ar", std::to_string(kRate), "-ac", "1"};
+        options.insert(options.end(), codec.begin(), codec.end());
+        const std::string made = MakeSoundFile(name, kSeconds, options);
+        paths.push_back(
+            WriteWithEditList(made, MakeEditList(edits, kSeconds * 1000, kSeconds * 1000), "edits-" + name));
+    }
+    for (const std::string& path : paths) {
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            const LSoundSource source = Open(path);
+            return source.IsUsable() && std::abs(source->GetLength() - kSeconds * kRate) < 4096;
+        })) << path;
+    }
 }
 
 // Where a decoder refuses damage, a container resyncs after it or a stream ends early, the packets hide what is lost;

@@ -1,3 +1,4 @@
+#include "codec/iso_media_edits.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/fuzz/sampling.h"
 #include "video/input/avi_probe.h"
@@ -29,6 +30,7 @@ void ReadMp4(const std::string& path)
 {
     Demultiplex(LMp4Reader(path, {Mp4TrackKind::Video}));
     Demultiplex(LMp4Reader(path, {Mp4TrackKind::Sound}));
+    HasEditsPastItsSamples(path);
     Sample(OpenMp4VideoSource(path));
     Sample(OpenMp4AudioTrack(path));
 }

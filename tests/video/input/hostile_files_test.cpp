@@ -2,6 +2,7 @@
 #include "base/bytes.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
+#include "tests/support/mp4_edits.h"
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
 #include "video/input/open_media.h"
@@ -11,33 +12,6 @@
 
 namespace tolvane::test {
 namespace {
-
-void PutU32(LByteBuffer& to, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        to.push_back(uint8_t(value >> shift));
-}
-
-void PutBox(LByteBuffer& to, std::string_view type, ByteSpan payload)
-{
-    PutU32(to, uint32_t(8 + payload.size()));
-    to.insert(to.end(), type.begin(), type.end());
-    to.insert(to.end(), payload.begin(), payload.end());
-}
-
-// Calls `each` with the type and the whole of each box in `bytes`.
-template <typename Each>
-void ForEachBox(ByteSpan bytes, Each each)
-{
-    for (size_t at = 0; at + 8 <= bytes.size();) {
-        const size_t size =
-            size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 | size_t(bytes[at + 2]) << 8 | bytes[at + 3];
-        if (size < 8 || size > bytes.size() - at)
-            return;
-        each(AsText(bytes.subspan(at + 4, 4)), bytes.subspan(at, size));
-        at += size;
-    }
-}
 
 // Edits in front of the one that shows the media, each from its start.
 struct LeadingEdits {
@@ -52,40 +26,10 @@ std::string MakeMovWithEmptyEdits(const LeadingEdits& leading)
 {
     const int emptyEdits = leading.count;
     const uint32_t kWholeMs = uint32_t(leading.seconds) * 1000; // ffmpeg writes the movie's time scale as 1000
-    const LByteBuffer made = ReadBytes(MakeClip(
+    const std::string made = MakeClip(
         "plain.mov",
-        {.seconds = double(leading.seconds), .size = "64x48", .withSound = false, .options = "-c:v " + leading.codec}));
-    LByteBuffer list;
-    PutU32(list, 0); // version and flags
-    PutU32(list, uint32_t(emptyEdits + 1));
-    for (int edit = 0; edit <= emptyEdits; ++edit) {
-        PutU32(list, edit == emptyEdits ? kWholeMs : leading.durationMs);
-        PutU32(list, 0);       // media time
-        PutU32(list, 0x10000); // rate 1.0
-    }
-    LByteBuffer edits;
-    PutBox(edits, "elst", list);
-
-    LByteBuffer file;
-    ForEachBox(made, [&](std::string_view type, ByteSpan box) {
-        if (type != "moov")
-            return file.insert(file.end(), box.begin(), box.end()), void();
-        LByteBuffer movie;
-        ForEachBox(box.subspan(8), [&](std::string_view childType, ByteSpan child) {
-            if (childType != "trak")
-                return movie.insert(movie.end(), child.begin(), child.end()), void();
-            LByteBuffer track;
-            ForEachBox(child.subspan(8), [&](std::string_view part, ByteSpan bytes) {
-                if (part == "mdia")
-                    PutBox(track, "edts", edits);
-                if (part != "edts")
-                    track.insert(track.end(), bytes.begin(), bytes.end());
-            });
-            PutBox(movie, "trak", track);
-        });
-        PutBox(file, "moov", movie); // after the media, so no chunk offset moves
-    });
-    return WriteTestFile("edits.mov", file);
+        {.seconds = double(leading.seconds), .size = "64x48", .withSound = false, .options = "-c:v " + leading.codec});
+    return WriteWithEditList(made, MakeEditList(emptyEdits, leading.durationMs, kWholeMs), "edits.mov");
 }
 
 // The start of an MPEG-2 stream, then zeros to a size that no test could write: a download that broke off.

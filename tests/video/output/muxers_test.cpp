@@ -1,6 +1,6 @@
 // The layout of the AVI, MP4 and GIF files that we write ourselves.
+#include "codec/mp4_box.h"
 #include "tests/video/output/disc_titles.h"
-#include "video/input/mp4/mp4_box.h"
 #include "video/output/avi/avi_muxer.h"
 #include "video/output/gif/animated_gif_writer.h"
 #include "video/output/iso/iso_media_muxer.h"

@@ -1,6 +1,6 @@
 #include "video/input/mp4/mp4_fragments.h"
 
-#include "video/input/mp4/mp4_box.h"
+#include "codec/mp4_box.h"
 
 #include <bit>
 

@@ -1,7 +1,7 @@
 #include "video/input/mp4/mp4_reader.h"
 
 #include "base/system_info.h"
-#include "video/input/mp4/mp4_box.h"
+#include "codec/mp4_box.h"
 #include "video/input/mp4/mp4_fragments.h"
 
 #include <cmath>

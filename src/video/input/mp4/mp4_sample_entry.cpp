@@ -1,7 +1,7 @@
 #include "video/input/mp4/mp4_sample_entry.h"
 
 #include "base/bits.h"
-#include "video/input/mp4/mp4_box.h"
+#include "codec/mp4_box.h"
 
 #include <bit>
 

@@ -1,6 +1,6 @@
 #include "video/input/mp4/mp4_track.h"
 
-#include "video/input/mp4/mp4_box.h"
+#include "codec/mp4_box.h"
 #include "video/input/mp4/mp4_sample_entry.h"
 
 namespace tolvane {

@@ -4,7 +4,6 @@
 #include "base/bytes.h"
 #include "base/file.h"
 #include "codec/container_ends.h"
-#include "video/input/mp4/mp4_reader.h"
 #include "video/input/reader/stream_info.h"
 #include "video/input/swf_parser.h"
 
@@ -25,19 +24,6 @@ bool FixUpSwf(AVFormatContext& file, const std::string& path)
     file.duration = movie->GetDurationUs();
     file.streams[video]->duration = FromMicroseconds(file.duration, file.streams[video]->time_base);
     return true;
-}
-
-// Each edit that a title shows holds a sample at least, and the time before the first may be one edit of nothing.
-// FFmpeg makes packets of the edits beyond, and of each sample as often as an edit shows it, far more than the file
-// holds, so it reads such a file in the order of its media.
-bool HasEditsPastItsSamples(const std::string& path)
-{
-    for (const Mp4TrackKind kind : {Mp4TrackKind::Video, Mp4TrackKind::Sound}) {
-        const LMp4Reader track(path, {kind});
-        if (track.GetEditCount() > size_t{track.GetSampleCount()} + 1 || track.ShowsItsMediaOverAndOver())
-            return true;
-    }
-    return false;
 }
 
 InputFormatPtr OpenFile(const std::string& path, bool ignoreEditLists)
@@ -168,7 +154,6 @@ bool AreRiffChunksUnfinished(LBufferedFileReader& file)
 
 std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool ignoreEditLists)
 {
-    ignoreEditLists = ignoreEditLists || HasEditsPastItsSamples(path);
     InputFormatPtr file = OpenFile(path, ignoreEditLists);
     return file ? std::make_unique<MediaInput>(path, std::move(file), ignoreEditLists) : nullptr;
 }

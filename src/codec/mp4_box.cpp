@@ -1,4 +1,4 @@
-#include "video/input/mp4/mp4_box.h"
+#include "codec/mp4_box.h"
 
 namespace tolvane::mp4 {
 

@@ -1,0 +1,16 @@
+// What the edit lists of an MP4 or QuickTime file would cost FFmpeg, judged from a quick read of its movie box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tolvane {
+
+// Each edit that a title shows holds a sample at least, and the time before the first may be one edit of nothing;
+// nor does a title that plays its media once show it more than twice over. FFmpeg makes packets of each edit beyond,
+// and of each sample as often as an edit shows it: far more than the file holds. True when the first track of
+// pictures or of sound has such an edit list, so that the file is better read in the order of its media. The file
+// is read from `startOffset`; one that is no such file, or cannot be read, has none.
+bool HasEditsPastItsSamples(const std::string& path, uint64_t startOffset = 0);
+
+} // namespace tolvane

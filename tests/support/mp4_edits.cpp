@@ -1,0 +1,78 @@
+#include "tests/support/mp4_edits.h"
+
+#include "tests/support/files.h"
+
+namespace tolvane::test {
+namespace {
+
+// Calls `each` with the type and the whole of each box in `bytes`.
+template <typename Each>
+void ForEachBox(ByteSpan bytes, Each each)
+{
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        const size_t size =
+            size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 | size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (size < 8 || size > bytes.size() - at)
+            return;
+        each(AsText(bytes.subspan(at + 4, 4)), bytes.subspan(at, size));
+        at += size;
+    }
+}
+
+} // namespace
+
+void PutU32(LByteBuffer& to, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        to.push_back(uint8_t(value >> shift));
+}
+
+void PutBox(LByteBuffer& to, std::string_view type, ByteSpan payload)
+{
+    PutU32(to, uint32_t(8 + payload.size()));
+    to.insert(to.end(), type.begin(), type.end());
+    to.insert(to.end(), payload.begin(), payload.end());
+}
+
+LByteBuffer MakeEditList(int count, uint32_t durationMs, uint32_t lastMs)
+{
+    LByteBuffer list;
+    PutU32(list, 0); // version and flags
+    PutU32(list, uint32_t(count + 1));
+    for (int edit = 0; edit <= count; ++edit) {
+        PutU32(list, edit == count ? lastMs : durationMs);
+        PutU32(list, 0);       // media time
+        PutU32(list, 0x10000); // rate 1.0
+    }
+    return list;
+}
+
+std::string WriteWithEditList(const std::string& madePath, ByteSpan editList, std::string_view name)
+{
+    const LByteBuffer made = ReadBytes(madePath);
+    LByteBuffer edits;
+    PutBox(edits, "elst", editList);
+
+    LByteBuffer file;
+    ForEachBox(made, [&](std::string_view type, ByteSpan box) {
+        if (type != "moov")
+            return file.insert(file.end(), box.begin(), box.end()), void();
+        LByteBuffer movie;
+        ForEachBox(box.subspan(8), [&](std::string_view childType, ByteSpan child) {
+            if (childType != "trak")
+                return movie.insert(movie.end(), child.begin(), child.end()), void();
+            LByteBuffer track;
+            ForEachBox(child.subspan(8), [&](std::string_view part, ByteSpan bytes) {
+                if (part == "mdia")
+                    PutBox(track, "edts", edits);
+                if (part != "edts")
+                    track.insert(track.end(), bytes.begin(), bytes.end());
+            });
+            PutBox(movie, "trak", track);
+        });
+        PutBox(file, "moov", movie);
+    });
+    return WriteTestFile(name, file);
+}
+
+} // namespace tolvane::test
