@@ -81,7 +81,7 @@ public:
     void Notify(std::string_view text, std::function<void()> show);
 
     // The window opens only when the work turns out to take a while.
-    TaskResult RunTask(std::string_view title, const TaskFunction& work);
+    virtual TaskResult RunTask(std::string_view title, const TaskFunction& work);
 
     // With the percentage and the time left. Cancel first asks `confirmation`, unless that is empty.
     TaskResult RunTimedTask(std::string_view title, std::string_view confirmation, const TaskFunction& work);

@@ -31,26 +31,33 @@ std::string WithOwnName(const std::string& path)
 
 } // namespace
 
-void Adder::AddFiles(const LStringList& paths, AddPlace place)
+AddEnd Adder::AddFiles(const LStringList& paths, AddPlace place)
 {
     if (m_compilation.Kind() == DiscKind::Data && !ShouldAddImageAsFile(paths))
-        return;
+        return AddEnd::Done;
     const LStringList wanted = m_compilation.Kind() == DiscKind::Audio ? AskRawAudioOptions(paths) : paths;
     RunTask("Add Files", [&](LTaskContext& task) { return AddAll(task, wanted, place); });
+    return m_cancelledByUser ? AddEnd::Cancelled : AddEnd::Done;
 }
 
-void Adder::AddPath(const std::string& path, AddPlace place)
+AddEnd Adder::AddPath(const std::string& path, AddPlace place)
 {
     m_outermostNewFolder = nullptr;
-    const TaskResult result = RunTask(IsFolder(path) ? "Add Folder" : "Add Files",
-                                      [&](LTaskContext& task) { return AddAll(task, {path}, place); });
-    // A signal that cut the adding short ends the line, which answers for what it added: nobody is asked.
-    if (result == TaskResult::Cancelled && m_outermostNewFolder && !IsJobInterrupted() &&
+    RunTask(IsFolder(path) ? "Add Folder" : "Add Files",
+            [&](LTaskContext& task) { return AddAll(task, {path}, place); });
+    if (!m_cancelledByUser)
+        return AddEnd::Done;
+    // No keeps the files, which is no backing out of anything.
+    if (m_outermostNewFolder &&
         m_messages.Confirm({.text = "Would you like to discard the files which were added during this operation?",
                             .title = "Discard Files",
                             .buttons = {"Discard", "No"},
-                            .escape = Answer::Second}))
+                            .escape = Answer::Second,
+                            .escapeLeadsOn = true})) {
         m_compilation.RemoveNode(*m_outermostNewFolder);
+        return AddEnd::Discarded;
+    }
+    return AddEnd::Cancelled;
 }
 
 void Adder::AddDropped(LStringList paths, AddPlace place)
@@ -98,6 +105,7 @@ ConversionsAhead::~ConversionsAhead()
 TaskResult Adder::RunTask(std::string_view title, const std::function<AddResult(LTaskContext&)>& work)
 {
     m_useModifiedDate = kUseModifiedDateSetting.Get();
+    m_cancelledByUser = false;
     const TaskResult result = m_messages.RunTask(title, [&](LTaskContext& task) {
         task.SetStatusText("Adding files...");
         task.SetStatusText("Please wait...", 1);
@@ -144,8 +152,11 @@ AddResult Adder::AddAll(LTaskContext& task, const LStringList& givenPaths, AddPl
 
 AddResult Adder::AddPathToCompilation(LTaskContext& task, const std::string& path, AddPlace place)
 {
-    if (task.IsCancelled())
+    // A signal that cut the adding short ends the line, which answers for what it added: nobody is asked.
+    if (task.IsCancelled()) {
+        m_cancelledByUser = !IsJobInterrupted();
         return AddResult::Stop;
+    }
     task.SetStatusText(GetFileName(path), 1);
     const std::optional<SourceFile> file = Examine(path);
     if (!file)

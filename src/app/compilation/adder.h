@@ -9,6 +9,9 @@
 
 namespace tolvane {
 
+// How an add that its user may cancel ended. Cancelled keeps what was added up to then.
+enum class AddEnd { Done, Cancelled, Discarded };
+
 enum class AddResult {
     Stop, // cancelled, or a limit was reached: nothing more is added
     Added,
@@ -56,10 +59,10 @@ public:
     // Each of these four runs one task.
 
     // What the user chose in a panel, or listed in a file.
-    void AddFiles(const LStringList& paths, AddPlace place = {});
+    AddEnd AddFiles(const LStringList& paths, AddPlace place = {});
 
     // One file or folder. After a cancel, a folder's part of a data disc may be discarded.
-    void AddPath(const std::string& path, AddPlace place = {});
+    AddEnd AddPath(const std::string& path, AddPlace place = {});
 
     // What the user dropped on the window. Tracks go to the top.
     void AddDropped(LStringList paths, AddPlace place = {});
@@ -111,6 +114,7 @@ private:
     AdderHooks m_hooks;
     bool m_noMoreCodecWarnings = false;
     bool m_movingForUser = false;
+    bool m_cancelledByUser = false; // in the progress window of the task under way
     bool m_useModifiedDate = true;
     size_t m_damagedFiles = 0;
     std::vector<FolderId> m_openFolders;

@@ -123,6 +123,7 @@ private:
     void QuitWhenIdle();
     std::string ChooseTarget(const CommandLine& line, const std::string& launchFolder);
     bool RunStep(const CommandLine::Step& step, const std::string& listFolder);
+    bool AddingCarriesOn(AddEnd end, const std::string& named);
     bool RunJobs(const CommandLine& line, const std::string& imagePath, const std::string& launchFolder);
     void SetHidden(bool hidden);
 

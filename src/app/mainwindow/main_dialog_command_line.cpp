@@ -322,17 +322,27 @@ bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listF
     case LoadProject:
         return OpenProject(step.text, ReplacedWork::Named) && m_adder.DamagedFileCount() == damagedBefore;
     case AddPath:
-        m_adder.AddPath(step.text, place);
-        break;
+        return AddingCarriesOn(m_adder.AddPath(step.text, place), step.text) &&
+               m_adder.DamagedFileCount() == damagedBefore;
     case AddList:
-        m_adder.AddFiles(ReadPathList(m_messages, step.text, listFolder), place);
-        break;
+        return AddingCarriesOn(m_adder.AddFiles(ReadPathList(m_messages, step.text, listFolder), place), step.text) &&
+               m_adder.DamagedFileCount() == damagedBefore;
     case SetCopies:
         m_burnSettings.copies = step.number;
         m_burnSettings.Save();
         break;
     }
     return m_adder.DamagedFileCount() == damagedBefore;
+}
+
+// An adding that the user cancels ends the line, and what the user chose to keep of it stays.
+bool MainDialog::AddingCarriesOn(AddEnd end, const std::string& named)
+{
+    if (end == AddEnd::Done)
+        return true;
+    m_messages.Log(FormatString("The adding of %s was cancelled, so nothing more was done; what it had added %s.",
+                                m_messages.Name(named), end == AddEnd::Discarded ? "was discarded" : "is kept"));
+    return false;
 }
 
 bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath, const std::string& launchFolder)

@@ -50,6 +50,28 @@ TEST_F(Adding, DataFolderKeepsHiddenFilesAndSkipsWhatWouldNeverEnd)
     EXPECT_EQ(compilation.TotalBytes(), 3 * 2048);
 }
 
+// A user who cancels the adding of a folder is asked whether to keep what it added so far, and is obeyed: No keeps
+// it, which backs out of nothing.
+TEST_F(Adding, ACancelledFolderKeepsOrDiscardsWhatItAddedAsTheUserSays)
+{
+    for (int i = 0; i < 20; ++i) {
+        WriteTestFile(FormatString("discarded/f%02d.txt", i), "x");
+        WriteTestFile(FormatString("kept/f%02d.txt", i), "x");
+    }
+    switcher.SwitchTo(DataCdIso);
+    for (const auto& [folder, button, end] :
+         {std::tuple("discarded", "Discard", AddEnd::Discarded), {"kept", "No", AddEnd::Cancelled}}) {
+        messages.cancelAfterChecks = 5;
+        messages.Expect("Discard Files", button);
+        EXPECT_EQ(adder.AddPath(TestPath(folder)), end) << folder;
+        EXPECT_FALSE(messages.HasRefusal()) << folder;
+    }
+    const LStringList entries = Entries();
+    EXPECT_GT(entries.size(), 1U);
+    EXPECT_LT(entries.size(), 21U);
+    EXPECT_THAT(entries, testing::Each(testing::StartsWith("kept/")));
+}
+
 TEST_F(Adding, SkippedPathSaysWhyItCannotBeAdded)
 {
     switcher.SwitchTo(DataCdIso);

@@ -3,12 +3,14 @@
 
 #include "app/compilation/project_store.h"
 #include "tests/support/files.h"
+#include "tests/support/recording_task.h"
 #include "tests/support/video_clips.h"
 
 #include <gmock/gmock.h>
 
 #include <deque>
 #include <filesystem>
+#include <optional>
 
 namespace tolvane::test {
 
@@ -19,6 +21,19 @@ public:
     // `text` is any part of the title or the body.
     void Expect(std::string text, std::string button = "OK") { m_expected.emplace_back(text, button); }
     void Log(std::string_view text) override { log += std::string(text) + "\n"; }
+
+    // The user cancels the next task once it has looked for a cancel that many times.
+    std::optional<int> cancelAfterChecks;
+    TaskResult RunTask(std::string_view title, const TaskFunction& work) override
+    {
+        if (!cancelAfterChecks)
+            return Messages::RunTask(title, work);
+        RecordingTask task;
+        task.cancelWhen = [this, checks = 0]() mutable { return ++checks > *cancelAfterChecks; };
+        const TaskResult result = work(task);
+        cancelAfterChecks.reset();
+        return result;
+    }
 
     std::string log;
     std::string lastText;
