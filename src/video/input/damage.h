@@ -75,6 +75,14 @@ public:
         return cutShort;
     }
 
+    // As EndsCutShort, where the end of the file may have cut the last packet short: damage from its time on is where
+    // the stream ends.
+    bool EndsCutShortBefore(int64_t time)
+    {
+        std::erase_if(m_pending, [&](const Mark& mark) { return !mark.atPosition && mark.at >= time; });
+        return EndsCutShort();
+    }
+
     // After a seek, nothing is open, and what is read again is counted once.
     void Forget()
     {

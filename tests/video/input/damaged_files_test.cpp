@@ -2,6 +2,7 @@
 #include "base/settings.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
+#include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
 #include "video/input/filters/filter_chain.h"
 #include "video/input/open_media.h"
@@ -136,13 +137,27 @@ bool ReadsToItsEnd(const std::string& path, bool cutShort)
 }
 
 // A download that broke off in a stream without an index, as a client leaves it: zeros from some point to the size
-// that the file was to have. Each fails where its zeros begin; one that is only shorter makes a shorter title.
+// that the file was to have. Each fails where its zeros begin; one that is only shorter makes a shorter title, though
+// its end cuts a picture or a sound frame short, and is judged alike every time.
 TEST(UnfinishedDownloads, ThatEndInZerosAreCutShortInStreamsWithoutAnIndex)
 {
     const ClipRecipe recipe{.seconds = 10, .size = "320x240", .options = "-c:v mpeg2video -c:a mp2"};
     ClipRecipe programStream = recipe;
     programStream.options += " -f vob";
-    const LByteBuffer whole = ReadBytes(MakeClip("whole.ts", recipe));
+    const std::string transportStream = MakeClip("whole.ts", recipe);
+    const std::string wholeProgramStream = MakeClip("whole.mpg", programStream);
+    // Inside a packet of the stream, whichever lies there in the encoder's layout: the end cuts that packet short.
+    const auto cutInsidePacket = [](const std::string& name, const std::string& from, const std::string& stream) {
+        const std::string packets = RunTool({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                                             "packet=pos,size", "-of", "csv=p=0", from});
+        std::vector<std::string_view> lines = SplitLines(packets);
+        std::erase_if(lines, [](std::string_view line) { return line.empty(); });
+        // FFprobe gives the size before the position.
+        const std::vector<std::string_view> fields = Split(lines.at(lines.size() * 3 / 5), ',');
+        const int position = ParseInt(fields.at(1));
+        const int size = ParseInt(fields.at(0));
+        return WriteTestFile(name, ByteSpan(ReadBytes(from)).first(size_t(position + size / 2)));
+    };
     const struct {
         std::string path;
         bool cutShort;
@@ -151,12 +166,16 @@ TEST(UnfinishedDownloads, ThatEndInZerosAreCutShortInStreamsWithoutAnIndex)
         {MakeZeroedClip("zeros.m2ts", recipe, 0.6, 1), true},
         {MakeZeroedClip("zeros.mpg", programStream, 0.6, 1), true},
         {MakeZeroedClip("last-tenth.ts", recipe, 0.9, 1), true},
-        {WriteTestFile("cut.ts", ByteSpan(whole).first(whole.size() * 3 / 5)), false},
-        {TestPath("whole.ts"), false},
-        {MakeClip("whole.mpg", programStream), false},
+        {cutInsidePacket("cut-in-picture.ts", transportStream, "v"), false},
+        {cutInsidePacket("cut-in-sound.ts", transportStream, "a"), false},
+        {cutInsidePacket("cut-in-picture.mpg", wholeProgramStream, "v"), false},
+        {transportStream, false},
+        {wholeProgramStream, false},
     };
     for (const auto& [path, cutShort] : cases) {
-        EXPECT_TRUE(ReadsToItsEnd(path, cutShort)) << path;
+        for (int run = 0; run < 3; ++run) {
+            EXPECT_TRUE(ReadsToItsEnd(path, cutShort)) << path << ", read " << run + 1;
+        }
     }
 }
 

@@ -284,6 +284,12 @@ bool MediaInput::IsUnfinished()
     return *m_isUnfinished;
 }
 
+bool MediaInput::StatesNoLength() const
+{
+    const std::string_view format = m_file->iformat->name;
+    return format == "mpegts" || format == "mpeg";
+}
+
 bool MediaInput::ReadPacket(AVPacket& packet)
 {
     constexpr int kMostRetries = 100;

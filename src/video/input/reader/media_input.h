@@ -55,6 +55,9 @@ public:
         return m_readsByIndex ? std::nullopt : std::optional(m_furthestEndUs);
     }
 
+    // A transport or program stream: one that is cut anywhere reads as a shorter one.
+    bool StatesNoLength() const;
+
     // Once the packets are spent: whether the file ends in zeros past its last packet, as a download client leaves
     // the part of a file that never came, or before the size that its own header states.
     bool IsUnfinished();

@@ -176,6 +176,8 @@ private:
             return GetShowingTimeUs(packet, m_input->GetStream()).value_or(m_endUs);
         };
         m_draining = !m_input->FeedDecoder(*m_decoder.Get(), *m_packet, m_codedFrames, m_damage, placeOf);
+        if (!m_draining)
+            m_lastPacketUs = placeOf(*m_packet);
     }
 
     // A picture that would step back in time is dropped.
@@ -212,8 +214,11 @@ private:
         const int64_t videoEndUs = std::max(m_input->GetTimeLine().GetEndUs(stream.index), m_endUs);
         const int64_t soundEndUs = sound >= 0 ? m_input->GetTimeLine().GetEndUs(sound) : 0;
         const int64_t endUs = std::max(videoEndUs, soundEndUs);
-        // Where pictures are lost from some point on, the file is cut short there, whatever its size.
-        const bool damagedToTheEnd = m_damage.EndsCutShort();
+        // Where pictures are lost from some point on, the file is cut short there, whatever its size. A stream that
+        // states no length may end anywhere, in the middle of its last picture too.
+        const bool damagedToTheEnd = m_input->StatesNoLength() && !m_input->IsUnfinished()
+                                         ? m_damage.EndsCutShortBefore(m_lastPacketUs)
+                                         : m_damage.EndsCutShort();
         // The file as a whole is read to its stated end where any stream, such as subtitles, runs on so far.
         const std::optional<int64_t> fileEndUs = m_input->GetFurthestEndUs();
         if (damagedToTheEnd || m_input->IsUnfinished() || EndsPastFile(file, stream) ||
@@ -258,8 +263,9 @@ private:
     std::optional<int64_t> m_seekTarget;
     int64_t m_entryTime = 0; // where the input was last sought to
     int64_t m_deliveredTime = 0;
-    int64_t m_newestTime = 0; // of the last picture that was decoded
-    int64_t m_endUs = 0;      // of the same picture
+    int64_t m_newestTime = 0;   // of the last picture that was decoded
+    int64_t m_endUs = 0;        // of the same picture
+    int64_t m_lastPacketUs = 0; // of the last packet that was read
     bool m_draining = false;
     bool m_ended = false;
     DamagedStretches m_damage; // in microseconds
