@@ -57,13 +57,12 @@ public:
         m_parts.push_back({start, end, previousEnd, false});
         if (m_parts.size() > kRemembered)
             m_parts.pop_front();
-        const auto after = std::ranges::partition(m_pending, [&](const Mark& mark) {
-            return mark.atPosition ? position && mark.at > *position : mark.at > start;
+        // Those that lie after this part stay pending; the others are damage before it.
+        const size_t before = std::erase_if(m_pending, [&](const Mark& mark) {
+            return !(mark.atPosition ? position && mark.at > *position : mark.at > start);
         });
-        if (after.begin() != m_pending.end()) {
-            m_pending.erase(after.begin(), m_pending.end());
+        if (before > 0)
             Count(m_parts.back());
-        }
     }
 
     // At the end of the stream: true when damage came after the last good part, however little; what it cost is
