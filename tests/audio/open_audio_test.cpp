@@ -898,7 +898,8 @@ TEST(OpenAudio, FindsAFlacFileDamagedWhereWhatItStatesDisagreesWithItsFrames)
     RunTool({"flac", "-s", "-f", "--analyze", "good.flac", "-o", "frames.txt"});
     const LByteBuffer good = ReadBytes(TestPath("good.flac"));
     std::vector<size_t> frames; // their offsets
-    for (const std::string_view line : SplitLines(ReadText(TestPath("frames.txt")))) {
+    const std::string analysis = ReadText(TestPath("frames.txt"));
+    for (const std::string_view line : SplitLines(analysis)) {
         if (const size_t at = line.find("offset="); line.starts_with("frame=") && at != std::string_view::npos)
             frames.push_back(size_t(ParseNumber(line.substr(at + 7))));
     }

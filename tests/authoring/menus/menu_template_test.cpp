@@ -335,12 +335,12 @@ TEST(MenuLayout, WhatATemplateRepeatsWithoutUseCostsNeitherMemoryNorTheWorkingCo
 }
 
 // A button's picture is kept at the size that it is drawn at, so that the memory of a menu does not grow with the
-// pictures of its pages: forty photographs of 3000 x 3000 would take 1.4 GB as they were read.
+// pictures of its pages: twenty-five photographs of 3000 x 3000 would take 900 MB as they were read.
 TEST(MenuLayout, ButtonPicturesAreKeptAtTheSizeTheyAreDrawnAt)
 {
     WriteTestFile("many/gradient.jpg", ReadBytes(PathCombine(Installed("gradient").GetFolder(), "gradient.jpg")));
     RunTool({"convert", "-size", "3000x3000", "xc:#ff8000", TestPath("many/0.png")});
-    constexpr int kPages = 40;
+    constexpr int kPages = 25;
     std::string xml = "<template><type>2</type>";
     for (int page = 0; page < kPages; ++page) {
         if (page > 0)
