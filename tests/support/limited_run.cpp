@@ -8,7 +8,11 @@ namespace tolvane::test {
 
 bool PassesWithinLimits(const std::function<bool()>& check)
 {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     constexpr unsigned kSeconds = 15;
+#else
+    constexpr unsigned kSeconds = 60; // the checks of a sanitizer make the code several times slower
+#endif
     const pid_t child = fork();
     if (child == 0) {
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
