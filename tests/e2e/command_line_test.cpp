@@ -18,6 +18,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -1477,8 +1478,11 @@ TEST_F(CommandLine, AnInstanceWithoutASocketSaysSo)
 // A home that cannot be written to is named as such by each of the files that Tolvane keeps in it.
 TEST_F(CommandLine, AReadOnlyHomeIsToldAsSuch)
 {
-    if (TryTool({"unshare", "-rm", "true"}).exitCode != 0)
+    if (TryTool({"unshare", "-rm", "true"}).exitCode != 0) {
+        if (std::getenv("TOLVANE_EVERY_TEST_RUNS"))
+            FAIL() << "a home made read-only needs a mount namespace, and this run must check everything";
         GTEST_SKIP() << "no mount namespace";
+    }
     const std::string home = TestPath("home");
     ASSERT_TRUE(CreateFolderRecursive(home));
     Launch run({"-hide", "-exit", "-label", "CHANGED"}, {{"HOME", home}, {"XDG_RUNTIME_DIR", ""}},
