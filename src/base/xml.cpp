@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <climits>
 #include <new>
+#include <stdexcept>
+#include <unordered_map>
 
 #include <expat.h>
 
@@ -70,9 +72,9 @@ void WriteElement(std::string& out, const LXmlNode& node, int level, std::span<c
     const std::string indent(size_t(std::max(level, 0)), '\t');
     const std::string_view lineEnd = level >= 0 ? "\n" : "";
 
-    out += indent + '<' + node.name;
+    out.append(indent).append("<").append(node.name.view());
     for (const auto& [name, value] : node.attributes) {
-        out += ' ' + name + "=\"";
+        out.append(" ").append(name.view()).append("=\"");
         AppendEscaped(out, value);
         out += '"';
     }
@@ -87,7 +89,8 @@ void WriteElement(std::string& out, const LXmlNode& node, int level, std::span<c
         const int childLevel = level >= 0 ? level + 1 : level;
         std::vector<bool> isWritten(replacements.size());
         for (const LXmlNode& child : node.children) {
-            const auto replacement = std::ranges::find(replacements, child.name, &LXmlNode::name);
+            const auto replacement = std::ranges::find_if(
+                replacements, [&](const LXmlNode& candidate) { return candidate.name == child.name; });
             const size_t index = size_t(replacement - replacements.begin());
             const bool isReplaced = replacement != replacements.end() && !isWritten[index];
             WriteElement(out, isReplaced ? *replacement : child, childLevel);
@@ -102,12 +105,12 @@ void WriteElement(std::string& out, const LXmlNode& node, int level, std::span<c
         for (const auto& [name, count] : node.omitted) {
             out += childIndent;
             for (size_t each = 0; each < count; ++each)
-                out.append("<").append(name).append("/>");
+                out.append("<").append(name.view()).append("/>");
             out += lineEnd;
         }
         out += indent;
     }
-    out += "</" + node.name + ">\n";
+    out.append("</").append(node.name.view()).append(">\n");
 }
 
 // The text of an element that also has children. Layout begins or ends at a line break; blanks on the text's own line
@@ -138,7 +141,7 @@ public:
         XML_SetCharacterDataHandler(parser, [](void* self, const char* text, int length) {
             Self(self).Guarded([&](TreeBuilder& builder) {
                 if (builder.m_skipped == 0)
-                    builder.m_open.back()->text.append(text, size_t(length));
+                    builder.m_texts.back().append(text, size_t(length));
             });
         });
         XML_SetEntityDeclHandler(parser,
@@ -220,11 +223,24 @@ private:
             ++m_open.back()->omitted[name];
             return;
         }
-        LXmlNode& node = m_open.back()->AddChild(name);
+        LXmlNode& node = m_open.back()->children.emplace_back(LXmlNode{.name = Intern(name)});
+        std::vector<std::pair<XmlString, XmlString>> values;
         for (; *attributes; attributes += 2)
-            node.attributes.emplace(attributes[0], WithRawBytes(attributes[1]));
+            values.emplace_back(Intern(attributes[0]), XmlString(WithRawBytes(attributes[1])));
+        node.attributes.assign(std::move(values)); // the parser has refused an element that names one twice
         m_open.push_back(&node);
+        m_texts.emplace_back();
         m_kept.emplace_back(m_limits.size(), 0);
+    }
+
+    // The names that a document repeats are held once.
+    const XmlString& Intern(std::string_view name)
+    {
+        if (const auto found = m_names.find(name); found != m_names.end())
+            return found->second;
+        XmlString interned(name);
+        const std::string_view key = interned; // the characters stay where they are while the string is held
+        return m_names.emplace(key, std::move(interned)).first->second;
     }
 
     void Close()
@@ -235,7 +251,10 @@ private:
         }
         m_kept.pop_back();
         LXmlNode& node = *m_open.back();
-        node.text = WithRawBytes(node.children.empty() ? node.text : WithoutLayout(node.text));
+        const std::string text = std::move(m_texts.back());
+        m_texts.pop_back();
+        node.text = XmlString(WithRawBytes(node.children.empty() ? std::string_view(text) : WithoutLayout(text)));
+        node.children.shrink_to_fit();
         m_open.pop_back();
     }
 
@@ -250,12 +269,35 @@ private:
     bool m_onlyLimited = false;
     LXmlNode m_document;
     std::vector<LXmlNode*> m_open{&m_document};
+    std::vector<std::string> m_texts{std::string()}; // of each open element, until it is closed
+    std::unordered_map<std::string_view, XmlString> m_names;
     std::vector<std::vector<size_t>> m_kept{std::vector<size_t>(m_limits.size())}; // by limit, for each open element
     size_t m_skipped = 0;                                                          // open elements read over
     const char* m_refusal = nullptr;
 };
 
 } // namespace
+
+XmlString::XmlString(std::string_view text)
+{
+    if (text.empty())
+        return;
+    if (text.size() > UINT32_MAX)
+        throw std::length_error("a text of a document is larger than 4 GB");
+    void* const room = ::operator new(sizeof(Block) + text.size() + 1);
+    m_block = new (room) Block{.size = uint32_t(text.size())};
+    std::copy(text.begin(), text.end(), m_block->Characters());
+    m_block->Characters()[text.size()] = '\0';
+}
+
+void XmlString::Release() noexcept
+{
+    if (m_block && m_block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        m_block->~Block();
+        ::operator delete(m_block);
+    }
+    m_block = nullptr;
+}
 
 XmlParseResult LXmlNode::Parse(std::string_view document, XmlKeep keep)
 {
@@ -264,13 +306,19 @@ XmlParseResult LXmlNode::Parse(std::string_view document, XmlKeep keep)
 
 LXmlNode& LXmlNode::AddChild(std::string_view childName, std::string_view childText)
 {
-    return children.emplace_back(LXmlNode{.name = std::string(childName), .text = std::string(childText)});
+    // A list of children of one name holds the name once.
+    XmlString name =
+        !children.empty() && children.back().name == childName ? children.back().name : XmlString(childName);
+    return children.emplace_back(LXmlNode{.name = std::move(name), .text = XmlString(childText)});
 }
 
 const LXmlNode* LXmlNode::FindChild(std::string_view childName) const
 {
-    const auto child = std::ranges::find(children, childName, &LXmlNode::name);
-    return child == children.end() ? nullptr : &*child;
+    for (const LXmlNode& child : children) {
+        if (child.name == childName)
+            return &child;
+    }
+    return nullptr;
 }
 
 LXmlNode* LXmlNode::FindChild(std::string_view childName)
@@ -291,11 +339,13 @@ std::vector<const LXmlNode*> LXmlNode::Children(std::string_view childName) cons
 size_t LXmlNode::CountChildren(std::string_view childName) const
 {
     const auto past = omitted.find(childName);
-    return size_t(std::ranges::count(children, childName, &LXmlNode::name)) +
-           (past == omitted.end() ? 0 : past->second);
+    size_t count = past == omitted.end() ? 0 : past->second;
+    for (const LXmlNode& child : children)
+        count += child.name == childName;
+    return count;
 }
 
-const std::string& LXmlNode::GetText() const
+std::string_view LXmlNode::GetText() const
 {
     return text.empty() && !children.empty() ? children.front().text : text;
 }
@@ -303,18 +353,18 @@ const std::string& LXmlNode::GetText() const
 std::string LXmlNode::GetChildText(std::string_view childName, std::string_view fallback) const
 {
     const LXmlNode* child = FindChild(childName);
-    return child ? child->GetText() : std::string(fallback);
+    return std::string(child ? child->GetText() : fallback);
 }
 
 std::string LXmlNode::GetAttribute(std::string_view attribute, std::string_view fallback) const
 {
     const auto found = attributes.find(attribute);
-    return found == attributes.end() ? std::string(fallback) : found->second;
+    return std::string(found == attributes.end() ? fallback : found->second.view());
 }
 
 void LXmlNode::SetAttribute(std::string_view attribute, std::string_view value)
 {
-    attributes[std::string(attribute)] = value;
+    attributes[attribute] = XmlString(value);
 }
 
 std::string LXmlNode::Write(int level) const

@@ -114,7 +114,7 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
     }
     // A project carries its menu template, which is read as a template is.
     XmlParseResult parsed = LoadXmlFile(path, GetProjectReading());
-    const std::optional<LXmlNode> document = std::move(parsed.root);
+    std::optional<LXmlNode> document = std::move(parsed.root);
     const std::optional<CompilationType> type = document ? GetProjectType(*document) : std::nullopt;
     if (!type) {
         // The quoted text alone would call a missing or unreadable file invalid.
@@ -131,7 +131,7 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
         replaced == ReplacedWork::Named ? NameWhatAProjectReplaces(m_messages, m_compilation, path) : "";
 
     ProjectCounts counts;
-    if (Load(*document, *type, counts) != TaskResult::Done)
+    if (Load(std::move(*document), *type, counts) != TaskResult::Done)
         return false;
     if (!replacedText.empty())
         m_messages.Log(replacedText);
@@ -143,14 +143,14 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
     return true;
 }
 
-TaskResult ProjectStore::Load(const LXmlNode& document, CompilationType type, ProjectCounts& counts)
+TaskResult ProjectStore::Load(LXmlNode document, CompilationType type, ProjectCounts& counts)
 {
     // What is read only in part belongs to neither file, and must not be saved over one of them.
     m_compilation.Clear();
     m_compilation.SetProjectPath({});
     m_switcher.SwitchTo(type, SwitchOrigin::Project);
     return m_messages.RunTask("Loading files", [&](LTaskContext& task) {
-        counts = ReadProject(task, document, m_compilation, m_adder, m_messages);
+        counts = ReadProject(task, std::move(document), m_compilation, m_adder, m_messages);
         return counts.stopped && !counts.full ? TaskResult::Cancelled : TaskResult::Done;
     });
 }

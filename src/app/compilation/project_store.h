@@ -47,7 +47,7 @@ public:
 
 private:
     // Empties the compilation, and fills it with what the document records.
-    TaskResult Load(const LXmlNode& document, CompilationType type, ProjectCounts& counts);
+    TaskResult Load(LXmlNode document, CompilationType type, ProjectCounts& counts);
     bool HasSomethingToSave() const { return m_compilation.Kind() == DiscKind::Data || !m_compilation.IsEmpty(); }
 
     Compilation& m_compilation;

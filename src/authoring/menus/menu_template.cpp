@@ -230,7 +230,7 @@ TemplateOutcome MenuTemplate::SaveCurrent() const
     // The template as it is, but for its name and where it came from; a copy of it would take as much memory again.
     const LXmlNode* own = m_root.FindChild("name");
     std::vector<LXmlNode> replacements{own ? *own : LXmlNode{.name = "name"}};
-    replacements[0].text = kCurrentTemplateName;
+    replacements[0].text = XmlString(kCurrentTemplateName);
     if (!m_root.FindChild("BaseFolder"))
         replacements.push_back({.name = "BaseFolder", .text = m_folder});
     // Without indenting, as a project is written: laid out, a template of many small elements would take more than

@@ -645,7 +645,7 @@ TEST(MenuTemplates, TravelInAProjectButOnlyFromTemplateFolders)
     ASSERT_TRUE(BuildCurrentMenuPages(*disc.GetManager()));
     EXPECT_EQ(GetMenuPageByIndex(*disc.GetManager(), 0)->textItems.at(0).GetText(), "Summer & Sea");
 
-    std::string& base = project.FindChild("MenuTemplate")->FindChild("template")->FindChild("BaseFolder")->text;
+    XmlString& base = project.FindChild("MenuTemplate")->FindChild("template")->FindChild("BaseFolder")->text;
     base = "/home/somebody-else/templates/gradient_list";
     EXPECT_EQ(ReadProjectMenuTemplate(project).type, MenuType::TitleList);
     EXPECT_TRUE(BuildCurrentMenuPages(*disc.GetManager()));
