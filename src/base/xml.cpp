@@ -8,16 +8,19 @@
 #include "base/system_info.h"
 #include "base/text.h"
 
+#include <bit>
 #include <cerrno>
 #include <climits>
+#include <map>
 #include <new>
 #include <stdexcept>
-#include <unordered_map>
 
 #include <expat.h>
 
 namespace tolvane {
 namespace {
+
+constexpr const char* kNoMemory = "there is not enough memory for the document";
 
 // A data project nests two elements for each folder of a path.
 constexpr size_t kMaxDepth = 1024;
@@ -163,7 +166,7 @@ public:
         for (;;) {
             void* piece = XML_GetBuffer(parser, kPieceBytes);
             if (!piece) {
-                Refuse("there is not enough memory for the document");
+                Refuse(kNoMemory);
                 return Result(false);
             }
             const size_t length = file.Read(MutableByteSpan(static_cast<uint8_t*>(piece), kPieceBytes));
@@ -183,7 +186,8 @@ private:
 
         const char* reason = m_refusal ? m_refusal : XML_ErrorString(XML_GetErrorCode(parser));
         return {.error = FormatString("Ln %d, Col %d: %s", XML_GetCurrentLineNumber(parser),
-                                      XML_GetCurrentColumnNumber(parser) + 1, reason)};
+                                      XML_GetCurrentColumnNumber(parser) + 1, reason),
+                .outOfMemory = m_refusal == kNoMemory || XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY};
     }
 
     static TreeBuilder& Self(void* userData) { return *static_cast<TreeBuilder*>(userData); }
@@ -198,7 +202,7 @@ private:
         try {
             handler(*this);
         } catch (const std::bad_alloc&) {
-            Refuse("there is not enough memory for the document");
+            Refuse(kNoMemory);
         }
     }
 
@@ -238,9 +242,7 @@ private:
     {
         if (const auto found = m_names.find(name); found != m_names.end())
             return found->second;
-        XmlString interned(name);
-        const std::string_view key = interned; // the characters stay where they are while the string is held
-        return m_names.emplace(key, std::move(interned)).first->second;
+        return m_names.emplace(std::string(name), XmlString(name)).first->second;
     }
 
     void Close()
@@ -270,7 +272,7 @@ private:
     LXmlNode m_document;
     std::vector<LXmlNode*> m_open{&m_document};
     std::vector<std::string> m_texts{std::string()}; // of each open element, until it is closed
-    std::unordered_map<std::string_view, XmlString> m_names;
+    std::map<std::string, XmlString, std::less<>> m_names;
     std::vector<std::vector<size_t>> m_kept{std::vector<size_t>(m_limits.size())}; // by limit, for each open element
     size_t m_skipped = 0;                                                          // open elements read over
     const char* m_refusal = nullptr;
@@ -280,23 +282,30 @@ private:
 
 XmlString::XmlString(std::string_view text)
 {
+    static_assert(std::endian::native == std::endian::little, "the size must be in the lowest byte of the pointer");
     if (text.empty())
         return;
+    if (text.size() <= kMostInPlace) {
+        m_bits = uintptr_t(text.size() << 1 | 1);
+        std::copy(text.begin(), text.end(), reinterpret_cast<char*>(&m_bits) + 1);
+        return;
+    }
     if (text.size() > UINT32_MAX)
         throw std::length_error("a text of a document is larger than 4 GB");
     void* const room = ::operator new(sizeof(Block) + text.size() + 1);
-    m_block = new (room) Block{.size = uint32_t(text.size())};
-    std::copy(text.begin(), text.end(), m_block->Characters());
-    m_block->Characters()[text.size()] = '\0';
+    Block* const block = new (room) Block{.size = uint32_t(text.size())};
+    std::copy(text.begin(), text.end(), block->Characters());
+    block->Characters()[text.size()] = '\0';
+    m_bits = reinterpret_cast<uintptr_t>(block);
 }
 
 void XmlString::Release() noexcept
 {
-    if (m_block && m_block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        m_block->~Block();
-        ::operator delete(m_block);
+    if (Block* const block = GetBlock(); block && block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~Block();
+        ::operator delete(block);
     }
-    m_block = nullptr;
+    m_bits = 0;
 }
 
 XmlParseResult LXmlNode::Parse(std::string_view document, XmlKeep keep)
@@ -391,7 +400,7 @@ XmlParseResult LoadXmlFile(const std::string& path, XmlKeep keep)
     if (!FileExists(path) && (errno == ENOENT || errno == ENOTDIR))
         return {.error = FormatString("File does not exist: %s", EscapeName(path))};
     if (GetFileSize(path).value_or(0) > GetUsableMemory() / bytesPerFileByte)
-        return {.error = "Conversion failed. Low memory. The file is too large to convert."};
+        return {.error = "Conversion failed. Low memory. The file is too large to convert.", .outOfMemory = true};
 
     LBufferedFileReader file(path);
     std::optional<XmlParseResult> parsed = file.IsOpen() ? TreeBuilder(keep).Parse(file) : std::nullopt;

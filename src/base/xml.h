@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -31,31 +30,41 @@ struct XmlKeep {
     bool onlyLimited = false;
 };
 
-// A name or a text of a document: one pointer, and none of the heap while empty. Its characters are never changed
-// once made, so that copies share them: the names that a document repeats are held once, and a copy of a tree copies
-// none of its texts.
+// A name or a text of a document, in one pointer: a text of up to 6 bytes is held in it, a longer one in the heap.
+// Its characters are never changed once made, so that copies share them: the names that a document repeats are held
+// once, and a copy of a tree copies none of its texts.
 class XmlString {
 public:
     XmlString() noexcept = default;
     explicit XmlString(std::string_view text);
     XmlString(const char* text) : XmlString(std::string_view(text)) {}
     XmlString(const std::string& text) : XmlString(std::string_view(text)) {}
-    XmlString(const XmlString& other) noexcept : m_block(other.m_block)
+    XmlString(const XmlString& other) noexcept : m_bits(other.m_bits)
     {
-        if (m_block)
-            m_block->references.fetch_add(1, std::memory_order_relaxed);
+        if (Block* const block = GetBlock())
+            block->references.fetch_add(1, std::memory_order_relaxed);
     }
-    XmlString(XmlString&& other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
+    XmlString(XmlString&& other) noexcept : m_bits(std::exchange(other.m_bits, 0)) {}
     XmlString& operator=(XmlString other) noexcept
     {
-        std::swap(m_block, other.m_block);
+        std::swap(m_bits, other.m_bits);
         return *this;
     }
     ~XmlString() { Release(); }
 
-    bool empty() const noexcept { return !m_block; }
-    size_t size() const noexcept { return m_block ? m_block->size : 0; }
-    const char* c_str() const noexcept { return m_block ? m_block->Characters() : ""; }
+    bool empty() const noexcept { return m_bits == 0; }
+    size_t size() const noexcept
+    {
+        const Block* const block = GetBlock();
+        return block ? block->size : (m_bits & 0xFF) >> 1;
+    }
+    // Ends in a NUL.
+    const char* c_str() const noexcept
+    {
+        if (const Block* const block = GetBlock())
+            return block->Characters();
+        return m_bits ? reinterpret_cast<const char*>(&m_bits) + 1 : "";
+    }
     std::string_view view() const noexcept { return {c_str(), size()}; }
     operator std::string_view() const noexcept { return view(); }
 
@@ -67,10 +76,14 @@ public:
     }
     friend bool operator==(const XmlString& string, const XmlString& other) noexcept
     {
-        return string.m_block == other.m_block || string.view() == other.view();
+        return string.m_bits == other.m_bits || string.view() == other.view();
     }
 
 private:
+    // Where the lowest bit is set, the string is in the pointer's own bytes: the first holds its size, shifted
+    // left by one, and the characters follow.
+    static constexpr size_t kMostInPlace = sizeof(uintptr_t) - 2;
+
     struct Block {
         std::atomic<uint32_t> references{1};
         uint32_t size = 0;
@@ -78,40 +91,52 @@ private:
         const char* Characters() const { return reinterpret_cast<const char*>(this + 1); }
     };
 
+    Block* GetBlock() const noexcept { return (m_bits & 1) == 0 ? reinterpret_cast<Block*>(m_bits) : nullptr; }
     void Release() noexcept;
 
-    Block* m_block = nullptr; // null while empty
+    uintptr_t m_bits = 0; // 0 while empty
 };
 
-// What a map of an element holds, kept in name order.
+// What a map of an element holds, kept in name order in one block of the heap, and none while it is empty.
 template <typename Value>
 class XmlMap {
 public:
     using value_type = std::pair<XmlString, Value>;
-    using const_iterator = typename std::vector<value_type>::const_iterator;
+    using const_iterator = const value_type*;
 
-    XmlMap() = default;
+    XmlMap() noexcept = default;
     XmlMap(std::initializer_list<std::pair<std::string_view, Value>> values) { *this = values; }
-    XmlMap(const XmlMap& other) : m_items(other.m_items ? std::make_unique<Items>(*other.m_items) : nullptr) {}
-    XmlMap(XmlMap&&) noexcept = default;
-    XmlMap& operator=(const XmlMap& other) { return *this = XmlMap(other); }
-    XmlMap& operator=(XmlMap&&) noexcept = default;
-    XmlMap& operator=(std::initializer_list<std::pair<std::string_view, Value>> values)
+    XmlMap(const XmlMap& other)
     {
-        m_items.reset();
-        for (const auto& [key, value] : values)
-            (*this)[key] = value;
+        if (other.empty())
+            return;
+        m_block = Allocate(other.size());
+        for (const value_type& item : other)
+            new (Items() + m_block->size++) value_type(item);
+    }
+    XmlMap(XmlMap&& other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
+    XmlMap& operator=(XmlMap other) noexcept
+    {
+        std::swap(m_block, other.m_block);
         return *this;
     }
+    XmlMap& operator=(std::initializer_list<std::pair<std::string_view, Value>> values)
+    {
+        XmlMap made;
+        for (const auto& [key, value] : values)
+            made[key] = value;
+        return *this = std::move(made);
+    }
+    ~XmlMap() { Clear(); }
 
-    bool empty() const { return !m_items; }
-    size_t size() const { return m_items ? m_items->size() : 0; }
-    const_iterator begin() const { return Get().begin(); }
-    const_iterator end() const { return Get().end(); }
+    bool empty() const noexcept { return size() == 0; }
+    size_t size() const noexcept { return m_block ? m_block->size : 0; }
+    const_iterator begin() const noexcept { return Items(); }
+    const_iterator end() const noexcept { return Items() + size(); }
     const_iterator find(std::string_view key) const
     {
-        const auto found = LowerBound(Get(), key);
-        return found != Get().end() && found->first == key ? found : Get().end();
+        const value_type* const found = LowerBound(key);
+        return found != end() && found->first == key ? found : end();
     }
     bool contains(std::string_view key) const { return find(key) != end(); }
 
@@ -128,74 +153,115 @@ public:
     // Takes them all at once, in any order, so that an element of a great many is read in n log n. Keys must differ.
     void assign(std::vector<value_type> values)
     {
+        Clear();
         if (values.empty())
-            return m_items.reset();
+            return;
         std::ranges::sort(values, {}, [](const value_type& item) { return item.first.view(); });
-        m_items = std::make_unique<Items>(std::move(values));
+        m_block = Allocate(values.size());
+        for (value_type& item : values)
+            new (Items() + m_block->size++) value_type(std::move(item));
     }
 
 private:
-    using Items = std::vector<value_type>;
+    struct Block {
+        uint32_t size = 0;
+        uint32_t capacity = 0;
+    };
+
+    static Block* Allocate(size_t capacity)
+    {
+        static_assert(alignof(value_type) <= alignof(std::max_align_t) && sizeof(Block) % alignof(value_type) == 0);
+        void* const room = ::operator new(sizeof(Block) + capacity * sizeof(value_type));
+        return new (room) Block{.capacity = uint32_t(capacity)};
+    }
+
+    value_type* Items() const noexcept { return m_block ? reinterpret_cast<value_type*>(m_block + 1) : nullptr; }
+
+    value_type* LowerBound(std::string_view key) const
+    {
+        return std::ranges::lower_bound(Items(), Items() + size(), key, {},
+                                        [](const value_type& item) { return item.first.view(); });
+    }
 
     template <typename MakeKey>
     Value& Insert(std::string_view key, const MakeKey& makeKey)
     {
-        if (!m_items)
-            m_items = std::make_unique<Items>();
-        const auto found = LowerBound(*m_items, key);
-        if (found != m_items->end() && found->first == key)
-            return found->second;
-        return m_items->emplace(found, makeKey(), Value{})->second;
+        value_type* at = LowerBound(key);
+        if (at != Items() + size() && at->first == key)
+            return at->second;
+        value_type made(makeKey(), Value{});
+        const size_t index = size_t(at - Items());
+        if (size() == (m_block ? m_block->capacity : 0)) {
+            Block* const grown = Allocate(std::max<size_t>(1, 2 * size()));
+            value_type* const items = reinterpret_cast<value_type*>(grown + 1);
+            for (size_t each = 0; each < size(); ++each)
+                new (items + each) value_type(std::move(Items()[each]));
+            grown->size = uint32_t(size());
+            Clear();
+            m_block = grown;
+        }
+        value_type* const items = Items();
+        new (items + m_block->size) value_type(std::move(made));
+        std::rotate(items + index, items + m_block->size, items + m_block->size + 1);
+        ++m_block->size;
+        return items[index].second;
     }
 
-    template <typename List>
-    static auto LowerBound(List& items, std::string_view key)
+    void Clear() noexcept
     {
-        return std::ranges::lower_bound(items, key, {}, [](const value_type& item) { return item.first.view(); });
+        for (value_type& item : std::span(Items(), size()))
+            item.~value_type();
+        ::operator delete(m_block);
+        m_block = nullptr;
     }
 
-    const Items& Get() const
-    {
-        static const Items kEmpty;
-        return m_items ? *m_items : kEmpty;
-    }
-
-    std::unique_ptr<Items> m_items; // null while empty
+    Block* m_block = nullptr; // null while empty
 };
 
-// The children of an element, in order: one pointer, and none of the heap while there are none. Each child has a
-// place of its own, so that adding one leaves references to the others valid, and a great many children are held
-// without the room that a growing array of whole elements would leave unused.
+// The children of an element, in order: one pointer, and none of the heap while there are none. They lie in a chain
+// of blocks that never move once made, so that adding one leaves references to the others valid; each block is as
+// large as all before it, up to a bound, so that a great many children take little more than their own size.
 template <typename Node>
 class XmlChildren {
+    struct Block {
+        Block* next = nullptr;
+        Block* last = nullptr; // of the chain, kept by its first block
+        uint32_t size = 0;
+        uint32_t capacity = 0;
+        size_t count = 0; // in the chain, kept by its first block
+
+        Node* Items() { return reinterpret_cast<Node*>(this + 1); }
+    };
+
 public:
     template <typename Item>
     class Iterator {
     public:
         using value_type = std::remove_const_t<Item>;
         using difference_type = std::ptrdiff_t;
-        using iterator_concept = std::random_access_iterator_tag;
+        using iterator_concept = std::forward_iterator_tag;
 
         Iterator() = default;
-        explicit Iterator(Node* const* at) : m_at(at) {}
-        Item& operator*() const { return **m_at; }
-        Item* operator->() const { return *m_at; }
-        Item& operator[](difference_type offset) const { return *m_at[offset]; }
-        Iterator& operator++() { return ++m_at, *this; }
-        Iterator operator++(int) { return Iterator(m_at++); }
-        Iterator& operator--() { return --m_at, *this; }
-        Iterator operator--(int) { return Iterator(m_at--); }
-        Iterator& operator+=(difference_type offset) { return m_at += offset, *this; }
-        Iterator& operator-=(difference_type offset) { return m_at -= offset, *this; }
-        friend Iterator operator+(Iterator at, difference_type offset) { return at += offset; }
-        friend Iterator operator+(difference_type offset, Iterator at) { return at += offset; }
-        friend Iterator operator-(Iterator at, difference_type offset) { return at -= offset; }
-        friend difference_type operator-(Iterator end, Iterator start) { return end.m_at - start.m_at; }
+        explicit Iterator(Block* block) : m_block(block) {}
+        Item& operator*() const { return m_block->Items()[m_index]; }
+        Item* operator->() const { return &**this; }
+        Iterator& operator++()
+        {
+            if (++m_index == m_block->size)
+                *this = Iterator(m_block->next);
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            const Iterator before = *this;
+            ++*this;
+            return before;
+        }
         friend bool operator==(Iterator, Iterator) = default;
-        friend auto operator<=>(Iterator, Iterator) = default;
 
     private:
-        Node* const* m_at = nullptr;
+        Block* m_block = nullptr; // null at the end
+        uint32_t m_index = 0;
     };
     using iterator = Iterator<Node>;
     using const_iterator = Iterator<const Node>;
@@ -204,83 +270,116 @@ public:
     XmlChildren(const XmlChildren& other)
     {
         try {
-            Reserve(other.size());
             for (const Node& child : other)
-                push_back(child);
+                Add(other.size(), child);
         } catch (...) {
             clear();
             throw;
         }
     }
-    XmlChildren(XmlChildren&& other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
+    XmlChildren(XmlChildren&& other) noexcept : m_first(std::exchange(other.m_first, nullptr)) {}
     XmlChildren& operator=(XmlChildren other) noexcept
     {
-        std::swap(m_block, other.m_block);
+        std::swap(m_first, other.m_first);
         return *this;
     }
     ~XmlChildren() { clear(); }
 
-    bool empty() const noexcept { return size() == 0; }
-    size_t size() const noexcept { return m_block ? m_block->size : 0; }
-    iterator begin() noexcept { return iterator(Items()); }
-    iterator end() noexcept { return iterator(Items() + size()); }
-    const_iterator begin() const noexcept { return const_iterator(Items()); }
-    const_iterator end() const noexcept { return const_iterator(Items() + size()); }
+    bool empty() const noexcept { return !m_first; }
+    size_t size() const noexcept { return m_first ? m_first->count : 0; }
+    iterator begin() noexcept { return iterator(m_first); }
+    iterator end() noexcept { return {}; }
+    const_iterator begin() const noexcept { return const_iterator(m_first); }
+    const_iterator end() const noexcept { return {}; }
     Node& front() { return *begin(); }
     const Node& front() const { return *begin(); }
-    Node& back() { return end()[-1]; }
-    const Node& back() const { return end()[-1]; }
+    Node& back() { return m_first->last->Items()[m_first->last->size - 1]; }
+    const Node& back() const { return m_first->last->Items()[m_first->last->size - 1]; }
 
     Node& push_back(Node child) { return emplace_back(std::move(child)); }
     template <typename... Arguments>
     Node& emplace_back(Arguments&&... arguments)
     {
-        if (size() == Capacity())
-            Reserve(std::max<size_t>(4, Capacity() + Capacity() / 2));
-        Node* const child = new Node(std::forward<Arguments>(arguments)...);
-        Items()[m_block->size++] = child;
-        return *child;
+        return Add(std::clamp<size_t>(size(), kFewestInBlock, kMostInBlock), std::forward<Arguments>(arguments)...);
     }
-    // Lets go of the room that adding left unused.
+
+    // Lets go of the room that adding left unused. References to the last children added may no longer be valid.
     void shrink_to_fit()
     {
-        if (m_block && m_block->size < m_block->capacity)
-            Resize(m_block->size);
+        Block* const last = m_first ? m_first->last : nullptr;
+        if (!last || last->size == last->capacity)
+            return;
+        Block* const exact = Allocate(last->size);
+        for (uint32_t index = 0; index < last->size; ++index) {
+            new (exact->Items() + index) Node(std::move(last->Items()[index]));
+            last->Items()[index].~Node();
+        }
+        exact->size = last->size;
+        if (last == m_first) {
+            exact->count = m_first->count;
+            m_first = exact;
+        } else {
+            Block* before = m_first;
+            while (before->next != last)
+                before = before->next;
+            before->next = exact;
+        }
+        m_first->last = exact;
+        ::operator delete(last);
     }
+
     void clear() noexcept
     {
-        for (Node& child : *this)
-            delete &child;
-        std::free(m_block);
-        m_block = nullptr;
+        for (Block* block = m_first; block;) {
+            for (uint32_t index = 0; index < block->size; ++index)
+                block->Items()[index].~Node();
+            ::operator delete(std::exchange(block, block->next));
+        }
+        m_first = nullptr;
     }
 
 private:
-    // The pointers follow the header in the same block, which grows in place where it can.
-    struct Block {
-        size_t size;
-        size_t capacity;
-    };
+    static constexpr size_t kFewestInBlock = 4;
+    static constexpr size_t kMostInBlock = 4096;
 
-    Node** Items() const noexcept { return m_block ? reinterpret_cast<Node**>(m_block + 1) : nullptr; }
-    size_t Capacity() const noexcept { return m_block ? m_block->capacity : 0; }
-
-    void Reserve(size_t capacity)
+    static Block* Allocate(size_t capacity)
     {
-        if (capacity > Capacity())
-            Resize(capacity);
-    }
-    void Resize(size_t capacity)
-    {
-        const size_t count = size();
-        void* const grown = std::realloc(m_block, sizeof(Block) + capacity * sizeof(Node*));
-        if (!grown)
-            throw std::bad_alloc();
-        m_block = static_cast<Block*>(grown);
-        *m_block = {.size = count, .capacity = capacity};
+        static_assert(alignof(Node) <= alignof(Block) && sizeof(Block) % alignof(Node) == 0);
+        void* const room = ::operator new(sizeof(Block) + capacity * sizeof(Node));
+        return new (room) Block{.capacity = uint32_t(capacity)};
     }
 
-    Block* m_block = nullptr; // null while there are none
+    // A new block, of room for `capacity`, is linked only once the child is in it.
+    template <typename... Arguments>
+    Node& Add(size_t capacity, Arguments&&... arguments)
+    {
+        Block* const last = m_first ? m_first->last : nullptr;
+        if (last && last->size < last->capacity) {
+            Node* const child = new (last->Items() + last->size) Node(std::forward<Arguments>(arguments)...);
+            ++last->size;
+            ++m_first->count;
+            return *child;
+        }
+        Block* const block = Allocate(capacity);
+        Node* child = nullptr;
+        try {
+            child = new (block->Items()) Node(std::forward<Arguments>(arguments)...);
+        } catch (...) {
+            ::operator delete(block);
+            throw;
+        }
+        block->size = 1;
+        if (last) {
+            last->next = block;
+        } else {
+            m_first = block;
+        }
+        m_first->last = block;
+        ++m_first->count;
+        return *child;
+    }
+
+    Block* m_first = nullptr; // null while there are none
 };
 
 struct LXmlNode {
@@ -325,7 +424,8 @@ struct LXmlNode {
 
 struct XmlParseResult {
     std::optional<LXmlNode> root;
-    std::string error; // "Ln %d, Col %d: %s" when there is no root
+    std::string error;        // "Ln %d, Col %d: %s" when there is no root
+    bool outOfMemory = false; // the document may be sound, but its tree cannot be held
 };
 
 // The file may be in UTF-8 or UTF-16. One whose tree might not fit into memory is refused.

@@ -112,6 +112,30 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
             "Invalid File");
         return false;
     }
+    // What is read only in part belongs to no file: once the compilation was emptied for the project, it is left
+    // empty. Otherwise nothing has changed.
+    bool replacing = false;
+    try {
+        return OpenProjectFile(path, replaced, replacing);
+    } catch (const std::bad_alloc&) {
+        if (replacing) {
+            m_compilation.Clear();
+            m_compilation.SetProjectPath({});
+            DeleteFolderTree(GetCurrentTemplateFolder());
+        }
+        ShowProjectTooLarge(path);
+        return false;
+    }
+}
+
+void ProjectStore::ShowProjectTooLarge(const std::string& path)
+{
+    m_messages.ShowError(FormatString("There is not enough memory to open the project %s.", m_messages.Name(path)),
+                         "Invalid File");
+}
+
+bool ProjectStore::OpenProjectFile(const std::string& path, ReplacedWork replaced, bool& replacing)
+{
     // A project carries its menu template, which is read as a template is.
     XmlParseResult parsed = LoadXmlFile(path, GetProjectReading());
     std::optional<LXmlNode> document = std::move(parsed.root);
@@ -120,7 +144,11 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
         // The quoted text alone would call a missing or unreadable file invalid.
         if (!document)
             m_messages.Log(parsed.error);
-        m_messages.ShowError("This file is not a valid Tolvane Project.", "Invalid File");
+        // A sound project that cannot be held is no invalid one.
+        if (parsed.outOfMemory)
+            ShowProjectTooLarge(path);
+        else
+            m_messages.ShowError("This file is not a valid Tolvane Project.", "Invalid File");
         return false;
     }
 
@@ -131,6 +159,7 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
         replaced == ReplacedWork::Named ? NameWhatAProjectReplaces(m_messages, m_compilation, path) : "";
 
     ProjectCounts counts;
+    replacing = true;
     if (Load(std::move(*document), *type, counts) != TaskResult::Done)
         return false;
     if (!replacedText.empty())
