@@ -69,9 +69,27 @@ std::string WithRawBytes(std::string_view text)
     return restored;
 }
 
+// What is written, which goes to a file, where there is one, each time that it has grown to a piece.
+struct XmlOutput {
+    static constexpr size_t kPieceBytes = 1 << 20;
+
+    std::string text;
+    FileWriter* file = nullptr;
+
+    void TakePiece()
+    {
+        if (file && text.size() >= kPieceBytes) {
+            file->Write(text);
+            text.clear();
+        }
+    }
+};
+
 // The first child of each name among `replacements` is written as that one instead; one of no such child comes last.
-void WriteElement(std::string& out, const LXmlNode& node, int level, std::span<const LXmlNode> replacements = {})
+void WriteElement(XmlOutput& output, const LXmlNode& node, int level, std::span<const LXmlNode> replacements = {})
 {
+    output.TakePiece();
+    std::string& out = output.text;
     const std::string indent(size_t(std::max(level, 0)), '\t');
     const std::string_view lineEnd = level >= 0 ? "\n" : "";
 
@@ -96,13 +114,13 @@ void WriteElement(std::string& out, const LXmlNode& node, int level, std::span<c
                 replacements, [&](const LXmlNode& candidate) { return candidate.name == child.name; });
             const size_t index = size_t(replacement - replacements.begin());
             const bool isReplaced = replacement != replacements.end() && !isWritten[index];
-            WriteElement(out, isReplaced ? *replacement : child, childLevel);
+            WriteElement(output, isReplaced ? *replacement : child, childLevel);
             if (isReplaced)
                 isWritten[index] = true;
         }
         for (size_t index = 0; index < replacements.size(); ++index) {
             if (!isWritten[index])
-                WriteElement(out, replacements[index], childLevel);
+                WriteElement(output, replacements[index], childLevel);
         }
         const std::string childIndent = level >= 0 ? indent + '\t' : indent;
         for (const auto& [name, count] : node.omitted) {
@@ -378,16 +396,29 @@ void LXmlNode::SetAttribute(std::string_view attribute, std::string_view value)
 
 std::string LXmlNode::Write(int level) const
 {
-    std::string out;
-    WriteElement(out, *this, level);
-    return out;
+    XmlOutput output;
+    WriteElement(output, *this, level);
+    return std::move(output.text);
 }
 
 std::string LXmlNode::WriteDocument(int level, std::span<const LXmlNode> replacements) const
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    WriteElement(out, *this, level, replacements);
-    return out;
+    XmlOutput output{.text = std::string(kXmlDeclaration)};
+    WriteElement(output, *this, level, replacements);
+    return std::move(output.text);
+}
+
+bool WriteXmlFile(const std::string& path, const LXmlNode& root, std::string_view declaration, int level,
+                  std::span<const LXmlNode> replacements)
+{
+    FileWriter file(path, FileWriter::Mode::Replace);
+    XmlOutput output{.text = std::string(declaration), .file = &file};
+    WriteElement(output, root, level, replacements);
+    file.Write(output.text);
+    file.Sync();
+    const bool written = file.Close();
+    errno = file.Error();
+    return written;
 }
 
 XmlParseResult LoadXmlFile(const std::string& path, XmlKeep keep)

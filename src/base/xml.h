@@ -428,6 +428,15 @@ struct XmlParseResult {
     bool outOfMemory = false; // the document may be sound, but its tree cannot be held
 };
 
+inline constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// As WriteDocument with that declaration in front, a piece at a time, so that neither the document nor a copy of it is
+// held whole; a file that was there is replaced only once all of it is written. False, with errno set, when it
+// cannot be.
+[[nodiscard]] bool WriteXmlFile(const std::string& path, const LXmlNode& root,
+                                std::string_view declaration = kXmlDeclaration, int level = 0,
+                                std::span<const LXmlNode> replacements = {});
+
 // The file may be in UTF-8 or UTF-16. One whose tree might not fit into memory is refused.
 XmlParseResult LoadXmlFile(const std::string& path, XmlKeep keep = {});
 

@@ -84,8 +84,7 @@ bool ProjectStore::SaveProjectTo(const std::string& path)
 {
     if (!HasSomethingToSave())
         return false;
-    const std::string text = "<?xml version=\"1.0\"?>\n" + WriteProject(m_compilation).Write(-1);
-    if (IsFileLocked(path) || !WriteWholeFile(path, text)) {
+    if (IsFileLocked(path) || !WriteXmlFile(path, WriteProject(m_compilation), "<?xml version=\"1.0\"?>\n", -1)) {
         m_messages.ShowError(FormatString("Unable to save project to %s", m_messages.Name(path)), "Save Error");
         return false;
     }

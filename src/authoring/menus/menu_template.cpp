@@ -236,7 +236,7 @@ TemplateOutcome MenuTemplate::SaveCurrent() const
     // Without indenting, as a project is written: laid out, a template of many small elements would take more than
     // a template may hold, and could not be read back.
     if (const std::string path = PathCombine(current, kTemplateFileName);
-        !WriteWholeFile(path, m_root.WriteDocument(-1, replacements)))
+        !WriteXmlFile(path, m_root, kXmlDeclaration, -1, replacements))
         return failure("%s cannot be written", path);
     return {};
 }
