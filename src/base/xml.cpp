@@ -8,14 +8,19 @@
 #include "base/system_info.h"
 #include "base/text.h"
 
+#include <bit>
 #include <cerrno>
 #include <climits>
+#include <map>
 #include <new>
+#include <stdexcept>
 
 #include <expat.h>
 
 namespace tolvane {
 namespace {
+
+constexpr const char* kNoMemory = "there is not enough memory for the document";
 
 // A data project nests two elements for each folder of a path.
 constexpr size_t kMaxDepth = 1024;
@@ -64,15 +69,33 @@ std::string WithRawBytes(std::string_view text)
     return restored;
 }
 
+// What is written, which goes to a file, where there is one, each time that it has grown to a piece.
+struct XmlOutput {
+    static constexpr size_t kPieceBytes = 1 << 20;
+
+    std::string text;
+    FileWriter* file = nullptr;
+
+    void TakePiece()
+    {
+        if (file && text.size() >= kPieceBytes) {
+            file->Write(text);
+            text.clear();
+        }
+    }
+};
+
 // The first child of each name among `replacements` is written as that one instead; one of no such child comes last.
-void WriteElement(std::string& out, const LXmlNode& node, int level, std::span<const LXmlNode> replacements = {})
+void WriteElement(XmlOutput& output, const LXmlNode& node, int level, std::span<const LXmlNode> replacements = {})
 {
+    output.TakePiece();
+    std::string& out = output.text;
     const std::string indent(size_t(std::max(level, 0)), '\t');
     const std::string_view lineEnd = level >= 0 ? "\n" : "";
 
-    out += indent + '<' + node.name;
+    out.append(indent).append("<").append(node.name.view());
     for (const auto& [name, value] : node.attributes) {
-        out += ' ' + name + "=\"";
+        out.append(" ").append(name.view()).append("=\"");
         AppendEscaped(out, value);
         out += '"';
     }
@@ -87,27 +110,28 @@ void WriteElement(std::string& out, const LXmlNode& node, int level, std::span<c
         const int childLevel = level >= 0 ? level + 1 : level;
         std::vector<bool> isWritten(replacements.size());
         for (const LXmlNode& child : node.children) {
-            const auto replacement = std::ranges::find(replacements, child.name, &LXmlNode::name);
+            const auto replacement = std::ranges::find_if(
+                replacements, [&](const LXmlNode& candidate) { return candidate.name == child.name; });
             const size_t index = size_t(replacement - replacements.begin());
             const bool isReplaced = replacement != replacements.end() && !isWritten[index];
-            WriteElement(out, isReplaced ? *replacement : child, childLevel);
+            WriteElement(output, isReplaced ? *replacement : child, childLevel);
             if (isReplaced)
                 isWritten[index] = true;
         }
         for (size_t index = 0; index < replacements.size(); ++index) {
             if (!isWritten[index])
-                WriteElement(out, replacements[index], childLevel);
+                WriteElement(output, replacements[index], childLevel);
         }
         const std::string childIndent = level >= 0 ? indent + '\t' : indent;
         for (const auto& [name, count] : node.omitted) {
             out += childIndent;
             for (size_t each = 0; each < count; ++each)
-                out.append("<").append(name).append("/>");
+                out.append("<").append(name.view()).append("/>");
             out += lineEnd;
         }
         out += indent;
     }
-    out += "</" + node.name + ">\n";
+    out.append("</").append(node.name.view()).append(">\n");
 }
 
 // The text of an element that also has children. Layout begins or ends at a line break; blanks on the text's own line
@@ -138,7 +162,7 @@ public:
         XML_SetCharacterDataHandler(parser, [](void* self, const char* text, int length) {
             Self(self).Guarded([&](TreeBuilder& builder) {
                 if (builder.m_skipped == 0)
-                    builder.m_open.back()->text.append(text, size_t(length));
+                    builder.m_texts.back().append(text, size_t(length));
             });
         });
         XML_SetEntityDeclHandler(parser,
@@ -160,7 +184,7 @@ public:
         for (;;) {
             void* piece = XML_GetBuffer(parser, kPieceBytes);
             if (!piece) {
-                Refuse("there is not enough memory for the document");
+                Refuse(kNoMemory);
                 return Result(false);
             }
             const size_t length = file.Read(MutableByteSpan(static_cast<uint8_t*>(piece), kPieceBytes));
@@ -180,7 +204,8 @@ private:
 
         const char* reason = m_refusal ? m_refusal : XML_ErrorString(XML_GetErrorCode(parser));
         return {.error = FormatString("Ln %d, Col %d: %s", XML_GetCurrentLineNumber(parser),
-                                      XML_GetCurrentColumnNumber(parser) + 1, reason)};
+                                      XML_GetCurrentColumnNumber(parser) + 1, reason),
+                .outOfMemory = m_refusal == kNoMemory || XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY};
     }
 
     static TreeBuilder& Self(void* userData) { return *static_cast<TreeBuilder*>(userData); }
@@ -195,7 +220,7 @@ private:
         try {
             handler(*this);
         } catch (const std::bad_alloc&) {
-            Refuse("there is not enough memory for the document");
+            Refuse(kNoMemory);
         }
     }
 
@@ -220,11 +245,22 @@ private:
             ++m_open.back()->omitted[name];
             return;
         }
-        LXmlNode& node = m_open.back()->AddChild(name);
+        LXmlNode& node = m_open.back()->children.emplace_back(LXmlNode{.name = Intern(name)});
+        std::vector<std::pair<XmlString, XmlString>> values;
         for (; *attributes; attributes += 2)
-            node.attributes.emplace(attributes[0], WithRawBytes(attributes[1]));
+            values.emplace_back(Intern(attributes[0]), XmlString(WithRawBytes(attributes[1])));
+        node.attributes.assign(std::move(values)); // the parser has refused an element that names one twice
         m_open.push_back(&node);
+        m_texts.emplace_back();
         m_kept.emplace_back(m_limits.size(), 0);
+    }
+
+    // The names that a document repeats are held once.
+    const XmlString& Intern(std::string_view name)
+    {
+        if (const auto found = m_names.find(name); found != m_names.end())
+            return found->second;
+        return m_names.emplace(std::string(name), XmlString(name)).first->second;
     }
 
     void Close()
@@ -235,7 +271,10 @@ private:
         }
         m_kept.pop_back();
         LXmlNode& node = *m_open.back();
-        node.text = WithRawBytes(node.children.empty() ? node.text : WithoutLayout(node.text));
+        const std::string text = std::move(m_texts.back());
+        m_texts.pop_back();
+        node.text = XmlString(WithRawBytes(node.children.empty() ? std::string_view(text) : WithoutLayout(text)));
+        node.children.shrink_to_fit();
         m_open.pop_back();
     }
 
@@ -250,12 +289,42 @@ private:
     bool m_onlyLimited = false;
     LXmlNode m_document;
     std::vector<LXmlNode*> m_open{&m_document};
+    std::vector<std::string> m_texts{std::string()}; // of each open element, until it is closed
+    std::map<std::string, XmlString, std::less<>> m_names;
     std::vector<std::vector<size_t>> m_kept{std::vector<size_t>(m_limits.size())}; // by limit, for each open element
     size_t m_skipped = 0;                                                          // open elements read over
     const char* m_refusal = nullptr;
 };
 
 } // namespace
+
+XmlString::XmlString(std::string_view text)
+{
+    static_assert(std::endian::native == std::endian::little, "the size must be in the lowest byte of the pointer");
+    if (text.empty())
+        return;
+    if (text.size() <= kMostInPlace) {
+        m_bits = uintptr_t(text.size() << 1 | 1);
+        std::copy(text.begin(), text.end(), reinterpret_cast<char*>(&m_bits) + 1);
+        return;
+    }
+    if (text.size() > UINT32_MAX)
+        throw std::length_error("a text of a document is larger than 4 GB");
+    void* const room = ::operator new(sizeof(Block) + text.size() + 1);
+    Block* const block = new (room) Block{.size = uint32_t(text.size())};
+    std::copy(text.begin(), text.end(), block->Characters());
+    block->Characters()[text.size()] = '\0';
+    m_bits = reinterpret_cast<uintptr_t>(block);
+}
+
+void XmlString::Release() noexcept
+{
+    if (Block* const block = GetBlock(); block && block->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~Block();
+        ::operator delete(block);
+    }
+    m_bits = 0;
+}
 
 XmlParseResult LXmlNode::Parse(std::string_view document, XmlKeep keep)
 {
@@ -264,13 +333,19 @@ XmlParseResult LXmlNode::Parse(std::string_view document, XmlKeep keep)
 
 LXmlNode& LXmlNode::AddChild(std::string_view childName, std::string_view childText)
 {
-    return children.emplace_back(LXmlNode{.name = std::string(childName), .text = std::string(childText)});
+    // A list of children of one name holds the name once.
+    XmlString name =
+        !children.empty() && children.back().name == childName ? children.back().name : XmlString(childName);
+    return children.emplace_back(LXmlNode{.name = std::move(name), .text = XmlString(childText)});
 }
 
 const LXmlNode* LXmlNode::FindChild(std::string_view childName) const
 {
-    const auto child = std::ranges::find(children, childName, &LXmlNode::name);
-    return child == children.end() ? nullptr : &*child;
+    for (const LXmlNode& child : children) {
+        if (child.name == childName)
+            return &child;
+    }
+    return nullptr;
 }
 
 LXmlNode* LXmlNode::FindChild(std::string_view childName)
@@ -291,11 +366,13 @@ std::vector<const LXmlNode*> LXmlNode::Children(std::string_view childName) cons
 size_t LXmlNode::CountChildren(std::string_view childName) const
 {
     const auto past = omitted.find(childName);
-    return size_t(std::ranges::count(children, childName, &LXmlNode::name)) +
-           (past == omitted.end() ? 0 : past->second);
+    size_t count = past == omitted.end() ? 0 : past->second;
+    for (const LXmlNode& child : children)
+        count += child.name == childName;
+    return count;
 }
 
-const std::string& LXmlNode::GetText() const
+std::string_view LXmlNode::GetText() const
 {
     return text.empty() && !children.empty() ? children.front().text : text;
 }
@@ -303,32 +380,45 @@ const std::string& LXmlNode::GetText() const
 std::string LXmlNode::GetChildText(std::string_view childName, std::string_view fallback) const
 {
     const LXmlNode* child = FindChild(childName);
-    return child ? child->GetText() : std::string(fallback);
+    return std::string(child ? child->GetText() : fallback);
 }
 
 std::string LXmlNode::GetAttribute(std::string_view attribute, std::string_view fallback) const
 {
     const auto found = attributes.find(attribute);
-    return found == attributes.end() ? std::string(fallback) : found->second;
+    return std::string(found == attributes.end() ? fallback : found->second.view());
 }
 
 void LXmlNode::SetAttribute(std::string_view attribute, std::string_view value)
 {
-    attributes[std::string(attribute)] = value;
+    attributes[attribute] = XmlString(value);
 }
 
 std::string LXmlNode::Write(int level) const
 {
-    std::string out;
-    WriteElement(out, *this, level);
-    return out;
+    XmlOutput output;
+    WriteElement(output, *this, level);
+    return std::move(output.text);
 }
 
 std::string LXmlNode::WriteDocument(int level, std::span<const LXmlNode> replacements) const
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    WriteElement(out, *this, level, replacements);
-    return out;
+    XmlOutput output{.text = std::string(kXmlDeclaration)};
+    WriteElement(output, *this, level, replacements);
+    return std::move(output.text);
+}
+
+bool WriteXmlFile(const std::string& path, const LXmlNode& root, std::string_view declaration, int level,
+                  std::span<const LXmlNode> replacements)
+{
+    FileWriter file(path, FileWriter::Mode::Replace);
+    XmlOutput output{.text = std::string(declaration), .file = &file};
+    WriteElement(output, root, level, replacements);
+    file.Write(output.text);
+    file.Sync();
+    const bool written = file.Close();
+    errno = file.Error();
+    return written;
 }
 
 XmlParseResult LoadXmlFile(const std::string& path, XmlKeep keep)
@@ -341,7 +431,7 @@ XmlParseResult LoadXmlFile(const std::string& path, XmlKeep keep)
     if (!FileExists(path) && (errno == ENOENT || errno == ENOTDIR))
         return {.error = FormatString("File does not exist: %s", EscapeName(path))};
     if (GetFileSize(path).value_or(0) > GetUsableMemory() / bytesPerFileByte)
-        return {.error = "Conversion failed. Low memory. The file is too large to convert."};
+        return {.error = "Conversion failed. Low memory. The file is too large to convert.", .outOfMemory = true};
 
     LBufferedFileReader file(path);
     std::optional<XmlParseResult> parsed = file.IsOpen() ? TreeBuilder(keep).Parse(file) : std::nullopt;

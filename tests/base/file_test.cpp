@@ -19,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -453,6 +454,33 @@ TEST(Xml, KeepsAFloodOfEmptyElementsInAFewTimesItsBytes)
         const std::optional<LXmlNode> root = LXmlNode::Parse(flood).root;
         return root && root->children.size() == 4'500'001 && root->FindChild("b")->GetAttribute("x") == "1";
     }));
+}
+
+// What a reader keeps, it keeps in little more than the few pointers of an element: a document of a great many small
+// elements takes memory of a few times its size, and the names that it repeats are held once.
+TEST(Xml, HoldsTheElementsThatItKeepsInAFewTimesTheirBytes)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps its own count";
+#endif
+    const XmlChildLimit limits[] = {{.name = "text", .most = SIZE_MAX}, {.name = "File", .most = SIZE_MAX}};
+    const XmlKeep named{.limits = limits, .onlyLimited = true};
+    const auto heldBytes = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    for (const std::string_view element : {"<text/>", "<File>a</File>", "<File name=\"n\">/a/b/c.mp4</File>"}) {
+        SCOPED_TRACE(element);
+        constexpr size_t kCount = 500'000;
+        const std::string document = "<a>" + ReplaceAll(std::string(kCount, '.'), ".", element) + "</a>";
+        const size_t before = heldBytes();
+        std::optional<LXmlNode> root = LXmlNode::Parse(document, named).root;
+        const size_t held = heldBytes() - before;
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->children.size(), kCount);
+        EXPECT_EQ(root->children.back().GetAttribute("name"), element.size() > 20 ? "n" : "");
+        EXPECT_LE(held / kCount, std::max<size_t>(48, 4 * element.size())) << held / kCount << " bytes an element";
+    }
 }
 
 TEST(Xml, WritesADocumentWithSomeChildrenReplacedAndTheMissingAdded)

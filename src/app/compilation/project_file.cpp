@@ -139,11 +139,16 @@ public:
             }
             break;
         }
+        if (m_skippedUnnamed > 0)
+            m_messages.Log(FormatString("Skipped %d more files of the project", m_skippedUnnamed));
         return m_counts;
     }
 
 private:
     using RowReader = AddResult (ProjectReader::*)(const LXmlNode& element, const std::string& path);
+
+    // Of the files that a project names and a reader leaves out, those that are named one by one.
+    static constexpr int kMostNamed = 10;
 
     // False when reading has to stop.
     bool Count(AddResult result, const std::string& path)
@@ -153,10 +158,20 @@ private:
         m_counts.stopped = result == AddResult::Stop || m_task.IsCancelled();
         m_counts.full = m_counts.stopped && !m_task.IsCancelled() && m_compilation.Type() == CompilationType::AudioCd &&
                         m_compilation.RowCount() >= kMaxAudioCdTracks;
-        // A damaged file has already said why it is left out.
+        // A damaged file has already said why it is left out. A project may name millions that are not there: the
+        // first few are named, and the others counted.
         const size_t damaged = m_adder.DamagedFileCount();
-        if (result == AddResult::Skipped && m_messages.IsQuiet() && damaged == m_damagedTold)
-            m_messages.LogSkipped(path);
+        if (result == AddResult::Skipped && m_messages.IsQuiet() && damaged == m_damagedTold) {
+            if (m_skippedNamed == kMostNamed) {
+                ++m_skippedUnnamed;
+            } else {
+                ++m_skippedNamed;
+                if (path.empty())
+                    m_messages.Log("Skipped an entry of the project that names no file");
+                else
+                    m_messages.LogSkipped(path);
+            }
+        }
         m_damagedTold = damaged;
         return !m_counts.stopped;
     }
@@ -219,7 +234,6 @@ private:
             title.name = name;
         title.chapters->SetFrameRate(ReadChapterRate(element, path));
         // A project may hold thousands: the first few that are left out are named, and the others counted.
-        constexpr int kMostNamed = 10;
         int leftOut = 0;
         for (const LXmlNode* point : element.Children("ChapterPoint")) {
             const std::optional<int64_t> time = title.chapters->ParseFrameTime(point->text);
@@ -268,7 +282,7 @@ private:
             if (m_counts.stopped)
                 return;
             if (child.name == "File") {
-                Count(ReadFile(child, folder), child.text);
+                Count(ReadFile(child, folder), std::string(child.text));
             } else if (child.name == "Folder") {
                 if (LFileSystemNode* added = m_compilation.AddFolder(folder, RepairEntryName(child.text, "Folder")))
                     ReadFolderTree(child, *added);
@@ -278,10 +292,11 @@ private:
 
     AddResult ReadFile(const LXmlNode& element, LFileSystemNode& folder)
     {
-        const std::optional<FileInfo> info = GetFileInfo(element.text);
+        const std::string path(element.text);
+        const std::optional<FileInfo> info = path.empty() ? std::nullopt : GetFileInfo(path);
         if (!info || info->kind != FileInfo::Kind::Regular)
             return AddResult::Skipped;
-        auto node = std::make_unique<LFileSystemNode>(element.text, false, info->size, info->modified);
+        auto node = std::make_unique<LFileSystemNode>(path, false, info->size, info->modified);
         node->SetName(RepairEntryName(element.GetAttribute("name"), node->Name()));
         return m_compilation.AddNode(folder, std::move(node)) ? AddResult::Added : AddResult::Skipped;
     }
@@ -292,6 +307,8 @@ private:
     Messages& m_messages;
     ProjectCounts m_counts;
     size_t m_damagedTold = m_adder.DamagedFileCount();
+    int m_skippedNamed = 0;
+    int m_skippedUnnamed = 0;
 };
 
 } // namespace
@@ -340,12 +357,12 @@ std::optional<CompilationType> GetProjectType(const LXmlNode& document)
     return IsCompilableType(type) ? std::optional(type) : std::nullopt;
 }
 
-ProjectCounts ReadProject(LTaskContext& task, const LXmlNode& document, Compilation& compilation, Adder& adder,
+ProjectCounts ReadProject(LTaskContext& task, LXmlNode document, Compilation& compilation, Adder& adder,
                           Messages& messages)
 {
     const ProjectCounts counts = ProjectReader(task, compilation, adder, messages).Read(document);
     if (compilation.Kind() == DiscKind::Video && !counts.stopped) {
-        const ProjectMenu menu = ReadProjectMenuTemplate(document);
+        const ProjectMenu menu = ReadProjectMenuTemplate(std::move(document));
         compilation.SetMenuType(int(menu.type));
         if (!menu.problem.empty())
             messages.ShowError(FormatString("The menu template of this project could not be copied: %s. Please choose "

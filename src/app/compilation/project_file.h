@@ -21,8 +21,9 @@ struct ProjectCounts {
     bool full = false;    // stopped where the disc holds no more, which adding has said: what fits is there
 };
 
-// Adds what the document records to an empty compilation of its type. Every rule of adding applies.
-ProjectCounts ReadProject(LTaskContext& task, const LXmlNode& document, Compilation& compilation, Adder& adder,
+// Adds what the document records to an empty compilation of its type. Every rule of adding applies. The menu
+// template that a video project carries is taken out of the document, not copied.
+ProjectCounts ReadProject(LTaskContext& task, LXmlNode document, Compilation& compilation, Adder& adder,
                           Messages& messages);
 
 } // namespace tolvane

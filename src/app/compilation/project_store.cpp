@@ -84,8 +84,7 @@ bool ProjectStore::SaveProjectTo(const std::string& path)
 {
     if (!HasSomethingToSave())
         return false;
-    const std::string text = "<?xml version=\"1.0\"?>\n" + WriteProject(m_compilation).Write(-1);
-    if (IsFileLocked(path) || !WriteWholeFile(path, text)) {
+    if (IsFileLocked(path) || !WriteXmlFile(path, WriteProject(m_compilation), "<?xml version=\"1.0\"?>\n", -1)) {
         m_messages.ShowError(FormatString("Unable to save project to %s", m_messages.Name(path)), "Save Error");
         return false;
     }
@@ -112,15 +111,43 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
             "Invalid File");
         return false;
     }
+    // What is read only in part belongs to no file: once the compilation was emptied for the project, it is left
+    // empty. Otherwise nothing has changed.
+    bool replacing = false;
+    try {
+        return OpenProjectFile(path, replaced, replacing);
+    } catch (const std::bad_alloc&) {
+        if (replacing) {
+            m_compilation.Clear();
+            m_compilation.SetProjectPath({});
+            DeleteFolderTree(GetCurrentTemplateFolder());
+        }
+        ShowProjectTooLarge(path);
+        return false;
+    }
+}
+
+void ProjectStore::ShowProjectTooLarge(const std::string& path)
+{
+    m_messages.ShowError(FormatString("There is not enough memory to open the project %s.", m_messages.Name(path)),
+                         "Invalid File");
+}
+
+bool ProjectStore::OpenProjectFile(const std::string& path, ReplacedWork replaced, bool& replacing)
+{
     // A project carries its menu template, which is read as a template is.
     XmlParseResult parsed = LoadXmlFile(path, GetProjectReading());
-    const std::optional<LXmlNode> document = std::move(parsed.root);
+    std::optional<LXmlNode> document = std::move(parsed.root);
     const std::optional<CompilationType> type = document ? GetProjectType(*document) : std::nullopt;
     if (!type) {
         // The quoted text alone would call a missing or unreadable file invalid.
         if (!document)
             m_messages.Log(parsed.error);
-        m_messages.ShowError("This file is not a valid Tolvane Project.", "Invalid File");
+        // A sound project that cannot be held is no invalid one.
+        if (parsed.outOfMemory)
+            ShowProjectTooLarge(path);
+        else
+            m_messages.ShowError("This file is not a valid Tolvane Project.", "Invalid File");
         return false;
     }
 
@@ -131,7 +158,8 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
         replaced == ReplacedWork::Named ? NameWhatAProjectReplaces(m_messages, m_compilation, path) : "";
 
     ProjectCounts counts;
-    if (Load(*document, *type, counts) != TaskResult::Done)
+    replacing = true;
+    if (Load(std::move(*document), *type, counts) != TaskResult::Done)
         return false;
     if (!replacedText.empty())
         m_messages.Log(replacedText);
@@ -143,14 +171,14 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
     return true;
 }
 
-TaskResult ProjectStore::Load(const LXmlNode& document, CompilationType type, ProjectCounts& counts)
+TaskResult ProjectStore::Load(LXmlNode document, CompilationType type, ProjectCounts& counts)
 {
     // What is read only in part belongs to neither file, and must not be saved over one of them.
     m_compilation.Clear();
     m_compilation.SetProjectPath({});
     m_switcher.SwitchTo(type, SwitchOrigin::Project);
     return m_messages.RunTask("Loading files", [&](LTaskContext& task) {
-        counts = ReadProject(task, document, m_compilation, m_adder, m_messages);
+        counts = ReadProject(task, std::move(document), m_compilation, m_adder, m_messages);
         return counts.stopped && !counts.full ? TaskResult::Cancelled : TaskResult::Done;
     });
 }

@@ -46,8 +46,12 @@ public:
     bool ConfirmExit();
 
 private:
+    // OpenProject once the file is chosen and of a size to be read. `replacing` is set once the compilation is emptied
+    // for the project.
+    bool OpenProjectFile(const std::string& path, ReplacedWork replaced, bool& replacing);
+    void ShowProjectTooLarge(const std::string& path);
     // Empties the compilation, and fills it with what the document records.
-    TaskResult Load(const LXmlNode& document, CompilationType type, ProjectCounts& counts);
+    TaskResult Load(LXmlNode document, CompilationType type, ProjectCounts& counts);
     bool HasSomethingToSave() const { return m_compilation.Kind() == DiscKind::Data || !m_compilation.IsEmpty(); }
 
     Compilation& m_compilation;

@@ -230,13 +230,13 @@ TemplateOutcome MenuTemplate::SaveCurrent() const
     // The template as it is, but for its name and where it came from; a copy of it would take as much memory again.
     const LXmlNode* own = m_root.FindChild("name");
     std::vector<LXmlNode> replacements{own ? *own : LXmlNode{.name = "name"}};
-    replacements[0].text = kCurrentTemplateName;
+    replacements[0].text = XmlString(kCurrentTemplateName);
     if (!m_root.FindChild("BaseFolder"))
         replacements.push_back({.name = "BaseFolder", .text = m_folder});
     // Without indenting, as a project is written: laid out, a template of many small elements would take more than
     // a template may hold, and could not be read back.
     if (const std::string path = PathCombine(current, kTemplateFileName);
-        !WriteWholeFile(path, m_root.WriteDocument(-1, replacements)))
+        !WriteXmlFile(path, m_root, kXmlDeclaration, -1, replacements))
         return failure("%s cannot be written", path);
     return {};
 }

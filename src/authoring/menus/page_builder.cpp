@@ -117,8 +117,10 @@ private:
     // Buttons that a player could not offer are not read at all: a template can name a great many.
     void FillPage(DvdMenuPgc& page, int number)
     {
-        for (const LXmlNode* text : m_menu.Children("text")) {
-            DvdMenuItem item = m_reader.ReadTextItem(*text, {});
+        for (const LXmlNode& text : m_menu.children) {
+            if (text.name != "text")
+                continue;
+            DvdMenuItem item = m_reader.ReadTextItem(text, {});
             m_reader.runningY = item.y + item.height;
             // The first texts are the captions that the user gives words to; past them, one that draws nothing only
             // moves what follows down, and a template may repeat it any number of times.
@@ -161,9 +163,11 @@ private:
             m_reader.ReadButtons(row, page, title, name.empty() ? m_manager.discLabel : name, first,
                                  m_manager.IsBluRay() ? page.buttons.size() + kMaxMenuButtons : most);
 
-        for (const LXmlNode* text : row.Children("text")) {
+        for (const LXmlNode& text : row.children) {
+            if (text.name != "text")
+                continue;
             const int bottom = std::exchange(m_reader.runningY, top);
-            DvdMenuItem item = m_reader.ReadTextItem(*text, name);
+            DvdMenuItem item = m_reader.ReadTextItem(text, name);
             m_reader.runningY = std::max(top + item.height, bottom);
             if (DrawsSomething(item))
                 page.textItems.push_back(std::move(item));

@@ -30,7 +30,7 @@ void ForEachMenu(MenuTemplate& source, const std::function<void(LXmlNode&)>& cha
 std::optional<std::string> GetMenuCaption(const MenuTemplate& source, MenuCaption caption)
 {
     const LXmlNode* label = FindLabel(source.GetRoot().FindChild("menu"), caption);
-    return label ? std::optional(label->GetText()) : std::nullopt;
+    return label ? std::optional<std::string>(label->GetText()) : std::nullopt;
 }
 
 void SetMenuCaptionPlacement(MenuTemplate& source, TextPlacement placement)
@@ -46,7 +46,7 @@ void SetMenuCaption(MenuTemplate& source, MenuCaption caption, std::string_view 
 {
     ForEachMenu(source, [&](LXmlNode& menu) {
         if (LXmlNode* label = FindLabel(&menu, caption))
-            label->text = text;
+            label->text = XmlString(text);
     });
 }
 

@@ -62,21 +62,21 @@ TemplateOutcome BuildCurrentMenuPages(LMovieManager& manager)
 
 void WriteProjectMenuTemplate(LXmlNode& project)
 {
-    if (const MenuTemplate current(GetCurrentTemplateFolder()); current.IsLoaded())
-        project.AddChild(kProjectElement).children.push_back(current.GetRoot());
+    if (MenuTemplate current(GetCurrentTemplateFolder()); current.IsLoaded())
+        project.AddChild(kProjectElement).children.push_back(std::move(current.GetRoot()));
 }
 
-ProjectMenu ReadProjectMenuTemplate(const LXmlNode& project)
+ProjectMenu ReadProjectMenuTemplate(LXmlNode project)
 {
     DeleteFolderTree(GetCurrentTemplateFolder());
 
-    const LXmlNode* holder = project.FindChild(kProjectElement);
-    const LXmlNode* saved = holder ? holder->FindChild("template") : nullptr;
+    LXmlNode* holder = project.FindChild(kProjectElement);
+    LXmlNode* saved = holder ? holder->FindChild("template") : nullptr;
     if (!saved || !saved->FindChild("BaseFolder"))
         return {};
 
     const std::optional<std::string> base = FindBaseFolder(saved->GetChildText("BaseFolder"));
-    const MenuTemplate restored(*saved, base.value_or(""));
+    const MenuTemplate restored(std::move(*saved), base.value_or(""));
     if (!base)
         return {.type = restored.GetMenuType(), .unavailable = true};
     if (const TemplateOutcome copied = restored.SaveCurrent(); !copied)

@@ -34,6 +34,7 @@ struct ProjectMenu {
 };
 
 // Deletes the working copy, and makes a new one from the <MenuTemplate> of a project's root element if it has one.
-ProjectMenu ReadProjectMenuTemplate(const LXmlNode& project);
+// The template is taken out of the project, which may be all of the memory that a large one takes.
+ProjectMenu ReadProjectMenuTemplate(LXmlNode project);
 
 } // namespace tolvane

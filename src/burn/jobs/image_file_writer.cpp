@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 
 namespace tolvane {
@@ -33,13 +35,23 @@ public:
 
     BurnErrorCode Run(LTaskContext& task)
     {
+        // A helper only speeds the copy up: one that cannot be had, or cannot have its buffer, leaves the copy to
+        // this thread.
         std::vector<std::jthread> helpers;
-        for (int i = 0; i < kHelperThreads && m_source.AllowsConcurrentReads(); ++i) {
-            helpers.emplace_back([this] {
-                LByteBuffer buffer(kChunkSize);
-                while (CopyNextChunk(buffer)) {
-                }
-            });
+        try {
+            for (int i = 0; i < kHelperThreads && m_source.AllowsConcurrentReads(); ++i) {
+                helpers.emplace_back([this] {
+                    std::optional<LByteBuffer> buffer;
+                    try {
+                        buffer.emplace(kChunkSize);
+                    } catch (const std::bad_alloc&) {
+                        return;
+                    }
+                    while (CopyNextChunk(*buffer)) {
+                    }
+                });
+            }
+        } catch (const std::system_error&) {
         }
 
         LByteBuffer buffer(kChunkSize);
@@ -67,11 +79,22 @@ private:
 
         const ByteSpan chunk = buffer.first(ChunkSize(offset));
         const MutableByteSpan sectors = buffer.first(SectorsFor(chunk.size()) * kSectorSize);
-        if (BurnErrorCode error = m_source.Read(FirstSector(offset), sectors); error.Failed())
+        if (BurnErrorCode error = ReadSectors(FirstSector(offset), sectors); error.Failed())
             Fail(std::move(error));
         else if (!IsAllZeros(chunk) && !WriteAllAt(m_file.GetDescriptor(), offset, chunk)) // zeros become a hole
             Fail(MakeImageWriteError(m_file.Path(), errno));
         return true;
+    }
+
+    // A chunk that a thread has claimed is its own to copy: one that it cannot read, even for want of memory, fails
+    // the copy rather than leave a hole in the image.
+    BurnErrorCode ReadSectors(uint32_t first, MutableByteSpan sectors)
+    {
+        try {
+            return m_source.Read(first, sectors);
+        } catch (const std::bad_alloc&) {
+            return MakeImageWriteError(m_file.Path(), ENOMEM);
+        }
     }
 
     // Copies the chunk, and those that follow while they can be copied so. Copies into one file would only take turns

@@ -8,6 +8,9 @@
 #include "tests/support/tools.h"
 
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tolvane::test {
 namespace {
@@ -275,6 +278,84 @@ TEST_F(Project, WhatItHoldsWithoutUseIsNotKept)
         return Open("7", FormatString("<File name=\"kept\">%s</File>%s", file, flood)) &&
                Entries() == LStringList{"kept"};
     }));
+}
+
+// The elements that a reader uses are held once, in a small multiple of their bytes: the menu template that a video
+// project carries is moved into the working copy, not copied.
+TEST_F(Project, AFloodOfWhatItsReadersUseIsHeldInAFewTimesItsBytes)
+{
+    const std::string texts = ReplaceAll(std::string(2'500'000, '.'), ".", "<text/>");
+    const std::string gradient = GetInstalledDataPath("templates/gradient");
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        messages.Expect("none of the referenced files were found");
+        return Open("1", FormatString(R"(<VideoList><Video file="%s"/></VideoList><MenuTemplate><template>)"
+                                      R"(<type>2</type><BaseFolder>%s</BaseFolder><menu>%s</menu></template>)"
+                                      R"(</MenuTemplate>)",
+                                      TestPath("gone.mp4"), gradient, texts)) &&
+               MenuTemplate(GetCurrentTemplateFolder()).GetRoot().FindChild("menu")->children.size() == 2'500'000;
+    }));
+    const std::string files = ReplaceAll(std::string(3'000'000, '.'), ".", "<File/><Folder/>");
+    const std::string kept = WriteTestFile("kept", "x");
+    EXPECT_TRUE(PassesWithinLimits([&] {
+        messages.Expect("found 1 of 3000001 files");
+        return Open("7", FormatString(R"(<File name="kept">%s</File>%s)", kept, files)) && Entries().size() == 2000 &&
+               Entries().back() == "kept"; // a name is numbered up to Folder1999
+    }));
+}
+
+// A script hears of each file that a project leaves out, up to a few: the others are counted.
+TEST_F(Project, NamesTheFirstFilesThatItLeavesOutAndCountsTheOthers)
+{
+    const QuietScope quiet(messages);
+    std::string listed = "<File/>";
+    for (int each = 0; each < 1000; ++each)
+        listed += FormatString("<File>%s</File>", TestPath(FormatString("gone-%d", each)));
+    messages.Expect("found 1 of 1002 files");
+    ASSERT_TRUE(Open("7", FormatString(R"(<File name="kept">%s</File>%s)", WriteTestFile("kept", "x"), listed)));
+    EXPECT_THAT(messages.log, HasSubstr("Skipped an entry of the project that names no file\n"));
+    EXPECT_THAT(messages.log, HasSubstr("Skipped " + TestPath("gone-8") + "\n"));
+    EXPECT_THAT(messages.log, Not(HasSubstr(TestPath("gone-9"))));
+    EXPECT_THAT(messages.log, HasSubstr("Skipped 991 more files of the project\n"));
+    EXPECT_LE(std::ranges::count(messages.log, '\n'), 12);
+}
+
+// A project that cannot be held is refused as such, wherever it runs out of memory, and nothing of it is kept.
+TEST_F(Project, OneThatCannotBeHeldIsRefusedForThatAndLeavesNothingBehind)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under such a limit";
+#endif
+    const std::string path = WriteTestFile(
+        "large.tvp",
+        FormatString(R"(<TolvaneProject type="1"><VideoList><Video file="%s"/></VideoList><MenuTemplate><template>)"
+                     R"(<type>2</type><BaseFolder>%s</BaseFolder><menu>%s</menu></template></MenuTemplate>)"
+                     R"(</TolvaneProject>)",
+                     TestPath("gone.mp4"), GetInstalledDataPath("templates/gradient"),
+                     ReplaceAll(std::string(3'000'000, '.'), ".", "<text/>")));
+    // From too little to try, by way of too little for the parse and for the working copy of the template, to
+    // enough for it all.
+    for (size_t room = 20; room <= 300; room += 40) {
+        SCOPED_TRACE(room);
+        const pid_t child = fork();
+        if (child == 0) {
+            rlimit limit = {};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur =
+                uint64_t(ParseNumber(SkipPast(ReadText("/proc/self/status"), "\nVmSize:")) * 1024) + (room << 20);
+            messages.Expect(""); // either box
+            const bool limited = setrlimit(RLIMIT_AS, &limit) == 0;
+            const bool opened = projects.OpenProject(path);
+            const bool told =
+                messages.lastText.find(opened ? "none of the referenced files were found"
+                                              : "There is not enough memory to open the project") != std::string::npos;
+            _exit(limited && told && (opened || (compilation.IsEmpty() && !FileExists(GetCurrentTemplateFolder())))
+                      ? int(opened)
+                      : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << status;
+    }
 }
 
 // Its folders alone would be a disc that holds nothing the project meant.

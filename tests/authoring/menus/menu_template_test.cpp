@@ -16,7 +16,10 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tolvane::test {
 namespace {
@@ -292,6 +295,34 @@ TEST(MenuLayout, AHugeTemplateTakesNoMoreMemoryThanADiscCanUse)
 
 // What the builder does not read of a template.xml is not kept, however much of it the file repeats, and the working
 // copy is no larger than the file that it was made from, but for the few lines that it adds.
+// The working copy is written a piece at a time: a template that only just fits into memory can be made the working
+// copy, and it is the same document as the template.
+TEST(MenuTemplates, TheWorkingCopyIsWrittenWithoutACopyOfItInMemory)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under such a limit";
+#endif
+    WriteTestFile("texts/template.xml", "<template><name>Texts</name><type>2</type><menu>" +
+                                            ReplaceAll(std::string(1'500'000, '.'), ".", "<text/>") +
+                                            "</menu></template>");
+    const MenuTemplate texts(TestPath("texts"));
+    ASSERT_TRUE(texts.IsLoaded());
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit limit = {};
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = uint64_t(ParseNumber(SkipPast(ReadText("/proc/self/status"), "\nVmSize:")) * 1024) + (6 << 20);
+        _exit(setrlimit(RLIMIT_AS, &limit) == 0 && texts.SaveCurrent() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const MenuTemplate copy(GetCurrentTemplateFolder());
+    ASSERT_TRUE(copy.IsLoaded());
+    EXPECT_EQ(copy.GetRoot().FindChild("menu")->children.size(), 1'500'000);
+    EXPECT_EQ(copy.GetName(), "Current");
+}
+
 TEST(MenuLayout, WhatATemplateRepeatsWithoutUseCostsNeitherMemoryNorTheWorkingCopy)
 {
     for (const char* name : {"gradient.jpg", "gradient_button.png"})
@@ -645,7 +676,7 @@ TEST(MenuTemplates, TravelInAProjectButOnlyFromTemplateFolders)
     ASSERT_TRUE(BuildCurrentMenuPages(*disc.GetManager()));
     EXPECT_EQ(GetMenuPageByIndex(*disc.GetManager(), 0)->textItems.at(0).GetText(), "Summer & Sea");
 
-    std::string& base = project.FindChild("MenuTemplate")->FindChild("template")->FindChild("BaseFolder")->text;
+    XmlString& base = project.FindChild("MenuTemplate")->FindChild("template")->FindChild("BaseFolder")->text;
     base = "/home/somebody-else/templates/gradient_list";
     EXPECT_EQ(ReadProjectMenuTemplate(project).type, MenuType::TitleList);
     EXPECT_TRUE(BuildCurrentMenuPages(*disc.GetManager()));

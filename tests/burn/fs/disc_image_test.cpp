@@ -319,5 +319,36 @@ TEST(DiscImage, AnyRunOfSectorsReadsAsItDoesInTheWholeImage)
     }
 }
 
+// A source that runs out of memory on some read, on whichever thread reads it.
+class StarvedSource : public SectorSource {
+public:
+    explicit StarvedSource(uint32_t starved) : m_starved(starved) {}
+    uint32_t SectorCount() const override { return 8192; }
+    bool AllowsConcurrentReads() const override { return true; }
+    BurnErrorCode Read(uint32_t first, std::span<uint8_t> out) override
+    {
+        if (m_starved >= first && m_starved < first + out.size() / kSectorSize)
+            throw std::bad_alloc();
+        std::ranges::fill(out, uint8_t(1));
+        return {};
+    }
+
+private:
+    uint32_t m_starved;
+};
+
+// A read that runs out of memory fails the image, and never the process or a chunk of the image unseen.
+TEST(DiscImage, AnImageWhoseReadRunsOutOfMemoryFailsAsSuch)
+{
+    LSilentTaskContext task;
+    for (const uint32_t starved : {0u, 600u, 1200u, 4000u, 8191u}) {
+        SCOPED_TRACE(starved);
+        StarvedSource source(starved);
+        const BurnErrorCode error = WriteImageFile(task, source, TestPath("disc.iso"));
+        EXPECT_TRUE(error.Failed());
+        EXPECT_THAT(error.first.message, HasSubstr(SystemErrorText(ENOMEM)));
+    }
+}
+
 } // namespace
 } // namespace tolvane::test
