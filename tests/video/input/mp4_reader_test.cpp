@@ -278,7 +278,8 @@ TEST(Mp4Reader, RefusesATrackWhoseSampleTablesAreMissingOrDisagree)
         const uint32_t stated = ByteReader(AsBytes(whole).subspan(count)).U32Be();
         return file.replace(count, 4, Words({stated + 10}));
     };
-    // As a copy leaves it that lost its last bytes, where they fall within the last track's sample-to-chunk table.
+    // Zeros from within the sample-to-chunk table to the end of the track's tables: as a copy that lost its last bytes
+    // leaves the last track.
     const auto zerosFromChunkRuns = [&](std::string file, Mp4TrackKind kind) {
         const size_t tables = whole.rfind("stbl", tableAt("stsc", kind));
         std::fill(file.begin() + ptrdiff_t(tableAt("stsc", kind) + 40),
@@ -321,8 +322,10 @@ TEST(Mp4Reader, RefusesATrackWhoseSampleTablesAreMissingOrDisagree)
         EXPECT_THAT(task.errors, ElementsAre(testing::HasSubstr("The file " + path + " is damaged")));
     }
     const std::string path = WriteTestFile("whole.mov", whole);
-    for (const Mp4TrackKind kind : {Mp4TrackKind::Video, Mp4TrackKind::Sound})
-        EXPECT_FALSE(LMp4Reader(path, {kind}).HasDamagedTrack() || LMp4Reader(path, {kind}).HasNoTrack());
+    for (const Mp4TrackKind kind : {Mp4TrackKind::Video, Mp4TrackKind::Sound}) {
+        const LMp4Reader reader(path, {kind});
+        EXPECT_FALSE(reader.HasDamagedTrack() || reader.HasNoTrack());
+    }
     RecordingTask task;
     const MediaSources media = OpenMediaFile(task, path, ReaderOrder::OwnFirst);
     EXPECT_TRUE(media.video.IsValid() && media.audio.IsUsable());
