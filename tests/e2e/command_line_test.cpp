@@ -833,6 +833,10 @@ TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
     const std::string tone = MakeTone("tone.wav", 10);
     const std::string image = TestPath("out.iso");
     const std::string clip = MakeClip("v.mp4");
+    // As a copy leaves it that lost its last bytes, from within the index of its sound on: FFmpeg refuses it.
+    std::string cutIndex = ReadText(MakeClip("cut-index.mov", {.options = "-c:v prores_ks -c:a pcm_s16le"}));
+    std::fill(cutIndex.begin() + ptrdiff_t(cutIndex.rfind("stsc") + 40), cutIndex.end(), '\0');
+    const std::string damaged = WriteTestFile("cut-index.mov", cutIndex);
     const std::string longName = WriteTestFile(std::string(65, 'n') + ".txt", "n");
     const std::string noMenu =
         WriteVideoProject(CompilationType::VideoDvd, clip, "gradient", TestPath("no-background.png"));
@@ -854,6 +858,7 @@ TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
         {{"-drive", image, "-burn", "-load", noMenu},
          "The disc menu could not be built from its template, so nothing was written"},
         {{"-type", "videodvd", "-drive", image, "-file", clip, "-burn"}, "does not exist", TestPath("no-folder")},
+        {{"-type", "videodvd", "-drive", image, "-file", damaged, "-burn"}, "The file " + damaged + " is damaged"},
     };
     for (const auto& [line, reason, tempFolder] : cases) {
         SetSetting("Settings", "TempFolder", tempFolder);

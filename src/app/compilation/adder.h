@@ -107,7 +107,10 @@ private:
     void CollectDroppedTracks(const std::string& path, LStringList& files);
     AddResult AddAudioToVideoDisc(LTaskContext& task, const std::string& path);
     AddResult WarnAndSkip(std::string text, std::string_view title = kProductTitle);
-    AddResult RefuseDamaged(const std::string& path);
+    // What the user is told of a damaged file of lossless sound, unless `damage` says otherwise.
+    static constexpr std::string_view kFailedSoundChecks =
+        "its sound fails the checks that its format carries, or ends before the length that the file states";
+    AddResult RefuseDamaged(const std::string& path, std::string_view damage = kFailedSoundChecks);
 
     Compilation& m_compilation;
     Messages& m_messages;

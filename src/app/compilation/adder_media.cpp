@@ -149,6 +149,8 @@ AddResult Adder::AddVideoFile(LTaskContext& task, const std::string& path)
             return AddResult::Stop;
         task.SetStatusText("Adding Files");
         durationMs = index.durationMs > 0 ? index.durationMs : MeasureVideoFile(task, path).value_or(-1);
+        if (durationMs <= 0 && OpenVideoSource(task, path).GetError() == VideoError::Damaged)
+            return RefuseDamaged(path, "the index of its pictures cannot be read");
     }
     if (durationMs <= 0)
         return WarnAndSkip(FormatString("This does not appear to be a valid video file: %s", m_messages.Name(path)),
@@ -196,7 +198,7 @@ AddResult Adder::WarnAndSkip(std::string text, std::string_view title)
 }
 
 // Told even where other warnings are no longer wanted: a file that the user chose is missing from the disc.
-AddResult Adder::RefuseDamaged(const std::string& path)
+AddResult Adder::RefuseDamaged(const std::string& path, std::string_view damage)
 {
     ++m_damagedFiles;
     const std::string correction = HasExtension(path, ".wv") ? FindDamagedCorrectionFile(path) : std::string();
@@ -206,9 +208,7 @@ AddResult Adder::RefuseDamaged(const std::string& path)
                                                            : "so that track is left out";
     std::string text =
         correction.empty()
-            ? FormatString("The file %s is damaged, %s: its sound fails the checks that its format carries, or ends "
-                           "before the length that the file states.",
-                           m_messages.Name(path), outcome)
+            ? FormatString("The file %s is damaged, %s: %s.", m_messages.Name(path), outcome, damage)
             : FormatString("The file %s, which makes %s whole, is damaged, %s: its sound fails the checks that its "
                            "format carries.",
                            m_messages.Name(correction), m_messages.Name(path), outcome);

@@ -119,6 +119,8 @@ TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, 
 {
     if (task.IsCancelled())
         return TaskResult::Cancelled;
+    if (error == VideoError::Damaged)
+        return TaskResult::Failed;
     const bool cutShort = error == VideoError::CutShort || soundCutShort;
     return ReportEncodingFailure(task, folder, cutShort ? sourceFile : std::string_view());
 }

@@ -84,7 +84,8 @@ private:
 TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile = {});
 
 // The same for a movie whose source failed with the error, which names the source file where its pictures or its
-// sound are cut short; gives Cancelled instead if the task was cancelled.
+// sound are cut short, and adds nothing to what opening a damaged file told; gives Cancelled instead if the task was
+// cancelled.
 TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, VideoError error,
                                  std::string_view sourceFile, bool soundCutShort = false);
 

@@ -29,11 +29,12 @@ bool IsAcceptable(const std::string& path)
     return !IsNonMediaExtension(GetFileExtension(path)) && GetFileSize(path).value_or(0) > 0 && !HasUntimedTrack(path);
 }
 
+// Null when the reader cannot give the track, unless its tables are damaged, which the reader then tells.
 std::unique_ptr<LMp4Reader> OpenMp4Track(const std::string& path, Mp4TrackSelector selector)
 {
     auto reader = std::make_unique<LMp4Reader>(path, selector);
     const bool usable = !reader->HasNoTrack() && !reader->IsFragmented() && !reader->HasUntimedTrack();
-    return usable ? std::move(reader) : nullptr;
+    return usable || reader->HasDamagedTrack() ? std::move(reader) : nullptr;
 }
 
 LVideoSource CreateUprightVideo(LMediaFileReader& reader)
@@ -58,10 +59,20 @@ MediaSources OpenComponentMediaReader(LTaskContext& task, const std::string& pat
     return {video, sound, reader.GetChannelLayout()};
 }
 
+// A sound track whose tables our reader refuses, and that FFmpeg cannot read either, gives a corrupt source.
 LSoundSource OpenWithEitherReader(const std::string& path, int track)
 {
     const LSoundSource own = OpenMp4AudioTrack(path, track);
-    return own.IsUsable() ? own : OpenComponentAudioReader(path, track);
+    if (own.IsUsable())
+        return own;
+    const LSoundSource other = OpenComponentAudioReader(path, track);
+    return other.IsUsable() || own->GetState() != SoundState::Corrupt ? other : own;
+}
+
+MediaSources ReportDamaged(LTaskContext& task, const std::string& path)
+{
+    task.ErrorF("The file %s is damaged: the index of its pictures or of its sound cannot be read.", EscapeName(path));
+    return {LVideoSource(VideoError::Damaged), {}};
 }
 
 } // namespace
@@ -78,9 +89,15 @@ MediaSources OpenMediaFile(LTaskContext& task, const std::string& path, ReaderOr
         if (sources.video.IsValid() || sources.video.GetError() == VideoError::Protected)
             return sources;
     }
-    if (const LVideoSource video = OpenMp4VideoSource(path); video.IsValid())
-        return {video, OpenWithEitherReader(path, -1)};
-    return ffmpegFirst ? MediaSources{} : OpenComponentMediaReader(task, path);
+    const LVideoSource own = OpenMp4VideoSource(path);
+    if (own.IsValid()) {
+        const LSoundSource sound = OpenWithEitherReader(path, -1);
+        // The title would be silent.
+        return sound->GetState() == SoundState::Corrupt ? ReportDamaged(task, path) : MediaSources{own, sound};
+    }
+    MediaSources other = ffmpegFirst ? MediaSources{} : OpenComponentMediaReader(task, path);
+    const bool otherFailed = other.video.IsFailed() && other.video.GetError() != VideoError::Protected;
+    return otherFailed && own.GetError() == VideoError::Damaged ? ReportDamaged(task, path) : other;
 }
 
 LVideoSource OpenVideoSource(LTaskContext& task, const std::string& path)
@@ -88,9 +105,11 @@ LVideoSource OpenVideoSource(LTaskContext& task, const std::string& path)
     const FFmpegTaskScope scope(task);
     if (task.IsCancelled() || !IsAcceptable(path))
         return {};
-    if (const LVideoSource video = OpenMp4VideoSource(path); video.IsValid())
-        return video;
-    return task.IsCancelled() ? LVideoSource() : OpenVideoSourceFromComponent(path);
+    const LVideoSource own = OpenMp4VideoSource(path);
+    if (own.IsValid())
+        return own;
+    const LVideoSource other = task.IsCancelled() ? LVideoSource() : OpenVideoSourceFromComponent(path);
+    return other.IsFailed() && own.GetError() == VideoError::Damaged ? own : other;
 }
 
 LSoundSource OpenAudioSource(LTaskContext& task, const std::string& path, int track)
@@ -110,6 +129,8 @@ LVideoSource OpenMp4VideoSource(const std::string& path)
     std::unique_ptr<LMp4Reader> reader;
     if (HasAnyExtension(path, {".mp4", ".mov", ".prores"}))
         reader = OpenMp4Track(path, {Mp4TrackKind::Video});
+    if (reader && reader->HasDamagedTrack())
+        return LVideoSource(VideoError::Damaged);
     if (!reader)
         return LVideoSource(VideoError::UnsupportedCodec);
 
@@ -126,6 +147,8 @@ LSoundSource OpenMp4AudioTrack(const std::string& path, int track)
         return {};
     const std::optional<uint32_t> id = track >= 0 ? std::optional<uint32_t>(track) : std::nullopt;
     std::unique_ptr<LMp4Reader> reader = OpenMp4Track(path, {Mp4TrackKind::Sound, id});
+    if (reader && reader->HasDamagedTrack())
+        return LSoundSource::MakeNull(SoundState::Corrupt);
     return reader ? CreateMp4SoundSource(std::move(reader)) : LSoundSource();
 }
 

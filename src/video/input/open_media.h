@@ -19,7 +19,9 @@ struct MediaSources {
 // Which of the two readers is tried first.
 enum class ReaderOrder { FFmpegFirst, OwnFirst };
 
-// A protected file is reported through the task, and gives VideoError::Protected. Other failures are silent.
+// A protected file is reported through the task, and gives VideoError::Protected. So is a damaged one, which gives
+// VideoError::Damaged: where FFmpeg cannot read the file, and our reader finds the index of its pictures or of its
+// sound damaged. Other failures are silent.
 MediaSources OpenMediaFile(LTaskContext& task, const std::string& path, ReaderOrder order = ReaderOrder::FFmpegFirst);
 
 LVideoSource OpenVideoSource(LTaskContext& task, const std::string& path);
@@ -30,7 +32,8 @@ LSoundSource OpenAudioSource(LTaskContext& task, const std::string& path, int tr
 // The duration of the file's best sound track in milliseconds; 0 when it is not known.
 int64_t ProbeMediaFile(const std::string& path);
 
-// Our own reader alone. A track that it has no decoder for gives VideoError::UnsupportedCodec plus the codec.
+// Our own reader alone. A track that it has no decoder for gives VideoError::UnsupportedCodec plus the codec, and one
+// whose index is damaged VideoError::Damaged, or a sound source that is corrupt.
 LVideoSource OpenMp4VideoSource(const std::string& path);
 LSoundSource OpenMp4AudioTrack(const std::string& path, int track = -1);
 

@@ -30,6 +30,7 @@ enum class VideoError : uint8_t {
     ComponentMissing = 9,
     Protected = 10,
     CutShort = 11,          // the file ends before the video that it declares
+    Damaged = 12,           // the file's index of its pictures or its sound cannot be read
     UnsupportedCodec = 104, // plus the Mp4VideoCodec of the track
 };
 

@@ -228,6 +228,21 @@ TEST_F(Adding, ADamagedFileIsToldAsDamaged)
     EXPECT_EQ(adder.DamagedFileCount(), 2);
 }
 
+// A video whose index lost its last bytes, those of its pictures, is no file of an unknown kind: it is told as damaged,
+// and a hidden run fails.
+TEST_F(Adding, AVideoWhoseIndexIsDamagedIsToldAsDamaged)
+{
+    std::string bytes = ReadText(MakeClip("cut.mov", {.options = "-map 1 -map 0 -c:v prores_ks -c:a pcm_s16le"}));
+    std::fill(bytes.begin() + ptrdiff_t(bytes.rfind("stsc") + 40), bytes.end(), '\0');
+    const std::string cut = WriteTestFile("cut.mov", bytes);
+    switcher.SwitchTo(VideoDvd);
+    messages.Expect("The file " + cut + " is damaged, so it is left out: the index of its pictures cannot be read",
+                    "Continue");
+    adder.AddFiles({cut, MakeClip("whole.mp4")});
+    EXPECT_THAT(Entries(), ElementsAre("whole"));
+    EXPECT_EQ(adder.DamagedFileCount(), 1);
+}
+
 // A track that fills the sectors of the shortest track on a CD keeps the length of its sound in every container, so
 // that it joins the next without silence; one second of sound is filled up to that shortest track.
 TEST_F(Adding, ATrackIsAsLongAsItsSoundUnlessACdNeedsMore)

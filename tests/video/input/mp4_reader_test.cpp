@@ -1,6 +1,7 @@
 #include "base/settings.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
+#include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
 #include "video/input/codec_config.h"
@@ -247,6 +248,87 @@ TEST(Mp4Reader, RefusesSamplesThatTheFileCannotHold)
         EXPECT_TRUE(LMp4Reader(path, kVideo).HasNoTrack());
         EXPECT_TRUE(OpenMp4VideoSource(path).IsFailed());
     }
+}
+
+// A track whose tables cannot place or time its samples would read as nothing, and a title would burn silent or
+// empty: the file is damaged instead, and opening it says so where FFmpeg cannot read it either.
+TEST(Mp4Reader, RefusesATrackWhoseSampleTablesAreMissingOrDisagree)
+{
+    const std::string whole = ReadText(
+        MakeClip("clip.mov", {.seconds = 1, .size = "64x48", .options = "-c:v prores_ks -c:a pcm_s16le -ac 2"}));
+    // The index follows the media data; the video track comes first, then the sound track.
+    const auto tableAt = [&](std::string_view type, Mp4TrackKind kind) {
+        const size_t first = whole.find(type, whole.rfind("moov"));
+        return kind == Mp4TrackKind::Video ? first : whole.find(type, first + 1);
+    };
+    const auto sizeAt = [&](size_t type) { return size_t(ByteReader(AsBytes(whole).subspan(type - 4)).U32Be()); };
+    // After the type, the version and flags, and the count of entries.
+    const auto zeroEntries = [&](std::string_view type) {
+        return [=](std::string file, Mp4TrackKind kind) {
+            const size_t at = tableAt(type, kind);
+            std::fill(file.begin() + ptrdiff_t(at + 12), file.begin() + ptrdiff_t(at - 4 + sizeAt(at)), '\0');
+            return file;
+        };
+    };
+    const auto removed = [&](std::string_view type) {
+        return [=](std::string file, Mp4TrackKind kind) { return file.replace(tableAt(type, kind), 4, "free"); };
+    };
+    const auto moreSizesStated = [&](std::string file, Mp4TrackKind kind) {
+        const size_t count = tableAt("stsz", kind) + 12;
+        const uint32_t stated = ByteReader(AsBytes(whole).subspan(count)).U32Be();
+        return file.replace(count, 4, Words({stated + 10}));
+    };
+    // Zeros from within the sample-to-chunk table to the end of the track's tables: as a copy that lost its last bytes
+    // leaves the last track.
+    const auto zerosFromChunkRuns = [&](std::string file, Mp4TrackKind kind) {
+        const size_t tables = whole.rfind("stbl", tableAt("stsc", kind));
+        std::fill(file.begin() + ptrdiff_t(tableAt("stsc", kind) + 40),
+                  file.begin() + ptrdiff_t(tables - 4 + sizeAt(tables)), '\0');
+        return file;
+    };
+    using Damage = std::function<std::string(std::string, Mp4TrackKind)>;
+    const struct {
+        const char* what;
+        Damage damage;
+        Mp4TrackKind kind;
+        bool unreadableToFFmpeg = false;
+    } cases[] = {
+        {"zeros from its chunk runs on", zerosFromChunkRuns, Mp4TrackKind::Sound, true},
+        {"zeros from its chunk runs on", zerosFromChunkRuns, Mp4TrackKind::Video, true},
+        {"zeroed chunk offsets", zeroEntries("stco"), Mp4TrackKind::Sound},
+        {"zeroed chunk offsets", zeroEntries("stco"), Mp4TrackKind::Video},
+        {"zeroed chunk runs", zeroEntries("stsc"), Mp4TrackKind::Sound},
+        {"zeroed times", zeroEntries("stts"), Mp4TrackKind::Sound},
+        {"more sizes stated than listed", moreSizesStated, Mp4TrackKind::Video},
+        {"no sizes", removed("stsz"), Mp4TrackKind::Sound},
+        {"no chunk offsets", removed("stco"), Mp4TrackKind::Video},
+    };
+    for (const auto& [what, damage, kind, unreadableToFFmpeg] : cases) {
+        const bool video = kind == Mp4TrackKind::Video;
+        SCOPED_TRACE(testing::Message() << what << (video ? " of the pictures" : " of the sound"));
+        const std::string path = WriteTestFile("damaged.mov", damage(whole, kind));
+        const LMp4Reader damaged(path, {kind});
+        EXPECT_TRUE(damaged.HasDamagedTrack() && damaged.HasNoTrack());
+        const LMp4Reader other(path, {video ? Mp4TrackKind::Sound : Mp4TrackKind::Video});
+        EXPECT_FALSE(other.HasDamagedTrack() || other.HasNoTrack());
+        if (video)
+            EXPECT_EQ(OpenMp4VideoSource(path).GetError(), VideoError::Damaged);
+        else
+            EXPECT_EQ(OpenMp4AudioTrack(path)->GetState(), SoundState::Corrupt);
+        if (!unreadableToFFmpeg)
+            continue;
+        RecordingTask task;
+        EXPECT_EQ(OpenMediaFile(task, path).video.GetError(), VideoError::Damaged);
+        EXPECT_THAT(task.errors, ElementsAre(testing::HasSubstr("The file " + path + " is damaged")));
+    }
+    const std::string path = WriteTestFile("whole.mov", whole);
+    for (const Mp4TrackKind kind : {Mp4TrackKind::Video, Mp4TrackKind::Sound}) {
+        const LMp4Reader reader(path, {kind});
+        EXPECT_FALSE(reader.HasDamagedTrack() || reader.HasNoTrack());
+    }
+    RecordingTask task;
+    const MediaSources media = OpenMediaFile(task, path, ReaderOrder::OwnFirst);
+    EXPECT_TRUE(media.video.IsValid() && media.audio.IsUsable());
 }
 
 TEST(Mp4Reader, UnpacksCompactSampleSizes)

@@ -72,6 +72,11 @@ LMp4Reader::LMp4Reader(const std::string& path, Mp4TrackSelector selector) : m_f
         return;
     m_fileSize = m_file.Size();
     ParseFile(selector);
+    // The tables of a fragmented file are in its fragments, which give no chunks.
+    if (!HasNoTrack() && !m_fragmented && !CanPlaceEverySample(m_track.tables)) {
+        m_damagedTrack = true;
+        m_track = {};
+    }
     m_samples = SampleTable(std::exchange(m_track.tables, {}));
     // Counts that claim more than the file holds would cost a long walk over nothing.
     if (m_samples.GetTotalSize() > m_fileSize) {

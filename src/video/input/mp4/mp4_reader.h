@@ -12,12 +12,15 @@ struct Mp4TrackSelector {
     std::optional<uint32_t> id; // without one, the first track of the kind
 };
 
-// It reports no errors: a file that cannot be read has no track, and a damaged track ends early.
+// It reports no errors: a file that cannot be read has no track, and a track whose samples are damaged ends early.
 class LMp4Reader {
 public:
     LMp4Reader(const std::string& path, Mp4TrackSelector selector);
 
     bool HasNoTrack() const { return m_track.kind == Mp4TrackKind::Other; }
+    // The track was found, but its sample tables are missing, cut off or disagree, so that they cannot give its
+    // samples: the reader then has no track, and the file is damaged.
+    bool HasDamagedTrack() const { return m_damagedTrack; }
     bool IsFragmented() const { return m_fragmented; }
     // A track of sound or pictures whose times have no unit, or whose samples all last no time: nobody can tell when
     // its samples are due.
@@ -74,6 +77,7 @@ private:
     Mp4Matrix m_matrix = {};
     bool m_fragmented = false;
     bool m_hasUntimedTrack = false;
+    bool m_damagedTrack = false;
     bool m_cutShort = false;
 
     LMp4Track m_track;

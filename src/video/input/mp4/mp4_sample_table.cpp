@@ -10,6 +10,9 @@ constexpr uint64_t kMostPcmFramesPerExtent = 65536;
 // Centuries at any timescale in use, and small enough to be scaled to milliseconds without overflow.
 constexpr uint64_t kLongestDuration = uint64_t(1) << 52;
 
+// Far more samples than a track can have, and small enough to be added to any count of them.
+constexpr uint64_t kMostCounted = uint64_t(1) << 62;
+
 // The last run that starts at or before the sample.
 template <class Run>
 const Run* FindRun(const std::vector<Run>& runs, uint64_t sample)
@@ -20,6 +23,37 @@ const Run* FindRun(const std::vector<Run>& runs, uint64_t sample)
 }
 
 } // namespace
+
+bool CanPlaceEverySample(const SampleTableBoxes& boxes)
+{
+    if (!boxes.hasTimes || !boxes.hasChunkRuns || !boxes.hasSizes || !boxes.hasChunkOffsets || boxes.hasCutTable)
+        return false;
+
+    // Runs that name chunks past the last one place nothing, as a writer may leave them.
+    const std::vector<SampleTableBoxes::ChunkRun>& runs = boxes.chunkRuns;
+    const uint64_t chunkEnd = uint64_t(boxes.chunkOffsets.size()) + 1;
+    uint64_t placed = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const uint64_t first = runs[i].firstChunk;
+        if (i == 0 ? first != 1 : first <= runs[i - 1].firstChunk)
+            return false;
+        const uint64_t end = std::min<uint64_t>(i + 1 < runs.size() ? runs[i + 1].firstChunk : chunkEnd, chunkEnd);
+        if (first >= end)
+            continue;
+        if (runs[i].descriptionIndex == 0)
+            return false;
+        placed = std::min(placed + std::min((end - first) * runs[i].samplesPerChunk, kMostCounted), kMostCounted);
+    }
+    if (placed < boxes.sampleCount)
+        return false;
+    if (boxes.sampleCount > 0 && std::ranges::find(boxes.chunkOffsets, 0) != boxes.chunkOffsets.end())
+        return false;
+
+    uint64_t timed = 0;
+    for (const SampleTableBoxes::TimeRun& run : boxes.times)
+        timed += run.count;
+    return timed >= boxes.sampleCount;
+}
 
 SampleTable::SampleTable(const SampleTableBoxes& boxes)
     : m_uniformSize(boxes.uniformSize), m_sampleCount(boxes.sampleCount)

@@ -31,7 +31,19 @@ struct SampleTableBoxes {
     std::vector<uint32_t> sizes;
     uint32_t uniformSize = 0; // 0 when the sizes are listed
     uint32_t sampleCount = 0;
+
+    // Which of the tables that place and time the samples were read whole, and whether a table was cut off.
+    bool hasTimes = false;
+    bool hasChunkRuns = false;
+    bool hasSizes = false;
+    bool hasChunkOffsets = false;
+    bool hasCutTable = false;
 };
+
+// Whether the tables give every sample a place in the file and a time: each of them is there and whole, the runs of
+// chunks begin at the first chunk and go forward, the chunks hold every sample and none of them lies at the start of
+// the file, and the times reach every sample. An empty track needs its tables too, empty.
+bool CanPlaceEverySample(const SampleTableBoxes& boxes);
 
 // Consecutive samples that lie together in the file.
 struct SampleExtent {

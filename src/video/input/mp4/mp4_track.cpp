@@ -76,21 +76,29 @@ bool ParseSampleTableChild(const Box& box, LMp4Track& track)
         ParseSampleDescriptions(box.payload, track);
         return true;
     case FourCc("stts"):
-        return ReadTable(in, 64, tables.times, [&] { return Boxes::TimeRun{in.U32Be(), in.U32Be()}; });
+        tables.hasTimes = ReadTable(in, 64, tables.times, [&] { return Boxes::TimeRun{in.U32Be(), in.U32Be()}; });
+        return tables.hasTimes;
     case FourCc("ctts"):
         return ReadTable(in, 64, tables.compositionOffsets, [&] { return Boxes::OffsetRun{in.U32Be(), in.I32Be()}; });
     case FourCc("stsc"):
-        return ReadTable(in, 96, tables.chunkRuns, [&] { return Boxes::ChunkRun{in.U32Be(), in.U32Be(), in.U32Be()}; });
+        tables.hasChunkRuns = ReadTable(in, 96, tables.chunkRuns, [&] {
+            return Boxes::ChunkRun{in.U32Be(), in.U32Be(), in.U32Be()};
+        });
+        return tables.hasChunkRuns;
     case FourCc("stss"):
         return ReadTable(in, 32, tables.syncSamples, [&] { return in.U32Be(); });
     case FourCc("stsz"):
-        return ReadSampleSizes(in, tables);
+        tables.hasSizes = ReadSampleSizes(in, tables);
+        return tables.hasSizes;
     case FourCc("stz2"):
-        return ReadCompactSampleSizes(in, tables);
+        tables.hasSizes = ReadCompactSampleSizes(in, tables);
+        return tables.hasSizes;
     case FourCc("stco"):
-        return ReadTable(in, 32, tables.chunkOffsets, [&] { return in.U32Be(); });
+        tables.hasChunkOffsets = ReadTable(in, 32, tables.chunkOffsets, [&] { return in.U32Be(); });
+        return tables.hasChunkOffsets;
     case FourCc("co64"):
-        return ReadTable(in, 64, tables.chunkOffsets, [&] { return in.U64Be(); });
+        tables.hasChunkOffsets = ReadTable(in, 64, tables.chunkOffsets, [&] { return in.U64Be(); });
+        return tables.hasChunkOffsets;
     default:
         return true;
     }
@@ -123,9 +131,12 @@ void ParseMedia(ByteSpan mdia, LMp4Track& track)
     if (!stbl || track.kind == Mp4TrackKind::Other)
         return;
     ByteReader children(stbl->payload);
-    while (const std::optional<Box> child = NextBox(children))
-        if (!ParseSampleTableChild(*child, track))
+    while (const std::optional<Box> child = NextBox(children)) {
+        if (!ParseSampleTableChild(*child, track)) {
+            track.tables.hasCutTable = true;
             break;
+        }
+    }
 }
 
 bool ParseTrackHeader(ByteReader in, LMp4Track& track)
