@@ -1,7 +1,6 @@
 #include "image/codecs/image_codec.h"
 
 #include "base/system_info.h"
-
 #include "image/buffer/pixel_access.h"
 #include "image/buffer/pixel_traits.h"
 

@@ -3,6 +3,8 @@
 #include "tests/image/pictures.h"
 #include "tests/support/limited_run.h"
 
+#include <filesystem>
+
 namespace tolvane::test {
 namespace {
 
@@ -297,6 +299,11 @@ TEST(ImageDecoders, TellAPictureTooLargeToHoldFromADamagedOne)
                    Load(belied) == Loaded{false, false};
         }));
     }
+
+    // A file that there is no memory to read into, whatever it holds.
+    const std::string unread = WriteTestFile("unread.bmp", "BM");
+    std::filesystem::resize_file(unread, kRoom);
+    EXPECT_TRUE(PassesWithRoom(kRoom, [&] { return Load(unread) == Loaded{false, true}; }));
 }
 
 } // namespace
