@@ -300,6 +300,13 @@ TEST(ImageDecoders, TellAPictureTooLargeToHoldFromADamagedOne)
         }));
     }
 
+    // Text holds a blank between its numbers: this one would hold half of the picture that it states.
+    std::string half = "P3 1600 1600 1\n";
+    for (int sample = 0; sample < 1600 * 1600 * 3 / 2; ++sample)
+        half += "0 ";
+    const std::string text = WriteTestFile("text.ppm", half);
+    EXPECT_TRUE(PassesWithRoom(16 << 20, [&] { return Load(text) == Loaded{false, false}; }));
+
     // A file that there is no memory to read into, whatever it holds.
     const std::string unread = WriteTestFile("unread.bmp", "BM");
     std::filesystem::resize_file(unread, kRoom);
