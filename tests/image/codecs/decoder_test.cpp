@@ -146,7 +146,7 @@ struct SizedFile {
     LByteBuffer (*body)(uint32_t width, uint32_t height);
 };
 
-// Runs of `longest` bytes over `count` bytes, each of them a `flag` or a count, and then the value 0.
+// `count` zeros as runs of at most `longest`: each is the byte that `flag` gives for its length, then the value 0.
 LByteBuffer Runs(uint64_t count, size_t longest, const std::function<uint8_t(size_t)>& flag)
 {
     ByteWriter out;
