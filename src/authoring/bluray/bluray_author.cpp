@@ -59,8 +59,10 @@ TaskResult BluRayAuthor::AuthorFolder(LTaskContext& task, LAbstractFileSystem& t
     }
 
     task.SetStatusText("Assembling Blu-ray file system");
-    if (!WriteNavigationFiles() || !WriteTitleNames() || !WriteMenu(task) || !StageBluRayFolder(outputFolder, tree))
-        return task.ErrorF("Unable to create Blu-ray files");
+    std::optional<std::string> undrawn;
+    if (!WriteNavigationFiles() || !WriteTitleNames() || !WriteMenu(task, undrawn) ||
+        !StageBluRayFolder(outputFolder, tree))
+        return undrawn ? ReportUndrawnMenu(task, *undrawn) : task.ErrorF("Unable to create Blu-ray files");
     return task.IsCancelled() ? TaskResult::Cancelled : TaskResult::Done;
 }
 
@@ -188,10 +190,10 @@ bool BluRayAuthor::WriteTitleNames() const
     return WriteWholeFile(PathCombine(outputFolder, "titles.txt"), lines);
 }
 
-bool BluRayAuthor::WriteMenu(LTaskContext& task) const
+bool BluRayAuthor::WriteMenu(LTaskContext& task, std::optional<std::string>& problem) const
 {
     const MenuType type = GetDiscMenuType();
-    return type == MenuType::None || WriteMenuApplicationData(task, type, m_root, outputFolder);
+    return type == MenuType::None || WriteMenuApplicationData(task, type, m_root, outputFolder, problem);
 }
 
 } // namespace tolvane

@@ -30,7 +30,7 @@ private:
     bool WriteNavigationFiles() const;
     bool WritePlaylist(int number, std::span<const PlaylistClip> clips) const;
     bool WriteTitleNames() const;
-    bool WriteMenu(LTaskContext& task) const;
+    bool WriteMenu(LTaskContext& task, std::optional<std::string>& problem) const;
 
     BluRayTitle m_root;
     std::vector<PlaylistClip> m_clips; // of the run in progress: one for each segment of each title

@@ -30,21 +30,23 @@ bool CopyTitleFont(const std::string& folder)
 }
 
 // The application makes every page from the rows of the first, and from one Next and one Previous button.
-bool WriteTitleListPage(const BluRayTitle& root, size_t index, const std::string& folder, std::string& pagingPositions)
+bool WriteTitleListPage(const BluRayTitle& root, size_t index, const std::string& folder, std::string& pagingPositions,
+                        std::optional<std::string>& problem)
 {
     const BluRayMenuPage& page = root.GetPage(index);
     const size_t pageCount = root.menuPages.size();
     const bool givesPagingButtons = pageCount == 2 || index == 1;
-    return (index > 0 || page.WriteTitleButtons(folder)) &&
-           (!givesPagingButtons || page.WritePagingButtons(folder, pagingPositions));
+    return (index > 0 || page.WriteTitleButtons(folder, problem)) &&
+           (!givesPagingButtons || page.WritePagingButtons(folder, pagingPositions, problem));
 }
 
-bool WriteTitleList(LTaskContext& task, const BluRayTitle& root, const std::string& folder)
+bool WriteTitleList(LTaskContext& task, const BluRayTitle& root, const std::string& folder,
+                    std::optional<std::string>& problem)
 {
     std::string pagingPositions;
     for (size_t index = 0; index < root.menuPages.size(); ++index) {
         task.SetStatusText(FormatString("Page %d of %d", index + 1, root.menuPages.size()), 1);
-        if (!WriteTitleListPage(root, index, folder, pagingPositions))
+        if (!WriteTitleListPage(root, index, folder, pagingPositions, problem))
             return false;
     }
     return (pagingPositions.empty() || WriteWholeFile(PathCombine(folder, "navipos.txt"), pagingPositions)) &&
@@ -80,12 +82,14 @@ bool CopyNavigationFiles(MenuType type, const std::string& folder)
     });
 }
 
-bool WriteMenuApplicationData(LTaskContext& task, MenuType type, const BluRayTitle& root, const std::string& folder)
+bool WriteMenuApplicationData(LTaskContext& task, MenuType type, const BluRayTitle& root, const std::string& folder,
+                              std::optional<std::string>& problem)
 {
     task.SetStatusText("Building menu system...");
     const BluRayMenuPage& lastPage = root.GetPage(root.menuPages.size() - 1);
-    return lastPage.WriteBackground(folder) &&
-           (type == MenuType::PlayPage ? lastPage.WriteSimplePlayButton(folder) : WriteTitleList(task, root, folder)) &&
+    return lastPage.WriteBackground(folder, problem) &&
+           (type == MenuType::PlayPage ? lastPage.WriteSimplePlayButton(folder, problem)
+                                       : WriteTitleList(task, root, folder, problem)) &&
            PackDataIntoJar(folder);
 }
 

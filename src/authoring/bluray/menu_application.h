@@ -10,8 +10,9 @@ namespace tolvane {
 [[nodiscard]] bool CopyNavigationFiles(MenuType type, const std::string& folder);
 
 // Writes the pictures and positions of the pages, of which there is at least one, and puts them into the
-// application's JAR as well. The JAR and "titles.txt" are in the folder already.
+// application's JAR as well. The JAR and "titles.txt" are in the folder already. A page whose background could not be
+// drawn fails it with `problem`.
 [[nodiscard]] bool WriteMenuApplicationData(LTaskContext& task, MenuType type, const BluRayTitle& root,
-                                            const std::string& folder);
+                                            const std::string& folder, std::optional<std::string>& problem);
 
 } // namespace tolvane

@@ -64,13 +64,13 @@ std::string FormatTitleLayout(const std::vector<DvdMenuItem>& rows)
 
 void BluRayMenuPage::Render(LImageBuffer& target, const std::string& /*settingsSection*/) const
 {
-    RenderPage(target, kWidth, kHeight);
+    static_cast<void>(RenderPage(target, kWidth, kHeight));
 }
 
-LImageBuffer BluRayMenuPage::RenderBackgroundWith(const ItemList& items) const
+LImageBuffer BluRayMenuPage::RenderBackgroundWith(const ItemList& items, std::optional<std::string>& problem) const
 {
     LImageBuffer picture;
-    RenderBackground(picture, kWidth, kHeight);
+    problem = RenderBackground(picture, kWidth, kHeight);
     {
         LImagePaintContext context(picture);
         for (const DvdMenuItem& item : items)
@@ -79,25 +79,30 @@ LImageBuffer BluRayMenuPage::RenderBackgroundWith(const ItemList& items) const
     return picture;
 }
 
-bool BluRayMenuPage::WriteBackground(const std::string& folder) const
+bool BluRayMenuPage::WriteBackground(const std::string& folder, std::optional<std::string>& problem) const
 {
-    return SavePicture(RenderBackgroundWith(titleItems), folder, "Background");
+    const LImageBuffer background = RenderBackgroundWith(titleItems, problem);
+    return !problem && SavePicture(background, folder, "Background");
 }
 
-bool BluRayMenuPage::WriteSimplePlayButton(const std::string& folder) const
+bool BluRayMenuPage::WriteSimplePlayButton(const std::string& folder, std::optional<std::string>& problem) const
 {
     // The application has room for one picture, which it shows at the last position.
     std::string positions;
     for (const DvdMenuItem& button : buttons)
         positions += FormatPosition(button);
-    return !buttons.empty() &&
-           SavePicture(CutButton(RenderBackgroundWith(textItems), buttons.back()), folder, "PlayButton") &&
+    if (buttons.empty())
+        return false;
+    const LImageBuffer page = RenderBackgroundWith(textItems, problem);
+    return !problem && SavePicture(CutButton(page, buttons.back()), folder, "PlayButton") &&
            WriteWholeFile(PathCombine(folder, "position.txt"), positions);
 }
 
-bool BluRayMenuPage::WriteTitleButtons(const std::string& folder) const
+bool BluRayMenuPage::WriteTitleButtons(const std::string& folder, std::optional<std::string>& problem) const
 {
-    const LImageBuffer page = RenderBackgroundWith(textItems);
+    const LImageBuffer page = RenderBackgroundWith(textItems, problem);
+    if (problem)
+        return false;
     std::vector<DvdMenuItem> rows;
     for (const DvdMenuItem& button : buttons) {
         if (button.target.IsTitleMenuJump())
@@ -110,9 +115,12 @@ bool BluRayMenuPage::WriteTitleButtons(const std::string& folder) const
     return !rows.empty() && WriteWholeFile(PathCombine(folder, "titlepos.txt"), FormatTitleLayout(rows));
 }
 
-bool BluRayMenuPage::WritePagingButtons(const std::string& folder, std::string& positions) const
+bool BluRayMenuPage::WritePagingButtons(const std::string& folder, std::string& positions,
+                                        std::optional<std::string>& problem) const
 {
-    const LImageBuffer page = RenderBackgroundWith(textItems);
+    const LImageBuffer page = RenderBackgroundWith(textItems, problem);
+    if (problem)
+        return false;
     for (const DvdMenuItem& button : buttons) {
         if (button.linkKind == MenuLinkKind::None)
             continue;

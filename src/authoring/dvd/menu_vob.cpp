@@ -17,10 +17,13 @@ namespace {
 // One group of pictures: 15 of them in PAL and 18 in NTSC.
 constexpr int64_t kStillLengthMs = 600;
 
-LImageBuffer RenderStill(const DvdMenuPgc& page, const DvdPictureFormat& format)
+// Empty, with the problem, for a page whose background can no longer be drawn.
+LImageBuffer RenderStill(const DvdMenuPgc& page, const DvdPictureFormat& format, std::optional<std::string>& problem)
 {
     LImageBuffer canvas;
-    page.RenderPage(canvas, format.GetCanvasWidth(), format.GetHeight());
+    problem = page.RenderPage(canvas, format.GetCanvasWidth(), format.GetHeight());
+    if (problem)
+        return {};
     LImageBuffer scaled(canvas.GetPixelFormat(), DvdPictureFormat::kWidth, format.GetHeight());
     if (!ScaleImageSmooth(scaled, canvas))
         return {};
@@ -42,14 +45,15 @@ bool Drain(LVideoEncoder& encoder, LVobMuxer& muxer, std::vector<LByteBuffer>& s
     return !encoder.IsFailed();
 }
 
-bool WriteStill(const DvdMenuPgc& page, const std::string& path, const LVideoOutputSettings& settings)
+bool WriteStill(const DvdMenuPgc& page, const std::string& path, const LVideoOutputSettings& settings,
+                std::optional<std::string>& problem)
 {
     const DvdPictureFormat format = DvdPictureFormat::Of(settings);
     std::vector<LByteBuffer> subpictures = RenderMenuSubpictures(page, format);
-    const LVideoSource still =
-        LVideoSource::Make<LStillImageMovieSource>(RenderStill(page, format), kStillLengthMs, format.GetFrameRate());
+    const LVideoSource still = LVideoSource::Make<LStillImageMovieSource>(RenderStill(page, format, problem),
+                                                                          kStillLengthMs, format.GetFrameRate());
     LMpeg2VideoEncoder encoder;
-    if (still.IsFailed() || !encoder.Open(format.GetStreamFormat(), {.bFrames = 0}))
+    if (problem || still.IsFailed() || !encoder.Open(format.GetStreamFormat(), {.bFrames = 0}))
         return false;
 
     LMovieOutputFile file(path);
@@ -64,11 +68,12 @@ bool WriteStill(const DvdMenuPgc& page, const std::string& path, const LVideoOut
     return encoder.Flush() && Drain(encoder, muxer, subpictures) && muxer.Finish();
 }
 
-bool AppendPage(FileWriter& menuVob, VobuTable& vobus, const MenuChain& chain, const LVideoOutputSettings& settings)
+bool AppendPage(FileWriter& menuVob, VobuTable& vobus, const MenuChain& chain, const LVideoOutputSettings& settings,
+                std::optional<std::string>& problem)
 {
     const std::string stillPath = menuVob.Path() + ".page";
     const ScopeExit cleanUp([&] { DeleteFile(stillPath); });
-    if (!WriteStill(*chain.page, stillPath, settings))
+    if (!WriteStill(*chain.page, stillPath, settings, problem))
         return false;
     LByteBuffer packs = ReadWholeFile(stillPath).value_or(LByteBuffer());
     std::optional<VobuEntry> vobu = ReadNavPack(packs);
@@ -105,8 +110,8 @@ TaskResult EncodeMenuVob(LTaskContext& task, MenuDomain& menus, int titleSet, co
         task.SetProgress(double(i) / double(pageCount));
         if (task.IsCancelled())
             return TaskResult::Cancelled;
-        if (!AppendPage(menuVob, menus.vobus, menus.chains[i], settings))
-            return ReportEncodingFailure(task, folder);
+        if (std::optional<std::string> problem; !AppendPage(menuVob, menus.vobus, menus.chains[i], settings, problem))
+            return problem ? ReportUndrawnMenu(task, *problem) : ReportEncodingFailure(task, folder);
     }
     task.SetStatusText("Updating Menu VOB");
     return menuVob.Close() ? TaskResult::Done : ReportEncodingFailure(task, folder);

@@ -13,7 +13,7 @@ DvdMenuItem& DvdTitleSetMenu::AddItem(int x, int y, int width, int height, std::
 void DvdTitleSetMenu::Render(LImageBuffer& target, const std::string& settingsSection) const
 {
     const DvdPictureFormat format = DvdPictureFormat::Load(settingsSection);
-    RenderPage(target, format.GetCanvasWidth(), format.GetHeight());
+    static_cast<void>(RenderPage(target, format.GetCanvasWidth(), format.GetHeight()));
 }
 
 } // namespace tolvane

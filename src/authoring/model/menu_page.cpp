@@ -1,5 +1,8 @@
 #include "authoring/model/menu_page.h"
 
+#include "base/file.h"
+#include "base/file_system.h"
+#include "base/text.h"
 #include "gui/paint/image_paint_context.h"
 #include "image/buffer/alpha.h"
 #include "image/buffer/blit.h"
@@ -7,6 +10,7 @@
 #include "image/codecs/image_file.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <mutex>
 
@@ -89,6 +93,20 @@ std::shared_ptr<const LImageBuffer> MenuBackground::Load(bool* tooLarge) const
     return last;
 }
 
+std::string MenuBackground::DescribeFailure(bool tooLarge) const
+{
+    std::string reason = "cannot be read as a picture";
+    if (const std::optional<FileInfo> info = GetFileInfo(m_path); !info)
+        reason = errno == ENOENT || errno == ENOTDIR ? "cannot be found" : "cannot be read: " + SystemErrorText(errno);
+    else if (info->kind != FileInfo::Kind::Regular)
+        reason = "is not a regular file";
+    else if (tooLarge)
+        reason = "is too large to hold in memory";
+    else if (!OpenRegularFile(m_path))
+        reason = "cannot be read: " + DescribeOpenError(errno);
+    return FormatString("its background %s %s", EscapeName(m_path), reason);
+}
+
 bool DvdMenuPgc::SetBackgroundImage(const std::string& path, BackgroundMode mode)
 {
     SetBackground(MenuBackground::Open(path), mode);
@@ -107,26 +125,36 @@ void DvdMenuPgc::ShareBackgroundOf(const DvdMenuPgc& other)
     m_backgroundMode = other.m_backgroundMode;
 }
 
-void DvdMenuPgc::RenderBackground(LImageBuffer& target, int width, int height) const
+std::optional<std::string> DvdMenuPgc::RenderBackground(LImageBuffer& target, int width, int height) const
 {
     target = LImageBuffer(ImagePixelFormat::Bgra, width, height);
     target.FillBlack();
-    const std::shared_ptr<const LImageBuffer> picture = m_background ? m_background->Load() : nullptr;
+    if (!m_background)
+        return std::nullopt;
+    bool tooLarge = false;
+    const std::shared_ptr<const LImageBuffer> picture = m_background->Load(&tooLarge);
     if (!picture)
-        return;
+        return m_background->DescribeFailure(tooLarge);
     const LImageBuffer fitted = FitBackground(*picture, {width, height}, m_backgroundMode);
     const LPoint centred{width / 2 - fitted.GetWidth() / 2, height / 2 - fitted.GetHeight() / 2};
     BlitImageSimple(fitted, target, centred, fitted.GetBounds());
+    return std::nullopt;
 }
 
-void DvdMenuPgc::RenderPage(LImageBuffer& target, int width, int height) const
+std::optional<std::string> DvdMenuPgc::RenderPage(LImageBuffer& target, int width, int height) const
 {
-    RenderBackground(target, width, height);
+    std::optional<std::string> problem = RenderBackground(target, width, height);
     LImagePaintContext context(target);
     for (const DvdMenuItem& item : textItems)
         item.Draw(context);
     for (const DvdMenuItem& item : buttons)
         item.Draw(context);
+    return problem;
+}
+
+TaskResult ReportUndrawnMenu(LTaskContext& task, const std::string& problem)
+{
+    return task.ErrorF("The disc menu could not be drawn, so nothing was written: %s.", problem);
 }
 
 } // namespace tolvane

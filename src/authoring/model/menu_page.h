@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tolvane {
@@ -23,6 +24,8 @@ public:
     static std::shared_ptr<const MenuBackground> Open(const std::string& path, bool* tooLarge = nullptr);
     // Opaque. Null when the file can no longer be read.
     std::shared_ptr<const LImageBuffer> Load(bool* tooLarge = nullptr) const;
+    // Why a load failed, naming the file: "its background /a/b.jpg cannot be found".
+    std::string DescribeFailure(bool tooLarge) const;
 
     explicit MenuBackground(std::string path);
 
@@ -45,7 +48,8 @@ public:
     virtual DvdMenuItem& AddItem(int x, int y, int width, int height, std::string_view text = {},
                                  const LImageBuffer* image = nullptr);
 
-    // Replaces the image by the page as it is seen, on the canvas that the section's video settings ask for.
+    // Replaces the image by the page as it is seen, on the canvas that the section's video settings ask for. A preview:
+    // a background that can no longer be read is left black.
     virtual void Render(LImageBuffer& target, const std::string& settingsSection) const = 0;
 
     // False when the file cannot be loaded; the page then has no background, but takes the mode.
@@ -55,10 +59,12 @@ public:
     void ShareBackgroundOf(const DvdMenuPgc& other);
     BackgroundMode GetBackgroundMode() const { return m_backgroundMode; }
 
-    // Both replace the image by an opaque Bgra picture, which is black where there is no background.
-    void RenderBackground(LImageBuffer& target, int width, int height) const;
+    // Both replace the image by an opaque Bgra picture, which is black where there is no background. A background that
+    // could be read when the page was made, but no longer can, is left black too; they then say why, as
+    // MenuBackground::DescribeFailure does, for a disc must not be made with a menu other than the one its maker saw.
+    [[nodiscard]] std::optional<std::string> RenderBackground(LImageBuffer& target, int width, int height) const;
     // The background, then the text items, then the buttons.
-    void RenderPage(LImageBuffer& target, int width, int height) const;
+    [[nodiscard]] std::optional<std::string> RenderPage(LImageBuffer& target, int width, int height) const;
 
     ItemList buttons;
     ItemList textItems;
@@ -68,5 +74,8 @@ private:
     std::shared_ptr<const MenuBackground> m_background;
     BackgroundMode m_backgroundMode = BackgroundMode::None;
 };
+
+// Fails an authoring whose menu has a page that could not be drawn, with the problem that the drawing gave.
+TaskResult ReportUndrawnMenu(LTaskContext& task, const std::string& problem);
 
 } // namespace tolvane

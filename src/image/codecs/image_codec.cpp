@@ -1,5 +1,6 @@
 #include "image/codecs/image_codec.h"
 
+#include "base/system_info.h"
 #include "image/buffer/pixel_access.h"
 #include "image/buffer/pixel_traits.h"
 
@@ -23,7 +24,13 @@ bool AllocateOutput(ImageDecodeRecord& record, ImagePixelFormat format, int64_t 
     if (!record.input.Ok() || width < 1 || width > INT_MAX || height < 1 || height > INT_MAX ||
         leastRowBytes * double(height) > double(record.input.Remaining()))
         return false;
-    return record.output.Allocate({format, static_cast<int>(width), static_cast<int>(height)});
+    // The file can hold such a picture, so from here on a failure is for want of memory. A decoder also takes a row
+    // of colours, and one of the file's samples, beside the picture.
+    const LImageFormat wanted{format, static_cast<int>(width), static_cast<int>(height)};
+    const uint64_t rows = 2 * sizeof(Argb) * uint64_t(width);
+    record.tooLarge = wanted.GetRequiredSize() == 0 || !CanAllocate(wanted.GetRequiredSize64() + rows) ||
+                      !record.output.Allocate(wanted);
+    return !record.tooLarge;
 }
 
 TaskResult ForEachRow(LTaskContext& task, int64_t count, const std::function<bool(int)>& step)

@@ -75,12 +75,15 @@ TaskResult CheckType(LTaskContext& task, Type type, const ImageTypeFilter& filte
     return TaskResult::Done;
 }
 
-// The shared lock keeps out a program that is still writing the file.
-std::optional<LByteBuffer> ReadLocked(const std::string& path, int lockTimeoutMs)
+// The shared lock keeps out a program that is still writing the file. `tooLarge` is set for one that there is no
+// memory to read into.
+std::optional<LByteBuffer> ReadLocked(const std::string& path, int lockTimeoutMs, bool& tooLarge)
 {
     LBufferedFileReader file(path);
-    if (!file.IsOpen() || !LockFileWithRetry(file.GetDescriptor(), LockKind::Shared, lockTimeoutMs) ||
-        !CanAllocate(file.Size()))
+    if (!file.IsOpen() || !LockFileWithRetry(file.GetDescriptor(), LockKind::Shared, lockTimeoutMs))
+        return {};
+    tooLarge = !CanAllocate(file.Size());
+    if (tooLarge)
         return {};
     LByteBuffer bytes = file.ReadBytes(file.Size());
     if (file.Error() != 0)
@@ -147,7 +150,7 @@ TaskResult LoadImageFromFile(LTaskContext& task, LImageBuffer& image, ImageLoadR
     if (CheckType(task, type, request.filter, ImageAccess::Read) != TaskResult::Done)
         return TaskResult::Failed;
 
-    const std::optional<LByteBuffer> bytes = ReadLocked(request.path, request.lockTimeoutMs);
+    const std::optional<LByteBuffer> bytes = ReadLocked(request.path, request.lockTimeoutMs, request.tooLarge);
     if (!bytes)
         return task.ErrorF("The file could not be opened.");
     task.SetProgress(kReadingShare);

@@ -153,8 +153,9 @@ TaskResult DecodePcx(LTaskContext& task, ImageDecodeRecord& record)
     ShowDecoding(task, "PCX");
     const PcxHeader header = ReadHeader(record.input);
     const size_t rowBytes = size_t(header.lineBytes) * header.planes;
+    const double leastRowBytes = header.isRunLength ? 2.0 * double(rowBytes) / kLongestRun : double(rowBytes);
     if (!header.IsSupported() ||
-        !AllocateOutput(record, ImagePixelFormat::Bgr24, header.width, header.height, 2.0 * rowBytes / kLongestRun))
+        !AllocateOutput(record, ImagePixelFormat::Bgr24, header.width, header.height, leastRowBytes))
         return TaskResult::Failed;
     record.output.SetResolution(uint32_t(header.dpiX / kMetresPerInch), uint32_t(header.dpiY / kMetresPerInch));
     record.output.SetPixelAspect({header.dpiY, header.dpiX});

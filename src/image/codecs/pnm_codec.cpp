@@ -148,8 +148,12 @@ TaskResult DecodePnm(LTaskContext& task, ImageDecodeRecord& record)
 {
     ShowDecoding(task, "PNM");
     const PnmHeader header = ReadHeader(record.input);
-    const double leastPixelBytes = IsText(header.form) ? 1 : header.BitsPerPixel() / 8.0;
-    if (!AllocateOutput(record, ImagePixelFormat::Bgr24, header.width, header.height, header.width * leastPixelBytes))
+    // In text, the digits of a bitmap may touch; other samples are numbers with a blank between them.
+    const double samples = double(header.width) * (IsColor(header.form) ? 3 : 1);
+    const double leastRowBytes = !IsText(header.form)    ? header.width * (header.BitsPerPixel() / 8.0)
+                                 : IsBitmap(header.form) ? samples
+                                                         : 2 * samples - 1;
+    if (!AllocateOutput(record, ImagePixelFormat::Bgr24, header.width, header.height, leastRowBytes))
         return TaskResult::Failed;
     record.sourceBitDepth = header.BitsPerPixel();
     return DecodeRows(task, record.output, RowOrder::TopDown,

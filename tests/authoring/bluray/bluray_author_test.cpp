@@ -268,6 +268,17 @@ TEST_F(BluRayDisc, FailuresAndCancelsGiveTheirCodesAndSpoilNoLaterRun)
     expectFailure("Unable to create Blu-ray files");
     DeleteFile(damagedJar);
 
+    // A background that is gone by the time its page is drawn, and is no longer the one in memory.
+    const std::string background = WriteTestFile("b.png", ReadBytes(WriteOneColourPng("made.png", 16)));
+    ASSERT_TRUE(Manager().GetMenuTitleSet().menuPages.front()->SetBackgroundImage(background, BackgroundMode::Crop));
+    ASSERT_TRUE(MenuBackground::Open(TestPath("made.png")));
+    DeleteFile(background);
+    expectFailure(FormatString("The disc menu could not be drawn, so nothing was written: its background %s cannot be "
+                               "found.",
+                               background));
+    Manager().DeleteMenuPages();
+    UseMenu("gradient");
+
     RecordingTask cancelling;
     cancelling.cancelWhen = [&] { return FileExists(TestPath("work/00001.m2ts")) && cancelling.statuses.size() > 1; };
     EXPECT_EQ(AuthorDisc(cancelling, author), TaskResult::Cancelled);

@@ -17,6 +17,8 @@
 #include <dvdread/nav_read.h>
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -314,6 +316,47 @@ TEST_F(DvdAuthoring, RefusesAMenuPageWithoutAButton)
     EXPECT_EQ(author.GetResult().first.code, BurnError::DvdAuthoringFailed);
     EXPECT_THAT(task.errors, testing::ElementsAre("Page 2 of the menu of title 2 has no button"));
     EXPECT_FALSE(FileExists(image));
+}
+
+// A page keeps only the file of its background and reads it again when the page is drawn, long after the menu was
+// made. A file that no longer gives the picture fails the disc by its name, and no menu is burned black.
+TEST_F(DvdAuthoring, FailsWhenABackgroundCanNoLongerBeReadAsItsPageIsDrawn)
+{
+    AddShortTitles(1);
+    const std::string background = TestPath("b.png");
+    const std::string other = WriteTestFile("other.png", ReadBytes(WriteOneColourPng("made.png", 16)));
+    const std::string huge = WriteOneColourPng("huge.png", 30000);
+    const struct {
+        const char* reason;
+        std::function<void()> change; // after the file is removed
+    } kCases[] = {
+        {"cannot be found", [] {}},
+        {"is not a regular file", [&] { ASSERT_EQ(mkfifo(background.c_str(), 0600), 0); }},
+        {"cannot be read as a picture", [&] { WriteTestFile("b.png", "no picture"); }},
+        {"is too large to hold in memory", [&] { WriteTestFile("b.png", ReadBytes(huge)); }},
+    };
+    for (const auto& [reason, change] : kCases) {
+        SCOPED_TRACE(reason);
+        WriteTestFile("b.png", ReadBytes(other));
+        author.DeleteMenuPages();
+        author.menuType = MenuType::PlayPage;
+        DvdMenuPgc& page = author.GetMenuTitleSet().AddMenu();
+        ASSERT_TRUE(page.SetBackgroundImage(background, BackgroundMode::Stretch));
+        page.AddItem(0, 400, 100, 40).target.SetPlay(1, 1);
+        ASSERT_TRUE(MenuBackground::Open(other)); // in memory in its place, as with the pages of several backgrounds
+        DeleteFile(background);
+        change();
+
+        RecordingTask failing;
+        EXPECT_EQ(author.Author(failing), TaskResult::Failed);
+        EXPECT_EQ(author.GetResult().first.code, BurnError::DvdAuthoringFailed);
+        EXPECT_THAT(failing.errors,
+                    ElementsAre(FormatString("The disc menu could not be drawn, so nothing was written: "
+                                             "its background %s %s.",
+                                             background, reason)));
+        EXPECT_FALSE(FileExists(image));
+        DeleteFile(background);
+    }
 }
 
 TEST_F(DvdAuthoring, FailsWhenAVideoChangesWhileItIsRead)

@@ -1,6 +1,9 @@
 // Files that other programs rarely write, and damaged ones.
 #include "image/codecs/image_file.h"
 #include "tests/image/pictures.h"
+#include "tests/support/limited_run.h"
+
+#include <filesystem>
 
 namespace tolvane::test {
 namespace {
@@ -134,6 +137,180 @@ TEST(ImageDecoders, SurviveTruncationAndDamage)
             }
         }
     }
+}
+
+// The fewest bytes that a picture of one colour, of the size that a header states, takes in each of our own formats.
+struct SizedFile {
+    const char* name;
+    LByteBuffer (*header)(uint32_t width, uint32_t height);
+    LByteBuffer (*body)(uint32_t width, uint32_t height);
+};
+
+// `count` zeros as runs of at most `longest`: each is the byte that `flag` gives for its length, then the value 0.
+LByteBuffer Runs(uint64_t count, size_t longest, const std::function<uint8_t(size_t)>& flag)
+{
+    ByteWriter out;
+    for (uint64_t left = count; left > 0; left -= std::min<uint64_t>(left, longest)) {
+        out.U8(flag(std::min<uint64_t>(left, longest)));
+        out.U8(0);
+    }
+    return out.Take();
+}
+
+LByteBuffer Zeros(uint64_t count)
+{
+    return LByteBuffer(count);
+}
+
+LByteBuffer PcxHeader(uint32_t width, uint32_t height, bool runLength)
+{
+    ByteWriter out({10, 5, runLength, 1, 0, 0, 0, 0});
+    out.U16Le(width - 1);
+    out.U16Le(height - 1);
+    out.PadTo(65);
+    out.U8(1);
+    out.U16Le(RoundUp(DivideRoundingUp(width, 8), 2));
+    out.PadTo(128);
+    return out.Take();
+}
+
+LByteBuffer PcxLines(uint32_t width, uint32_t height)
+{
+    return Zeros(uint64_t(RoundUp(DivideRoundingUp(width, 8), 2)) * height);
+}
+
+// Seven bits at a time, the highest first.
+void WbmpNumber(ByteWriter& out, uint32_t value)
+{
+    for (int shift = 28; shift > 0; shift -= 7) {
+        if (value >> shift != 0)
+            out.U8(0x80 | (value >> shift & 0x7F));
+    }
+    out.U8(value & 0x7F);
+}
+
+const SizedFile kSizedFiles[] = {
+    {"a.bmp", [](uint32_t w, uint32_t h) { return Bmp(int(w), int(h), 1, 0, {}); },
+     [](uint32_t w, uint32_t h) { return Zeros(uint64_t(DivideRoundingUp(w, 32)) * 4 * h); }},
+    {"rle.bmp", [](uint32_t w, uint32_t h) { return Bmp(int(w), int(h), 8, 1, {}); },
+     [](uint32_t w, uint32_t h) {
+         ByteWriter out;
+         const LByteBuffer row = Runs(w, 255, [](size_t run) { return uint8_t(run); });
+         for (uint32_t y = 0; y < h; ++y) {
+             out.Bytes(row);
+             out.U8(0);
+             out.U8(y + 1 < h ? 0 : 1); // the end of a line, or of the bitmap
+         }
+         return out.Take();
+     }},
+    {"a.ico",
+     [](uint32_t w, uint32_t h) {
+         ByteWriter out({0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0});
+         out.U32Le(0);  // the size, which is not read
+         out.U32Le(22); // the offset
+         for (const uint32_t field : {40U, w, 2 * h, 1U << 16 | 1, 0U, 0U, 0U, 0U, 0U, 0U, 0U, 0xFFFFFFU})
+             out.U32Le(field);
+         return out.Take();
+     },
+     [](uint32_t w, uint32_t h) { return Zeros(uint64_t(DivideRoundingUp(w, 32)) * 4 * 2 * h); }},
+    {"rle.pcx", [](uint32_t w, uint32_t h) { return PcxHeader(w, h, true); },
+     [](uint32_t w, uint32_t h) {
+         return Runs(PcxLines(w, h).size(), 63, [](size_t run) { return uint8_t(0xC0 | run); });
+     }},
+    {"plain.pcx", [](uint32_t w, uint32_t h) { return PcxHeader(w, h, false); }, PcxLines},
+    {"a.pbm", [](uint32_t w, uint32_t h) { return Text(FormatString("P4 %u %u\n", w, h)); },
+     [](uint32_t w, uint32_t h) { return Zeros(uint64_t(DivideRoundingUp(w, 8)) * h); }},
+    {"a.psd",
+     [](uint32_t w, uint32_t h) {
+         ByteWriter out;
+         out.Text("8BPS");
+         out.U16Be(1);
+         out.Zeros(6);
+         out.U16Be(1); // channel
+         out.U32Be(h);
+         out.U32Be(w);
+         out.U16Be(8);
+         out.U16Be(1);  // grey
+         out.Zeros(12); // no palette, resources or layers
+         out.U16Be(1);  // packed
+         out.Zeros(2 * size_t(h));
+         return out.Take();
+     },
+     [](uint32_t w, uint32_t h) { return Runs(uint64_t(w) * h, 128, [](size_t run) { return uint8_t(1 - run); }); }},
+    {"a.ras", [](uint32_t w, uint32_t h) { return Sun(w, h, 1, 1, {}); },
+     [](uint32_t w, uint32_t h) { return Zeros(uint64_t(DivideRoundingUp(w, 16)) * 2 * h); }},
+    {"a.tga",
+     [](uint32_t w, uint32_t h) {
+         ByteWriter out({0, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+         out.U16Le(w);
+         out.U16Le(h);
+         out.U8(8);
+         out.U8(0);
+         return out.Take();
+     },
+     [](uint32_t w, uint32_t h) { return Runs(uint64_t(w) * h, 128, [](size_t run) { return uint8_t(0x7F + run); }); }},
+    {"a.wbmp",
+     [](uint32_t w, uint32_t h) {
+         ByteWriter out({0, 0});
+         WbmpNumber(out, w);
+         WbmpNumber(out, h);
+         return out.Take();
+     },
+     [](uint32_t w, uint32_t h) { return Zeros(uint64_t(DivideRoundingUp(w, 8)) * h); }},
+};
+
+struct Loaded {
+    bool done = false;
+    bool tooLarge = false;
+
+    bool operator==(const Loaded&) const = default;
+};
+
+Loaded Load(const std::string& path)
+{
+    LSilentTaskContext task;
+    LImageBuffer image;
+    ImageLoadRequest request{path};
+    const bool done = LoadImageFromFile(task, image, request) == TaskResult::Done;
+    return {done, request.tooLarge};
+}
+
+// A picture that there is no memory for is no damaged file, and a header that its bytes belie is no picture too large:
+// the bytes are counted before anything is allocated. The program has room for 64 MB here, less than either of the
+// large pictures would take.
+TEST(ImageDecoders, TellAPictureTooLargeToHoldFromADamagedOne)
+{
+    if (!kCanLimitAddressSpace)
+        GTEST_SKIP() << "a sanitizer leaves no room for a limit of memory";
+    constexpr uint64_t kRoom = 64 << 20;
+    constexpr uint32_t kLarge = 4096, kBelied = 10000;
+    for (const auto& [name, header, body] : kSizedFiles) {
+        SCOPED_TRACE(name);
+        const auto joined = [&](uint32_t side, const LByteBuffer& rest) {
+            ByteWriter out(header(side, side));
+            out.Bytes(rest);
+            return WriteTestFile(FormatString("%u/%s", side, name), out.Take());
+        };
+        const std::string small = joined(16, body(16, 16));
+        const std::string large = joined(kLarge, body(kLarge, kLarge));
+        const std::string belied = joined(kBelied, body(kLarge, kLarge));
+        EXPECT_TRUE(PassesWithRoom(kRoom, [&] {
+            return Load(small) == Loaded{true, false} && Load(large) == Loaded{false, true} &&
+                   Load(belied) == Loaded{false, false};
+        }));
+    }
+
+    // Text holds a blank between its numbers: this one would hold half of the picture that it states.
+    std::string half = "P3 1600 1600 1\n";
+    for (int sample = 0; sample < 1600 * 1600 * 3 / 2; ++sample)
+        half += "0 ";
+    const std::string text = WriteTestFile("text.ppm", half);
+    EXPECT_TRUE(PassesWithRoom(16 << 20, [&] { return Load(text) == Loaded{false, false}; }));
+
+    // A file that there is no memory to read into, whatever it holds.
+    const std::string unread = WriteTestFile("unread.bmp", "BM");
+    std::filesystem::resize_file(unread, kRoom);
+    EXPECT_TRUE(PassesWithRoom(kRoom, [&] { return Load(unread) == Loaded{false, true}; }));
 }
 
 } // namespace
