@@ -717,6 +717,50 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - p.tvp"));
 }
 
+// Cancel between the copies of a burn or of a disc copy ends the line there: the disc already made stays made, the
+// line says once which question ended it, and no job after it starts.
+TEST_F(DesktopJourney, ACancelBetweenCopiesEndsTheLineAfterTheDiscsMade)
+{
+    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
+    WriteTestFile("source/s.txt", "s");
+    RunTool({"genisoimage", "-quiet", "-J", "-o", TestPath("source.iso"), TestPath("source")});
+    SimulatedDrive source("A", "CD-R");
+    source.InsertImage("CD-R", TestPath("source.iso"));
+    SimulatedDrive target("B", "CD-R");
+    const GalleryRun program = StartWithDataCd();
+    ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    const struct {
+        LStringList line;
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> keys;
+        std::string done;
+    } cases[] = {
+        {{"-drive", source.Name(), "-copies", "2", "-copy", target.Name()},
+         "copy",
+         {{"Select the Drive to Copy From", "Return"}, {"Burn Target ISO Disc", "Return"}, {"Tolvane", "Escape"}},
+         "Copy has completed successfully."},
+        {{"-drive", target.Name(), "-copies", "2", "-burn", "-isocreate", TestPath("after.iso")},
+         "burn",
+         {{"Burn CD (ISO)", "Return"}, {"Tolvane", "Escape"}},
+         "Burn has completed successfully."},
+    };
+    for (const auto& [line, name, keys, done] : cases) {
+        SCOPED_TRACE(name);
+        GalleryRun launch = LaunchWithin(30, line);
+        AnswerInTurn(keys, name);
+        ASSERT_EQ(launch.WaitFor("status"), "status 1");
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr(done)));
+        EXPECT_THAT(launch.Lines(),
+                    Contains(HasSubstr("\"Ready to burn copy 2\" was answered with Cancel, so nothing more was done."))
+                        .Times(1));
+        EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("cancelled"))));
+        EXPECT_TRUE(FileExists(target.PathOf("disc.iso")));
+        target.InsertBlank("CD-R");
+        KeysFor({"Return"}, window); // the box that says the first disc is made
+    }
+    EXPECT_FALSE(FileExists(TestPath("after.iso")));
+}
+
 // The switch of a line is carried out before its -clear, wherever that stands: refused, it leaves the user's tracks
 // where a -clear would have removed them, and nothing is burned. Nor does a -clear stay done when the user refuses
 // the burn that follows it.

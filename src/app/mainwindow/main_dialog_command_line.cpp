@@ -367,7 +367,8 @@ bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath, 
         if (outcome.Is(BurnError::Cancelled) && GetJobInterruption() == 0 && cancelled && !m_messages.HasRefusal())
             m_messages.Log(FormatString("%s was cancelled.", job));
         m_jobWorked = m_jobWorked || !outcome.Failed();
-        return !outcome.Failed();
+        // Backed out of, a question ends the line also where its job went well, as Cancel between two copies does.
+        return !outcome.Failed() && !m_messages.HasRefusal();
     };
     return run(line.erase, "The erase",
                [&](DiscJobs& jobs) { return jobs.EraseDisc(true, line.HasJobAfterErase()); }) &&
