@@ -3,6 +3,7 @@
 #include "base/file.h"
 #include "base/format.h"
 #include "base/interruption.h"
+#include "codec/container_ends.h"
 #include "codec/iso_media_edits.h"
 
 #include <algorithm>
@@ -119,6 +120,21 @@ const char* AllowedInputFormats()
         return names;
     }();
     return allowed.c_str();
+}
+
+// FFmpeg takes the counts of frames in the headers of a streamed AVI file, which are its writer's placeholders, for
+// the lengths of its streams. The file states none.
+void ForgetPlaceholderLengths(AVFormatContext& input, const std::string& path)
+{
+    if (std::string_view(input.iformat->name) != "avi")
+        return;
+    if (LBufferedFileReader file(path); !IsStreamedAvi(file))
+        return;
+    for (AVStream* stream : std::span(input.streams, input.nb_streams)) {
+        stream->duration = AV_NOPTS_VALUE;
+        stream->nb_frames = 0;
+    }
+    input.duration = AV_NOPTS_VALUE;
 }
 
 void LimitReading(AVFormatContext& input, int64_t bytes)
@@ -264,6 +280,7 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, u
     if (avformat_find_stream_info(opened, nullptr) < 0 || ShouldInputStop(opened->interrupt_callback.opaque))
         return nullptr;
     LimitReading(*opened, INT64_MAX);
+    ForgetPlaceholderLengths(*opened, path);
     return context;
 }
 
