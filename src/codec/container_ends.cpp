@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <optional>
 #include <string_view>
 
@@ -141,6 +142,99 @@ bool AreBoxesUnfinished(LBufferedFileReader& file, int64_t from, int64_t to)
 bool AreBoxesUnfinished(LBufferedFileReader& file)
 {
     return AreBoxesUnfinished(file, 0, int64_t(file.Size()));
+}
+
+namespace {
+
+constexpr int64_t kChunkHeader = 8;
+constexpr int64_t kListHeader = 12;
+
+// A list counts its own type, so it is never smaller than that; no chunk fills the 4 GB that its size could count.
+bool IsPlaceholderSize(uint32_t size, bool isList)
+{
+    return size == UINT32_MAX || (isList && size < kListHeader - kChunkHeader);
+}
+
+struct RiffWalk {
+    bool sizeUnknown = false; // of the first RIFF chunk, or of a chunk in it
+    bool reachesPastEnd = false;
+};
+
+// The chunks of the first RIFF chunk, to its end, or to that of the file where its size is unknown, and up to the
+// first chunk whose size is unknown, as the list of the media of a stream. Nothing where it is no AVI.
+std::optional<RiffWalk> WalkFirstRiff(LBufferedFileReader& file)
+{
+    const auto size = int64_t(file.Size());
+    const LByteBuffer header = file.ReadBytesAt(0, kListHeader);
+    ByteReader in(header);
+    const std::string_view id = AsText(in.Bytes(4));
+    const uint32_t riffSize = in.U32Le();
+    if (AsText(in.Bytes(4)) != "AVI " || !in.Ok() || id != "RIFF")
+        return std::nullopt;
+    RiffWalk walk{.sizeUnknown = IsPlaceholderSize(riffSize, true)};
+    const int64_t end = walk.sizeUnknown ? size : std::min(size, kChunkHeader + int64_t(riffSize));
+    for (int64_t at = kListHeader; end - at >= kChunkHeader;) {
+        const LByteBuffer bytes = file.ReadBytesAt(uint64_t(at), kChunkHeader);
+        ByteReader chunk(bytes);
+        const bool isList = AsText(chunk.Bytes(4)) == "LIST";
+        const uint32_t chunkSize = chunk.U32Le();
+        if (!chunk.Ok())
+            break;
+        if (IsPlaceholderSize(chunkSize, isList)) {
+            walk.sizeUnknown = true;
+            break;
+        }
+        at += kChunkHeader + int64_t(chunkSize);
+        if (at > size) {
+            walk.reachesPastEnd = true;
+            break;
+        }
+        at += int64_t(chunkSize & 1);
+    }
+    return walk;
+}
+
+// A chunk of media is named by the number of its stream and two letters of its kind, as "00dc" or "01wb".
+bool ReachesPastEnd(LBufferedFileReader& file, int64_t dataAt)
+{
+    const int64_t chunkAt = dataAt - kChunkHeader;
+    if (chunkAt < kListHeader)
+        return false;
+    const LByteBuffer bytes = file.ReadBytesAt(uint64_t(chunkAt), kChunkHeader);
+    ByteReader in(bytes);
+    const ByteSpan id = in.Bytes(4);
+    const uint32_t chunkSize = in.U32Le();
+    const auto isNameLetter = [](uint8_t letter) { return std::isalnum(letter) != 0; };
+    return in.Ok() && std::ranges::all_of(id, isNameLetter) &&
+           chunkAt + kChunkHeader + int64_t(chunkSize) > int64_t(file.Size());
+}
+
+} // namespace
+
+bool IsStreamedAvi(LBufferedFileReader& file)
+{
+    const std::optional<RiffWalk> walk = WalkFirstRiff(file);
+    return walk && walk->sizeUnknown;
+}
+
+bool AreRiffChunksUnfinished(LBufferedFileReader& file, int64_t lastDataAt)
+{
+    if (const std::optional<RiffWalk> walk = WalkFirstRiff(file); walk && walk->sizeUnknown)
+        return walk->reachesPastEnd || ReachesPastEnd(file, lastDataAt);
+    const auto size = int64_t(file.Size());
+    for (int64_t at = 0; size - at >= kChunkHeader;) {
+        const LByteBuffer bytes = file.ReadBytesAt(uint64_t(at), kChunkHeader);
+        ByteReader in(bytes);
+        if (AsText(in.Bytes(4)) != "RIFF")
+            return false;
+        const uint32_t chunkSize = in.U32Le();
+        if (!in.Ok() || IsPlaceholderSize(chunkSize, true))
+            return false;
+        if (chunkSize > uint64_t(size - at - kChunkHeader))
+            return true;
+        at += kChunkHeader + int64_t(chunkSize) + int64_t(chunkSize & 1);
+    }
+    return false;
 }
 
 } // namespace tolvane

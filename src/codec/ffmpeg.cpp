@@ -3,6 +3,7 @@
 #include "base/file.h"
 #include "base/format.h"
 #include "base/interruption.h"
+#include "codec/container_ends.h"
 #include "codec/iso_media_edits.h"
 
 #include <algorithm>
@@ -103,8 +104,22 @@ int OpenRegularFileForInput(AVFormatContext* input, AVIOContext** io, const char
 
 // Lists of files and streams in parts, which open the files that they name: the list of files and the subtitles
 // beside an index past the opening above, and playlists as deep as they name each other, a playlist itself again and
-// again.
-constexpr std::string_view kFormatsThatNameFiles[] = {"concat", "dash", "hls", "imf", "vobsub"};
+// again. Each with what the user knows it as.
+struct FormatThatNamesFiles {
+    std::string_view demuxer;
+    std::string_view description;
+};
+constexpr FormatThatNamesFiles kFormatsThatNameFiles[] = {{"concat", "an FFmpeg concat list"},
+                                                          {"dash", "a DASH manifest"},
+                                                          {"hls", "an HLS playlist"},
+                                                          {"imf", "an IMF composition playlist"},
+                                                          {"vobsub", "a VobSub subtitle index"}};
+
+const FormatThatNamesFiles* FindFormatThatNamesFiles(std::string_view demuxer)
+{
+    const auto found = std::ranges::find(kFormatsThatNameFiles, demuxer, &FormatThatNamesFiles::demuxer);
+    return found != std::end(kFormatsThatNameFiles) ? &*found : nullptr;
+}
 
 // Every demuxer but those: a source is one file.
 const char* AllowedInputFormats()
@@ -113,12 +128,27 @@ const char* AllowedInputFormats()
         std::string names;
         void* state = nullptr;
         while (const AVInputFormat* format = av_demuxer_iterate(&state)) {
-            if (std::ranges::find(kFormatsThatNameFiles, format->name) == std::end(kFormatsThatNameFiles))
+            if (!FindFormatThatNamesFiles(format->name))
                 names.append(names.empty() ? "" : ",").append(format->name);
         }
         return names;
     }();
     return allowed.c_str();
+}
+
+// FFmpeg takes the counts of frames in the headers of a streamed AVI file, which are its writer's placeholders, for
+// the lengths of its streams. The file states none.
+void ForgetPlaceholderLengths(AVFormatContext& input, const std::string& path)
+{
+    if (std::string_view(input.iformat->name) != "avi")
+        return;
+    if (LBufferedFileReader file(path); !IsStreamedAvi(file))
+        return;
+    for (AVStream* stream : std::span(input.streams, input.nb_streams)) {
+        stream->duration = AV_NOPTS_VALUE;
+        stream->nb_frames = 0;
+    }
+    input.duration = AV_NOPTS_VALUE;
 }
 
 void LimitReading(AVFormatContext& input, int64_t bytes)
@@ -264,7 +294,32 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, u
     if (avformat_find_stream_info(opened, nullptr) < 0 || ShouldInputStop(opened->interrupt_callback.opaque))
         return nullptr;
     LimitReading(*opened, INT64_MAX);
+    ForgetPlaceholderLengths(*opened, path);
     return context;
+}
+
+// As FFmpeg's opening probes a file: from a small start, twice as much each time, until a format is sure enough, or
+// the most that is read has been looked at.
+std::optional<std::string_view> DescribeFileThatNamesFiles(const std::string& path)
+{
+    InitFFmpeg();
+    constexpr size_t kFirstProbe = 2048, kLastProbe = size_t{1} << 20;
+    LBufferedFileReader file(path);
+    const LByteBuffer start = file.ReadBytes(kLastProbe);
+    LByteBuffer probe;
+    for (size_t size = std::min(kFirstProbe, start.size()); size > 0; size = std::min(size * 2, start.size())) {
+        probe.assign(start.begin(), start.begin() + std::ptrdiff_t(size));
+        probe.resize(size + AVPROBE_PADDING_SIZE);
+        const AVProbeData data{.filename = path.c_str(), .buf = probe.data(), .buf_size = int(size)};
+        int leastScore = size < start.size() ? AVPROBE_SCORE_RETRY : 0;
+        if (const AVInputFormat* format = av_probe_input_format2(&data, 1, &leastScore)) {
+            const FormatThatNamesFiles* named = FindFormatThatNamesFiles(format->name);
+            return named ? std::optional(named->description) : std::nullopt;
+        }
+        if (size == start.size())
+            break;
+    }
+    return std::nullopt;
 }
 
 void ToMediaPacket(const AVPacket& from, AVRational timeBase, LMediaPacket& to)

@@ -9,8 +9,10 @@
 #include "base/task_context.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -117,6 +119,10 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName = 
                               bool ignoreEditLists = false);
 
 inline constexpr int64_t kMostProbingBytes = int64_t{64} << 20;
+
+// What a file is, in words that follow "The file ... is", where FFmpeg takes it for a list, a playlist or an index
+// that names other files: an input opens none of those, for a source is one file. Nothing for any other file.
+std::optional<std::string_view> DescribeFileThatNamesFiles(const std::string& path);
 
 // While it lives, the inputs of OpenLocalInput that are read on this thread also stop when the task is cancelled.
 // Scopes nest; the innermost one counts.

@@ -514,6 +514,28 @@ TEST(OpenAudio, TellsHowMuchSoundALossyFileLostToDamage)
     }
 }
 
+// An AVI streamed to a pipe keeps its writer's placeholders for its counts of frames, with pictures or without: its
+// sound is as long as its packets, and none of it is lost.
+TEST(OpenAudio, AnAviStreamedToAPipeLosesNoSound)
+{
+    const LStringList sound = {"-f", "lavfi", "-i", "sine=r=44100:d=5"};
+    const LStringList pictures = {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=5", "-c:v", "mpeg4"};
+    for (const bool withPictures : {true, false}) {
+        LStringList command = {"ffmpeg", "-v", "error"};
+        command.insert(command.end(), sound.begin(), sound.end());
+        if (withPictures)
+            command.insert(command.end(), pictures.begin(), pictures.end());
+        command.insert(command.end(), {"-c:a", "libmp3lame", "-f", "avi", "pipe:1"});
+        const std::string path = WriteTestFile(withPictures ? "film.avi" : "sound.avi", RunTool(command));
+        SCOPED_TRACE(path);
+        const LSoundSource source = Open(path);
+        int64_t lostMs = -1;
+        ASSERT_TRUE(source.IsUsable() && source->Query(SoundQuery::LostMilliseconds, lostMs));
+        EXPECT_EQ(lostMs, 0);
+        EXPECT_NEAR(double(source->GetLength()) / source->GetSampleRate(), 5, 0.1);
+    }
+}
+
 // The header of an uncompressed file of CD sound that states so many bytes of samples, which follow it.
 LByteBuffer UncompressedHeader(std::string_view format, uint64_t statedBytes)
 {

@@ -11,13 +11,14 @@
 namespace tolvane::test {
 namespace {
 
-std::string Encode(std::string_view name, const ClipRecipe& recipe, const std::string& video, const std::string& sound)
+std::string Encode(std::string_view name, const ClipRecipe& recipe, const std::string& video, const std::string& sound,
+                   bool piped = false)
 {
     std::string inputs = "-f lavfi -i " + video;
     if (recipe.withSound)
         inputs += " -f lavfi -i " + sound;
-    RunFFmpeg(FormatString("%s %s %s", inputs, recipe.options, name));
-    return TestPath(name);
+    const std::string written = RunFFmpeg(FormatString("%s %s %s", inputs, recipe.options, piped ? "pipe:1" : name));
+    return piped ? WriteTestFile(name, written) : TestPath(name);
 }
 
 std::string PictureOptions(const ClipRecipe& recipe)
@@ -40,6 +41,12 @@ std::string MakeClip(std::string_view name, const ClipRecipe& recipe)
 {
     return Encode(name, recipe, "testsrc2=" + PictureOptions(recipe),
                   FormatString("sine=f=440:r=48000:d=%g", recipe.seconds));
+}
+
+std::string MakePipedClip(std::string_view name, const ClipRecipe& recipe)
+{
+    return Encode(name, recipe, "testsrc2=" + PictureOptions(recipe),
+                  FormatString("sine=f=440:r=48000:d=%g", recipe.seconds), true);
 }
 
 std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe)

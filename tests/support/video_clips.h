@@ -20,6 +20,8 @@ struct ClipRecipe {
 
 // These return the path. A moving test pattern, with a tone at 48 kHz.
 std::string MakeClip(std::string_view name, const ClipRecipe& recipe = {});
+// The same, streamed to a pipe by a writer that cannot go back to its headers. The options name the container (-f).
+std::string MakePipedClip(std::string_view name, const ClipRecipe& recipe);
 // A clip with its index in front, of which only the first half is left, as of a download that broke off.
 std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe);
 // The same, but as a download client leaves it: its stated size, with zeros after the first `keptBytes` of the media

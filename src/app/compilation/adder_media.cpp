@@ -8,6 +8,7 @@
 #include "base/path.h"
 #include "burn/compilation_type.h"
 #include "burn/device/cd_format.h"
+#include "codec/ffmpeg.h"
 #include "gui/core/drag_drop.h"
 #include "video/input/open_media.h"
 #include "video/input/video_index.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::string_view kDoNotTellAgain = "Do not tell me this again";
 constexpr std::string_view kUnsupportedFile = "Unsupported file for this disk type";
+constexpr std::string_view kTrackSound = "the sound of a track";
 
 // Many programs tag every file that they make with their own name, so a file may have tags but no title.
 void ReadTags(const std::string& path, LAudioCDTrack& track)
@@ -53,6 +55,17 @@ void MeasureTrack(TrackItem& item)
         item.durationMs = std::max(probedMs, kShortestTrackMs);
         item.track.lengthOverride = MillisecondsToFrames(item.durationMs, kCdSampleRate);
     }
+}
+
+// A list, a playlist or an index names the files that hold the media, and is refused as what it is: no codec is
+// missing for it. `what` is what a source must hold itself.
+std::optional<std::string> DescribeListOfFiles(const Messages& messages, const std::string& path, std::string_view what)
+{
+    const std::optional<std::string_view> kind = DescribeFileThatNamesFiles(path);
+    if (!kind)
+        return std::nullopt;
+    return FormatString("The file %s is %s, which names other files: %s reads %s from one file that holds it itself.",
+                        messages.Name(path), *kind, kProductTitle, what);
 }
 
 } // namespace
@@ -102,7 +115,8 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
             if (m_messages.IsQuiet())
                 Skip(path, "cannot be converted to MP3");
             else
-                m_messages.ShowError(FormatString("Unable to convert %s to MP3", m_messages.Name(path)),
+                m_messages.ShowError(DescribeListOfFiles(m_messages, path, kTrackSound)
+                                         .value_or(FormatString("Unable to convert %s to MP3", m_messages.Name(path))),
                                      "Conversion error");
             return AddResult::Skipped;
         }
@@ -120,10 +134,12 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
         return AddResult::Skipped;
     }
     if (result == TaskResult::Failed)
-        return WarnAndSkip(FormatString(
-            "The file %s cannot be opened as an audio file. Either you are missing an audio codec on your system, the "
-            "file is copyright (DRM) protected, or the file is of a type unsupported by Tolvane Disc Burning.",
-            m_messages.Name(path)));
+        return WarnAndSkip(DescribeListOfFiles(m_messages, path, kTrackSound)
+                               .value_or(FormatString("The file %s cannot be opened as an audio file. Either you are "
+                                                      "missing an audio codec on your system, the file is copyright "
+                                                      "(DRM) protected, or the file is of a type unsupported by "
+                                                      "Tolvane Disc Burning.",
+                                                      m_messages.Name(path))));
 
     item.name = GetFileTitle(path);
     item.path = path;
@@ -153,8 +169,10 @@ AddResult Adder::AddVideoFile(LTaskContext& task, const std::string& path)
             return RefuseDamaged(path, "the index of its pictures cannot be read");
     }
     if (durationMs <= 0)
-        return WarnAndSkip(FormatString("This does not appear to be a valid video file: %s", m_messages.Name(path)),
-                           "Adding Video File");
+        return WarnAndSkip(
+            DescribeListOfFiles(m_messages, path, "a video")
+                .value_or(FormatString("This does not appear to be a valid video file: %s", m_messages.Name(path))),
+            "Adding Video File");
 
     m_compilation.AppendTitle(
         {.name = GetFileTitle(path), .path = path, .durationMs = durationMs, .chapters = MakeSingleChapter()});

@@ -200,6 +200,41 @@ TEST_F(Adding, UnreadableSoundIsSkippedOrEndsTheOperation)
     EXPECT_THAT(Entries(), ElementsAre("good"));
 }
 
+// A playlist, a manifest, a list or an index names other files, which a source never reads: it is told as what it is,
+// not as a file that needs a codec, under the title of the refusal of each kind of disc.
+TEST_F(Adding, AFileThatNamesOtherFilesIsToldAsWhatItIs)
+{
+    MakeTone("part.wav", 1);
+    const struct {
+        std::string name;
+        std::string content;
+        std::string kind;
+    } kFiles[] = {
+        {"live.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1.0,\npart.wav\n#EXT-X-ENDLIST\n", "an HLS playlist"},
+        {"stream.mpd",
+         "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+         "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\"><Period><AdaptationSet><Representation id=\"1\" "
+         "bandwidth=\"1000\"><BaseURL>part.wav</BaseURL></Representation></AdaptationSet></Period></MPD>\n",
+         "a DASH manifest"},
+        {"joined.ffconcat", "ffconcat version 1.0\nfile part.wav\n", "an FFmpeg concat list"},
+        {"subtitles.idx", "# VobSub index file, v7 (do not modify this line!)\nsize: 720x480\nid: en, index: 0\n",
+         "a VobSub subtitle index"},
+    };
+    const std::pair<CompilationType, std::string> kDiscs[] = {
+        {AudioCd, "Tolvane Disc Burning"}, {Mp3Cd, "Conversion error"}, {VideoDvd, "Adding Video File"}};
+    for (const auto& [type, title] : kDiscs) {
+        switcher.SwitchTo(type);
+        for (const auto& [name, content, kind] : kFiles) {
+            const std::string path = WriteTestFile(name, content);
+            messages.Expect(FormatString("%s\nThe file %s is %s, which names other files", title, path, kind),
+                            type == Mp3Cd ? "OK" : "Continue");
+            adder.AddFiles({path});
+            EXPECT_THAT(messages.lastText, Not(HasSubstr("codec"))) << name;
+        }
+        EXPECT_TRUE(compilation.IsEmpty()) << title;
+    }
+}
+
 // A damaged file is told as damaged, not as one that needs a codec, also after the user has asked to hear no more of
 // unreadable files, on an audio CD and on an MP3 disc, where a FLAC file is found damaged as it is converted.
 TEST_F(Adding, ADamagedFileIsToldAsDamaged)

@@ -585,6 +585,47 @@ TEST_F(DvdAuthoring, DamagedDownloadsFailByNameOrAreToldWhatTheyLost)
     }
 }
 
+// An AVI streamed to a pipe keeps its writer's placeholders for its sizes and its counts of frames, and is whole: it
+// burns as long as its pictures are. One that is cut short fails by name: written to a file and cut near its end or
+// in its middle, or streamed and cut within its last chunk.
+TEST_F(DvdAuthoring, AnAviStreamedToAPipeBurnsWholeAndACutOneFails)
+{
+    const ClipRecipe avi{.seconds = 5, .size = "320x240", .options = "-c:v mpeg4 -c:a libmp3lame -f avi"};
+    ClipRecipe silent = avi;
+    silent.withSound = false;
+    const std::string written = ReadText(MakeClip("written.avi", avi));
+    const std::string piped = ReadText(MakePipedClip("piped.avi", avi));
+    const auto cut = [](std::string_view name, std::string_view whole, size_t kept) {
+        return WriteTestFile(name, whole.substr(0, kept));
+    };
+    const struct {
+        std::string path;
+        bool whole;
+    } kFiles[] = {
+        {TestPath("piped.avi"), true},
+        {MakePipedClip("piped silent.avi", silent), true},
+        {cut("cut at the end.avi", written, written.size() * 999 / 1000), false},
+        {cut("cut in the middle.avi", written, written.size() / 2), false},
+        {cut("piped and cut.avi", piped, piped.size() - 100), false},
+    };
+    for (const auto& [path, whole] : kFiles) {
+        SCOPED_TRACE(path);
+        DeleteFile(image);
+        author.DeleteTitles();
+        task.errors.clear();
+        AddClip(1, path);
+        const TaskResult result = author.Author(task);
+        if (!whole) {
+            EXPECT_EQ(result, TaskResult::Failed);
+            EXPECT_THAT(task.errors, Contains(HasSubstr(path + ": the file ends before its video does")));
+            continue;
+        }
+        ASSERT_EQ(result, TaskResult::Done) << testing::PrintToString(task.errors);
+        EXPECT_THAT(author.notes, testing::IsEmpty());
+        EXPECT_THAT(RunTool({"lsdvd", image}), HasSubstr("Title: 01, Length: 00:00:05.0"));
+    }
+}
+
 // A last picture stays while its sound goes on, as long whichever container holds the two: one that stands for long
 // in a slide show, and the last of pictures that end before their sound.
 TEST_F(DvdAuthoring, ALastPictureStaysWhileItsSoundGoesOnInEveryContainer)

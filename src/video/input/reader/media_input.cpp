@@ -128,28 +128,6 @@ bool EndsInZerosPastPacket(LBufferedFileReader& file, int64_t packetAt, int64_t 
     return zerosFrom <= packetEnd + kLongestPacketHeader && !IsDeclaredPadding(file, zerosFrom);
 }
 
-// Whether the RIFF chunks of an AVI file, the first and those of OpenDML that follow it, reach past its end. The index
-// ends the first, so a file that lacks only the end of its index is cut too. A writer that could not go back leaves
-// the size unknown, as all ones or zero.
-bool AreRiffChunksUnfinished(LBufferedFileReader& file)
-{
-    constexpr int64_t kHeader = 8;
-    const auto size = int64_t(file.Size());
-    for (int64_t at = 0; size - at >= kHeader;) {
-        const LByteBuffer bytes = file.ReadBytesAt(uint64_t(at), kHeader);
-        ByteReader in(bytes);
-        if (AsText(in.Bytes(4)) != "RIFF")
-            return false;
-        const uint32_t chunkSize = in.U32Le();
-        if (!in.Ok() || chunkSize == 0 || chunkSize == UINT32_MAX)
-            return false;
-        if (chunkSize > uint64_t(size - at - kHeader))
-            return true;
-        at += kHeader + int64_t(chunkSize) + int64_t(chunkSize & 1);
-    }
-    return false;
-}
-
 } // namespace
 
 std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool ignoreEditLists)
@@ -274,7 +252,7 @@ bool MediaInput::IsUnfinished()
     if (m_readsByIndex)
         m_isUnfinished = AreBoxesUnfinished(bytes);
     else if ((IsContainer(*m_file, "matroska") && IsMatroskaUnfinished(bytes)) ||
-             (IsContainer(*m_file, "avi") && AreRiffChunksUnfinished(bytes)))
+             (IsContainer(*m_file, "avi") && AreRiffChunksUnfinished(bytes, m_lastPacketAt)))
         m_isUnfinished = true;
     else if (std::string_view(m_file->iformat->name) == "mpegts")
         m_isUnfinished = m_lastPacketAt >= 0 && EndsInZerosAfter(bytes, m_lastPacketAt, kLongestTransportZeros);
