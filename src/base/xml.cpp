@@ -99,13 +99,13 @@ void WriteElement(XmlOutput& output, const LXmlNode& node, int level, std::span<
         AppendEscaped(out, value);
         out += '"';
     }
-    if (node.text.empty() && node.children.empty() && node.omitted.empty() && replacements.empty()) {
+    if (node.text.empty() && node.children.empty() && node.Omitted().empty() && replacements.empty()) {
         out.append("/>").append(lineEnd);
         return;
     }
     out += '>';
     AppendEscaped(out, node.text);
-    if (!node.children.empty() || !node.omitted.empty() || !replacements.empty()) {
+    if (!node.children.empty() || !node.Omitted().empty() || !replacements.empty()) {
         out += lineEnd;
         const int childLevel = level >= 0 ? level + 1 : level;
         std::vector<bool> isWritten(replacements.size());
@@ -123,7 +123,7 @@ void WriteElement(XmlOutput& output, const LXmlNode& node, int level, std::span<
                 WriteElement(output, replacements[index], childLevel);
         }
         const std::string childIndent = level >= 0 ? indent + '\t' : indent;
-        for (const auto& [name, count] : node.omitted) {
+        for (const auto& [name, count] : node.Omitted()) {
             out += childIndent;
             for (size_t each = 0; each < count; ++each)
                 out.append("<").append(name.view()).append("/>");
@@ -242,7 +242,7 @@ private:
         }
         if (limit != m_limits.end() && m_kept.back()[size_t(limit - m_limits.begin())]++ >= limit->most) {
             ++m_skipped;
-            ++m_open.back()->omitted[name];
+            ++m_open.back()->children.omitted()[name];
             return;
         }
         LXmlNode& node = m_open.back()->children.emplace_back(LXmlNode{.name = Intern(name)});
@@ -365,8 +365,8 @@ std::vector<const LXmlNode*> LXmlNode::Children(std::string_view childName) cons
 
 size_t LXmlNode::CountChildren(std::string_view childName) const
 {
-    const auto past = omitted.find(childName);
-    size_t count = past == omitted.end() ? 0 : past->second;
+    const auto past = Omitted().find(childName);
+    size_t count = past == Omitted().end() ? 0 : past->second;
     for (const LXmlNode& child : children)
         count += child.name == childName;
     return count;

@@ -220,15 +220,17 @@ private:
 
 // The children of an element, in order: one pointer, and none of the heap while there are none. They lie in a chain
 // of blocks that never move once made, so that adding one leaves references to the others valid; each block is as
-// large as all before it, up to a bound, so that a great many children take little more than their own size.
+// large as all before it, up to a bound, so that a great many children take little more than their own size. Beside
+// them are counted, by name, the children that a limit read over, which only the first block has room for.
 template <typename Node>
 class XmlChildren {
     struct Block {
         Block* next = nullptr;
         Block* last = nullptr; // of the chain, kept by its first block
-        uint32_t size = 0;
+        uint32_t size = 0;     // only the first block can be empty, where it holds only the omitted
         uint32_t capacity = 0;
-        size_t count = 0; // in the chain, kept by its first block
+        size_t count = 0;         // in the chain, kept by its first block
+        XmlMap<size_t> omitted{}; // kept by its first block
 
         Node* Items() { return reinterpret_cast<Node*>(this + 1); }
     };
@@ -272,6 +274,8 @@ public:
         try {
             for (const Node& child : other)
                 Add(other.size(), child);
+            if (!other.omitted().empty())
+                omitted() = other.omitted();
         } catch (...) {
             clear();
             throw;
@@ -285,11 +289,11 @@ public:
     }
     ~XmlChildren() { clear(); }
 
-    bool empty() const noexcept { return !m_first; }
+    bool empty() const noexcept { return size() == 0; }
     size_t size() const noexcept { return m_first ? m_first->count : 0; }
-    iterator begin() noexcept { return iterator(m_first); }
+    iterator begin() noexcept { return iterator(First()); }
     iterator end() noexcept { return {}; }
-    const_iterator begin() const noexcept { return const_iterator(m_first); }
+    const_iterator begin() const noexcept { return const_iterator(First()); }
     const_iterator end() const noexcept { return {}; }
     Node& front() { return *begin(); }
     const Node& front() const { return *begin(); }
@@ -301,6 +305,20 @@ public:
     Node& emplace_back(Arguments&&... arguments)
     {
         return Add(std::clamp<size_t>(size(), kFewestInBlock, kMostInBlock), std::forward<Arguments>(arguments)...);
+    }
+
+    const XmlMap<size_t>& omitted() const noexcept
+    {
+        static const XmlMap<size_t> kNone;
+        return m_first ? m_first->omitted : kNone;
+    }
+    XmlMap<size_t>& omitted()
+    {
+        if (!m_first) {
+            m_first = Allocate(kFewestInBlock);
+            m_first->last = m_first;
+        }
+        return m_first->omitted;
     }
 
     // Lets go of the room that adding left unused. References to the last children added may no longer be valid.
@@ -317,6 +335,7 @@ public:
         exact->size = last->size;
         if (last == m_first) {
             exact->count = m_first->count;
+            exact->omitted = std::move(m_first->omitted);
             m_first = exact;
         } else {
             Block* before = m_first;
@@ -325,6 +344,7 @@ public:
             before->next = exact;
         }
         m_first->last = exact;
+        last->~Block();
         ::operator delete(last);
     }
 
@@ -333,7 +353,10 @@ public:
         for (Block* block = m_first; block;) {
             for (uint32_t index = 0; index < block->size; ++index)
                 block->Items()[index].~Node();
-            ::operator delete(std::exchange(block, block->next));
+            Block* const next = block->next;
+            block->~Block();
+            ::operator delete(block);
+            block = next;
         }
         m_first = nullptr;
     }
@@ -341,6 +364,9 @@ public:
 private:
     static constexpr size_t kFewestInBlock = 4;
     static constexpr size_t kMostInBlock = 4096;
+
+    // The first block that holds children, since the very first may hold none.
+    Block* First() const noexcept { return m_first && m_first->size == 0 ? m_first->next : m_first; }
 
     static Block* Allocate(size_t capacity)
     {
@@ -365,6 +391,7 @@ private:
         try {
             child = new (block->Items()) Node(std::forward<Arguments>(arguments)...);
         } catch (...) {
+            block->~Block();
             ::operator delete(block);
             throw;
         }
@@ -387,9 +414,6 @@ struct LXmlNode {
     XmlMap<XmlString> attributes;
     XmlString text; // white space that only separates children is not kept
     XmlChildren<LXmlNode> children;
-    // By name, the children that a limit read over. Write keeps their number, as empty elements after the others, one
-    // line of them for each name, so that they take no more room than they took in the document.
-    XmlMap<size_t> omitted;
 
     // Refuses entity declarations and nesting deeper than any of our documents, so that no input can exhaust us.
     static XmlParseResult Parse(std::string_view document, XmlKeep keep = {});
@@ -403,6 +427,9 @@ struct LXmlNode {
     std::vector<const LXmlNode*> Children(std::string_view childName) const;
     // Those of that name that the document had, also those that a limit read over.
     size_t CountChildren(std::string_view childName) const;
+    // By name, the children that a limit read over. Write keeps their number, as empty elements after the others, one
+    // line of them for each name, so that they take no more room than they took in the document.
+    const XmlMap<size_t>& Omitted() const { return children.omitted(); }
 
     // Its own text, else its first child's.
     std::string_view GetText() const;

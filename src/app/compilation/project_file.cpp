@@ -193,18 +193,23 @@ private:
 
     void ReadRows(const LXmlNode* list, std::string_view elementName, RowReader read)
     {
-        if (!list)
+        if (!list || !HasRoomFor(list->CountChildren(elementName)))
             return;
-        const std::vector<const LXmlNode*> elements = list->Children(elementName);
-        if (!HasRoomFor(elements.size()))
-            return;
+        // Of a list that may name millions, neither the rows nor their paths are copied: only the files that are
+        // there can be converted ahead, and only an MP3 disc converts them.
         LStringList paths;
-        for (const LXmlNode* element : elements)
-            paths.push_back(element->GetAttribute("file"));
+        for (const LXmlNode& element : list->children) {
+            if (element.name == elementName && IsMp3Disc(m_compilation.Type())) {
+                if (std::string path = element.GetAttribute("file"); IsRegularFile(path))
+                    paths.push_back(std::move(path));
+            }
+        }
         const ConversionsAhead ahead(m_adder, paths, m_compilation.Type());
-        for (const LXmlNode* element : elements) {
-            const std::string path = element->GetAttribute("file");
-            if (!Count(IsRegularFile(path) ? (this->*read)(*element, path) : AddResult::Skipped, path))
+        for (const LXmlNode& element : list->children) {
+            if (element.name != elementName)
+                continue;
+            const std::string path = element.GetAttribute("file");
+            if (!Count(IsRegularFile(path) ? (this->*read)(element, path) : AddResult::Skipped, path))
                 return;
         }
     }

@@ -228,7 +228,7 @@ TemplateOutcome BuildMenuPages(const MenuTemplate& source, LMovieManager& manage
             startTitle = builder.GetOwnerTitle();
     }
     // Past what all the disc's menus can hold, a menu is not even read, so whose it would have been is not known.
-    if (const auto past = source.GetRoot().omitted.find("menu"); past != source.GetRoot().omitted.end())
+    if (const auto past = source.GetRoot().Omitted().find("menu"); past != source.GetRoot().Omitted().end())
         files.Note(FormatString("The menu template has %d menus more than the %d that the menus of a disc can hold, "
                                 "so they are left out.",
                                 past->second, source.GetRoot().Children("menu").size()));

@@ -303,6 +303,25 @@ TEST_F(Project, AFloodOfWhatItsReadersUseIsHeldInAFewTimesItsBytes)
     }));
 }
 
+// A list of tracks is read where it lies in the tree: neither its rows nor their paths are copied, whatever the disc.
+TEST_F(Project, AListOfTracksIsReadWithoutACopyOfIt)
+{
+    const std::string tracks =
+        "<TrackList>" + ReplaceAll(std::string(2'000'000, '.'), ".", "<Audiotrack/>") + "</TrackList>";
+    const std::string path =
+        WriteTestFile("tracks.tvp", FormatString(R"(<TolvaneProject type="%s">%s</TolvaneProject>)", "0", tracks));
+    const std::string mp3 =
+        WriteTestFile("mp3.tvp", FormatString(R"(<TolvaneProject type="%s">%s</TolvaneProject>)", "25", tracks));
+    for (const std::string& project : {path, mp3}) {
+        SCOPED_TRACE(project);
+        // The tree takes 80 MB of it, a copy of its rows and paths as much again.
+        EXPECT_TRUE(PassesWithRoom(uint64_t{128} << 20, [&] {
+            messages.Expect("none of the referenced files were found");
+            return projects.OpenProject(project) && compilation.IsEmpty();
+        }));
+    }
+}
+
 // A script hears of each file that a project leaves out, up to a few: the others are counted.
 TEST_F(Project, NamesTheFirstFilesThatItLeavesOutAndCountsTheOthers)
 {
