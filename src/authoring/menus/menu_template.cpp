@@ -139,12 +139,16 @@ std::string MenuTemplate::FindBackgroundFile(std::string_view path) const
     return FindFile(InTemplateFolder(path));
 }
 
-std::string MenuTemplate::DescribeUnusableBackground(std::string_view path) const
+std::string MenuTemplate::NameUnusableBackground(std::string_view path) const
 {
     // The user's own picture is named where it is, not where it was looked for instead.
     const bool isUsers = path.starts_with('/') && FileExists(std::string(path));
-    const std::string named =
-        isUsers ? std::string(path) : NameUnusableFile(InTemplateFolder(path), FindBackgroundFile(path));
+    return isUsers ? std::string(path) : NameUnusableFile(InTemplateFolder(path), FindBackgroundFile(path));
+}
+
+std::string MenuTemplate::DescribeUnusableBackground(std::string_view path) const
+{
+    const std::string named = NameUnusableBackground(path);
     return FormatString("its background %s %s", EscapeName(named), DescribeUnreadablePicture(named));
 }
 

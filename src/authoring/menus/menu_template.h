@@ -106,6 +106,8 @@ public:
     std::string FindBackgroundFile(std::string_view path) const;
     // Why the background of that path cannot be shown: "its background /a/b.png cannot be found".
     std::string DescribeUnusableBackground(std::string_view path) const;
+    // The file that it names: as NameUnusableFile names it, or the user's own picture where it is.
+    std::string NameUnusableBackground(std::string_view path) const;
     // The file to name where the template's file `named`, found at `path`, cannot be used. A working copy holds
     // copies of its template's files and leaves out those that a template may not hold: the file is named where the
     // user keeps it, in the template that the copy was made from.
