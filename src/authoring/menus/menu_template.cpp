@@ -85,6 +85,13 @@ TemplateOutcome TemplateOutcome::Failure(std::string problem)
     return outcome;
 }
 
+bool IsTemplateFolder(const std::string& folder)
+{
+    const std::optional<LXmlNode> root =
+        LoadXmlFile(PathCombine(folder, kTemplateFileName), {.onlyLimited = true}).root;
+    return root && root->name == "template";
+}
+
 bool MenuTemplate::Load(std::string folder)
 {
     m_folder = std::move(folder);

@@ -42,6 +42,9 @@ inline constexpr XmlChildLimit kTemplateElements[] = {
 };
 inline constexpr XmlKeep kTemplateReading{.limits = kTemplateElements, .onlyLimited = true};
 
+// Whether the folder holds a template, which is told without reading more of it than its outermost element.
+bool IsTemplateFolder(const std::string& folder);
+
 // A regular file of at most kLargestTemplateFileBytes.
 bool IsTemplateFileSized(const std::string& path);
 // Why a file is not: "cannot be found", "is not a regular file" or "is larger than ...". Empty when it is.
