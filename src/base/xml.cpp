@@ -425,7 +425,7 @@ XmlParseResult LoadXmlFile(const std::string& path, XmlKeep keep)
 {
     // A tree takes many times the bytes of its file, unless limits keep it to what its reader uses: then mostly the
     // file itself is held.
-    const uint64_t bytesPerFileByte = keep.limits.empty() ? 20 : 2;
+    const uint64_t bytesPerFileByte = keep.limits.empty() && !keep.onlyLimited ? 20 : 2;
 
     // Any other reason, such as a loop of links, is told by the opening.
     if (!FileExists(path) && (errno == ENOENT || errno == ENOTDIR))

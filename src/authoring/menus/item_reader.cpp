@@ -213,12 +213,14 @@ std::shared_ptr<const LImageBuffer> TemplateFiles::GetPicture(std::string_view f
         if (kept == read.GetSize())
             *picture = std::move(read);
         else if (!ResizeImage(read, *picture, kept.width, kept.height, false, ResizeFilter::Linear))
-            Fail(FormatString("its picture %s is too large to hold in memory", EscapeName(path)));
+            Fail(FormatString("its picture %s is too large to hold in memory",
+                              EscapeName(m_source.NameUnusableFile(file, path))));
         entry->second = std::move(picture);
         m_unusablePictures.erase(std::string(file));
     } else if (request.tooLarge) {
         // Not damage: the menu would be made without a picture that its maker sees in it.
-        Fail(FormatString("its picture %s is too large to hold in memory", EscapeName(path)));
+        Fail(FormatString("its picture %s is too large to hold in memory",
+                          EscapeName(m_source.NameUnusableFile(file, path))));
     } else {
         const std::string named = m_source.NameUnusableFile(file, path);
         Note(FormatString("The picture %s of the menu template %s, so its items are drawn without it.",
@@ -227,14 +229,16 @@ std::shared_ptr<const LImageBuffer> TemplateFiles::GetPicture(std::string_view f
     return entry->second;
 }
 
-std::shared_ptr<const MenuBackground> TemplateFiles::GetBackground(const std::string& path)
+std::shared_ptr<const MenuBackground> TemplateFiles::GetBackground(std::string_view file)
 {
+    const std::string path = m_source.FindBackgroundFile(file);
     const auto [entry, isNew] = m_backgrounds.try_emplace(path);
     bool tooLarge = false;
     if (isNew && IsTemplateFileSized(path))
         entry->second = MenuBackground::Open(path, &tooLarge);
     if (tooLarge)
-        Fail(FormatString("its background %s is too large to hold in memory", EscapeName(path)));
+        Fail(FormatString("its background %s is too large to hold in memory",
+                          EscapeName(m_source.NameUnusableBackground(file))));
     return entry->second;
 }
 

@@ -21,7 +21,8 @@ public:
 
     // At no more than the size that it is drawn at. Null, and said once, when the file cannot be shown.
     std::shared_ptr<const LImageBuffer> GetPicture(std::string_view file, LSize drawn);
-    std::shared_ptr<const MenuBackground> GetBackground(const std::string& path);
+    // Of the path that the template names.
+    std::shared_ptr<const MenuBackground> GetBackground(std::string_view file);
     // The font of a <label>; its file is registered once, and said once when it gives no font.
     LGuiFont GetFont(const LXmlNode& label);
     // The icon is shown beside the template, not on the disc, but it is one of the files that the template names.

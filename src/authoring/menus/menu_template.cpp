@@ -85,6 +85,13 @@ TemplateOutcome TemplateOutcome::Failure(std::string problem)
     return outcome;
 }
 
+bool IsTemplateFolder(const std::string& folder)
+{
+    const std::optional<LXmlNode> root =
+        LoadXmlFile(PathCombine(folder, kTemplateFileName), {.onlyLimited = true}).root;
+    return root && root->name == "template";
+}
+
 bool MenuTemplate::Load(std::string folder)
 {
     m_folder = std::move(folder);
@@ -139,12 +146,16 @@ std::string MenuTemplate::FindBackgroundFile(std::string_view path) const
     return FindFile(InTemplateFolder(path));
 }
 
-std::string MenuTemplate::DescribeUnusableBackground(std::string_view path) const
+std::string MenuTemplate::NameUnusableBackground(std::string_view path) const
 {
     // The user's own picture is named where it is, not where it was looked for instead.
     const bool isUsers = path.starts_with('/') && FileExists(std::string(path));
-    const std::string named =
-        isUsers ? std::string(path) : NameUnusableFile(InTemplateFolder(path), FindBackgroundFile(path));
+    return isUsers ? std::string(path) : NameUnusableFile(InTemplateFolder(path), FindBackgroundFile(path));
+}
+
+std::string MenuTemplate::DescribeUnusableBackground(std::string_view path) const
+{
+    const std::string named = NameUnusableBackground(path);
     return FormatString("its background %s %s", EscapeName(named), DescribeUnreadablePicture(named));
 }
 

@@ -42,6 +42,9 @@ inline constexpr XmlChildLimit kTemplateElements[] = {
 };
 inline constexpr XmlKeep kTemplateReading{.limits = kTemplateElements, .onlyLimited = true};
 
+// Whether the folder holds a template, which is told without reading more of it than its outermost element.
+bool IsTemplateFolder(const std::string& folder);
+
 // A regular file of at most kLargestTemplateFileBytes.
 bool IsTemplateFileSized(const std::string& path);
 // Why a file is not: "cannot be found", "is not a regular file" or "is larger than ...". Empty when it is.
@@ -106,6 +109,8 @@ public:
     std::string FindBackgroundFile(std::string_view path) const;
     // Why the background of that path cannot be shown: "its background /a/b.png cannot be found".
     std::string DescribeUnusableBackground(std::string_view path) const;
+    // The file that it names: as NameUnusableFile names it, or the user's own picture where it is.
+    std::string NameUnusableBackground(std::string_view path) const;
     // The file to name where the template's file `named`, found at `path`, cannot be used. A working copy holds
     // copies of its template's files and leaves out those that a template may not hold: the file is named where the
     // user keeps it, in the template that the copy was made from.

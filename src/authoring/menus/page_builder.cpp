@@ -107,7 +107,7 @@ private:
         const std::string file = background->GetAttribute("file");
         if (file.empty())
             return TemplateOutcome::Failure("one of its menus names no background picture");
-        std::shared_ptr<const MenuBackground> picture = m_files.GetBackground(m_source.FindBackgroundFile(file));
+        std::shared_ptr<const MenuBackground> picture = m_files.GetBackground(file);
         if (!picture)
             return TemplateOutcome::Failure(m_source.DescribeUnusableBackground(file));
         page.SetBackground(std::move(picture), ReadBackgroundMode(*background));

@@ -11,14 +11,17 @@ constexpr std::string_view kTemplatesItem = "templates";
 constexpr std::string_view kProjectElement = kProjectTemplateElements[0].name;
 
 // Anyone can have written a project, so its folder must be a template's. A project from another user or computer has
-// our own template of that name to go by.
+// our own template of that name to go by, the user's before an installed one, as the list of templates has them.
 std::optional<std::string> FindBaseFolder(const std::string& named)
 {
-    if (!named.empty() && MenuTemplate(named).IsLoaded())
+    if (!named.empty() && IsTemplateFolder(named))
         return named;
-    for (const MenuTemplate& own : LoadMenuTemplates()) {
-        if (GetFileName(own.GetFolder()) == GetFileName(named))
-            return own.GetFolder();
+    const std::string name = GetFileName(named);
+    if (name.empty() || name == "." || name == "..")
+        return std::nullopt;
+    for (const std::string& parent : {GetTemplatesFolder(), GetInstalledDataPath(kTemplatesItem)}) {
+        if (const std::string own = PathCombine(parent, name); IsTemplateFolder(own))
+            return own;
     }
     return std::nullopt;
 }

@@ -689,6 +689,34 @@ TEST(MenuTemplates, TravelInAProjectButOnlyFromTemplateFolders)
     EXPECT_FALSE(ReadProjectMenuTemplate(LXmlNode{}).unavailable);
 }
 
+// The folder that a project's template came from is only looked for: the template there is not read whole, nor is
+// every template when the folder is not here and one of that name is.
+TEST(MenuTemplates, TheFolderThatAProjectsTemplateNamesIsFoundWithoutReadingItsTemplate)
+{
+    const std::string folder = GetSharedDataPath("templates/large");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(Installed("gradient").GetFolder(), folder);
+    WriteTestFile(PathCombine(folder, "template.xml"), "<template><type>2</type><menu>" +
+                                                           ReplaceAll(std::string(4'000'000, '.'), ".", "<text/>") +
+                                                           "</menu></template>");
+    for (const std::string& named : {folder, std::string("/home/somebody-else/templates/large")}) {
+        SCOPED_TRACE(named);
+        LXmlNode project{.name = "Project"};
+        project.AddChild("MenuTemplate")
+            .children.push_back(*LXmlNode::Parse(FormatString("<template><type>2</type><BaseFolder>%s</BaseFolder>"
+                                                              "<menu><background file=\"./gradient.jpg\"/></menu>"
+                                                              "</template>",
+                                                              named))
+                                     .root);
+        // Its 4,000,000 texts would take more than twice the room.
+        EXPECT_TRUE(PassesWithRoom(uint64_t{64} << 20, [&] {
+            const ProjectMenu menu = ReadProjectMenuTemplate(project);
+            return menu.type == MenuType::PlayPage && !menu.unavailable &&
+                   FileExists(PathCombine(GetCurrentTemplateFolder(), "gradient.jpg"));
+        }));
+    }
+}
+
 // Anyone can have written a project: its template takes only its own files, and a picture of the user's.
 TEST(MenuTemplates, FromAProjectTakeNoOtherFileOfTheUser)
 {

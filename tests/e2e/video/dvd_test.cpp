@@ -187,27 +187,37 @@ TEST(VideoDvdRun, RefusesAMenuBackgroundByItsSizeBeforeCopyingOrReadingIt)
     EXPECT_LT(CountBytesBelow(GetHomeFolder()), uint64_t{16} << 20);
 }
 
-// Left out, the picture would leave a disc that is not what its menu shows.
+// Left out, the picture would leave a disc that is not what its menu shows. It is named where the user keeps it, in
+// the template that the working copy was made from.
 TEST(VideoDvdRun, FailsWhenAPictureOfItsMenuIsTooLargeToHold)
 {
     const std::string folder = GetSharedDataPath("templates/huge");
     ASSERT_TRUE(CreateFolderRecursive(folder));
     std::filesystem::copy(GetInstalledDataPath("templates/gradient"), folder);
-    std::filesystem::copy_file(WriteOneColourPng("huge.png", 30000), PathCombine(folder, "gradient_button.png"),
-                               std::filesystem::copy_options::overwrite_existing);
-    LXmlNode menu = *LoadXmlFile(PathCombine(folder, "template.xml")).root;
-    menu.AddChild("BaseFolder", folder);
-    const std::string project = WriteTestFile(
-        "film.tvp", FormatString(R"(<TolvaneProject type="1"><VideoList><Video name="One" file="%s"/></VideoList>)"
-                                 "<MenuTemplate>%s</MenuTemplate></TolvaneProject>",
-                                 MakeClip("a.mp4"), menu.Write(-1)));
-    const ProgramResult run = TryTool(WithinMemoryLimit(AndExit({"-drive", "v.iso", "-burn", "-load", project})));
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.errors, HasSubstr("The disc menu could not be built from its template, so nothing was written: its "
-                                      "picture "));
-    EXPECT_THAT(run.errors, HasSubstr("gradient_button.png is too large to hold in memory."));
-    EXPECT_THAT(run.errors, testing::Not(HasSubstr("cannot be read as a picture")));
-    EXPECT_FALSE(FileExists(TestPath("v.iso")));
+    const std::string huge = WriteOneColourPng("huge.png", 30000);
+    const std::string clip = MakeClip("a.mp4");
+    for (const char* picture : {"gradient_button.png", "gradient.jpg"}) {
+        SCOPED_TRACE(picture);
+        std::filesystem::copy(GetInstalledDataPath("templates/gradient"), folder,
+                              std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(huge, PathCombine(folder, picture),
+                                   std::filesystem::copy_options::overwrite_existing);
+        LXmlNode menu = *LoadXmlFile(PathCombine(folder, "template.xml")).root;
+        menu.AddChild("BaseFolder", folder);
+        const std::string project = WriteTestFile(
+            "film.tvp", FormatString(R"(<TolvaneProject type="1"><VideoList><Video name="One" file="%s"/></VideoList>)"
+                                     "<MenuTemplate>%s</MenuTemplate></TolvaneProject>",
+                                     clip, menu.Write(-1)));
+        const ProgramResult run = TryTool(WithinMemoryLimit(AndExit({"-drive", "v.iso", "-burn", "-load", project})));
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.errors,
+                    HasSubstr(FormatString("The disc menu could not be built from its template, so nothing "
+                                           "was written: its %s %s is too large to hold in memory.",
+                                           std::string_view(picture).ends_with(".png") ? "picture" : "background",
+                                           PathCombine(folder, picture))));
+        EXPECT_THAT(run.errors, testing::Not(HasSubstr("cannot be read as a picture")));
+        EXPECT_FALSE(FileExists(TestPath("v.iso")));
+    }
 }
 
 // A disc without the menu that its project has would look as if it were what was asked for.
