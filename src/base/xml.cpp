@@ -13,6 +13,7 @@
 #include <climits>
 #include <map>
 #include <new>
+#include <set>
 #include <stdexcept>
 
 #include <expat.h>
@@ -24,6 +25,10 @@ constexpr const char* kNoMemory = "there is not enough memory for the document";
 
 // A data project nests two elements for each folder of a path.
 constexpr size_t kMaxDepth = 1024;
+
+// Far more names of elements and attributes than any of our documents has. The parser keeps each name that it meets
+// for as long as it reads, so that a document of ever new names would take memory of many times its size.
+constexpr size_t kMostNames = 10'000;
 
 // A byte that XML cannot hold is written as this private-use character plus its value.
 constexpr char32_t kRawBytes = 0x10FE00;
@@ -230,6 +235,13 @@ private:
             Refuse("elements are nested too deeply");
             return;
         }
+        bool known = Meet(name);
+        for (const char** attribute = attributes; *attribute && known; attribute += 2)
+            known = Meet(*attribute);
+        if (!known) {
+            Refuse("the document names more kinds of elements and attributes than any document that is read here");
+            return;
+        }
         if (m_skipped > 0) {
             ++m_skipped;
             return;
@@ -253,6 +265,17 @@ private:
         m_open.push_back(&node);
         m_texts.emplace_back();
         m_kept.emplace_back(m_limits.size(), 0);
+    }
+
+    // False once the document has named too many.
+    bool Meet(std::string_view name)
+    {
+        if (m_met.contains(name))
+            return true;
+        if (m_met.size() == kMostNames)
+            return false;
+        m_met.emplace(name);
+        return true;
     }
 
     // The names that a document repeats are held once.
@@ -291,6 +314,7 @@ private:
     std::vector<LXmlNode*> m_open{&m_document};
     std::vector<std::string> m_texts{std::string()}; // of each open element, until it is closed
     std::map<std::string, XmlString, std::less<>> m_names;
+    std::set<std::string, std::less<>> m_met; // the names of elements and attributes, kept or not
     std::vector<std::vector<size_t>> m_kept{std::vector<size_t>(m_limits.size())}; // by limit, for each open element
     size_t m_skipped = 0;                                                          // open elements read over
     const char* m_refusal = nullptr;

@@ -483,6 +483,30 @@ TEST(Xml, HoldsTheElementsThatItKeepsInAFewTimesTheirBytes)
     }
 }
 
+// The parser holds every name that it meets while it reads: a document that names far more kinds of elements or
+// attributes than any of ours is refused before they cost memory of many times its size.
+TEST(Xml, RefusesADocumentOfEverNewNames)
+{
+    std::string attributes = "<a";
+    std::string elements = "<a>";
+    for (int each = 0; each < 1'000'000; ++each) {
+        attributes += FormatString(" name%d=\"\"", each);
+        elements += FormatString("<name%d/>", each);
+    }
+    attributes += "/>";
+    elements += "</a>";
+    for (const std::string* document : {&attributes, &elements}) {
+        EXPECT_TRUE(PassesWithRoom(uint64_t{150} << 20, [&] {
+            return LXmlNode::Parse(*document).error.ends_with(
+                "the document names more kinds of elements and attributes than any document that is read here");
+        }));
+    }
+    std::string named;
+    for (int each = 0; each < 4'999; ++each)
+        named += FormatString("<name%d value%d=\"\"/>", each, each);
+    EXPECT_TRUE(LXmlNode::Parse("<a>" + named + named + "</a>").root) << "9,999 names, each as often as need be";
+}
+
 TEST(Xml, WritesADocumentWithSomeChildrenReplacedAndTheMissingAdded)
 {
     const LXmlNode root = *LXmlNode::Parse(R"(<a><n k="v">old</n><m/><n>second</n></a>)").root;
