@@ -239,6 +239,59 @@ TEST_F(CommandLine, EachLaunchEndsWithTheOutcomeOfItsOwnLine)
     EXPECT_EQ(first.Status(), 0);
 }
 
+// A hidden instance ends with the outcome of its own line, also when a later launch or a signal ends it; the lines
+// that are handed to it later have statuses of their own. A script that goes on with "&&" must not take a failed
+// burn for one that worked.
+TEST_F(CommandLine, AHiddenInstanceEndsWithTheOutcomeOfItsOwnLineWhateverEndsIt)
+{
+    const std::string file = WriteTestFile("a.txt", "a");
+    const LStringList nothingToBurn = {"-hide", "-type", "datacd", "-drive", "none.iso", "-burn"};
+    const LStringList burned = {"-hide", "-type", "datacd", "-file", file, "-drive", "a.iso", "-burn"};
+    const struct {
+        std::string name;
+        LStringList line;
+        std::string_view outcome; // what the line says once it has run; none when it has written a.iso
+        LStringList later;        // a line handed over before the end
+        int signal;               // that ends it, or a later -exit
+        int status;
+    } cases[] = {
+        {"a failed burn, then -exit", nothingToBurn, "There are no files in the list to burn", {}, 0, 1},
+        {"a failed burn, then a line that works and -exit",
+         nothingToBurn,
+         "There are no files in the list to burn",
+         {"-hide", "-type", "datacd", "-file", file, "-drive", "b.iso", "-burn"},
+         0,
+         1},
+        {"a failed burn, then SIGTERM",
+         nothingToBurn,
+         "There are no files in the list to burn",
+         {},
+         SIGTERM,
+         128 + SIGTERM},
+        {"a burn that worked, then a line that fails and -exit",
+         burned,
+         "",
+         {"-hide", "-clear", "-drive", "none.iso", "-burn"},
+         0,
+         0},
+    };
+    for (const auto& [name, line, outcome, later, signal, status] : cases) {
+        SCOPED_TRACE(name);
+        Launch first(line);
+        ASSERT_TRUE(outcome.empty() ? WaitUntil([] { return FileExists(TestPath("a.iso")); })
+                                    : first.WaitForErrors(outcome));
+        if (!later.empty()) {
+            EXPECT_NE(Launch(later).Status(), -1);
+        }
+        if (signal != 0) {
+            first.SendSignal(signal);
+        } else {
+            EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+        }
+        EXPECT_EQ(first.Status(), status);
+    }
+}
+
 TEST_F(CommandLine, ALineThatComesDuringADiscJobIsDroppedAndSaysSo)
 {
     SimulatedDrive drive("A", "CD-R");
