@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "tests/e2e/video/video_project.h"
 #include "tests/gui/support/desktop.h"
+#include "tests/support/displays.h"
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
 #include "tests/support/tools.h"
@@ -741,16 +742,17 @@ TEST_F(CommandLine, AHiddenRunNeedsNoDisplayWhateverTheVariablesSay)
 {
     // A framebuffer or a DRM device that is not there, or is no such device; a platform that is not installed.
     const std::string kmsConfig = WriteTestFile("kms.json", FormatString(R"({"device": "%s"})", TestPath("card0")));
+    const AbsentDisplay absent; // an X display that has gone
     const LStringMap gone[] = {
-        {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":97"}},
-        {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", "localhost:97"}},
+        {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", absent.Local()}},
+        {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", absent.OverTcp()}},
         {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "gone"}},
         {{"QT_QPA_PLATFORM", ""}, {"WAYLAND_DISPLAY", "gone"}},
         {{"QT_QPA_PLATFORM", "eglfs"}, {"QT_QPA_EGLFS_KMS_CONFIG", kmsConfig}, {"QT_QPA_EGLFS_FB", TestPath("fb0")}},
         {{"QT_QPA_PLATFORM", "linuxfb:fb=" + TestPath("fb0")}},
         {{"QT_QPA_PLATFORM", "linuxfb:fb=/dev/null"}},
         {{"QT_QPA_PLATFORM", "nonsense"}},
-        {{"QT_QPA_PLATFORM", "xcb;nonsense"}, {"DISPLAY", ":97"}},
+        {{"QT_QPA_PLATFORM", "xcb;nonsense"}, {"DISPLAY", absent.Local()}},
     };
     for (const LStringMap& environment : gone) {
         const std::string& platform = environment.at("QT_QPA_PLATFORM");
