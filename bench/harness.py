@@ -12,6 +12,12 @@ from pathlib import Path
 BUILD = Path(__file__).resolve().parent.parent / "build" / "release"
 TOLVANE = BUILD / "bin" / "tolvane"
 
+# The ffmpeg options that encode a Blu-ray title as ours does: the same x264 at the same settings, LPCM and M2TS.
+BLURAY_PEER_OPTIONS = (
+    "-c:v libx264 -preset veryfast -profile:v high -level 4.1 -b:v 7689932 -maxrate 30M -bufsize 15M -g 25 -bf 0 "
+    "-x264-params bluray-compat=1:aud=1:slices=4:nal-hrd=vbr:force-cfr=1:fake-interlaced=1:pic-struct=1 "
+    "-c:a pcm_bluray -ar 96000 -sample_fmt s32 -f mpegts -mpegts_m2ts_mode 1")
+
 
 @dataclass
 class Timing:

@@ -4,16 +4,14 @@ import re
 import subprocess
 from fractions import Fraction
 
-from harness import Scratch, compare, driver, measure, report, run
+from harness import BLURAY_PEER_OPTIONS, Scratch, compare, driver, measure, report, run
 
 FFMPEG = ["ffmpeg", "-v", "error", "-nostdin", "-y"]
 
 PEER_OPTIONS = {
     "dvd": "-vf scale=720:576 -aspect 16:9 -c:v mpeg2video -b:v 4000k -maxrate 9000k -bufsize 1835008 -g 15 -bf 2 "
            "-flags +ildct+cgop -sc_threshold 1000000000 -mpv_flags +strict_gop -c:a ac3 -b:a 96k -f dvd",
-    "bluray": "-c:v libx264 -preset veryfast -profile:v high -level 4.1 -b:v 7689932 -maxrate 30M -bufsize 15M -g 25 "
-              "-bf 0 -x264-params bluray-compat=1:aud=1:slices=4:nal-hrd=vbr:force-cfr=1:fake-interlaced=1:pic-struct=1 "
-              "-c:a pcm_bluray -ar 96000 -sample_fmt s32 -f mpegts -mpegts_m2ts_mode 1",
+    "bluray": BLURAY_PEER_OPTIONS,
 }
 
 # A white flash and a beep that start together, on a frame of the source, after ten minutes of black silence. The

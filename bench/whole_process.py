@@ -1,9 +1,11 @@
-"""The program from its start to its end: data and MP3 discs from the command line, and the time to its window."""
+"""The program from its start to its end: data, MP3 and Blu-ray discs from the command line, and the time to its
+window."""
 import os
+import statistics
 import subprocess
 import time
 
-from harness import TOLVANE, Scratch, best_of, compare, make_small_files, report, run
+from harness import BLURAY_PEER_OPTIONS, TOLVANE, Scratch, best_of, compare, make_small_files, measure, report, run
 
 
 def burn(image, *arguments):
@@ -49,6 +51,31 @@ def mp3_disc(scratch):
             [["lame", "--quiet", "-b", 224, "-q", 3, track, scratch / "peer.mp3"] for track in tracks], 0.3)
 
 
+def bluray_title(scratch):
+    """Its encoder and decoder take as many threads, and their buffers, as the cores that the process may use: each
+    side is pinned by taskset to the same cores, and they take turns, five rounds."""
+    clip, image, peer = scratch / "clip.mp4", scratch / "bluray.iso", scratch / "peer.m2ts"
+    run("ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=8", "-f", "lavfi", "-i",
+        "sine=r=48000:d=8", "-ac", 2, "-c:v", "libx264", "-preset", "superfast", "-b:v", "12M", clip)
+    for name, cores in (("1 core", "0"), ("3 cores", "0-2"), ("all cores", f"0-{os.cpu_count() - 1}")):
+        pinned = ["taskset", "-c", cores]
+        pairs = []
+        for _ in range(5):
+            image.unlink(missing_ok=True)
+            ours = measure([*pinned, *burn(image, "-type", "videobluray", clip)])
+            theirs = measure([*pinned, "ffmpeg", "-v", "error", "-nostdin", "-y", "-i", clip,
+                              *BLURAY_PEER_OPTIONS.split(), peer])
+            pairs.append((ours, theirs))
+        for what, aim, figure in (("time", 1.2, lambda timing: timing.seconds),
+                                  ("peak memory", 1, lambda timing: timing.megabytes)):
+            ratios = sorted(figure(ours) / figure(theirs) for ours, theirs in pairs)
+            mine, others = (statistics.median(figure(timing) for timing in side) for side in zip(*pairs))
+            unit = "s" if what == "time" else "MB"
+            report(f"Whole process, 8 s of 1080p to a Blu-ray image on {name}, against ffmpeg's encoding: {what}",
+                   statistics.median(ratios), aim,
+                   f"median {mine:.2f} {unit} against {others:.2f} {unit}, pairs {ratios[0]:.2f} to {ratios[-1]:.2f}")
+
+
 def seconds_to_window():
     start = time.perf_counter()
     with subprocess.Popen([TOLVANE]) as program:
@@ -71,4 +98,5 @@ with Scratch() as folder:
     data_disc(folder)
     one_file_many_times(folder)
     mp3_disc(folder)
+    bluray_title(folder)
     window()

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,6 +29,8 @@ namespace {
 using Stream = ChildProcess::Stream;
 
 constexpr rlim_t kOpenFileLimit = 8192;
+// Blocks larger than this are mapped for themselves, and unmapped when they are freed.
+constexpr int kLargestHeapBlock = 256 * 1024;
 constexpr size_t kMaxCommandNameBytes = 15;
 constexpr int kSignalExitBase = 128;
 
@@ -118,12 +121,22 @@ LStringList InitProcess(int argumentCount, const char* const* arguments)
     std::setlocale(LC_NUMERIC, "C");
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    // A job of video takes hundreds of megabytes on its threads. Left to itself, the allocator raises these limits as
+    // large blocks come and go, and then keeps the free memory at the end of each thread's heap for good, which not
+    // even ReturnFreeMemory can hand back: fixed limits leave an instance at rest near what it took before its jobs.
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, 4 * kLargestHeapBlock);
 
     if (rlimit files = {}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < kOpenFileLimit) {
         files.rlim_cur = std::min(kOpenFileLimit, files.rlim_max);
         setrlimit(RLIMIT_NOFILE, &files);
     }
     return {arguments + std::min(argumentCount, 1), arguments + argumentCount};
+}
+
+void ReturnFreeMemory()
+{
+    malloc_trim(0);
 }
 
 std::optional<uint64_t> GetResourceLimit(int resource)

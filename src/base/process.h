@@ -10,8 +10,12 @@
 namespace tolvane {
 
 // Call it first. Takes the user's locale, but not for numbers; lets writes to a closed pipe fail instead of killing
-// the process; raises the limit of open files. Returns the arguments after the program's name.
+// the process; raises the limit of open files; keeps the allocator from holding on to large freed blocks. Returns the
+// arguments after the program's name.
 LStringList InitProcess(int argumentCount, const char* const* arguments);
+
+// Hands the allocator's free memory back to the system, as a long-lived process does when a job has ended.
+void ReturnFreeMemory();
 
 // The current (soft) value of one of the process's resource limits, such as RLIMIT_DATA; none when there is no
 // limit, or it cannot be read.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unistd.h>
 
 namespace tolvane {
 namespace {
@@ -40,7 +39,9 @@ int OpenCodecCount()
 
 int ChooseCodecThreadCount(CodecId codec)
 {
-    return ChooseCodecThreadCount(codec, {.processors = static_cast<int>(sysconf(_SC_NPROCESSORS_CONF)),
+    // The processors that this process may run on, not all that the machine has: a process confined to a few cores
+    // would otherwise hold a thread, and its buffers, for every core that it cannot use.
+    return ChooseCodecThreadCount(codec, {.processors = GetProcessorCount(),
                                           .usableMemory = static_cast<uint64_t>(GetUsableMemory()),
                                           .openCodecs = OpenCodecCount(),
                                           .threadPriority = GetThreadPriority()});

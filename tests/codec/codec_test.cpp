@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <sched.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -45,6 +46,22 @@ TEST(CodecThreads, AreSharedAmongTheOpenCodecs)
     EXPECT_EQ(OpenCodecCount(), 1);
     decoder = {};
     EXPECT_EQ(OpenCodecCount(), 0);
+}
+
+TEST(CodecThreads, AreNoMoreThanTheProcessorsThatTheProcessMayUse)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int processor = 0; processor < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++processor) {
+        if (CPU_ISSET(processor, &all))
+            CPU_SET(processor, &two);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const int threads = ChooseCodecThreadCount(CodecId::H264);
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_LE(threads, CPU_COUNT(&two));
 }
 
 TEST(OpenLocalInput, NeverTakesAPathForAUrl)

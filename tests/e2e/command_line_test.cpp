@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "tests/e2e/video/video_project.h"
 #include "tests/gui/support/desktop.h"
+#include "tests/support/displays.h"
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
 #include "tests/support/tools.h"
@@ -16,6 +17,7 @@
 #include <gmock/gmock.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -25,6 +27,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tolvane::test {
@@ -170,6 +174,8 @@ public:
     ~XServer() { Kill(); }
 
     LStringMap Environment() const { return {{"DISPLAY", m_display}, {"QT_QPA_PLATFORM", "xcb"}}; }
+    // The socket that it listens on.
+    std::string SocketPath() const { return "/tmp/.X11-unix/X" + m_display.substr(1); }
 
     // As a server that crashed, or a session that ended, goes: at once and without a word to its clients.
     void Kill()
@@ -237,6 +243,59 @@ TEST_F(CommandLine, EachLaunchEndsWithTheOutcomeOfItsOwnLine)
     EXPECT_EQ(failing.Status(), 1);
     EXPECT_THAT(failing.Errors(), HasSubstr("There are no files in the list to burn"));
     EXPECT_EQ(first.Status(), 0);
+}
+
+// A hidden instance ends with the outcome of its own line, also when a later launch or a signal ends it; the lines
+// that are handed to it later have statuses of their own. A script that goes on with "&&" must not take a failed
+// burn for one that worked.
+TEST_F(CommandLine, AHiddenInstanceEndsWithTheOutcomeOfItsOwnLineWhateverEndsIt)
+{
+    const std::string file = WriteTestFile("a.txt", "a");
+    const LStringList nothingToBurn = {"-hide", "-type", "datacd", "-drive", "none.iso", "-burn"};
+    const LStringList burned = {"-hide", "-type", "datacd", "-file", file, "-drive", "a.iso", "-burn"};
+    const struct {
+        std::string name;
+        LStringList line;
+        std::string_view outcome; // what the line says once it has run; none when it has written a.iso
+        LStringList later;        // a line handed over before the end
+        int signal;               // that ends it, or a later -exit
+        int status;
+    } cases[] = {
+        {"a failed burn, then -exit", nothingToBurn, "There are no files in the list to burn", {}, 0, 1},
+        {"a failed burn, then a line that works and -exit",
+         nothingToBurn,
+         "There are no files in the list to burn",
+         {"-hide", "-type", "datacd", "-file", file, "-drive", "b.iso", "-burn"},
+         0,
+         1},
+        {"a failed burn, then SIGTERM",
+         nothingToBurn,
+         "There are no files in the list to burn",
+         {},
+         SIGTERM,
+         128 + SIGTERM},
+        {"a burn that worked, then a line that fails and -exit",
+         burned,
+         "",
+         {"-hide", "-clear", "-drive", "none.iso", "-burn"},
+         0,
+         0},
+    };
+    for (const auto& [name, line, outcome, later, signal, status] : cases) {
+        SCOPED_TRACE(name);
+        Launch first(line);
+        ASSERT_TRUE(outcome.empty() ? WaitUntil([] { return FileExists(TestPath("a.iso")); })
+                                    : first.WaitForErrors(outcome));
+        if (!later.empty()) {
+            EXPECT_NE(Launch(later).Status(), -1);
+        }
+        if (signal != 0) {
+            first.SendSignal(signal);
+        } else {
+            EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+        }
+        EXPECT_EQ(first.Status(), status);
+    }
 }
 
 TEST_F(CommandLine, ALineThatComesDuringADiscJobIsDroppedAndSaysSo)
@@ -688,16 +747,17 @@ TEST_F(CommandLine, AHiddenRunNeedsNoDisplayWhateverTheVariablesSay)
 {
     // A framebuffer or a DRM device that is not there, or is no such device; a platform that is not installed.
     const std::string kmsConfig = WriteTestFile("kms.json", FormatString(R"({"device": "%s"})", TestPath("card0")));
+    const AbsentDisplay absent; // an X display that has gone
     const LStringMap gone[] = {
-        {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":97"}},
-        {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", "localhost:97"}},
+        {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", absent.Local()}},
+        {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", absent.OverTcp()}},
         {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "gone"}},
         {{"QT_QPA_PLATFORM", ""}, {"WAYLAND_DISPLAY", "gone"}},
         {{"QT_QPA_PLATFORM", "eglfs"}, {"QT_QPA_EGLFS_KMS_CONFIG", kmsConfig}, {"QT_QPA_EGLFS_FB", TestPath("fb0")}},
         {{"QT_QPA_PLATFORM", "linuxfb:fb=" + TestPath("fb0")}},
         {{"QT_QPA_PLATFORM", "linuxfb:fb=/dev/null"}},
         {{"QT_QPA_PLATFORM", "nonsense"}},
-        {{"QT_QPA_PLATFORM", "xcb;nonsense"}, {"DISPLAY", ":97"}},
+        {{"QT_QPA_PLATFORM", "xcb;nonsense"}, {"DISPLAY", absent.Local()}},
     };
     for (const LStringMap& environment : gone) {
         const std::string& platform = environment.at("QT_QPA_PLATFORM");
@@ -738,6 +798,120 @@ private:
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A display of TCP that passes the first connection on to an X server and closes every later one at once, as a
+// server starved under load may drop the connections that it cannot serve. It lives as long as the object.
+class OneConnectionDisplay {
+public:
+    explicit OneConnectionDisplay(const XServer& server) : m_serverPath(server.SocketPath())
+    {
+        for (int number = 90; number < 200 && m_number < 0; ++number) {
+            m_listener = Descriptor(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            const sockaddr_in address = LoopbackAddress(kFirstPort + number);
+            if (bind(m_listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                listen(m_listener.Get(), 16) == 0)
+                m_number = number;
+        }
+        EXPECT_GE(m_number, 0) << "no port for a display";
+        m_relay = std::thread([this] { Serve(); });
+    }
+    OneConnectionDisplay(const OneConnectionDisplay&) = delete;
+    OneConnectionDisplay& operator=(const OneConnectionDisplay&) = delete;
+    ~OneConnectionDisplay()
+    {
+        m_stop.Set();
+        m_relay.join();
+    }
+
+    LStringMap Environment() const
+    {
+        return {{"DISPLAY", FormatString("127.0.0.1:%d", m_number)}, {"QT_QPA_PLATFORM", ""}};
+    }
+    int Served() const { return m_served; }
+    int Dropped() const { return m_dropped; }
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            LPollSet ready(m_listener.Get());
+            ready.Add(m_stop);
+            ready.Wait();
+            if (m_stop.IsSet())
+                return;
+            Descriptor client(accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!client)
+                continue;
+            if (m_served > 0) {
+                ++m_dropped;
+                continue;
+            }
+            ++m_served;
+            Descriptor server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, m_serverPath.c_str(), sizeof address.sun_path - 1);
+            if (connect(server.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+                Pass(client.Get(), server.Get());
+        }
+    }
+
+    // Until either side hangs up.
+    void Pass(int client, int server) const
+    {
+        for (;;) {
+            LPollSet ready(client);
+            ready.Add(server);
+            ready.Add(m_stop);
+            ready.Wait();
+            if (m_stop.IsSet())
+                return;
+            for (const auto& [from, to] : {std::pair{client, server}, std::pair{server, client}}) {
+                if (!ready.IsReady(from))
+                    continue;
+                char buffer[65536];
+                const ssize_t count = read(from, buffer, sizeof buffer);
+                if (count <= 0 || write(to, buffer, size_t(count)) != count)
+                    return;
+            }
+        }
+    }
+
+    static constexpr int kFirstPort = 6000; // that of display 0
+    const std::string m_serverPath;
+    Descriptor m_listener;
+    int m_number = -1;
+    LSignalObject m_stop;
+    std::atomic<int> m_served = 0;
+    std::atomic<int> m_dropped = 0;
+    std::thread m_relay;
+};
+
+// The program's own check of the display gets through, and the toolkit's connection after it does not. A hidden run
+// does its job off screen; one that would show its window says that it has no display.
+TEST_F(CommandLine, ADisplayThatServesOnlyTheFirstConnectionEndsNoRun)
+{
+    const XServer server;
+    SimulatedDrive drive("A", "CD-R");
+    const std::string file = WriteTestFile("a.txt", "content");
+    {
+        const OneConnectionDisplay display(server);
+        Launch hidden({"-hide", "-type", "datacd", "-file", file, "-drive", drive.Name(), "-burn", "-exit"},
+                      display.Environment());
+        EXPECT_EQ(hidden.Status(), 0);
+        EXPECT_THAT(hidden.Errors(), Not(HasSubstr("platform plugin")));
+        EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/a.txt", "-i", drive.PathOf("disc.iso")}), "content");
+        EXPECT_EQ(display.Served(), 1);
+        EXPECT_GE(display.Dropped(), 1);
+    }
+    {
+        const OneConnectionDisplay display(server);
+        Launch shown({"-type", "datacd", "-file", file}, display.Environment());
+        EXPECT_EQ(shown.Status(), 1);
+        EXPECT_THAT(shown.Errors(), AllOf(HasSubstr("There is no display"), Not(HasSubstr("platform plugin"))));
+        EXPECT_GE(display.Dropped(), 1);
+    }
 }
 
 // A display that takes the connection and does not answer (a stopped server, a tunnel whose far end is gone) holds

@@ -812,6 +812,73 @@ TEST_F(DesktopJourney, TheFirstLaunchSaysItsOutcomeAndEndsWithoutAskingAboutWhat
     EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/d/a.txt", "-i", TestPath("fe.iso")}), "a");
 }
 
+// The process ends with the outcome of its own line, however it is ended later: a script that removes its source
+// once the burn has worked must not remove it after a burn that failed. A line handed over later changes nothing.
+TEST_F(DesktopJourney, TheProcessEndsWithTheOutcomeOfItsOwnLineHoweverItIsEnded)
+{
+    const std::string window = "Tolvane by Qor Software - Untitled.tvp";
+    SimulatedDrive drive("A", "CD-R");
+    drive.Fail(SimulatedDrive::kWrite, 1, {SenseKey::MediumError, 0x0C, 0});
+    const std::string file = WriteTestFile("a.txt", "a");
+    const LStringList nothingToBurn = {"-type", "datacd", "-drive", TestPath("none.iso"), "-burn", "-exit"};
+    enum class End { CloseBox, CloseBoxWithoutSaving, LaterExit, Signal };
+    const struct {
+        std::string name;
+        LStringList line;
+        std::vector<std::pair<std::string, std::string>> answers; // the windows that the line opens
+        End end;
+        std::string status;
+        LStringList later; // a line handed over before the end
+    } cases[] = {
+        {"nothing to burn, closed", nothingToBurn, {}, End::CloseBox, "status 1"},
+        {"nothing to burn, ended by a later -exit", nothingToBurn, {}, End::LaterExit, "status 1"},
+        {"nothing to burn, ended by a signal", nothingToBurn, {}, End::Signal, "status 143"},
+        {"a write that fails, closed without saving",
+         {"-type", "datacd", "-file", file, "-drive", drive.Name(), "-burn", "-exit"},
+         {{"Burn CD (ISO)", "Return"}, {"Burning Errors", "Return"}},
+         End::CloseBoxWithoutSaving,
+         "status 1"},
+        {"a refused line, closed", {"-brun"}, {{"Tolvane", "Return"}}, End::CloseBox, "status 1"},
+        {"a line that worked, then one that failed",
+         {"-type", "datacd"},
+         {},
+         End::CloseBox,
+         "status 0",
+         {"-drive", TestPath("none.iso"), "-burn"}},
+    };
+    for (const auto& [name, line, answers, end, status, later] : cases) {
+        SCOPED_TRACE(name);
+        GalleryRun program = LaunchWithin(120, line);
+        const int process = ProcessIdOf(program);
+        AnswerInTurn(answers, "line");
+        ASSERT_TRUE(desktop.WaitForActiveWindow(window))
+            << "the keyboard is with \"" << desktop.GetActiveWindowTitle() << '"';
+        if (!later.empty()) {
+            GalleryRun handedOver = LaunchWithin(30, later);
+            EXPECT_EQ(handedOver.WaitFor("status"), "status 1");
+            ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+        }
+        desktop.SaveScreenshot(TestPath("before-the-end.png"));
+        switch (end) {
+        case End::CloseBox:
+            Keys({"alt+F4"});
+            break;
+        case End::CloseBoxWithoutSaving:
+            KeysFor({"alt+F4"}, "Tolvane");
+            desktop.SaveScreenshot(TestPath("confirm-exit.png"));
+            EXPECT_TRUE(desktop.PressUntil("alt+d", "Tolvane", [&] { return !desktop.HasWindow(window); }));
+            break;
+        case End::LaterExit:
+            EXPECT_EQ(LaunchWithin(30, {"-exit"}).WaitFor("status"), "status 0");
+            break;
+        case End::Signal:
+            ASSERT_EQ(kill(process, SIGTERM), 0);
+            break;
+        }
+        EXPECT_EQ(program.WaitFor("status"), status);
+    }
+}
+
 // A job that the user of the window cancels says so to the launch whose line it was.
 TEST_F(DesktopJourney, ABurnCancelledInTheWindowTellsItsLaunch)
 {

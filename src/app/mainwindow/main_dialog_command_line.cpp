@@ -238,12 +238,11 @@ void MainDialog::EndCommandLine(const HeldLine& held, bool succeeded, bool taken
         }
     } else {
         m_messages.TakeTranscript();
+        // Whatever ends the process later, the close box, a later -exit or Confirm Exit, it ends with this.
+        SetExitStatus(status);
     }
-    if (quit) {
-        if (!held.reply)
-            SetExitStatus(status);
+    if (quit)
         QuitWhenIdle();
-    }
 }
 
 // The quit waits for the work under way and for the lines that came meanwhile, which may also want to end it.

@@ -7,6 +7,7 @@
 #include "app/mainwindow/main_dialog.h"
 #include "app/mainwindow/window_tables.h"
 #include "audio/effects/sound_tasks.h"
+#include "base/process.h"
 
 #include <algorithm>
 
@@ -277,6 +278,8 @@ BurnErrorCode MainDialog::RunJob(const std::function<BurnErrorCode(DiscJobs&)>& 
     DiscJobs jobs(*this);
     const BurnErrorCode outcome = job(jobs);
     m_jobRunning = false;
+    // What the job took, its encoders and their buffers among it, is gone with it; an instance at rest holds no more.
+    ReturnFreeMemory();
 
     m_burnSettings.Load();
     GetBurnerList().current = false;

@@ -51,6 +51,9 @@ namespace {
 constexpr int kFailureStatus = 1;
 constexpr int kLeastOpenFiles = 256;
 
+constexpr std::string_view kNoDisplayText =
+    "There is no display to open a window on. With -hide, Tolvane runs without one.";
+
 // Who installed the program is remembered for one version only.
 void UpdateInstalledBy()
 {
@@ -113,6 +116,8 @@ private:
     int TakeReply() const;
     std::optional<int> RunStartupChecks() const;
 
+    // Somebody is there, and the toolkit reached the display: a window drawn off screen would wait for ever.
+    bool CanShowWindows() const;
     int RunMainWindow();
     [[noreturn]] void OutliveDisplay(LMainWindow& window);
     void Terminate();
@@ -173,13 +178,13 @@ int ApplicationRun::Run()
 std::optional<int> ApplicationRun::RunHelperJob() const
 {
     if (m_switches.reportCrash) {
-        if (m_interactive && CanReportCrashes())
+        if (CanReportCrashes() && CanShowWindows())
             ShowCrashReportPrompt();
         RemoveStaleRunMarker();
         return 0;
     }
     if (m_switches.relatedPrograms) {
-        if (m_interactive && CanDownloadPrograms())
+        if (CanDownloadPrograms() && CanShowWindows())
             RunRelatedInstallWizard(nullptr, *m_switches.relatedPrograms);
         return 0;
     }
@@ -248,16 +253,27 @@ std::optional<int> ApplicationRun::RunStartupChecks() const
         return m_switches.survey ? std::optional(0) : std::nullopt;
     if (!m_interactive) {
         const std::string silent = GetSilentDisplay();
-        return Refuse(silent.empty() ? "There is no display to open a window on. With -hide, Tolvane runs without one."
+        return Refuse(silent.empty() ? kNoDisplayText
                                      : FormatString("The display %s did not answer within %d seconds, so there is no "
                                                     "window to open. With -hide, Tolvane runs without one.",
                                                     EscapeName(silent), kDisplayAnswerSeconds));
     }
     StartToolkit();
+    // The display answered, and then refused the toolkit's own connection: there is nowhere to show a box either.
+    if (IsWithoutDisplay())
+        return Fail(kNoDisplayText);
     if (!StartupVersionChecks())
         return 0;
     kOsCheckRequired.Delete();
     return m_switches.survey && !RunScheduledSurvey() ? std::optional(0) : std::nullopt;
+}
+
+bool ApplicationRun::CanShowWindows() const
+{
+    if (!m_interactive)
+        return false;
+    StartToolkit();
+    return !IsWithoutDisplay();
 }
 
 int ApplicationRun::RunMainWindow()
@@ -354,7 +370,7 @@ int ApplicationRun::Fail(std::string_view reason)
 int ApplicationRun::Refuse(std::string_view reason, std::string_view title) const
 {
     PrintLines(title == kProductTitle ? std::string(reason) : FormatString("%s. %s", title, reason));
-    if (m_interactive)
+    if (CanShowWindows())
         LMessageBox(nullptr, reason, title).Run();
     return kFailureStatus;
 }

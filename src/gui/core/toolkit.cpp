@@ -67,6 +67,15 @@ void KeepDefaultWarnings(QLoggingCategory* category)
     }
 }
 
+void PrintText(const QString& text)
+{
+    std::fputs(FormatString("%s: %s\n", kProductId, EscapeName(text.toStdString())).c_str(), stderr);
+}
+
+// What the toolkit says while it starts, which is what its platform plugins say. Where none of them could connect and
+// the toolkit draws off screen, the run says so in its own words, or has no need of a display: it is then dropped.
+std::optional<QStringList> g_startMessages;
+
 // Qt remarks on a missing XDG_RUNTIME_DIR, which is normal for a script. Standard error is for what went wrong. The
 // messages of its image decoders (libpng, libjpeg) hold what a file says of itself, so they are escaped and cut as a
 // name is, and marked as ours like every other line.
@@ -76,8 +85,13 @@ void PrintQtMessage(QtMsgType type, const QMessageLogContext& context, const QSt
         g_displayLostHandler();
     const bool silenced = type == QtWarningMsg && !g_defaultWarningsWanted &&
                           (!context.category || std::string_view(context.category) == "default");
-    if (!silenced && !text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-        std::fputs(FormatString("%s: %s\n", kProductId, EscapeName(text.toStdString())).c_str(), stderr);
+    if (silenced || text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (g_startMessages && type != QtFatalMsg)
+        return g_startMessages->append(text);
+    if (g_startMessages) // the process ends: what led to it comes first
+        std::ranges::for_each(*std::exchange(g_startMessages, std::nullopt), PrintText);
+    PrintText(text);
 }
 
 // Qt aborts the process when the platform plugin that it was given finds nothing to show windows on. So what a
@@ -335,13 +349,30 @@ void StartToolkit(ToolkitStart start)
     static int count = 3;
     const bool headless = start == ToolkitStart::Headless;
     g_withoutDisplay = !headless && !GetPlatform(start);
-    platform = headless || g_withoutDisplay ? QByteArrayLiteral("offscreen") : GetPlatform(start)->toUtf8();
+    // The display has answered the check above, but the toolkit makes a connection of its own, which may still fail:
+    // a display may serve one connection and drop the next, or a server under load drop it. Qt ends the process when
+    // no platform of its list starts, so drawing off screen comes last.
+    const bool offscreenLast =
+        !headless && !g_withoutDisplay &&
+        std::ranges::none_of(GetPlatform(start)->split(QLatin1Char(';')), [](const QString& entry) {
+            return entry.section(QLatin1Char(':'), 0, 0).toLower() == QLatin1String("offscreen");
+        });
+    if (headless || g_withoutDisplay)
+        platform = QByteArrayLiteral("offscreen");
+    else
+        platform = (*GetPlatform(start) + (offscreenLast ? QLatin1String(";offscreen") : QLatin1String())).toUtf8();
     std::ranges::copy(std::initializer_list<char*>{program, option, platform.data(), nullptr}, arguments);
 
     qInstallMessageHandler(PrintQtMessage);
     if (!g_previousCategoryFilter)
         g_previousCategoryFilter = QLoggingCategory::installFilter(KeepDefaultWarnings);
+    g_startMessages.emplace();
     new Application(count, arguments); // Qt's singleton, until StopToolkit()
+    const QStringList startMessages = std::exchange(g_startMessages, std::nullopt).value_or(QStringList());
+    if (offscreenLast && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        g_withoutDisplay = true;
+    else
+        std::ranges::for_each(startMessages, PrintText);
     InstallQtMainLoop();
 }
 
