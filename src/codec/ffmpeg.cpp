@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 #include <utility>
 
@@ -157,7 +159,47 @@ void LimitReading(AVFormatContext& input, int64_t bytes)
         watch->mostBytesRead = input.pb && bytes < INT64_MAX ? input.pb->bytes_read + bytes : bytes;
 }
 
+using DictionarySet = int (*)(AVDictionary**, const char*, const char*, int);
+
+// FFmpeg's own, behind ours below.
+DictionarySet FFmpegDictionarySet()
+{
+    static const auto set = reinterpret_cast<DictionarySet>(dlsym(RTLD_NEXT, "av_dict_set"));
+    return set;
+}
+
+// Whether the tag would go past what a dictionary holds: a name more than it has room for, or a text for a name
+// whose texts fill their room already.
+bool IsBeyondBounds(const AVDictionary* dictionary, const char* key, int flags)
+{
+    const AVDictionaryEntry* held =
+        (flags & AV_DICT_MULTIKEY) ? nullptr : av_dict_get(dictionary, key, nullptr, flags); // as FFmpeg looks
+    if (!held)
+        return av_dict_count(dictionary) >= kMostTagNames;
+    return (flags & AV_DICT_APPEND) && std::strlen(held->value) >= kMostTagTextBytes;
+}
+
 } // namespace
+
+} // namespace tolvane
+
+// Every caller of FFmpeg's, its demultiplexers among them, reaches this one in place of FFmpeg's own: the program
+// defines the name, and the dynamic linker binds it first. What it leaves out is taken as done, as FFmpeg takes the
+// texts that it was handed to keep.
+extern "C" int av_dict_set(AVDictionary** dictionary, const char* key, const char* value, int flags)
+{
+    const tolvane::DictionarySet set = tolvane::FFmpegDictionarySet();
+    if (dictionary && *dictionary && key && value && tolvane::IsBeyondBounds(*dictionary, key, flags)) {
+        if (flags & AV_DICT_DONT_STRDUP_KEY)
+            av_free(const_cast<char*>(key));
+        if (flags & AV_DICT_DONT_STRDUP_VAL)
+            av_free(const_cast<char*>(value));
+        return 0;
+    }
+    return set ? set(dictionary, key, value, flags) : AVERROR(ENOSYS);
+}
+
+namespace tolvane {
 
 void InputFormatDeleter::operator()(AVFormatContext* context) const
 {

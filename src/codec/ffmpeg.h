@@ -120,6 +120,14 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName = 
 
 inline constexpr int64_t kMostProbingBytes = int64_t{64} << 20;
 
+// FFmpeg looks up every tag that it adds among all those that it holds, and adds a text to those of a name by copying
+// them whole: the tags of a few megabytes, or a chain of Ogg streams that each name their encoder, would take it hours.
+// So a dictionary of FFmpeg's takes no more than kMostTagNames names, and no more texts for a name once they fill
+// kMostTagTextBytes; what comes later is left out. A disc shows a few of the first, and a track keeps 99 comments
+// and markers of an ID3 tag.
+inline constexpr int kMostTagNames = 99;
+inline constexpr size_t kMostTagTextBytes = 16 << 10;
+
 // What a file is, in words that follow "The file ... is", where FFmpeg takes it for a list, a playlist or an index
 // that names other files: an input opens none of those, for a source is one file. Nothing for any other file.
 std::optional<std::string_view> DescribeFileThatNamesFiles(const std::string& path);

@@ -1,8 +1,11 @@
+#include "audio/open_audio.h"
 #include "audio/tags/sound_metadata.h"
 #include "audio/tags/tag_text.h"
 #include "tests/audio/sounds.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/memory_peak.h"
+#include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
 
 #include <gmock/gmock.h>
@@ -268,6 +271,32 @@ TEST(SoundFileTags, KeepNoMoreMarkersAndCommentsThanATrackCouldUse)
         ASSERT_EQ(markers.size(), 99U) << name;
         EXPECT_EQ(markers.front().position, 0) << name;
         EXPECT_EQ(markers.back().position, 98) << name;
+    }
+}
+
+// A few megabytes of Vorbis comments hold hundreds of thousands, of many names or of one: a disc uses a few of the
+// first, and the others are read over in time that grows with their bytes, both for the tags and for the sound.
+TEST(SoundFileTags, ReadHundredsOfThousandsOfVorbisCommentsInBoundedTime)
+{
+    constexpr int kComments = 200'000;
+    for (const auto& [name, oneName] : {std::pair("a.flac", false), {"a.ogg", true}, {"a.opus", false}}) {
+        SCOPED_TRACE(name);
+        const std::string path = MakeSoundFile(name, 0.5);
+        RunTool({"/usr/bin/python3", "-c",
+                 "import sys, mutagen\nf = mutagen.File(sys.argv[1])\nf.tags.clear()\n"
+                 "f.tags['TITLE'] = 'Song'\nf.tags['ARTIST'] = 'Band'\nn = int(sys.argv[2])\n"
+                 "f.tags.extend(('COMMENT' if sys.argv[3] == '1' else 'NAME%d' % i, 'c%d' % i) for i in range(n))\n"
+                 "f.save()",
+                 path, IntToString(kComments), oneName ? "1" : "0"});
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            LSoundMetadata metadata;
+            RecordingTask task;
+            LSoundSource source;
+            return ReadSoundFileTags(metadata, path) && metadata.Get(kTagTitle) == "Song" &&
+                   metadata.Get(kTagArtist) == "Band" &&
+                   OpenAudioForBurn(source, path, task, TestPath("temp/")) == TaskResult::Done &&
+                   source->GetLength() > 0;
+        }));
     }
 }
 

@@ -9,7 +9,9 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <cstring>
 #include <sched.h>
+#include <strings.h>
 #include <unistd.h>
 
 namespace tolvane {
@@ -132,6 +134,150 @@ TEST(OpenLocalInput, StopsReadingOnceTheTaskIsCancelledOrASignalHasCome)
             std::exit(OpenLocalInput(path) ? 1 : 0);
         },
         ExitedWithCode(0), "");
+}
+
+// The names of an input's tags, and its longest text, over the dictionaries of the file and of its streams.
+struct HeldTags {
+    int names = 0;
+    size_t longestText = 0;
+    std::string title;
+};
+
+HeldTags ReadHeldTags(const AVFormatContext& input)
+{
+    HeldTags held;
+    std::vector<const AVDictionary*> dictionaries = {input.metadata};
+    for (const AVStream* stream : std::span(input.streams, input.nb_streams))
+        dictionaries.push_back(stream->metadata);
+    for (const AVDictionary* dictionary : dictionaries) {
+        held.names = std::max(held.names, av_dict_count(dictionary));
+        for (const AVDictionaryEntry* entry = nullptr;
+             (entry = av_dict_get(dictionary, "", entry, AV_DICT_IGNORE_SUFFIX));) {
+            held.longestText = std::max(held.longestText, std::strlen(entry->value));
+            if (held.title.empty() && strcasecmp(entry->key, "title") == 0)
+                held.title = entry->value;
+        }
+    }
+    return held;
+}
+
+// The title, and this many values of one name after it.
+std::string WriteVorbisComments(const std::string& from, const std::string& to, int values)
+{
+    RunTool(
+        {"/usr/bin/python3", "-c",
+         "import sys, shutil, mutagen\nshutil.copy(sys.argv[1], sys.argv[2])\nf = mutagen.File(sys.argv[2])\n"
+         "f.tags.clear()\nf.tags['TITLE'] = 'Song'\nf.tags['COMMENT'] = ['c%d' % i for i in range(int(sys.argv[3]))]\n"
+         "f.save()",
+         from, to, IntToString(values)});
+    return to;
+}
+
+// FFmpeg looks a tag up among all those it holds before it adds it, and copies the texts of a name whole to add one
+// more to them: a few hundred kilobytes of tags would take it minutes. A disc uses a few of the first.
+TEST(OpenLocalInput, KeepsNoMoreTagsThanADiscCouldUse)
+{
+    constexpr int kNames = 3000;
+    std::string names = ";FFMETADATA1\ntitle=Song\nartist=Band\n";
+    for (int i = 0; i < kNames; ++i)
+        names += FormatString("name%d=text %d\n", i, i);
+    const std::string metadata = WriteTestFile("tags.txt", names);
+    const struct {
+        const char* name;
+        LStringList options;
+        bool vorbisComments;
+    } kFormats[] = {
+        {"a.flac", {}, true}, {"a.ogg", {}, true},
+        {"a.opus", {}, true}, {"a.oga", {"-c:a", "flac"}, true},
+        {"a.mka", {}, false}, {"a.m4a", {"-movflags", "use_metadata_tags"}, false},
+        {"a.wma", {}, false},
+    };
+    for (const auto& [name, options, vorbisComments] : kFormats) {
+        SCOPED_TRACE(name);
+        const std::string path = TestPath(name);
+        LStringList arguments = {"ffmpeg", "-v",         "error", "-f",     "lavfi", "-i", "sine=d=0.1",
+                                 "-f",     "ffmetadata", "-i",    metadata, "-map",  "0",  "-map_metadata",
+                                 "1"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(path);
+        RunTool(arguments);
+        const InputFormatPtr input = OpenLocalInput(path);
+        ASSERT_TRUE(input);
+        const HeldTags held = ReadHeldTags(*input);
+        EXPECT_LE(held.names, kMostTagNames);
+        EXPECT_GT(held.names, 2);
+        EXPECT_EQ(held.title, "Song");
+
+        if (vorbisComments) {
+            const InputFormatPtr repeated = OpenLocalInput(WriteVorbisComments(path, TestPath("repeated"), 20'000));
+            ASSERT_TRUE(repeated);
+            const HeldTags values = ReadHeldTags(*repeated);
+            EXPECT_GT(values.longestText, kMostTagTextBytes / 2);
+            EXPECT_LT(values.longestText, kMostTagTextBytes + 16);
+            EXPECT_EQ(values.title, "Song");
+        }
+    }
+}
+
+// Ogg's CRC: polynomial 0x04C11DB7, neither reflected nor inverted.
+uint32_t OggCrc(ByteSpan bytes)
+{
+    uint32_t crc = 0;
+    for (const uint8_t byte : bytes) {
+        crc ^= uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000U) ? (crc << 1) ^ 0x04C11DB7U : crc << 1;
+    }
+    return crc;
+}
+
+// The stream again and again, each time with a serial number of its own, as a radio recording chains its songs.
+LByteBuffer ChainOggStreams(const LByteBuffer& stream, int links)
+{
+    LByteBuffer chain;
+    for (int link = 0; link < links; ++link) {
+        for (size_t at = 0; at + 27 <= stream.size();) {
+            const size_t segments = stream[at + 26];
+            size_t size = 27 + segments;
+            for (size_t i = 0; i < segments; ++i)
+                size += stream[at + 27 + i];
+            LByteBuffer page(stream.begin() + std::ptrdiff_t(at), stream.begin() + std::ptrdiff_t(at + size));
+            const uint32_t serial = 1000 + uint32_t(link);
+            const uint32_t none = 0;
+            std::memcpy(&page[14], &serial, 4);
+            std::memcpy(&page[22], &none, 4);
+            const uint32_t crc = OggCrc(page);
+            std::memcpy(&page[22], &crc, 4);
+            chain.insert(chain.end(), page.begin(), page.end());
+            at += size;
+        }
+    }
+    return chain;
+}
+
+// Each stream of a chain names the program that wrote it, which FFmpeg would add to the same name again and again.
+TEST(OpenLocalInput, ReadsAChainOfOggStreamsWhole)
+{
+    const std::string link = TestPath("link.opus");
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=d=0.02", "-b:a", "6k", link});
+    constexpr int kLinks = 3000;
+    const std::string path = WriteTestFile("chain.opus", ChainOggStreams(ReadBytes(link), kLinks));
+    const auto readWhole = [](const std::string& file) {
+        const InputFormatPtr input = OpenLocalInput(file);
+        EXPECT_TRUE(input);
+        const PacketPtr packet = MakePacket();
+        int64_t packets = 0;
+        while (input && ReadInputPacket(*input, *packet) >= 0) {
+            ++packets;
+            av_packet_unref(packet.get());
+        }
+        return std::pair(packets, input ? ReadHeldTags(*input) : HeldTags());
+    };
+    const auto [linkPackets, linkTags] = readWhole(link);
+    const auto [packets, tags] = readWhole(path);
+    EXPECT_EQ(packets, kLinks * linkPackets);
+    EXPECT_GT(tags.longestText, kMostTagTextBytes / 2);
+    EXPECT_LT(tags.longestText, kMostTagTextBytes + 64);
 }
 
 } // namespace
