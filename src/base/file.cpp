@@ -302,6 +302,83 @@ std::optional<LByteBuffer> ReadWholeFile(const std::string& path, uint64_t maxBy
     return errno == 0 ? std::optional(std::move(bytes)) : std::nullopt;
 }
 
+LTextLineReader::LTextLineReader(const std::string& path, size_t maxLineBytes)
+    : m_file(path), m_maxLineBytes(maxLineBytes)
+{}
+
+LTextLineReader::Line LTextLineReader::ReadLine(std::string& line)
+{
+    bool tooLong = false;
+    size_t searched = 0; // of what follows m_start, without a line break
+    for (;;) {
+        const size_t end = m_text.find_first_of("\r\n", m_start + searched);
+        // A carriage return at the end of what was read may be the first half of a line break.
+        if (end != std::string::npos && (m_text[end] == '\n' || end + 1 < m_text.size() || m_atEnd)) {
+            tooLong = tooLong || end - m_start > m_maxLineBytes;
+            if (!tooLong)
+                line.assign(m_text, m_start, end - m_start);
+            m_start = end + (m_text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+            return tooLong ? Line::TooLong : Line::Taken;
+        }
+        searched = (end == std::string::npos ? m_text.size() : end) - m_start;
+        if (searched > m_maxLineBytes) { // what has been read of it is let go
+            tooLong = true;
+            m_text.erase(m_start, searched);
+            searched = 0;
+        }
+        if (!Fill()) {
+            if (m_start == m_text.size() && !tooLong)
+                return Line::End;
+            // The last line, and the carriage return that may end it.
+            const size_t end = m_text.size() - (m_text.ends_with('\r') ? 1 : 0);
+            tooLong = tooLong || end - m_start > m_maxLineBytes;
+            if (!tooLong)
+                line.assign(m_text, m_start, end - m_start);
+            m_start = m_text.size();
+            return tooLong ? Line::TooLong : Line::Taken;
+        }
+    }
+}
+
+// False at the end of the file, or after a failure.
+bool LTextLineReader::Fill()
+{
+    if (m_atEnd)
+        return false;
+    LByteBuffer bytes = std::exchange(m_heldBytes, {});
+    const size_t held = bytes.size();
+    bytes.resize(held + kReadBufferBytes * 4);
+    bytes.resize(held + m_file.Read(MutableByteSpan(bytes).subspan(held)));
+    m_atEnd = bytes.size() == held;
+    if (m_atEnd && held == 0)
+        return false;
+    m_text.erase(0, m_start);
+    m_start = 0;
+    ByteSpan text(bytes);
+    if (m_encoding == Encoding::Unknown) {
+        const std::string_view start = AsText(text);
+        m_encoding = start.starts_with("\xFF\xFE")   ? Encoding::Utf16Le
+                     : start.starts_with("\xFE\xFF") ? Encoding::Utf16Be
+                                                     : Encoding::Utf8;
+        text = text.subspan(m_encoding != Encoding::Utf8 ? 2 : start.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    }
+    if (m_encoding == Encoding::Utf8) {
+        m_text.append(AsText(text));
+        return true;
+    }
+    // A character is held back until the block that completes it: the odd byte of a unit, or the first of a pair.
+    size_t whole = m_atEnd ? text.size() : text.size() / 2 * 2;
+    if (!m_atEnd && whole >= 2) {
+        const size_t high = m_encoding == Encoding::Utf16Le ? whole - 1 : whole - 2;
+        if ((text[high] & 0xFC) == 0xD8)
+            whole -= 2;
+    }
+    m_heldBytes.assign(text.begin() + ptrdiff_t(whole), text.end());
+    m_text.append(
+        Utf16ToUtf8(text.first(whole), m_encoding == Encoding::Utf16Le ? std::endian::little : std::endian::big));
+    return true;
+}
+
 std::optional<std::string> ReadTextFileUtf8(const std::string& path)
 {
     const std::optional<LByteBuffer> bytes = ReadWholeFile(path);

@@ -60,6 +60,35 @@ private:
     int m_error = 0;
 };
 
+// The lines of a text file, one at a time, in UTF-8 as ReadTextFileUtf8 gives the whole: UTF-16 is converted and a
+// byte-order mark dropped. A line ends at "\n", "\r\n" or "\r". Memory stays within a few times the longest line
+// that is taken: a longer one is passed over whole.
+class LTextLineReader {
+public:
+    enum class Line { Taken, TooLong, End };
+
+    explicit LTextLineReader(const std::string& path, size_t maxLineBytes = 64 * 1024);
+
+    bool IsOpen() const { return m_file.IsOpen(); }
+
+    // As LBufferedFileReader's: the errno of the first failure to open or read, or 0.
+    int Error() const { return m_file.Error(); }
+
+    // End also after a failure.
+    Line ReadLine(std::string& line);
+
+private:
+    bool Fill();
+
+    LBufferedFileReader m_file;
+    size_t m_maxLineBytes;
+    enum class Encoding { Unknown, Utf8, Utf16Le, Utf16Be } m_encoding = Encoding::Unknown;
+    std::string m_text; // decoded, from m_start on not yet taken
+    size_t m_start = 0;
+    LByteBuffer m_heldBytes; // of UTF-16 that a block cut in the middle of a character
+    bool m_atEnd = false;
+};
+
 // A file written through a buffer. It keeps its first error and does nothing after it, so the owner may write on
 // and ask once, at Close().
 class FileWriter {

@@ -3,6 +3,7 @@
 #include "base/descriptor.h"
 #include "base/signal_stack.h"
 
+#include <cerrno>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <system_error>
@@ -61,7 +62,12 @@ bool LThread::Start(Work work, int priority)
 
 std::string LThread::GetStartFailure() const
 {
-    return m_startError == 0 ? std::string() : "cannot start a thread: " + SystemErrorText(m_startError);
+    if (m_startError == 0)
+        return {};
+    // What the system says of a stack that it cannot map under a limit of memory, as of a limit of threads.
+    if (m_startError == EAGAIN)
+        return "cannot start a thread: there is not enough memory for it, or too many threads run";
+    return "cannot start a thread: " + SystemErrorText(m_startError);
 }
 
 void LThread::SetPriority(int priority)

@@ -2,6 +2,7 @@
 #include "audio/open_audio.h"
 #include "audio/readers/dart_file.h"
 #include "audio/readers/raw_reader.h"
+#include "audio/tags/sound_metadata.h"
 #include "audio/writers/wav_writer.h"
 #include "base/file.h"
 #include "base/file_system.h"
@@ -1029,6 +1030,32 @@ TEST(OpenAudio, EndsSamplesOfAnOpenSizeWhereTheChunksAfterThemBegin)
     const LSoundSource source = Open(WriteTestFile("open.wav", open.Data()));
     EXPECT_EQ(source->GetLength(), 22'050);
     EXPECT_TRUE(ReadAllFrames(source) == ReadAllFrames(Open(TestPath("good.wav"))));
+}
+
+// A file may hold millions of chunks that no reader uses: they are passed over, not kept, by the sound and the tags
+// alike, and those that are used are found after them.
+TEST(OpenAudio, ChunksThatNoReaderUsesAreNotKept)
+{
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "0.5", "sine", "440"});
+    ByteWriter many(ReadBytes(TestPath("good.wav")));
+    many.SeekToEnd();
+    for (int chunk = 0; chunk < 2'000'000; ++chunk) {
+        many.Text("junk");
+        many.U32Le(0);
+    }
+    many.Text("LIST");
+    many.U32Le(4 + 8 + 6);
+    many.Text("INFOINAM");
+    many.U32Le(6);
+    many.Text(std::string_view("Title\0", 6));
+    many.Seek(4);
+    many.U32Le(static_cast<uint32_t>(many.Data().size() - 8));
+    const std::string path = WriteTestFile("many.wav", many.Data());
+    // As a list, they would take 140 MB.
+    EXPECT_TRUE(PassesWithRoom(uint64_t{32} << 20, [&] {
+        LSoundMetadata tags;
+        return Open(path)->GetLength() == 22'050 && ReadSoundFileTags(tags, path) && tags.Get("TITLE") == "Title";
+    }));
 }
 
 TEST(OpenAudio, ReadsHeaderlessFilesAsTheSettingsSay)

@@ -1,3 +1,4 @@
+#include "base/encoding.h"
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
@@ -47,6 +48,53 @@ TEST(Files, WhatIsWrittenInPiecesIsReadInPieces)
     for (const auto& [at, size] : {std::pair{0, 10}, {16'380, 10}, {16'000, 100'000}, {3, 4}})
         EXPECT_EQ(in.ReadBytesAt(at, size), LByteBuffer(&expected[at], &expected[at + size]));
     EXPECT_EQ(in.ReadBytesAt(299'990, UINT64_MAX).size(), 10U);
+}
+
+// Every line, whatever ends it and whatever the encoding, as the whole file read at once gives them; a line longer
+// than any that is taken is passed over, whatever its length, and reading goes on after it.
+TEST(Files, LinesComeOneAtATimeAsTheWholeTextHasThem)
+{
+    using enum LTextLineReader::Line;
+    const std::string longLine(300'000, 'l');
+    const std::string wide = std::string(70'000, 'w') + "\xF0\x9F\x8E\xB5"; // a pair of UTF-16 across blocks
+    const auto utf16 = [](std::string_view text, std::endian order) {
+        std::string bytes = order == std::endian::little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char16_t unit : Utf8ToUtf16(text)) {
+            const char low = char(unit & 0xFF), high = char(unit >> 8);
+            bytes += order == std::endian::little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    const std::string text = "one\r\ntwo\rthree\n\nü\n" + longLine + "\r\n" + wide + "\nlast";
+    const std::pair<std::string, std::string> files[] = {
+        {"plain", text},
+        {"marked", "\xEF\xBB\xBF" + text},
+        {"little", utf16(text, std::endian::little)},
+        {"big", utf16(text, std::endian::big)},
+        {"ended", text + "\r"},
+    };
+    for (const auto& [name, content] : files) {
+        SCOPED_TRACE(name);
+        LTextLineReader reader(WriteTestFile(name, content), 100'000);
+        std::vector<std::pair<LTextLineReader::Line, std::string>> lines;
+        std::string line;
+        for (LTextLineReader::Line read; (read = reader.ReadLine(line)) != End; line.clear())
+            lines.emplace_back(read, read == Taken ? line : "");
+        EXPECT_EQ(lines, (std::vector<std::pair<LTextLineReader::Line, std::string>>{{Taken, "one"},
+                                                                                     {Taken, "two"},
+                                                                                     {Taken, "three"},
+                                                                                     {Taken, ""},
+                                                                                     {Taken, "ü"},
+                                                                                     {TooLong, ""},
+                                                                                     {Taken, wide},
+                                                                                     {Taken, "last"}}));
+        EXPECT_EQ(reader.Error(), 0);
+    }
+    LTextLineReader missing(TestPath("missing"));
+    std::string line;
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(missing.ReadLine(line), End);
+    EXPECT_EQ(missing.Error(), ENOENT);
 }
 
 TEST(Files, APipeIsRefusedWithoutWaiting)

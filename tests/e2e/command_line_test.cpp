@@ -23,8 +23,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <future>
 #include <netinet/in.h>
+#include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -1786,6 +1788,61 @@ TEST_F(CommandLine, AHiddenRunCutShortBySignalAsksNothingAndRunsNoJob)
         }
     }
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
+}
+
+// Where memory runs short, on the main thread or the image generator's, while a folder, a list or a project is added
+// or laid out, the line fails for that with status 1 and leaves no image; with enough, the disc is whole.
+TEST_F(CommandLine, MemoryThatRunsShortFailsTheLineOnEveryPath)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under such a limit";
+#endif
+    constexpr int kFolders = 100, kFilesEach = 1000;
+    const std::string name(40, 'n'); // Joliet holds it with a number that makes it unique
+    std::ofstream list(TestPath("list.txt"));
+    std::string project = R"(<TolvaneProject type="7">)";
+    for (int folder = 0; folder < kFolders; ++folder) {
+        const std::string path = TestPath(FormatString("tree/%d", folder));
+        ASSERT_TRUE(CreateFolderRecursive(path));
+        project += FormatString("<Folder>%d", folder);
+        for (int file = 0; file < kFilesEach; ++file) {
+            const std::string each = FormatString("%s/%s%d", path, name, file);
+            ASSERT_TRUE(std::ofstream(each).good());
+            list << each << "\n" << each << ".gone\n";
+            project += FormatString(R"(<File name="%d">%s</File>)", file, each);
+        }
+        project += "</Folder>";
+    }
+    list.close();
+    WriteTestFile("tree.tvp", project + "</TolvaneProject>");
+    const std::pair<LStringList, size_t> cases[] = {
+        {{"-file", TestPath("tree")}, 1 + kFolders * (kFilesEach + 1)},
+        {{"-list", "list.txt"}, kFolders * kFilesEach},
+        {{"-load", "tree.tvp"}, kFolders * (kFilesEach + 1)},
+    };
+    for (const auto& [adding, entries] : cases) {
+        std::set<int> statuses;
+        for (const int megabytes : {280, 340, 400, 460, 520, 1000}) {
+            SCOPED_TRACE(adding.front() + FormatString(" within %d MB", megabytes));
+            LStringList line = {"-hide", "-exit", "-type", "dvd", "-drive", "out.iso", "-burn"};
+            line.insert(line.end(), adding.begin(), adding.end()); // a project comes last
+            Launch run(line, {}, {.addressSpaceKb = megabytes * 1000});
+            const int status = run.Status();
+            const std::string errors = run.Errors();
+            statuses.insert(status);
+            if (status == 0) {
+                EXPECT_EQ(ListImage(TestPath("out.iso")).size(), entries);
+                ASSERT_TRUE(DeleteFile(TestPath("out.iso")));
+            } else {
+                EXPECT_EQ(status, 1) << errors;
+                EXPECT_THAT(errors, HasSubstr("not enough memory"));
+                EXPECT_FALSE(FileExists(TestPath("out.iso")));
+            }
+            EXPECT_THAT(LDirectoryIterator(TestPath(), "*").Names(),
+                        testing::UnorderedElementsAre("list.txt", "tree", "tree.tvp"));
+        }
+        EXPECT_EQ(statuses, (std::set<int>{0, 1})) << adding.front();
+    }
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "app/compilation/mp3_conversions.h"
 #include "base/descriptor.h"
 #include "base/interruption.h"
+#include "base/memory_shortage.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
 #include "gui/core/drag_drop.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <ranges>
 #include <unistd.h>
 
 namespace tolvane {
@@ -36,15 +38,39 @@ AddEnd Adder::AddFiles(const LStringList& paths, AddPlace place)
     if (m_compilation.Kind() == DiscKind::Data && !ShouldAddImageAsFile(paths))
         return AddEnd::Done;
     const LStringList wanted = m_compilation.Kind() == DiscKind::Audio ? AskRawAudioOptions(paths) : paths;
-    RunTask("Add Files", [&](LTaskContext& task) { return AddAll(task, wanted, place); });
+    const std::string what =
+        wanted.size() == 1 ? m_messages.Name(wanted.front()) : FormatString("these %d files", wanted.size());
+    if (!RunTask("Add Files", what, [&](LTaskContext& task) { return AddAll(task, wanted, place); }))
+        return AddEnd::OutOfMemory;
+    return m_cancelledByUser ? AddEnd::Cancelled : AddEnd::Done;
+}
+
+AddEnd Adder::AddList(const PathSource& paths, const std::string& listName, AddPlace place)
+{
+    // Enough that files of an MP3 disc are converted side by side.
+    constexpr size_t kPathsAtATime = 256;
+    const auto addAll = [&](LTaskContext& task) {
+        for (;;) {
+            LStringList some;
+            for (std::optional<std::string> path; some.size() < kPathsAtATime && (path = paths());)
+                some.push_back(std::move(*path));
+            if (some.empty())
+                return AddResult::Added;
+            if (AddAll(task, some, place) == AddResult::Stop)
+                return AddResult::Stop;
+        }
+    };
+    if (!RunTask("Add Files", FormatString("the files of the list %s", m_messages.Name(listName)), addAll))
+        return AddEnd::OutOfMemory;
     return m_cancelledByUser ? AddEnd::Cancelled : AddEnd::Done;
 }
 
 AddEnd Adder::AddPath(const std::string& path, AddPlace place)
 {
     m_outermostNewFolder = nullptr;
-    RunTask(IsFolder(path) ? "Add Folder" : "Add Files",
-            [&](LTaskContext& task) { return AddAll(task, {path}, place); });
+    if (!RunTask(IsFolder(path) ? "Add Folder" : "Add Files", m_messages.Name(path),
+                 [&](LTaskContext& task) { return AddAll(task, {path}, place); }))
+        return AddEnd::OutOfMemory;
     if (!m_cancelledByUser)
         return AddEnd::Done;
     // No keeps the files, which is no backing out of anything.
@@ -65,10 +91,14 @@ void Adder::AddDropped(LStringList paths, AddPlace place)
     if (m_compilation.Kind() == DiscKind::Video && !SettleAudioOnVideoDisc(paths))
         return;
     if (m_compilation.Kind() == DiscKind::Audio) {
-        RunTask("Convert files", [&](LTaskContext& task) { return AddDroppedTracks(task, paths); });
+        const std::string what =
+            paths.size() == 1 ? m_messages.Name(paths.front()) : FormatString("these %d files", paths.size());
+        RunTask("Convert files", what, [&](LTaskContext& task) { return AddDroppedTracks(task, paths); });
     } else if (ShouldAddImageAsFile(paths)) {
         SortByFileName(paths);
-        RunTask("Add Files", [&](LTaskContext& task) { return AddAll(task, paths, place); });
+        const std::string what =
+            paths.size() == 1 ? m_messages.Name(paths.front()) : FormatString("these %d files", paths.size());
+        RunTask("Add Files", what, [&](LTaskContext& task) { return AddAll(task, paths, place); });
     }
 }
 
@@ -77,7 +107,10 @@ void Adder::AddMoved(std::string_view title, const LStringList& paths, bool byUs
     if (paths.empty())
         return;
     m_movingForUser = byUser;
-    RunTask(title, [&](LTaskContext& task) { return AddAll(task, paths, {}); });
+    RunTask(title, "the files of the compilation", [&](LTaskContext& task) {
+        AddPlace place;
+        return AddAll(task, paths, place);
+    });
     m_movingForUser = false;
 }
 
@@ -102,18 +135,46 @@ ConversionsAhead::~ConversionsAhead()
         m_adder.m_conversions.reset();
 }
 
-TaskResult Adder::RunTask(std::string_view title, const std::function<AddResult(LTaskContext&)>& work)
+bool Adder::RunTask(std::string_view title, std::string_view what, const std::function<AddResult(LTaskContext&)>& work)
 {
     m_useModifiedDate = kUseModifiedDateSetting.Get();
     m_cancelledByUser = false;
-    const TaskResult result = m_messages.RunTask(title, [&](LTaskContext& task) {
+    TaskAdditions outer = std::exchange(m_additions, {.rowsBefore = m_compilation.RowCount()});
+    outer.known = false;
+    bool withinMemory = true;
+    m_messages.RunTask(title, [&](LTaskContext& task) {
         task.SetStatusText("Adding files...");
         task.SetStatusText("Please wait...", 1);
         task.StartIndeterminateProgress();
-        return work(task) == AddResult::Stop ? TaskResult::Cancelled : TaskResult::Done;
+        AddResult result = AddResult::Stop;
+        withinMemory = RunsWithinMemory([&] { result = work(task); });
+        return result == AddResult::Stop ? TaskResult::Cancelled : TaskResult::Done;
     });
+    if (!withinMemory) {
+        // Half a folder, or half a list, is no choice of the user's.
+        TakeOutAdditions();
+        m_outermostNewFolder = nullptr;
+        m_cancelledByUser = false;
+    }
+    m_additions = std::move(outer);
     ReportSkipped();
-    return result;
+    if (!withinMemory)
+        m_messages.ShowError(FormatString("There is not enough memory to add %s.", what));
+    return withinMemory;
+}
+
+void Adder::TakeOutAdditions()
+{
+    if (!m_additions.known)
+        return;
+    for (LFileSystemNode* node : std::views::reverse(m_additions.nodes))
+        m_compilation.RemoveNode(*node);
+    const size_t inPlace = m_additions.rowsInPlace;
+    const size_t added = m_compilation.RowCount() - std::min(m_compilation.RowCount(), m_additions.rowsBefore);
+    for (size_t appended = added - std::min(added, inPlace); appended > 0; --appended)
+        m_compilation.RemoveRow(m_compilation.RowCount() - 1);
+    for (size_t row = 0; row < std::min(added, inPlace); ++row)
+        m_compilation.RemoveRow(m_additions.firstRowInPlace);
 }
 
 // A disc image that comes alone into an empty compilation was most likely meant to be written as it is.
@@ -134,7 +195,7 @@ bool Adder::ShouldAddImageAsFile(const LStringList& paths)
     return answer == Answer::Third;
 }
 
-AddResult Adder::AddAll(LTaskContext& task, const LStringList& givenPaths, AddPlace place)
+AddResult Adder::AddAll(LTaskContext& task, const LStringList& givenPaths, AddPlace& place)
 {
     LStringList paths;
     for (const std::string& path : givenPaths)
@@ -144,8 +205,11 @@ AddResult Adder::AddAll(LTaskContext& task, const LStringList& givenPaths, AddPl
         const size_t rowsBefore = m_compilation.RowCount();
         if (AddPathToCompilation(task, path, place) == AddResult::Stop)
             return AddResult::Stop;
-        if (place.row != kAppendRow && m_compilation.RowCount() > rowsBefore && !IsFolder(path))
+        if (place.row != kAppendRow && m_compilation.RowCount() > rowsBefore && !IsFolder(path)) {
+            if (m_additions.rowsInPlace++ == 0)
+                m_additions.firstRowInPlace = place.row;
             ++place.row;
+        }
     }
     return AddResult::Added;
 }
@@ -234,23 +298,28 @@ void Adder::VisitFolder(const SourceFile& folder, const std::function<void(const
     visit(*names);
 }
 
+// A list or a folder may hold millions that are left out: the first few are named, and the others counted.
 void Adder::Skip(const std::string& path, std::string_view reason)
 {
-    if (m_messages.IsQuiet())
-        m_messages.LogSkipped(path, reason);
-    else
+    if (m_messages.IsQuiet()) {
+        if (m_skippedLogged++ < kMostSkippedShown)
+            m_messages.LogSkipped(path, reason);
+    } else if (m_skipped.size() < kMostSkippedShown) {
         m_skipped.push_back(FormatString("%s: %s", m_messages.Name(path), reason));
+    } else {
+        ++m_skippedUnshown;
+    }
 }
 
 void Adder::ReportSkipped()
 {
+    if (const size_t logged = std::exchange(m_skippedLogged, 0); logged > kMostSkippedShown)
+        m_messages.Log(FormatString("Skipped %d more files or folders", logged - kMostSkippedShown));
     LStringList lines = std::exchange(m_skipped, {});
     if (lines.empty())
         return;
-    if (const size_t count = lines.size(); count > kMostSkippedShown) {
-        lines.resize(kMostSkippedShown);
-        lines.push_back(FormatString("and %d more", count - kMostSkippedShown));
-    }
+    if (const size_t unshown = std::exchange(m_skippedUnshown, 0); unshown > 0)
+        lines.push_back(FormatString("and %d more", unshown));
     m_messages.ShowInformation(Join(lines, "\n"), "File ignored");
 }
 

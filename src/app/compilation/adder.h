@@ -5,12 +5,16 @@
 #include "app/compilation/source_files.h"
 #include "app/messages.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace tolvane {
 
-// How an add that its user may cancel ended. Cancelled keeps what was added up to then.
-enum class AddEnd { Done, Cancelled, Discarded };
+// How an add that its user may cancel ended. Cancelled keeps what was added up to then. An add that ran out of memory
+// has taken out what it had added, and told the user.
+enum class AddEnd { Done, Cancelled, Discarded, OutOfMemory };
 
 enum class AddResult {
     Stop, // cancelled, or a limit was reached: nothing more is added
@@ -19,6 +23,9 @@ enum class AddResult {
 };
 
 inline constexpr size_t kAppendRow = SIZE_MAX;
+
+// The paths of a list, one at a time; empty at its end.
+using PathSource = std::function<std::optional<std::string>()>;
 
 class Adder;
 class Mp3Conversions;
@@ -56,10 +63,14 @@ public:
 
     void SetHooks(AdderHooks hooks) { m_hooks = std::move(hooks); }
 
-    // Each of these four runs one task.
+    // Each of these five runs one task.
 
-    // What the user chose in a panel, or listed in a file.
+    // What the user chose in a panel.
     AddEnd AddFiles(const LStringList& paths, AddPlace place = {});
+
+    // The paths of a list file, which may name millions: they are taken a few at a time, as they come, and added as
+    // a command line adds them, without questions.
+    AddEnd AddList(const PathSource& paths, const std::string& listName, AddPlace place = {});
 
     // One file or folder. After a cancel, a folder's part of a data disc may be discarded.
     AddEnd AddPath(const std::string& path, AddPlace place = {});
@@ -80,20 +91,35 @@ public:
     // The files left out so far because they are damaged, which fails a command line that names them.
     size_t DamagedFileCount() const { return m_damagedFiles; }
 
+    // Tells what was left out since the last report: the first few by name, the others counted. The tasks above
+    // report at their end; a caller that adds within a task of its own, reports once it has finished.
+    void ReportSkipped();
+
 private:
     friend class ConversionsAhead;
     using FolderId = std::pair<uint64_t, uint64_t>;
 
+    // What one task has added, so that it can be taken out again.
+    struct TaskAdditions {
+        size_t rowsBefore = 0;
+        size_t firstRowInPlace = kAppendRow; // rows that went in front of a row, which follow each other
+        size_t rowsInPlace = 0;
+        std::vector<LFileSystemNode*> nodes; // the outermost
+        bool known = true; // false once a task within it has changed the compilation, as a switch of the disc does
+    };
+
     // adder.cpp
-    TaskResult RunTask(std::string_view title, const std::function<AddResult(LTaskContext&)>& work);
+    // False when the work ran out of memory: what it added is then taken out again, and the user is told that there
+    // is not enough memory to add `what`.
+    bool RunTask(std::string_view title, std::string_view what, const std::function<AddResult(LTaskContext&)>& work);
+    void TakeOutAdditions();
     bool ShouldAddImageAsFile(const LStringList& paths);
-    AddResult AddAll(LTaskContext& task, const LStringList& paths, AddPlace place);
+    AddResult AddAll(LTaskContext& task, const LStringList& paths, AddPlace& place);
     AddResult AddPathToCompilation(LTaskContext& task, const std::string& path, AddPlace place);
     AddResult AddFolderContents(LTaskContext& task, const SourceFile& folder, AddPlace place);
     std::optional<SourceFile> Examine(const std::string& path);
     void VisitFolder(const SourceFile& folder, const std::function<void(const LStringList& names)>& visit);
     void Skip(const std::string& path, std::string_view reason);
-    void ReportSkipped();
 
     // adder_data.cpp
     AddResult AddDataItem(LTaskContext& task, const SourceFile& file, LFileSystemNode& folder);
@@ -122,7 +148,10 @@ private:
     size_t m_damagedFiles = 0;
     std::vector<FolderId> m_openFolders;
     LFileSystemNode* m_outermostNewFolder = nullptr;
-    LStringList m_skipped;
+    TaskAdditions m_additions;
+    LStringList m_skipped; // the first few, for the window
+    size_t m_skippedUnshown = 0;
+    size_t m_skippedLogged = 0; // while quiet
     std::unique_ptr<Mp3Conversions> m_conversions;
 };
 

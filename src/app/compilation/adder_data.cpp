@@ -24,6 +24,8 @@ AddResult Adder::AddDataItem(LTaskContext& task, const SourceFile& file, LFileSy
         Skip(file.path, "too many files of this name");
         return AddResult::Skipped;
     }
+    if (m_openFolders.empty())
+        m_additions.nodes.push_back(node);
     if (!file.IsFolder())
         return AddResult::Added;
     if (m_openFolders.empty())

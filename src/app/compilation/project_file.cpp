@@ -141,6 +141,8 @@ public:
         }
         if (m_skippedUnnamed > 0)
             m_messages.Log(FormatString("Skipped %d more files of the project", m_skippedUnnamed));
+        if (m_foldersUnnamed > 0)
+            m_messages.Log(FormatString("Skipped %d more folders of the project", m_foldersUnnamed));
         return m_counts;
     }
 
@@ -289,10 +291,45 @@ private:
             if (child.name == "File") {
                 Count(ReadFile(child, folder), std::string(child.text));
             } else if (child.name == "Folder") {
-                if (LFileSystemNode* added = m_compilation.AddFolder(folder, RepairEntryName(child.text, "Folder")))
+                std::string name = RepairEntryName(child.text, "Folder");
+                if (LFileSystemNode* added = m_compilation.AddFolder(folder, name))
                     ReadFolderTree(child, *added);
+                else
+                    LeaveOutFolder(child, folder, name);
             }
         }
+    }
+
+    // A folder that cannot be added, as one of more names of one kind than can be numbered, takes the files in it
+    // along: they count as missing, and the folder is named with their number.
+    void LeaveOutFolder(const LXmlNode& element, const LFileSystemNode& parent, const std::string& name)
+    {
+        const int files = CountFiles(element);
+        m_counts.missing += files;
+        if (!m_messages.IsQuiet())
+            return;
+        if (m_foldersNamed == kMostNamed) {
+            ++m_foldersUnnamed;
+            return;
+        }
+        ++m_foldersNamed;
+        std::string path = name;
+        for (const LFileSystemNode* above = &parent; above->Parent(); above = above->Parent())
+            path = above->Name() + "/" + path;
+        constexpr std::string_view kReason = "there are too many folders of this name";
+        m_messages.LogSkipped(FormatString("the folder %s of the project", path),
+                              files == 0 ? std::string(kReason)
+                              : files == 1
+                                  ? FormatString("%s, so the file in it is left out too", kReason)
+                                  : FormatString("%s, so the %d files in it are left out too", kReason, files));
+    }
+
+    static int CountFiles(const LXmlNode& element)
+    {
+        int count = 0;
+        for (const LXmlNode& child : element.children)
+            count += child.name == "File" ? 1 : child.name == "Folder" ? CountFiles(child) : 0;
+        return count;
     }
 
     AddResult ReadFile(const LXmlNode& element, LFileSystemNode& folder)
@@ -314,6 +351,8 @@ private:
     size_t m_damagedTold = m_adder.DamagedFileCount();
     int m_skippedNamed = 0;
     int m_skippedUnnamed = 0;
+    int m_foldersNamed = 0;
+    int m_foldersUnnamed = 0;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "base/folders.h"
 #include "base/format.h"
 #include "base/interruption.h"
+#include "base/memory_shortage.h"
 #include "base/path.h"
 #include "gui/controls/file_panels.h"
 
@@ -114,17 +115,16 @@ bool ProjectStore::OpenProject(std::string path, ReplacedWork replaced)
     // What is read only in part belongs to no file: once the compilation was emptied for the project, it is left
     // empty. Otherwise nothing has changed.
     bool replacing = false;
-    try {
-        return OpenProjectFile(path, replaced, replacing);
-    } catch (const std::bad_alloc&) {
-        if (replacing) {
-            m_compilation.Clear();
-            m_compilation.SetProjectPath({});
-            DeleteFolderTree(GetCurrentTemplateFolder());
-        }
-        ShowProjectTooLarge(path);
-        return false;
+    bool opened = false;
+    if (RunsWithinMemory([&] { opened = OpenProjectFile(path, replaced, replacing); }))
+        return opened;
+    if (replacing) {
+        m_compilation.Clear();
+        m_compilation.SetProjectPath({});
+        DeleteFolderTree(GetCurrentTemplateFolder());
     }
+    ShowProjectTooLarge(path);
+    return false;
 }
 
 void ProjectStore::ShowProjectTooLarge(const std::string& path)
@@ -177,10 +177,12 @@ TaskResult ProjectStore::Load(LXmlNode document, CompilationType type, ProjectCo
     m_compilation.Clear();
     m_compilation.SetProjectPath({});
     m_switcher.SwitchTo(type, SwitchOrigin::Project);
-    return m_messages.RunTask("Loading files", [&](LTaskContext& task) {
+    const TaskResult result = m_messages.RunTask("Loading files", [&](LTaskContext& task) {
         counts = ReadProject(task, std::move(document), m_compilation, m_adder, m_messages);
         return counts.stopped && !counts.full ? TaskResult::Cancelled : TaskResult::Done;
     });
+    m_adder.ReportSkipped();
+    return result;
 }
 
 CompilationRecord ProjectStore::Record() const

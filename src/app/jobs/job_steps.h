@@ -3,6 +3,7 @@
 
 #include "app/jobs/drive_tasks.h"
 #include "base/file_system.h"
+#include "base/memory_shortage.h"
 #include "burn/compilation_type.h"
 
 namespace tolvane {
@@ -10,13 +11,20 @@ namespace tolvane {
 inline constexpr std::string_view kCancelBurnQuestion = "Are you sure you wish to cancel, any disc may be unusable?";
 inline constexpr std::string_view kImagePanelTitle = "Select enter an ISO Image to create";
 
+// What a job that ran out of memory fails with, wherever it did.
+inline const BurnErrorCode kNoMemoryForJob = {BurnError::OutOfResources, "there is not enough memory for this job"};
+
 // Runs a job of the engine in a progress window with the time left. Cancel first asks `confirmation`, if there is one.
 template <typename Job>
 BurnErrorCode RunJob(Messages& messages, std::string_view title, std::string_view confirmation,
                      TaskResult (*work)(LTaskContext&, Job&), Job& job)
 {
-    const TaskResult result =
-        messages.RunTimedTask(title, confirmation, [&](LTaskContext& task) { return work(task, job); });
+    const TaskResult result = messages.RunTimedTask(title, confirmation, [&](LTaskContext& task) {
+        TaskResult done = TaskResult::Failed;
+        if (!RunsWithinMemory([&] { done = work(task, job); }))
+            job.error = kNoMemoryForJob;
+        return done;
+    });
     return GetJobOutcome(result, job.error);
 }
 

@@ -239,11 +239,6 @@ namespace {
 // As much as a list file may hold.
 constexpr size_t kMostListBytes = size_t{1} << 30;
 
-struct OneTimeList {
-    bool oneTime = false; // else a file, which can be read where the line runs, or nothing that can be read at all
-    std::optional<LByteBuffer> bytes; // empty when it was too large or could not be read to its end
-};
-
 bool IsStandardInput(const struct stat& status)
 {
     struct stat input = {};
@@ -251,35 +246,45 @@ bool IsStandardInput(const struct stat& status)
 }
 
 // Only a pipe or standard input, a terminal among them, is read here, once: a file is read where the line runs, and
-// a device or a folder is refused there without being opened, since opening some devices does something.
+// a device or a folder is refused there without being opened, since opening some devices does something. Empty for
+// what is none of these.
 // Opened without waiting, a named pipe that nobody writes to reads as empty rather than holding the launch.
-OneTimeList ReadOneTimeList(const std::string& path)
+std::optional<Descriptor> OpenOneTimeList(const std::string& path, int& file)
 {
     constexpr std::string_view kStandardInput = "-";
     struct stat status = {};
     const bool isInput = path == kStandardInput ||
                          (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && IsStandardInput(status));
     if (!isInput && !S_ISFIFO(status.st_mode))
-        return {};
-    const Descriptor opened(isInput ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    const int file = isInput ? STDIN_FILENO : opened.Get();
+        return std::nullopt;
+    Descriptor opened(isInput ? -1 : open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    file = isInput ? STDIN_FILENO : opened.Get();
     if (file < 0 || fstat(file, &status) != 0 || (!isInput && !S_ISFIFO(status.st_mode)))
-        return {};
+        return std::nullopt;
     if (const int flags = fcntl(file, F_GETFL); flags >= 0)
         fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
-    LByteBuffer bytes;
-    constexpr size_t kChunkBytes = 64 << 10;
-    while (bytes.size() <= kMostListBytes && !IsInterrupted()) {
-        const size_t start = bytes.size();
-        bytes.resize(start + kChunkBytes);
-        const ssize_t count = read(file, bytes.data() + start, kChunkBytes);
-        bytes.resize(start + size_t(std::max<ssize_t>(count, 0)));
+    return opened;
+}
+
+// Copies the list a piece at a time, however long it is. False, with an empty copy, where it cannot be read to its
+// end, or is larger than a list may be.
+bool CopyOneTimeList(int file, const std::string& copy)
+{
+    FileWriter out(copy, FileWriter::Mode::Replace);
+    LByteBuffer chunk(64 << 10);
+    uint64_t total = 0;
+    while (total <= kMostListBytes && !IsInterrupted()) {
+        const ssize_t count = read(file, chunk.data(), chunk.size());
         if (count == 0)
-            return {true, std::move(bytes)};
+            return out.Close();
         if (count < 0 && errno != EINTR)
             break;
+        out.Write(ByteSpan(chunk).first(size_t(std::max<ssize_t>(count, 0))));
+        total += uint64_t(std::max<ssize_t>(count, 0));
     }
-    return {true, std::nullopt};
+    out.Discard();
+    (void)WriteWholeFile(copy, std::string_view());
+    return false;
 }
 
 } // namespace
@@ -294,17 +299,18 @@ LStringList ListCopies::Take(LStringList arguments)
         std::string& value = arguments[++index];
         if (value.empty() || (value != "-" && FindByName(kSwitches, value)))
             continue;
-        const OneTimeList list = ReadOneTimeList(value);
-        if (!list.oneTime)
+        int file = -1;
+        const std::optional<Descriptor> opened = OpenOneTimeList(value, file);
+        if (!opened)
             continue;
         // What is left of it must not be read later, nor something else of that name in a running instance.
-        if (!list.bytes)
-            PrintLines(FormatString("Skipped %s: the list cannot be read to its end, or is larger than %s",
-                                    EscapeName(value), DescribeByteCount(kMostListBytes)));
         if (!m_folder)
             m_folder = TemporaryFolder(GetCachesFolder(), "list");
         const std::string copy = PathCombine(m_folder.Path(), FormatString("%d.txt", ++m_count));
-        if (m_folder && WriteWholeFile(copy, list.bytes.value_or(LByteBuffer())))
+        if (m_folder && !CopyOneTimeList(file, copy))
+            PrintLines(FormatString("Skipped %s: the list cannot be read to its end, or is larger than %s",
+                                    EscapeName(value), DescribeByteCount(kMostListBytes)));
+        if (m_folder && FileExists(copy))
             value = copy;
     }
     return arguments;

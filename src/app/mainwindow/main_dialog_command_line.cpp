@@ -1,7 +1,10 @@
 #include "app/jobs/drive_tasks.h"
 #include "app/mainwindow/main_dialog.h"
+#include "base/descriptor.h"
 #include "base/file.h"
+#include "base/format.h"
 #include "base/interruption.h"
+#include "base/memory_shortage.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
 
@@ -18,19 +21,34 @@ constexpr std::string_view kUserWorkText =
     "Tolvane is open with a compilation in its window, so this hidden command line was refused and nothing was done. "
     "Run it once that window is closed.";
 
-LStringList ReadPathList(Messages& messages, const std::string& listPath, const std::string& folder)
+// A list is read a line at a time, however long it is. Relative paths are of the folder that the launch was made in.
+AddEnd AddPathList(Adder& adder, Messages& messages, const std::string& listPath, const std::string& folder,
+                   AddPlace place)
 {
-    const std::optional<std::string> list = ReadTextFileUtf8(listPath);
-    if (!list) {
-        messages.LogSkipped(listPath, "the list cannot be read: " + DescribeOpenError(errno));
-        return {};
+    LTextLineReader list(listPath);
+    if (!list.IsOpen()) {
+        messages.LogSkipped(listPath, "the list cannot be read: " + DescribeOpenError(list.Error()));
+        return AddEnd::Done;
     }
-    LStringList paths;
-    for (const std::string_view line : SplitLines(*list)) {
-        if (!line.empty())
-            paths.push_back(folder.empty() ? std::string(line) : ResolveRelativePath(folder, line));
-    }
-    return paths;
+    size_t tooLong = 0;
+    const PathSource paths = [&]() -> std::optional<std::string> {
+        for (std::string line;;) {
+            const LTextLineReader::Line read = list.ReadLine(line);
+            if (read == LTextLineReader::Line::End)
+                return std::nullopt;
+            if (read == LTextLineReader::Line::TooLong)
+                ++tooLong;
+            else if (!line.empty())
+                return folder.empty() ? line : ResolveRelativePath(folder, line);
+        }
+    };
+    const AddEnd end = adder.AddList(paths, listPath, place);
+    if (tooLong > 0)
+        messages.Log(FormatString("Skipped %d lines of the list %s that are longer than any path", tooLong,
+                                  messages.Name(listPath)));
+    if (list.Error() != 0)
+        messages.LogSkipped(listPath, "the list cannot be read to its end: " + SystemErrorText(list.Error()));
+    return end;
 }
 
 } // namespace
@@ -112,12 +130,16 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     if (held.reply && !line.hide && !line.IsWrong())
         SetHidden(false);
     // A line that its launch's signal ends, or whose question the user backs out of, leaves nothing half done.
+    // A compilation too large to be recorded as well is not brought back.
     std::optional<CompilationRecord> before;
-    if (!line.IsWrong() && line.ChangesCompilation())
-        before = m_projects.Record();
+    if (!line.IsWrong() && line.ChangesCompilation() && !RunsWithinMemory([&] { before = m_projects.Record(); }))
+        before.reset();
     m_messages.TakeRefusal(); // one that ended an earlier line, or no line
     m_jobWorked = false;
-    const bool succeeded = CarryOut(line, held.reply.GetFolder());
+    // Each step and job that can run out of memory fails by itself; this is for what lies between them.
+    bool succeeded = false;
+    if (!RunsWithinMemory([&] { succeeded = CarryOut(line, held.reply.GetFolder()); }))
+        m_messages.ShowError("There is not enough memory to carry out this command line.");
     const std::optional<std::string> refusal = succeeded ? std::nullopt : m_messages.TakeRefusal();
     // From here on the launch's signal ends nothing, and does not cut the restoring short. Jobs that all worked were
     // not cut by it: the line was carried out, whenever the signal came.
@@ -138,7 +160,11 @@ void MainDialog::RestoreCompilation(const CompilationRecord& record)
     EndInteraction();
     m_player.Forget();
     const QuietScope quiet(m_messages);
-    m_projects.Restore(record);
+    // Half of it would be taken for all of it.
+    if (!RunsWithinMemory([&] { m_projects.Restore(record); })) {
+        m_compilation.Clear();
+        m_messages.Log("There is not enough memory to bring back the compilation as it was, so it has been emptied.");
+    }
     UpdateDiscTypeUi();
 }
 
@@ -324,7 +350,7 @@ bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listF
         return AddingCarriesOn(m_adder.AddPath(step.text, place), step.text) &&
                m_adder.DamagedFileCount() == damagedBefore;
     case AddList:
-        return AddingCarriesOn(m_adder.AddFiles(ReadPathList(m_messages, step.text, listFolder), place), step.text) &&
+        return AddingCarriesOn(AddPathList(m_adder, m_messages, step.text, listFolder, place), step.text) &&
                m_adder.DamagedFileCount() == damagedBefore;
     case SetCopies:
         m_burnSettings.copies = step.number;
@@ -339,6 +365,8 @@ bool MainDialog::AddingCarriesOn(AddEnd end, const std::string& named)
 {
     if (end == AddEnd::Done)
         return true;
+    if (end == AddEnd::OutOfMemory) // which has been said
+        return false;
     m_messages.Log(FormatString("The adding of %s was cancelled, so nothing more was done; what it had added %s.",
                                 m_messages.Name(named), end == AddEnd::Discarded ? "was discarded" : "is kept"));
     return false;

@@ -1,9 +1,11 @@
 #include "app/compilation/external_editors.h"
+#include "app/dialogs/burn_errors_dialog.h"
 #include "app/dialogs/cd_text_dialog.h"
 #include "app/dialogs/mp3_options_dialog.h"
 #include "app/dialogs/normalize_level_dialog.h"
 #include "app/dialogs/options_dialog.h"
 #include "app/dialogs/select_drive_dialog.h"
+#include "app/jobs/job_steps.h"
 #include "app/mainwindow/main_dialog.h"
 #include "app/mainwindow/window_tables.h"
 #include "audio/effects/sound_tasks.h"
@@ -276,7 +278,12 @@ BurnErrorCode MainDialog::RunJob(const std::function<BurnErrorCode(DiscJobs&)>& 
     m_burnSettings.Load();
     m_jobRunning = true;
     DiscJobs jobs(*this);
-    const BurnErrorCode outcome = job(jobs);
+    // A failed allocation before or after its progress window fails the job as one inside it does.
+    BurnErrorCode outcome;
+    if (!RunsWithinMemory([&] { outcome = job(jobs); })) {
+        outcome = kNoMemoryForJob;
+        ShowBurnErrors(m_messages, {}, outcome, m_compilation.Type());
+    }
     m_jobRunning = false;
     // What the job took, its encoders and their buffers among it, is gone with it; an instance at rest holds no more.
     ReturnFreeMemory();

@@ -56,9 +56,8 @@ uint64_t FindEndOfOpenChunk(LBufferedFileReader& file, uint64_t start, uint64_t 
     return formEnd;
 }
 
-std::vector<RiffChunk> ListWave64Chunks(LBufferedFileReader& file)
+void VisitWave64Chunks(LBufferedFileReader& file, const ChunkVisitor& visit)
 {
-    std::vector<RiffChunk> chunks;
     const uint64_t fileSize = file.Size();
     for (uint64_t offset = kWave64HeaderBytes + 16; offset + kWave64HeaderBytes <= fileSize;) {
         const LByteBuffer header = file.ReadBytesAt(offset, kWave64HeaderBytes);
@@ -70,13 +69,12 @@ std::vector<RiffChunk> ListWave64Chunks(LBufferedFileReader& file)
             break;
         offset += kWave64HeaderBytes;
         const uint64_t stated = size - kWave64HeaderBytes;
-        if (known)
-            chunks.push_back({std::string(id), offset, std::min(stated, fileSize - offset), stated, true});
+        if (known && !visit({std::string(id), offset, std::min(stated, fileSize - offset), stated, true}))
+            break;
         if (stated > fileSize - offset)
             break;
         offset += (stated + 7) / 8 * 8;
     }
-    return chunks;
 }
 
 } // namespace
@@ -91,14 +89,13 @@ bool StartsAsWaveFile(LBufferedFileReader& file)
            text == kWave64FormGuid;
 }
 
-std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file)
+void VisitWaveChunks(LBufferedFileReader& file, const ChunkVisitor& visit)
 {
     if (const LByteBuffer start = file.ReadBytesAt(0, kWave64HeaderBytes + 16);
         start.size() == kWave64HeaderBytes + 16 && AsText(ByteSpan(start).first(16)) == kWave64FormGuid &&
         AsText(ByteSpan(start).subspan(kWave64HeaderBytes, 4)) == "wave")
-        return ListWave64Chunks(file);
+        return VisitWave64Chunks(file, visit);
 
-    std::vector<RiffChunk> chunks;
     std::optional<uint64_t> wideDataSize; // from the "ds64" chunk of an RF64 file
     const uint64_t fileSize = file.Size();
     bool insideForm = false;
@@ -130,12 +127,11 @@ std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file)
             statedSize = *wideDataSize;
         else if (size == kUnknownSize && formEnd && *formEnd > offset)
             statedSize = std::min<uint64_t>(FindEndOfOpenChunk(file, offset, *formEnd) - offset, kUnknownSize - 1);
-        if (insideForm)
-            chunks.push_back(
-                {std::string(id), offset, std::min<uint64_t>(statedSize, fileSize - offset), statedSize, isWide});
+        if (insideForm &&
+            !visit({std::string(id), offset, std::min<uint64_t>(statedSize, fileSize - offset), statedSize, isWide}))
+            break;
         offset += statedSize + statedSize % 2;
     }
-    return chunks;
 }
 
 std::optional<WaveFormat> ParseWaveFormat(ByteSpan bytes)
@@ -157,13 +153,21 @@ std::optional<WaveFormat> ParseWaveFormat(ByteSpan bytes)
     return format;
 }
 
-std::optional<WaveFormat> ReadWaveFormat(LBufferedFileReader& file, const std::vector<RiffChunk>& chunks)
+std::optional<WaveFormat> ReadWaveFormat(LBufferedFileReader& file, const RiffChunk& chunk)
 {
-    for (const RiffChunk& chunk : chunks) {
-        if (chunk.id == "fmt ")
-            return ParseWaveFormat(file.ReadBytesAt(chunk.offset, std::min(chunk.size, kExtensibleFormatBytes)));
-    }
-    return std::nullopt;
+    return ParseWaveFormat(file.ReadBytesAt(chunk.offset, std::min(chunk.size, kExtensibleFormatBytes)));
+}
+
+std::optional<WaveFormat> ReadWaveFormat(LBufferedFileReader& file)
+{
+    std::optional<WaveFormat> format;
+    VisitWaveChunks(file, [&](const RiffChunk& chunk) {
+        if (chunk.id != "fmt ")
+            return true;
+        format = ReadWaveFormat(file, chunk);
+        return false;
+    });
+    return format;
 }
 
 } // namespace tolvane

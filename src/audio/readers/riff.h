@@ -3,7 +3,7 @@
 
 #include "base/file.h"
 
-#include <vector>
+#include <functional>
 
 namespace tolvane {
 
@@ -15,11 +15,15 @@ struct RiffChunk {
     bool isWide = false;     // stated in 64 bits, where a size cannot be left open by a value of its own
 };
 
-// The chunks of every WAVE form in the file, in order; none when it is no such file. The size of a form is not
-// believed, since it is wrong in streamed files and cannot be right above 4 GB, except to end a chunk inside it whose
-// size was left open. An RF64 file states the sizes of its form and its samples in 64 bits, and a Wave64 file those
-// of every chunk; their chunks are listed by the same names.
-std::vector<RiffChunk> ListWaveChunks(LBufferedFileReader& file);
+// Returns whether the walk goes on.
+using ChunkVisitor = std::function<bool(const RiffChunk& chunk)>;
+
+// Visits the chunks of every WAVE form in the file, in order, until told to stop; none when it is no such file. A file
+// may hold millions, so none is kept: each reader keeps those that it uses. The size of a form is not believed, since
+// it is wrong in streamed files and cannot be right above 4 GB, except to end a chunk inside it whose size was left
+// open. An RF64 file states the sizes of its form and its samples in 64 bits, and a Wave64 file those of every chunk;
+// their chunks are visited by the same names.
+void VisitWaveChunks(LBufferedFileReader& file, const ChunkVisitor& visit);
 
 // Whether the file begins with the header of a WAVE form, of RIFF, RF64 or Wave64, whatever follows it.
 bool StartsAsWaveFile(LBufferedFileReader& file);
@@ -34,6 +38,8 @@ struct WaveFormat {
 
 // Reads a WAVEFORMATEX record.
 std::optional<WaveFormat> ParseWaveFormat(ByteSpan bytes);
-std::optional<WaveFormat> ReadWaveFormat(LBufferedFileReader& file, const std::vector<RiffChunk>& chunks);
+// Of the first "fmt " chunk, or of the one given.
+std::optional<WaveFormat> ReadWaveFormat(LBufferedFileReader& file);
+std::optional<WaveFormat> ReadWaveFormat(LBufferedFileReader& file, const RiffChunk& chunk);
 
 } // namespace tolvane

@@ -52,13 +52,51 @@ bool HasPossibleSampleSize(const WaveFormat& format)
     return !isPcm || (format.bitsPerSample > 0 && format.bitsPerSample <= 64);
 }
 
-bool IsOpenEnded(const RiffChunk& data, const std::vector<RiffChunk>& chunks)
+// Of the chunks that a file holds, those that its sound is read by.
+struct WaveLayout {
+    std::optional<WaveFormat> format; // of the first "fmt " chunk
+    std::optional<RiffChunk> data;    // the first "data" chunk
+    std::vector<PcmExtent> extents;   // of it and the "data" chunks that follow it directly, where they hold any
+    RiffChunk lastData;               // the last of those
+    bool dataIsLast = false;          // no chunk follows the first "data" chunk
+    RiffChunk last;                   // of all chunks
+};
+
+bool IsOpenEnded(const WaveLayout& layout)
 {
+    const RiffChunk& data = *layout.data;
     if (data.statedSize != 0)
         return !data.isWide && data.statedSize >= kLeastOpenSize && data.statedSize <= UINT32_MAX &&
                data.statedSize != wav::kFirstChunkBytes;
     // A sound that really is empty may be followed by other chunks, which then fit the file.
-    return &data == &chunks.back() || chunks.back().size != chunks.back().statedSize;
+    return layout.dataIsLast || layout.last.size != layout.last.statedSize;
+}
+
+WaveLayout ReadWaveLayout(LBufferedFileReader& file)
+{
+    WaveLayout layout;
+    bool formatSeen = false;
+    bool inDataRun = false;
+    VisitWaveChunks(file, [&](const RiffChunk& chunk) {
+        if (chunk.id == "fmt " && !formatSeen) {
+            formatSeen = true;
+            layout.format = ReadWaveFormat(file, chunk);
+        }
+        layout.dataIsLast = false;
+        inDataRun = chunk.id == "data" && (!layout.data || inDataRun);
+        if (inDataRun) {
+            if (!layout.data) {
+                layout.data = chunk;
+                layout.dataIsLast = true;
+            }
+            if (chunk.size > 0 || layout.extents.empty())
+                layout.extents.push_back({chunk.offset, chunk.size});
+            layout.lastData = chunk;
+        }
+        layout.last = chunk;
+        return true;
+    });
+    return layout;
 }
 
 std::vector<PcmExtent> OpenEndedExtents(const RiffChunk& data)
@@ -106,27 +144,23 @@ LSoundSource OpenWavFile(const std::string& path)
     if (!file.IsOpen())
         return LSoundSource::MakeNull(SoundState::CannotOpen);
 
-    const std::vector<RiffChunk> chunks = ListWaveChunks(file);
-    const std::optional<WaveFormat> format = ReadWaveFormat(file, chunks);
-    auto data = std::find_if(chunks.begin(), chunks.end(), [](const RiffChunk& chunk) { return chunk.id == "data"; });
-    if (!format || data == chunks.end() || !HasPossibleSampleSize(*format))
+    WaveLayout layout = ReadWaveLayout(file);
+    const std::optional<WaveFormat>& format = layout.format;
+    if (!format || !layout.data || !HasPossibleSampleSize(*format))
         return LSoundSource::MakeNull(StartsAsWaveFile(file) ? SoundState::Corrupt : SoundState::UnknownFormat);
     const std::optional<PcmFormat> pcm = ChoosePcmFormat(*format);
     if (!pcm)
         return LSoundSource::MakeNull(SoundState::UnsupportedCodec);
 
-    if (IsOpenEnded(*data, chunks))
-        return LSoundSource::Make<LOpenEndedWavSource>(path, std::move(file), *pcm, *format, *data);
+    if (IsOpenEnded(layout))
+        return LSoundSource::Make<LOpenEndedWavSource>(path, std::move(file), *pcm, *format, *layout.data);
 
-    std::vector<PcmExtent> extents;
-    bool isCut = false;
-    for (; data != chunks.end() && data->id == "data"; ++data) {
-        extents.push_back({data->offset, data->size});
-        // A last frame that lacks a byte or two, or a missing pad byte, loses no sound.
-        const uint64_t frameBytes = std::max<uint64_t>(1, BytesPerSample(*pcm) * uint64_t(format->channels));
-        isCut = data->size / frameBytes < data->statedSize / frameBytes && !IsPlaceholder(*data);
-    }
-    return MakePcmFileSource(std::move(file), *pcm, format->sampleRate, format->channels, std::move(extents), isCut);
+    // A last frame that lacks a byte or two, or a missing pad byte, loses no sound.
+    const RiffChunk& last = layout.lastData;
+    const uint64_t frameBytes = std::max<uint64_t>(1, BytesPerSample(*pcm) * uint64_t(format->channels));
+    const bool isCut = last.size / frameBytes < last.statedSize / frameBytes && !IsPlaceholder(last);
+    return MakePcmFileSource(std::move(file), *pcm, format->sampleRate, format->channels, std::move(layout.extents),
+                             isCut);
 }
 
 LSoundSource OpenTempWavFile(const std::string& path)

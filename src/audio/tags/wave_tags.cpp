@@ -50,11 +50,13 @@ class LWaveTagReader {
 public:
     explicit LWaveTagReader(const std::string& path) : m_file(path)
     {
-        const std::vector<RiffChunk> chunks = ListWaveChunks(m_file);
-        const auto format = GetFileExtension(path) == ".wff" ? ReadWffHeader(m_file) : ReadWaveFormat(m_file, chunks);
+        // The rate of the cue points is known before they are met, wherever the format stands.
+        const auto format = GetFileExtension(path) == ".wff" ? ReadWffHeader(m_file) : ReadWaveFormat(m_file);
         m_sampleRate = format ? format->sampleRate : 0;
-        for (const RiffChunk& chunk : chunks)
+        VisitWaveChunks(m_file, [this](const RiffChunk& chunk) {
             ReadChunk(chunk);
+            return true;
+        });
     }
 
     bool FoundAny() const { return !m_items.empty() || !m_embedded.Tags().empty(); }

@@ -1,6 +1,7 @@
 #include "burn/device/drive_thread.h"
 
 #include "base/format.h"
+#include "base/memory_shortage.h"
 #include "base/thread.h"
 
 #include <mutex>
@@ -138,7 +139,12 @@ BurnErrorCode RunOnDriveThread(LTaskContext& task, const std::function<BurnError
     BurnErrorCode outcome;
     LThread thread("DRIVE");
     RelayContext relay(thread);
-    if (!thread.Start([&](LThread&) { outcome = work(relay); }))
+    // Such as the sound of a long list of tracks, which may outgrow memory: the work fails for that.
+    const auto run = [&](LThread&) {
+        if (!RunsWithinMemory([&] { outcome = work(relay); }))
+            outcome = {BurnError::OutOfResources, "there is not enough memory for the work of the drive"};
+    };
+    if (!thread.Start(run))
         return {BurnError::OutOfResources, thread.GetStartFailure()};
     const RunningEntry running(thread, outcome);
     while (task.WaitForSignal(thread.FinishedSignal(), kRelayIntervalMs) == WaitResult::TimedOut)

@@ -1,5 +1,6 @@
 #include "burn/fs/disc_image.h"
 
+#include "base/memory_shortage.h"
 #include "base/text.h"
 #include "burn/fs/dvd_video_layout.h"
 #include "burn/fs/el_torito.h"
@@ -13,6 +14,9 @@ namespace {
 // Systems read ahead, and fail when they run past the end of a CD's track: two seconds of zeros keep the last file
 // clear of it.
 constexpr uint32_t kTrailingSectors = 150;
+
+constexpr std::string_view kNoMemoryForFileSystem =
+    "there is not enough memory to lay out the file system of so many files and folders";
 
 bool IsBootable(const DiscImageOptions& options)
 {
@@ -132,10 +136,18 @@ private:
 OpenedSectorSource LayOutDiscImage(LTaskContext& task, const LAbstractFileSystem& fileSystem,
                                    const DiscImageOptions& options)
 {
-    ImageTree tree;
-    if (BurnErrorCode error = BuildImageTree(task, fileSystem, tree); error.Failed())
-        return {.error = std::move(error)};
-    return ImageLayout(tree, options).Build();
+    // Its records take memory in proportion to the files, which may be more than the process can have.
+    OpenedSectorSource image;
+    const bool laidOut = RunsWithinMemory([&] {
+        ImageTree tree;
+        if (BurnErrorCode error = BuildImageTree(task, fileSystem, tree); error.Failed())
+            image = {.error = std::move(error)};
+        else
+            image = ImageLayout(tree, options).Build();
+    });
+    if (!laidOut)
+        return {.error = {BurnError::OutOfResources, kNoMemoryForFileSystem}};
+    return image;
 }
 
 } // namespace tolvane

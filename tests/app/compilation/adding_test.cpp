@@ -4,9 +4,11 @@
 #include "base/path.h"
 #include "tests/app/compilation/workbench.h"
 #include "tests/support/fake_program.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
 
+#include <fstream>
 #include <sys/stat.h>
 
 namespace tolvane::test {
@@ -80,6 +82,68 @@ TEST_F(Adding, SkippedPathSaysWhyItCannotBeAdded)
     messages.Expect(": File name too long");
     adder.AddPath(TestPath(std::string(300, 'x')));
     EXPECT_TRUE(compilation.IsEmpty());
+}
+
+// A list or a folder may leave out millions: the first ten are named, in a script's log or in the window's box, and
+// the others counted.
+TEST_F(Adding, WhatIsLeftOutIsNamedUpToTenAndCountedBeyond)
+{
+    switcher.SwitchTo(DataCdIso);
+    LStringList gone;
+    for (int each = 0; each < 30; ++each)
+        gone.push_back(TestPath(FormatString("gone-%d", each)));
+    {
+        const QuietScope quiet(messages);
+        adder.AddFiles(gone);
+    }
+    EXPECT_THAT(messages.log, HasSubstr("Skipped " + TestPath("gone-9") + ": not found\n"));
+    EXPECT_THAT(messages.log, Not(HasSubstr(TestPath("gone-10"))));
+    EXPECT_THAT(messages.log, HasSubstr("Skipped 20 more files or folders\n"));
+    EXPECT_EQ(std::ranges::count(messages.log, '\n'), 11);
+
+    messages.Expect("and 20 more");
+    adder.AddFiles(gone);
+    EXPECT_THAT(messages.lastText, Not(HasSubstr(TestPath("gone-10"))));
+    EXPECT_TRUE(compilation.IsEmpty());
+}
+
+// A list is taken as it comes, a few paths at a time: what it leaves out is not kept either.
+TEST_F(Adding, AListOfMillionsIsAddedInTheMemoryOfAFewOfItsPaths)
+{
+    if (!kCanLimitAddressSpace)
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under such a limit";
+    const std::string kept = WriteTestFile("kept", "x");
+    switcher.SwitchTo(DataCdIso);
+    const QuietScope quiet(messages);
+    EXPECT_TRUE(PassesWithRoom(uint64_t{24} << 20, [&] {
+        int given = 0;
+        const PathSource paths = [&]() -> std::optional<std::string> {
+            if (given == 500'000)
+                return std::nullopt;
+            return ++given == 250'000 ? kept : TestPath(FormatString("gone/%s/%d", std::string(100, 'x'), given));
+        };
+        return adder.AddList(paths, "list") == AddEnd::Done && Entries() == LStringList{"kept"} &&
+               messages.log.ends_with("Skipped 499989 more files or folders\n");
+    }));
+}
+
+// What an add cannot hold is taken out again, whatever it had added, and the adding fails for that.
+TEST_F(Adding, AFolderThatCannotBeHeldInMemoryIsTakenOutAndToldAsSuch)
+{
+    if (!kCanLimitAddressSpace)
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under such a limit";
+    const std::string kept = WriteTestFile("kept", "x");
+    ASSERT_TRUE(CreateFolderRecursive(TestPath("large")));
+    const std::string name(200, 'n');
+    for (int each = 0; each < 40'000; ++each)
+        ASSERT_TRUE(std::ofstream(TestPath(FormatString("large/%s%d", name, each))).good());
+    switcher.SwitchTo(DataCdIso);
+    adder.AddPath(kept);
+    // Its nodes alone take 35 MB.
+    EXPECT_TRUE(PassesWithRoom(uint64_t{16} << 20, [&] {
+        messages.Expect("There is not enough memory to add " + TestPath("large"));
+        return adder.AddPath(TestPath("large")) == AddEnd::OutOfMemory && Entries() == LStringList{"kept"};
+    }));
 }
 
 TEST_F(Adding, FileOfFourGibibytesNeedsUdf)

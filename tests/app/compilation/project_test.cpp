@@ -338,6 +338,31 @@ TEST_F(Project, NamesTheFirstFilesThatItLeavesOutAndCountsTheOthers)
     EXPECT_LE(std::ranges::count(messages.log, '\n'), 12);
 }
 
+// A folder that cannot be added, being one of more of one name than can be numbered, is named or counted, and the
+// files in it count among those that were not found.
+TEST_F(Project, AFolderThatIsLeftOutIsNamedAndItsFilesCounted)
+{
+    const std::string kept = WriteTestFile("kept", "x");
+    std::string folders;
+    for (int each = 0; each < 2010; ++each)
+        folders += FormatString(R"(<Folder>same<File name="f">%s</File></Folder>)", kept);
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet);
+        messages.log.clear();
+        const QuietScope scope(messages, quiet);
+        messages.Expect("found 1999 of 2010 files");
+        ASSERT_TRUE(Open("7", "<Folder>top" + folders + "</Folder>"));
+        EXPECT_EQ(Entries().size(), 1 + 1999 * 2);
+        if (quiet) {
+            EXPECT_THAT(messages.log,
+                        HasSubstr("Skipped the folder top/same of the project: there are too many folders "
+                                  "of this name, so the file in it is left out too\n"));
+            EXPECT_THAT(messages.log, HasSubstr("Skipped 1 more folders of the project\n"));
+            EXPECT_EQ(std::ranges::count(messages.log, '\n'), 11);
+        }
+    }
+}
+
 // A project that cannot be held is refused as such, wherever it runs out of memory, and nothing of it is kept.
 TEST_F(Project, OneThatCannotBeHeldIsRefusedForThatAndLeavesNothingBehind)
 {

@@ -1,6 +1,7 @@
 #include "base/settings.h"
 #include "burn/device/burner_list.h"
 #include "burn/device/disc_info.h"
+#include "burn/device/drive_thread.h"
 #include "tests/support/files.h"
 #include "tests/support/simulated_drives.h"
 
@@ -8,6 +9,16 @@
 
 namespace tolvane::test {
 namespace {
+
+// Work that runs out of memory on the drive's thread fails as such, and the process goes on.
+TEST(DriveThread, WorkThatRunsOutOfMemoryFailsForThat)
+{
+    LSilentTaskContext task;
+    const BurnErrorCode outcome =
+        RunOnDriveThread(task, [](LTaskContext&) -> BurnErrorCode { throw std::bad_alloc(); });
+    EXPECT_TRUE(outcome.Is(BurnError::OutOfResources));
+    EXPECT_THAT(outcome.first.message, testing::HasSubstr("not enough memory"));
+}
 
 TEST(BurnerList, TellsWhatEachDriveWritesAndHolds)
 {

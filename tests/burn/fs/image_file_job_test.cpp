@@ -5,6 +5,7 @@
 #include "burn/jobs/data_disc_job.h"
 #include "tests/burn/fs/image_fixture.h"
 #include "tests/support/files.h"
+#include "tests/support/limited_run.h"
 #include "tests/support/needs_root.h"
 #include "tests/support/recording_task.h"
 #include "tests/support/small_disk.h"
@@ -119,6 +120,26 @@ TEST_F(ImageFileJob, NamesASourceThatIsLostBeforeOrDuringTheJob)
         ASSERT_EQ(rename(copy.c_str(), source.c_str()), 0);
     };
     ExpectFailure(TaskResult::Failed, BurnError::SourceChanged, source);
+}
+
+// The records of a file system grow with its files, on the thread that lays it out: where memory runs short, the
+// job fails for that, and the earlier image stays.
+TEST_F(ImageFileJob, ATreeThatCannotBeLaidOutInMemoryFailsTheJobAsSuch)
+{
+    if (!kCanLimitAddressSpace)
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under such a limit";
+    LAbstractFileSystem many;
+    for (int folder = 0; folder < 100; ++folder) {
+        LFileSystemNode* added = many.GetRoot().AddFolder(FormatString("folder %d", folder), 0);
+        for (int file = 0; file < 3000; ++file)
+            added->AddFile(source, 3'000'000, 0)->SetName(FormatString("a file of a long name %d", file));
+    }
+    DataDiscBurnJob large{many, output, CompilationType::DataDvdIso};
+    EXPECT_TRUE(PassesWithRoom(uint64_t{96} << 20, [&] {
+        return WriteDataDisc(task, large) == TaskResult::Failed && large.error.Is(BurnError::OutOfResources) &&
+               large.error.first.message.find("not enough memory") != std::string::npos &&
+               ReadText(output) == "earlier image" && ListTree(TestPath("out")) == LStringList{"disc.iso"};
+    }));
 }
 
 TEST_F(ImageFileJob, ReportsAnImageThatCannotBeWritten)
