@@ -80,7 +80,8 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
                      .genre = disc.GetCdTextGenre(),
                      .pauseFrames = track.pauseFrames,
                      .control = track.control,
-                     .indexPoints = track.indexPoints});
+                     .indexPoints = track.indexPoints,
+                     .isrc = track.isrc});
     return {};
 }
 
@@ -143,7 +144,8 @@ BurnErrorCode DecideOnInexactCopy(Messages& messages, const InexactCopy& copy)
 
 // What a copy that is written track by track loses of its source: the drive puts a silent pause of two seconds before
 // each track, and only Session-At-Once writes CD-TEXT.
-std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const LAbstractFileSystem& tracks)
+std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const std::string& catalogue,
+                                               const LAbstractFileSystem& tracks)
 {
     bool otherPauses = false;
     bool soundInPauses = false;
@@ -163,16 +165,19 @@ std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const LAbst
         losses.emplace_back("the index points within the tracks are left out");
     if (!disc.GetCdTextLanguages().empty())
         losses.emplace_back("the CD-TEXT is left out");
+    if (!catalogue.empty() ||
+        std::ranges::any_of(collected, [](const LAudioCDTrack& track) { return !track.isrc.empty(); }))
+        losses.emplace_back("the catalogue number and the ISRCs are left out");
     return losses;
 }
 
 // A drive without Session-At-Once writes the copy track by track, which may lose something.
-BurnErrorCode ConfirmTrackAtOnceCopy(Messages& messages, int drive, const DiscInfo& disc,
+BurnErrorCode ConfirmTrackAtOnceCopy(Messages& messages, int drive, const DiscInfo& disc, const std::string& catalogue,
                                      const LAbstractFileSystem& tracks)
 {
     if (CanWriteAtOnce(messages, drive))
         return {};
-    const std::vector<std::string> losses = FindTrackAtOnceLosses(disc, tracks);
+    const std::vector<std::string> losses = FindTrackAtOnceLosses(disc, catalogue, tracks);
     if (losses.empty())
         return {};
     const std::string name = messages.Name(GetBurnerNameByIndex(drive));
@@ -340,6 +345,7 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
     const uint32_t sourceSectors = m_host.GetTargetDisc().space.used;
 
     LAbstractFileSystem tracks("AUDIO");
+    const std::string catalogue = ReadAudioCdCatalogue(source.driveIndex);
     UnreadSubChannel unread;
     for (int number = 1; number <= source.trackCount; ++number) {
         if (BurnErrorCode error = ReadTrack(messages, source, number, folder.Path(), tracks, unread); error.Failed())
@@ -353,7 +359,8 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
         return error;
     // A run without questions learns of an inexact copy before the source makes way for the target.
     if (messages.IsQuiet()) {
-        if (BurnErrorCode error = ConfirmTrackAtOnceCopy(messages, targetDrive, source, tracks); error.Failed())
+        if (BurnErrorCode error = ConfirmTrackAtOnceCopy(messages, targetDrive, source, catalogue, tracks);
+            error.Failed())
             return error;
     }
     if (BurnErrorCode error = TurnToTarget(targetDrive); error.Failed())
@@ -364,7 +371,8 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
     if (!messages.IsQuiet()) {
         if (!AskForAudioTarget(messages, settings))
             return BurnError::Cancelled;
-        if (BurnErrorCode error = ConfirmTrackAtOnceCopy(messages, settings.drive, source, tracks); error.Failed())
+        if (BurnErrorCode error = ConfirmTrackAtOnceCopy(messages, settings.drive, source, catalogue, tracks);
+            error.Failed())
             return error;
     }
     const bool atOnce = CanWriteAtOnce(messages, settings.drive);
@@ -382,6 +390,7 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
         }
         const uint8_t language = GetFirstLanguage(source);
         job.SetAlbum(source.GetCdTextAlbumTitle(language), source.GetCdTextAlbumPerformer(language));
+        job.catalogue = catalogue;
         return RunJob(messages, "Burn Audio CD", kCancelBurnQuestion, BurnAudioCD, job);
     });
 }

@@ -26,7 +26,8 @@ struct AudioCDBurnJob {
     bool normalize = true; // to the level that the setting "NormalizeLevel" asks for; a copy stays as its source is
     std::string albumTitle;
     std::string albumPerformer;
-    BurnErrorCode error;                 // the outcome
+    std::string catalogue; // the thirteen digits of the disc's catalogue number, which a copy keeps; or none
+    BurnErrorCode error;   // the outcome
     std::vector<int> nearlySilentTracks; // by number: those that normalising raised by its largest gain only
     bool cdTextLeftOut = false;          // there was CD-TEXT, but the tracks were written one by one
     bool drivePauses = false;            // the pauses between the tracks are the drive's own two seconds

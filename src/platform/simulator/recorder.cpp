@@ -68,6 +68,7 @@ const Recorder::Operation* Recorder::FindOperation(uint8_t opcode)
         {0x28, "READ", Needs::Medium, &Recorder::Read},
         {0x2A, "WRITE", Needs::WritableMedium, &Recorder::Write},
         {0x35, "SYNCHRONIZE CACHE", Needs::Medium, &Recorder::SynchronizeCache},
+        {0x42, "READ SUB-CHANNEL", Needs::Medium, &Recorder::ReadSubChannel},
         {0x43, "READ TOC", Needs::Medium, &Recorder::ReadToc},
         {0x46, "GET CONFIGURATION", Needs::Nothing, &Recorder::GetConfiguration},
         {0x4A, "GET EVENT STATUS NOTIFICATION", Needs::Nothing, &Recorder::GetEventStatusNotification},

@@ -968,6 +968,52 @@ TEST_F(DiscJobsTest, AnAudioCopyKeepsTheIndexPointsOfItsTracks)
     EXPECT_FALSE(old.WasAskedToRecord());
 }
 
+// Sub-channel Q carries the catalogue number in sector 25 and a track's ISRC in sector 50 of every hundred of the
+// track, where it tells no position. Boundaries that follow such a sector are found where they are, and the copy
+// carries the codes on.
+TEST_F(DiscJobsTest, AnAudioCopyIsExactWhereTheSubChannelCarriesItsCodes)
+{
+    std::vector<LByteBuffer> tracks;
+    for (const size_t sectors : {376, 451, 395})
+        tracks.push_back(NoiseBytes(sectors * 2352, uint32_t(sectors)));
+    drive.InsertAudioCd(tracks);
+    // Track 1 begins its hundreds at -150, track 2 at 376, track 3 at 827: the sectors before 176 and 376 carry the
+    // catalogue number, those before 527 and 827 an ISRC.
+    WriteTestFile("recorders/A/disc.cue", "CATALOG 0724384260927\n"
+                                          "FILE \"disc.bin\" BINARY\n"
+                                          "  TRACK 01 AUDIO\n"
+                                          "    ISRC GBAYE6700012\n"
+                                          "    INDEX 01 00:00:00\n"
+                                          "    INDEX 02 00:02:26\n"
+                                          "  TRACK 02 AUDIO\n"
+                                          "    ISRC USRC17607839\n"
+                                          "    INDEX 00 00:05:01\n"
+                                          "    INDEX 01 00:06:01\n"
+                                          "    INDEX 02 00:07:02\n"
+                                          "  TRACK 03 AUDIO\n"
+                                          "    ISRC FRZ039800212\n"
+                                          "    INDEX 00 00:11:02\n"
+                                          "    INDEX 01 00:12:02\n");
+    settings.sessionAtOnce = true;
+    settings.Save();
+    messages.SetHidden(true);
+
+    const SimulatedDrive target("B", "CD-R");
+    ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
+    EXPECT_EQ(ReadText(target.PathOf("disc.cue")), ReadText(drive.PathOf("disc.cue")));
+    EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == ReadBytes(drive.PathOf("disc.bin")));
+    // cdrdao takes the index points for a pause that runs past the track's end, so they are left out for it.
+    std::string cue = ReadText(target.PathOf("disc.cue"));
+    for (size_t at; (at = cue.find("    INDEX 02")) != std::string::npos;)
+        cue.erase(at, cue.find('\n', at) + 1 - at);
+    WriteTestFile("recorders/B/plain.cue", cue);
+    const std::string toc = RunTool({"env", "-C", target.PathOf(""), "cdrdao", "show-toc", "plain.cue"});
+    EXPECT_THAT(toc, HasSubstr("CATALOG NUMBER: 0724384260927"));
+    EXPECT_THAT(toc, HasSubstr("ISRC GB AYE 67 00012"));
+    EXPECT_THAT(toc, HasSubstr("ISRC US RC1 76 07839"));
+    EXPECT_THAT(toc, HasSubstr("PREGAP 00:01:00(    75)"));
+}
+
 TEST_F(DiscJobsTest, AnAudioCopyKeepsTheFlagsOfEachTrack)
 {
     std::vector<LByteBuffer> tracks;
