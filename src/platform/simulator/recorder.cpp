@@ -109,6 +109,11 @@ ScsiResult Recorder::RunWithFaults()
     m_vanished = m_vanished || (fault && fault->kind == Fault::Kind::Vanish) || !IsFolder(m_folder.Path());
     if (m_vanished)
         return {ScsiStatus::DeviceGone};
+    // Unplugged while the command was under way, the host tells only that the command failed.
+    if (fault && fault->kind == Fault::Kind::Drop) {
+        m_vanished = true;
+        return {ScsiStatus::TransportError};
+    }
     // A recovered error is told of a command that has been carried out.
     const bool recovered = fault && fault->kind == Fault::Kind::Sense && fault->sense.key == SenseKey::RecoveredError;
     if (fault && fault->kind == Fault::Kind::Sense && !recovered) {

@@ -1579,6 +1579,38 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
              return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
          },
          true, "GET CONFIGURATION failed: the drive reports a fault of its own", "There is no disc"},
+        {"a drive unplugged while a WRITE is under way",
+         [&] {
+             compilation.SetType(DataDvdIso);
+             AddFile("a.txt");
+             drive.InsertBlank("DVD+R");
+             drive.Drop(SimulatedDrive::kWrite, 1);
+             return jobs.Burn();
+         },
+         true,
+         "The drive is no longer available - it went away during \"Writing Data to Disc\", at 0 %; the disc in it "
+         "may be unusable",
+         "Error Writing to Disc"},
+        {"a disc taken out after its drive began to write it",
+         [&] {
+             compilation.SetType(DataDvdIso);
+             AddFile("a.txt");
+             drive.InsertBlank("DVD+R");
+             drive.Fail(SimulatedDrive::kWrite, 1, {SenseKey::NotReady, 0x3A, 0x00});
+             return jobs.Burn();
+         },
+         true,
+         "There is no disc in the drive - it went away during \"Writing Data to Disc\", at 0 %; the disc may be "
+         "unusable"},
+        {"a BD-R in a drive that refuses GET CONFIGURATION once",
+         [&] {
+             compilation.SetType(DataBluRayIso);
+             AddFile("a.txt");
+             drive.InsertBlank("BD-R");
+             drive.Fail(0x46, 1, {SenseKey::IllegalRequest, 0x24, 0x00}, 1);
+             return jobs.Burn();
+         },
+         false, "", "CD-R"},
         {"an image of a disc whose drive goes away at once",
          [&] {
              drive.InsertImage("DVD-ROM", MakeImage());
