@@ -391,6 +391,12 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
         const uint8_t language = GetFirstLanguage(source);
         job.SetAlbum(source.GetCdTextAlbumTitle(language), source.GetCdTextAlbumPerformer(language));
         job.catalogue = catalogue;
+        // The CD-TEXT that the target cannot write is lost as surely as the CD-TEXT that the source cannot give.
+        if (messages.IsHidden() && !kAllowInexactAudioCopySetting.Get() && !source.GetCdTextLanguages().empty())
+            job.cdTextRequiredBy =
+                FormatString("an exact copy needs it (the setting \"%s\" of section \"%s\" allows a "
+                             "copy without it)",
+                             kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section);
         return RunJob(messages, "Burn Audio CD", kCancelBurnQuestion, BurnAudioCD, job);
     });
 }

@@ -437,6 +437,8 @@ private:
                     why.first.code = BurnError::CdTextNotWritten;
                     why.first.message =
                         "the drive did not tell where the lead-in of its disc begins: " + why.first.message;
+                    if (!m_job.cdTextRequiredBy.empty())
+                        return RefuseWithoutCdText(why);
                     m_outcome.further.push_back(why.first);
                     return recording.SendCueSheet(m_layout, CueContent::Audio, m_job.catalogue);
                 }
@@ -458,8 +460,17 @@ private:
 
     BurnErrorCode LeaveOutCdText(Recording& recording, std::string_view why)
     {
+        if (!m_job.cdTextRequiredBy.empty())
+            return RefuseWithoutCdText({BurnError::CdTextNotWritten, why});
         m_outcome.further.push_back({BurnError::CdTextNotWritten, std::string(why)});
         return recording.SendCueSheet(m_layout, CueContent::Audio, m_job.catalogue);
+    }
+
+    // Before anything is written.
+    BurnErrorCode RefuseWithoutCdText(BurnErrorCode why) const
+    {
+        why.first.message = FormatString("%s, and %s; nothing was written", why.first.message, m_job.cdTextRequiredBy);
+        return why;
     }
 
     CdText CollectCdText() const

@@ -27,7 +27,10 @@ struct AudioCDBurnJob {
     std::string albumTitle;
     std::string albumPerformer;
     std::string catalogue; // the thirteen digits of the disc's catalogue number, which a copy keeps; or none
-    BurnErrorCode error;   // the outcome
+    // When not empty, CD-TEXT that the drive cannot write fails the burn before anything is written, rather than being
+    // left out: this says why it is needed.
+    std::string cdTextRequiredBy;
+    BurnErrorCode error;                 // the outcome
     std::vector<int> nearlySilentTracks; // by number: those that normalising raised by its largest gain only
     bool cdTextLeftOut = false;          // there was CD-TEXT, but the tracks were written one by one
     bool drivePauses = false;            // the pauses between the tracks are the drive's own two seconds

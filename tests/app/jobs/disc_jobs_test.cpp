@@ -863,13 +863,58 @@ TEST_F(DiscJobsTest, AnAudioCopyHasAllTheCdTextOfItsSourceOrSaysThatItIsLost)
         EXPECT_EQ(outcome.first.asc, mediumError.asc);
         EXPECT_FALSE(target.WasAskedToRecord());
     }
+    // The target loses the CD-TEXT as surely when it cannot write it: it does not tell where the lead-in begins, or
+    // it refuses the cue sheet that has CD-TEXT.
+    const struct {
+        std::string_view what;
+        std::function<void()> arrange;
+        std::string_view why;
+    } targetFaults[] = {
+        {"no ATIP", [&] { target.Fail(0x43, 1, mediumError); },
+         "The disc has no CD-TEXT - the drive did not tell where the lead-in of its disc begins"},
+        {"no cue sheet with CD-TEXT",
+         [&] {
+             target.Fail(0x5D, 1, {SenseKey::IllegalRequest, 0x24, 0x00}, 1);
+         },
+         "The disc has no CD-TEXT - the drive cannot write it"},
+    };
+    const auto copyToFaultyTarget = [&](const auto& fault) {
+        settings.drive = 0;
+        settings.Save();
+        drive.CloseTray();
+        drive.ClearFaults();
+        target.InsertBlank("CD-R");
+        target.ClearFaults();
+        fault.arrange();
+        messages.StartTranscript();
+        const BurnErrorCode outcome = jobs.CopyDisc(target.Name());
+        return std::pair(outcome, messages.TakeTranscript());
+    };
+    for (const auto& fault : targetFaults) {
+        SCOPED_TRACE(fault.what);
+        const auto [outcome, transcript] = copyToFaultyTarget(fault);
+        EXPECT_TRUE(outcome.Is(BurnError::CdTextNotWritten)) << FormatBurnErrorLine(outcome.first);
+        EXPECT_THAT(transcript, HasSubstr(fault.why));
+        EXPECT_THAT(transcript, HasSubstr("an exact copy needs it (the setting \"AllowInexactAudioCopy\""));
+        EXPECT_THAT(transcript, HasSubstr("nothing was written"));
+        EXPECT_FALSE(FileExists(target.PathOf("disc.bin")));
+    }
+
     SetSetting("Settings", "AllowInexactAudioCopy", "1");
+    for (const auto& fault : targetFaults) {
+        SCOPED_TRACE(fault.what);
+        const auto [outcome, transcript] = copyToFaultyTarget(fault);
+        EXPECT_FALSE(outcome.Failed()) << FormatBurnErrorLine(outcome.first);
+        EXPECT_THAT(transcript, HasSubstr(fault.why));
+        EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == music);
+    }
     settings.drive = 0;
     settings.Save();
     drive.CloseTray();
     drive.ClearFaults();
     drive.Fail(0x43, 1, mediumError, 4);
     target.InsertBlank("CD-R");
+    target.ClearFaults();
     messages.StartTranscript();
     ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
     EXPECT_THAT(messages.TakeTranscript(), HasSubstr("The CD-TEXT cannot be read from the source"));
