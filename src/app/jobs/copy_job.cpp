@@ -18,6 +18,7 @@
 #include "burn/device/burner_list.h"
 #include "burn/device/cd_format.h"
 #include "burn/fs/sector_source.h"
+#include "burn/fs/volume_size.h"
 #include "burn/jobs/audio_cd_job.h"
 #include "burn/jobs/disc_file_job.h"
 
@@ -83,6 +84,23 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
                      .indexPoints = track.indexPoints,
                      .isrc = track.isrc});
     return {};
+}
+
+// A source whose volume claims more than the disc holds has been cut short, and its image would be refused as such.
+// The disc is what the user knows of it: the image in our work folder is ours.
+BurnErrorCode CheckSourceIsWhole(const std::string& image)
+{
+    const OpenedSectorSource opened = OpenImageFile(image);
+    if (!opened.source)
+        return opened.error;
+    const std::optional<uint32_t> volume = FindVolumeSize(*opened.source);
+    const uint32_t held = opened.source->SectorCount();
+    if (!volume || *volume <= held)
+        return {};
+    return {BurnError::DiscUnreadable,
+            FormatString("its file system states %u sectors, but the disc holds only %u, so a copy would be cut short "
+                         "and nothing was written",
+                         *volume, held)};
 }
 
 bool CanWriteAtOnce(Messages& messages, int drive)
@@ -324,6 +342,8 @@ BurnErrorCode DiscJobs::CopyDataDisc(int targetDrive)
 
     DiscFileJob job(PathCombine(folder.Path(), "disc.iso"));
     if (BurnErrorCode error = RunJob(messages, "Reading Source Disc", "", SaveDiscAsIsoImage, job); error.Failed())
+        return error;
+    if (BurnErrorCode error = CheckSourceIsWhole(job.outputPath); error.Failed())
         return error;
     if (BurnErrorCode error = TurnToTarget(targetDrive); error.Failed())
         return error;

@@ -1547,6 +1547,13 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
         EXPECT_EQ(FileExists(drive.PathOf("disc.cdt")), withCdText);
         return outcome;
     };
+    // Its volume reaches past sector 256, which its fourth READ asks for.
+    const auto imageOfAMegabyte = [&] {
+        WriteTestFile("big/big.bin", AsText(NoiseBytes(1'000'000)));
+        RunTool({"genisoimage", "-quiet", "-J", "-V", "Big", "-o", "big.iso", "big"});
+        return TestPath("big.iso");
+    };
+    const ScsiSense readError{SenseKey::MediumError, 0x11, 0x00};
     const struct {
         std::string_view what;
         std::function<BurnErrorCode()> arrange; // and runs the job
@@ -1610,6 +1617,32 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
              return jobs.CopyDisc(target.Name());
          },
          true, "The disc cannot be read - its file system cannot be read", "disc.iso"},
+        {"an image of a CD-ROM whose sector 256 cannot be read",
+         [&] {
+             drive.InsertImage("CD-ROM", imageOfAMegabyte());
+             drive.Fail(SimulatedDrive::kRead, 4, readError, 3);
+             return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
+         },
+         true, "The disc cannot be read - near sector 256\nSense Data: 03 11 00", "file system"},
+        {"a copy of a CD-ROM whose sector 256 cannot be read",
+         [&] {
+             drive.InsertImage("CD-ROM", imageOfAMegabyte());
+             drive.Fail(SimulatedDrive::kRead, 4, readError, 3);
+             target.InsertBlank("CD-R");
+             return jobs.CopyDisc(target.Name());
+         },
+         true, "The disc cannot be read - near sector 256\nSense Data: 03 11 00", "file system"},
+        {"a copy of a CD-ROM whose volume states more than the disc holds",
+         [&] {
+             WriteTestFile("cut.iso", ReadText(imageOfAMegabyte()).substr(0, 300 * 2048));
+             drive.InsertImage("CD-ROM", TestPath("cut.iso"));
+             target.InsertBlank("CD-R");
+             target.ClearCommands();
+             const BurnErrorCode outcome = jobs.CopyDisc(target.Name());
+             EXPECT_FALSE(target.WasAskedToRecord());
+             return outcome;
+         },
+         true, "The disc cannot be read - its file system states ", "disc.iso"},
         {"an image of a disc whose drive reports a fault at once",
          [&] {
              drive.InsertImage("DVD-ROM", MakeImage());
