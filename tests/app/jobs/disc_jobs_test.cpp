@@ -1057,6 +1057,15 @@ TEST_F(DiscJobsTest, AnAudioCopyIsExactWhereTheSubChannelCarriesItsCodes)
     EXPECT_THAT(toc, HasSubstr("ISRC GB AYE 67 00012"));
     EXPECT_THAT(toc, HasSubstr("ISRC US RC1 76 07839"));
     EXPECT_THAT(toc, HasSubstr("PREGAP 00:01:00(    75)"));
+
+    // Written track by track, they would be lost.
+    SimulatedDrive old("C", "CD-R");
+    old.Fail(0x46, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    LDiskBurnSettings{.drive = 0}.Save();
+    messages.StartTranscript();
+    EXPECT_TRUE(jobs.CopyDisc(old.Name()).Is(BurnError::WriteModeRefused));
+    EXPECT_THAT(messages.TakeTranscript(), HasSubstr("the catalogue number and the ISRCs are left out"));
+    EXPECT_FALSE(old.WasAskedToRecord());
 }
 
 TEST_F(DiscJobsTest, AnAudioCopyKeepsTheFlagsOfEachTrack)
