@@ -23,6 +23,8 @@ struct LAudioCDTrack {
     // Where the index points after index 01 of a copied track begin, in sectors from its start (index 01). Only a
     // session written at once holds them.
     std::vector<uint32_t> indexPoints;
+    // The recording code of a copied track, twelve characters; written at once, it goes to sub-channel Q.
+    std::string isrc;
 };
 
 } // namespace tolvane

@@ -131,6 +131,11 @@ void SimulatedDrive::Vanish(uint8_t opcode, int nth)
     AddFault(opcode, nth, 0, "vanish");
 }
 
+void SimulatedDrive::Drop(uint8_t opcode, int nth)
+{
+    AddFault(opcode, nth, 1, "drop");
+}
+
 void SimulatedDrive::FlipByte(uint8_t opcode, int nth)
 {
     AddFault(opcode, nth, 1, "flip");

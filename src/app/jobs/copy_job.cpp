@@ -18,6 +18,7 @@
 #include "burn/device/burner_list.h"
 #include "burn/device/cd_format.h"
 #include "burn/fs/sector_source.h"
+#include "burn/fs/volume_size.h"
 #include "burn/jobs/audio_cd_job.h"
 #include "burn/jobs/disc_file_job.h"
 
@@ -80,8 +81,26 @@ BurnErrorCode ReadTrack(Messages& messages, const DiscInfo& disc, int number, co
                      .genre = disc.GetCdTextGenre(),
                      .pauseFrames = track.pauseFrames,
                      .control = track.control,
-                     .indexPoints = track.indexPoints});
+                     .indexPoints = track.indexPoints,
+                     .isrc = track.isrc});
     return {};
+}
+
+// A source whose volume claims more than the disc holds has been cut short, and its image would be refused as such.
+// The disc is what the user knows of it: the image in our work folder is ours.
+BurnErrorCode CheckSourceIsWhole(const std::string& image)
+{
+    const OpenedSectorSource opened = OpenImageFile(image);
+    if (!opened.source)
+        return opened.error;
+    const std::optional<uint32_t> volume = FindVolumeSize(*opened.source);
+    const uint32_t held = opened.source->SectorCount();
+    if (!volume || *volume <= held)
+        return {};
+    return {BurnError::DiscUnreadable,
+            FormatString("its file system states %u sectors, but the disc holds only %u, so a copy would be cut short "
+                         "and nothing was written",
+                         *volume, held)};
 }
 
 bool CanWriteAtOnce(Messages& messages, int drive)
@@ -143,7 +162,8 @@ BurnErrorCode DecideOnInexactCopy(Messages& messages, const InexactCopy& copy)
 
 // What a copy that is written track by track loses of its source: the drive puts a silent pause of two seconds before
 // each track, and only Session-At-Once writes CD-TEXT.
-std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const LAbstractFileSystem& tracks)
+std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const std::string& catalogue,
+                                               const LAbstractFileSystem& tracks)
 {
     bool otherPauses = false;
     bool soundInPauses = false;
@@ -163,16 +183,19 @@ std::vector<std::string> FindTrackAtOnceLosses(const DiscInfo& disc, const LAbst
         losses.emplace_back("the index points within the tracks are left out");
     if (!disc.GetCdTextLanguages().empty())
         losses.emplace_back("the CD-TEXT is left out");
+    if (!catalogue.empty() ||
+        std::ranges::any_of(collected, [](const LAudioCDTrack& track) { return !track.isrc.empty(); }))
+        losses.emplace_back("the catalogue number and the ISRCs are left out");
     return losses;
 }
 
 // A drive without Session-At-Once writes the copy track by track, which may lose something.
-BurnErrorCode ConfirmTrackAtOnceCopy(Messages& messages, int drive, const DiscInfo& disc,
+BurnErrorCode ConfirmTrackAtOnceCopy(Messages& messages, int drive, const DiscInfo& disc, const std::string& catalogue,
                                      const LAbstractFileSystem& tracks)
 {
     if (CanWriteAtOnce(messages, drive))
         return {};
-    const std::vector<std::string> losses = FindTrackAtOnceLosses(disc, tracks);
+    const std::vector<std::string> losses = FindTrackAtOnceLosses(disc, catalogue, tracks);
     if (losses.empty())
         return {};
     const std::string name = messages.Name(GetBurnerNameByIndex(drive));
@@ -320,6 +343,8 @@ BurnErrorCode DiscJobs::CopyDataDisc(int targetDrive)
     DiscFileJob job(PathCombine(folder.Path(), "disc.iso"));
     if (BurnErrorCode error = RunJob(messages, "Reading Source Disc", "", SaveDiscAsIsoImage, job); error.Failed())
         return error;
+    if (BurnErrorCode error = CheckSourceIsWhole(job.outputPath); error.Failed())
+        return error;
     if (BurnErrorCode error = TurnToTarget(targetDrive); error.Failed())
         return error;
     if (messages.IsQuiet()) {
@@ -340,6 +365,7 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
     const uint32_t sourceSectors = m_host.GetTargetDisc().space.used;
 
     LAbstractFileSystem tracks("AUDIO");
+    const std::string catalogue = ReadAudioCdCatalogue(source.driveIndex);
     UnreadSubChannel unread;
     for (int number = 1; number <= source.trackCount; ++number) {
         if (BurnErrorCode error = ReadTrack(messages, source, number, folder.Path(), tracks, unread); error.Failed())
@@ -353,7 +379,8 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
         return error;
     // A run without questions learns of an inexact copy before the source makes way for the target.
     if (messages.IsQuiet()) {
-        if (BurnErrorCode error = ConfirmTrackAtOnceCopy(messages, targetDrive, source, tracks); error.Failed())
+        if (BurnErrorCode error = ConfirmTrackAtOnceCopy(messages, targetDrive, source, catalogue, tracks);
+            error.Failed())
             return error;
     }
     if (BurnErrorCode error = TurnToTarget(targetDrive); error.Failed())
@@ -364,7 +391,8 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
     if (!messages.IsQuiet()) {
         if (!AskForAudioTarget(messages, settings))
             return BurnError::Cancelled;
-        if (BurnErrorCode error = ConfirmTrackAtOnceCopy(messages, settings.drive, source, tracks); error.Failed())
+        if (BurnErrorCode error = ConfirmTrackAtOnceCopy(messages, settings.drive, source, catalogue, tracks);
+            error.Failed())
             return error;
     }
     const bool atOnce = CanWriteAtOnce(messages, settings.drive);
@@ -382,6 +410,13 @@ BurnErrorCode DiscJobs::CopyAudioCd(const DiscInfo& source, int targetDrive)
         }
         const uint8_t language = GetFirstLanguage(source);
         job.SetAlbum(source.GetCdTextAlbumTitle(language), source.GetCdTextAlbumPerformer(language));
+        job.catalogue = catalogue;
+        // The CD-TEXT that the target cannot write is lost as surely as the CD-TEXT that the source cannot give.
+        if (messages.IsHidden() && !kAllowInexactAudioCopySetting.Get() && !source.GetCdTextLanguages().empty())
+            job.cdTextRequiredBy =
+                FormatString("an exact copy needs it (the setting \"%s\" of section \"%s\" allows a "
+                             "copy without it)",
+                             kAllowInexactAudioCopySetting.name, kAllowInexactAudioCopySetting.section);
         return RunJob(messages, "Burn Audio CD", kCancelBurnQuestion, BurnAudioCD, job);
     });
 }

@@ -54,11 +54,10 @@ std::optional<uint32_t> FindPauseStart(DriveConnection& drive, uint32_t previous
 // set when it could not be read.
 std::vector<uint32_t> FindIndexPoints(DriveConnection& drive, uint32_t start, uint32_t end, int track, bool& unreadable)
 {
-    // Each read of the sub-channel takes three sectors, which must lie before the end of the music.
-    constexpr uint32_t kSectorsPerPosition = 3;
-    if (end < start + 1 + kSectorsPerPosition)
+    // Each read of the sub-channel takes the sector after too, which must lie before the end of the music.
+    if (end < start + 3)
         return {};
-    const uint32_t lastSector = end - kSectorsPerPosition;
+    const uint32_t lastSector = end - 2;
     const std::optional<mmc::SubChannelPosition> last = ReadPosition(drive, lastSector, unreadable);
     if (!last || last->track != track)
         return {};
@@ -120,6 +119,7 @@ public:
         bool unreadable = false;
         m_indexPoints = FindIndexPoints(m_drive, own.start, end, track, unreadable);
         m_indexPointsUnread = unreadable;
+        m_isrc = mmc::ReadIsrc(m_drive, track);
     }
 
     bool HasLostItsDrive() const { return m_driveGone; }
@@ -128,6 +128,7 @@ public:
     const std::vector<int>& UnreadPauses() const { return m_unreadPauses; }
     const std::vector<uint32_t>& IndexPoints() const { return m_indexPoints; }
     bool IndexPointsUnread() const { return m_indexPointsUnread; }
+    const std::string& Isrc() const { return m_isrc; }
 
     int64_t GetLength() const override { return int64_t{m_track.size} * cd::kFramesPerSector; }
 
@@ -165,6 +166,7 @@ private:
     std::vector<int> m_unreadPauses;
     std::vector<uint32_t> m_indexPoints;
     bool m_indexPointsUnread = false;
+    std::string m_isrc;
     bool m_driveGone = false;
     LByteBuffer m_buffer;
     int64_t m_bufferStart = 0; // in frames
@@ -181,8 +183,17 @@ bool HasLostItsDrive(const LSoundSource& source)
 AudioCdTrackSource OpenAudioCDTrack(int driveIndex, int track)
 {
     const auto source = std::make_shared<AudioCdSource>(driveIndex, track);
-    return {LSoundSource(source),   source->PauseFrames(), source->Control(),
-            source->UnreadPauses(), source->IndexPoints(), source->IndexPointsUnread()};
+    return {LSoundSource(source),  source->PauseFrames(),       source->Control(), source->UnreadPauses(),
+            source->IndexPoints(), source->IndexPointsUnread(), source->Isrc()};
+}
+
+std::string ReadAudioCdCatalogue(int driveIndex)
+{
+    LInterruptibleTaskContext task;
+    DriveConnection drive(task);
+    if (drive.Open(driveIndex, DriveAccess::Shared).Failed())
+        return {};
+    return mmc::ReadCatalogueNumber(drive);
 }
 
 } // namespace tolvane

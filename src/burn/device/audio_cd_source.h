@@ -17,11 +17,15 @@ struct AudioCdTrackSource {
     std::vector<int> unreadPauses;     // the tracks, this one or the next, whose pause could not be read
     std::vector<uint32_t> indexPoints; // where index 02 and those after it begin, in sectors from index 01
     bool indexPointsUnread = false;    // the sub-channel could not be read to find them
+    std::string isrc;                  // the track's recording code, or none
 };
 
 // Tracks count from 1. The source is not usable when the disc has no such audio track, and stops being usable when a
 // sector cannot be read or the disc is exchanged.
 AudioCdTrackSource OpenAudioCDTrack(int driveIndex, int track);
+
+// The catalogue number of the disc, thirteen digits; empty when it has none, or the drive cannot tell.
+std::string ReadAudioCdCatalogue(int driveIndex);
 
 // Whether a track's source stopped being usable because its drive went away, not its disc.
 bool HasLostItsDrive(const LSoundSource& source);

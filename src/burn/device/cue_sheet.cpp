@@ -8,6 +8,10 @@ namespace {
 constexpr uint8_t kLeadInTrack = 0x00;
 constexpr uint8_t kLeadOutTrack = 0xAA;
 constexpr uint8_t kCdTextFromHost = 0x40;
+constexpr uint8_t kCatalogueMode = 0x02;
+constexpr uint8_t kIsrcMode = 0x03;
+constexpr size_t kCatalogueDigits = 13;
+constexpr size_t kIsrcCharacters = 12;
 
 struct EntryCodes {
     uint8_t control;
@@ -20,10 +24,29 @@ constexpr EntryCodes kDataCodes{0x41, 0x10, 0x14};
 
 } // namespace
 
-LByteBuffer MakeCueSheet(std::span<const CueTrack> tracks, CueContent content)
+LByteBuffer MakeCueSheet(std::span<const CueTrack> tracks, CueContent content, std::string_view catalogue)
 {
     const EntryCodes& codes = content == CueContent::Data ? kDataCodes : kAudioCodes;
     ByteWriter out;
+    // MMC-5 6.33.3.3: the catalogue number in two entries, before the lead-in.
+    if (content != CueContent::Data && catalogue.size() == kCatalogueDigits) {
+        out.U8(kCatalogueMode);
+        out.Bytes(AsBytes(catalogue.substr(0, 7)));
+        out.U8(kCatalogueMode);
+        out.Bytes(AsBytes(catalogue.substr(7)));
+        out.U8(0);
+    }
+    // MMC-5 6.33.3.4: a track's ISRC in two entries, before its first.
+    const auto addIsrc = [&](size_t track, const CueTrack& cue) {
+        if (content == CueContent::Data || cue.isrc.size() != kIsrcCharacters)
+            return;
+        for (const std::string_view half :
+             {std::string_view(cue.isrc).substr(0, 6), std::string_view(cue.isrc).substr(6)}) {
+            out.U8(kIsrcMode | (cue.audioControl & cd::kAudioControlBits) << 4);
+            out.U8(track);
+            out.Bytes(AsBytes(half));
+        }
+    };
     uint32_t time = 0;
     // The control nibble leads the byte; an audio track's own bits are added to it. The lead-in takes those of the
     // first track, the lead-out those of the last.
@@ -43,6 +66,7 @@ LByteBuffer MakeCueSheet(std::span<const CueTrack> tracks, CueContent content)
     const uint8_t cdTextForm = content == CueContent::AudioWithCdText ? kCdTextFromHost : 0;
     addEntry(kLeadInTrack, 0, codes.formByDrive | cdTextForm, 0, tracks.empty() ? 0 : tracks.front().audioControl);
     for (size_t i = 0; i < tracks.size(); ++i) {
+        addIsrc(i + 1, tracks[i]);
         if (tracks[i].pause > 0)
             addEntry(i + 1, 0, codes.formFromHost, tracks[i].pause, tracks[i].audioControl);
         int index = 1;

@@ -3,6 +3,7 @@
 
 #include "base/bytes.h"
 
+#include <string>
 #include <vector>
 
 namespace tolvane {
@@ -13,12 +14,13 @@ struct CueTrack {
     uint32_t length = 0;
     uint8_t audioControl = 0;          // the control bits of an audio track (cd::kAudioControlBits)
     std::vector<uint32_t> indexPoints; // where index 02 and those after it begin, in sectors from the track's start
+    std::string isrc;                  // of an audio track: its twelve characters, or none
 };
 
 enum class CueContent { Audio, AudioWithCdText, Data };
 
 // The host then writes every pause and every track; the drive makes the lead-out, and the lead-in unless it has
-// CD-TEXT.
-LByteBuffer MakeCueSheet(std::span<const CueTrack> tracks, CueContent content);
+// CD-TEXT. The drive puts the catalogue number (thirteen digits, or none) and the ISRCs in sub-channel Q.
+LByteBuffer MakeCueSheet(std::span<const CueTrack> tracks, CueContent content, std::string_view catalogue = {});
 
 } // namespace tolvane

@@ -47,6 +47,7 @@ DiscSectors::DiscSectors(DriveConnection& drive, const DriveState& state) : m_dr
     m_probing = true;
     uint32_t volumeEnd = FindVolumeSize(*this).value_or(0);
     m_probing = false;
+    m_volumeRead = volumeEnd > 0;
     // A read that failed where the file system lies leaves its size unknown. One past its end only met the end of
     // what was written, such as the unreadable sectors after a track.
     if (volumeEnd > 0 && m_probeFailedSector >= volumeEnd)

@@ -21,6 +21,8 @@ public:
     // Where a read of the file system failed, even when tried again, how much of the disc it fills is not known: this
     // is that failure, and the count is all that the tracks hold.
     const BurnErrorCode& SizeUnknownBecause() const { return m_probeFailure; }
+    // Whether the file system told its size all the same, so that the failure was of a sector within it.
+    bool VolumeWasRead() const { return m_volumeRead; }
     BurnErrorCode Read(uint32_t firstSector, std::span<uint8_t> out) override;
 
 private:
@@ -35,6 +37,7 @@ private:
     bool m_probing = false;    // for the file system
     BurnErrorCode m_probeFailure;
     uint32_t m_probeFailedSector = 0;
+    bool m_volumeRead = false;
 };
 
 } // namespace tolvane

@@ -143,6 +143,8 @@ bool DriveConnection::Run(const DriveRequest& request, const std::function<void(
         m_result = m_transport->Execute({request.cdb, request.toDrive, request.fromDrive, TimeoutMs(request.pace)});
         if (m_result.status == ScsiStatus::CheckCondition && m_result.sense.key == SenseKey::RecoveredError)
             m_result.status = ScsiStatus::Good;
+        if (m_result.status == ScsiStatus::TransportError && HasGoneAway())
+            m_result.status = ScsiStatus::DeviceGone;
         if (m_result)
             return true;
         if (m_result.sense.key == SenseKey::UnitAttention) {
@@ -172,6 +174,14 @@ bool DriveConnection::StartUnit()
     constexpr uint8_t kStart = 0x01;
     const std::array<uint8_t, 6> startStopUnit = {0x1B, 0, 0, 0, kStart, 0};
     return bool(m_transport->Execute({startStopUnit, {}, {}, kMinuteMs}));
+}
+
+// A drive that is unplugged while a command is under way may leave the host to say only that the command failed; the
+// command after it tells whether the drive is still there.
+bool DriveConnection::HasGoneAway()
+{
+    const std::array<uint8_t, 6> testUnitReady = {0x00, 0, 0, 0, 0, 0};
+    return m_transport->Execute({testUnitReady, {}, {}, kMinuteMs}).status == ScsiStatus::DeviceGone;
 }
 
 bool DriveConnection::LostRecording() const
@@ -233,8 +243,9 @@ BurnErrorCode DriveConnection::Failure(BurnError code, std::string_view detail) 
     if (Sense().key == SenseKey::HardwareError)
         message += ": the drive reports a fault of its own";
     BurnErrorCode error(code, message);
+    // A disc that is taken out once the drive has begun to write it is left as it was then.
     if (Sense().key == SenseKey::NotReady && Sense().asc == kAscNoMedium)
-        error.Set(BurnError::NoDisc);
+        error.Set(BurnError::NoDisc, m_changedDisc ? kDiscLeftMidwayText : std::string_view());
     else if (IsSpinningUp(Sense()) || IsWorking(Sense()) || m_result.status == ScsiStatus::Busy)
         error.Set(BurnError::DriveNotReady);
     error.first.senseKey = uint8_t(Sense().key);

@@ -33,6 +33,9 @@ inline constexpr int kReadAttempts = 3;
 // The outcome of a cancel that came while the drive held part of a recording.
 BurnErrorCode CancelledMidway();
 
+// What a disc that left the drive after it was written to is told with.
+inline constexpr std::string_view kDiscLeftMidwayText = "the disc may be unusable";
+
 class DriveConnection {
 public:
     // A cancel of the task ends every wait for the drive; under a Commitment only after a few seconds more.
@@ -112,6 +115,7 @@ private:
     bool Pause(int milliseconds);
     std::optional<double> AskProgress();
     bool StartUnit();
+    bool HasGoneAway();
     bool LostRecording() const;
 
     LTaskContext& m_task;

@@ -205,7 +205,12 @@ BurnErrorCode ReadDriveState(DriveConnection& drive, DriveState& state)
     state.trayOpen = FindTrayState(drive, ready);
     if (notReady.Is(BurnError::NoDisc) && state.trayOpen == true)
         notReady.first.message = "the tray is open";
-    const std::optional<mmc::Configuration> configuration = mmc::GetConfiguration(drive);
+    // Only a drive from before GET CONFIGURATION does not know the command (05/20/00). One that refuses it otherwise
+    // has been asked once more before it counts as such a drive.
+    constexpr uint8_t kAscInvalidOpcode = 0x20;
+    std::optional<mmc::Configuration> configuration = mmc::GetConfiguration(drive);
+    if (!configuration && drive.WasRefused() && drive.Sense().asc != kAscInvalidOpcode)
+        configuration = mmc::GetConfiguration(drive);
     const bool hasNoFeatures = !configuration && drive.WasRefused();
     if (configuration)
         state.capabilities = GetDriveCapabilities(*configuration);

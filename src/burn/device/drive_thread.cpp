@@ -3,6 +3,7 @@
 #include "base/format.h"
 #include "base/memory_shortage.h"
 #include "base/thread.h"
+#include "burn/device/drive_connection.h"
 
 #include <mutex>
 #include <optional>
@@ -80,13 +81,19 @@ private:
     std::string m_step;
 };
 
-// The drive's own words on what has become of its disc come after the step.
+// The drive's own words on what has become of its disc come after the step. So do those of a disc that was taken out
+// after it was written to.
 void NameStepOfVanishing(BurnErrorCode& outcome, std::string_view step)
 {
-    if (!outcome.Is(BurnError::DriveGone) || step.empty())
+    const bool discLeft = outcome.Is(BurnError::NoDisc) && outcome.first.message == kDiscLeftMidwayText;
+    if (!(outcome.Is(BurnError::DriveGone) || discLeft) || step.empty())
         return;
     const std::string said = outcome.first.message;
-    outcome.Set(BurnError::DriveGone, said.empty() ? std::string(step) : FormatString("%s; %s", step, said));
+    const BurnErrorCodeData first = outcome.first;
+    outcome.Set(first.code, said.empty() ? std::string(step) : FormatString("%s; %s", step, said));
+    outcome.first.senseKey = first.senseKey;
+    outcome.first.asc = first.asc;
+    outcome.first.ascq = first.ascq;
 }
 
 struct RunningWork {

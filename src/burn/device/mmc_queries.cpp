@@ -355,7 +355,9 @@ ReadOutcome ReadData(DriveConnection& drive, uint32_t firstSector, MutableByteSp
 }
 
 // MMC-5 6.18, with the formatted Q sub-channel after each sector. A sector of another mode (a catalogue number or an
-// ISRC) takes the place of a position now and then, but never in two sectors running.
+// ISRC) takes the place of a position now and then, but never in two sectors running. Such a sector tells nothing of
+// its own place: it is taken to run on from the sector before it, so that a boundary right after it is found where it
+// is, and one on it a sector late. Sector 0 has none before it, and takes the position of the one after.
 std::optional<SubChannelPosition> ReadSubChannelPosition(DriveConnection& drive, uint32_t sector)
 {
     constexpr uint8_t kExpectAudio = 0x04;
@@ -365,16 +367,62 @@ std::optional<SubChannelPosition> ReadSubChannelPosition(DriveConnection& drive,
     constexpr size_t kSectors = 3;
     constexpr size_t kBlockSize = cd::kAudioSectorSize + kQSize;
     const auto fromBcd = [](uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); };
-    const Cdb cdb = Cdb(0xBE).U8(1, kExpectAudio).U32(2, sector).U24(6, kSectors).U8(9, kUserData).U8(10, kFormattedQ);
+    const uint32_t first = sector > 0 ? sector - 1 : 0;
+    const Cdb cdb = Cdb(0xBE).U8(1, kExpectAudio).U32(2, first).U24(6, kSectors).U8(9, kUserData).U8(10, kFormattedQ);
     LByteBuffer blocks(kSectors * kBlockSize);
     if (!drive.Send({.name = "READ CD", .cdb = cdb, .fromDrive = blocks}) || drive.Transferred() != blocks.size())
         return std::nullopt;
-    for (size_t i = 0; i < kSectors; ++i) {
+    // The sector itself, then the one before it, then the one after.
+    constexpr std::array<size_t, kSectors> kAfterOne{1, 0, 2};
+    constexpr std::array<size_t, kSectors> kFromZero{0, 1, 2};
+    for (const size_t i : first < sector ? kAfterOne : kFromZero) {
         const ByteSpan q = ByteSpan(blocks).subspan(i * kBlockSize + cd::kAudioSectorSize, kQSize);
         if ((q[0] & 0x0F) == 1)
             return SubChannelPosition{fromBcd(q[1]), fromBcd(q[2])};
     }
     return std::nullopt;
+}
+
+namespace {
+
+// MMC-5 6.29, the catalogue number (format 02h) or the ISRC of a track (format 03h): a flag that says whether the disc
+// has one, and its characters.
+std::string AskSubChannelCode(DriveConnection& drive, uint8_t format, uint8_t track, size_t length)
+{
+    constexpr size_t kSize = 24;
+    constexpr uint8_t kSubQ = 0x40;
+    constexpr uint8_t kValid = 0x80;
+    const auto answer =
+        Ask(drive, "READ SUB-CHANNEL", Cdb(0x42).U8(2, kSubQ).U8(3, format).U8(6, track).U16(7, kSize), kSize);
+    if (!answer || drive.Transferred() < 9 + length || (*answer)[4] != format || !((*answer)[8] & kValid))
+        return {};
+    return std::string(AsText(ByteSpan(*answer).subspan(9, length)));
+}
+
+} // namespace
+
+std::string ReadCatalogueNumber(DriveConnection& drive)
+{
+    constexpr size_t kDigits = 13;
+    std::string number = AskSubChannelCode(drive, 0x02, 0, kDigits);
+    const bool valid = std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }) &&
+                       number.find_first_not_of('0') != std::string::npos;
+    return valid ? number : std::string();
+}
+
+std::string ReadIsrc(DriveConnection& drive, int track)
+{
+    constexpr size_t kCharacters = 12;
+    std::string code = AskSubChannelCode(drive, 0x03, uint8_t(track), kCharacters);
+    return IsValidIsrc(code) ? code : std::string();
+}
+
+bool IsValidIsrc(std::string_view code)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto letterOrDigit = [&](char c) { return digit(c) || (c >= 'A' && c <= 'Z'); };
+    return code.size() == 12 && std::all_of(code.begin(), code.begin() + 5, letterOrDigit) &&
+           std::all_of(code.begin() + 5, code.end(), digit);
 }
 
 ReadOutcome ReadAudio(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out)

@@ -137,8 +137,15 @@ struct SubChannelPosition {
     int index = 0;
 };
 
-// Nothing when the drive cannot tell, or the sector carries another mode and so do the two after it.
+// Of the sector itself, or where its Q carries another mode, of the sector before it. Nothing when the drive cannot
+// tell, or the sector and both its neighbours carry another mode. The sector after it must be on the disc.
 std::optional<SubChannelPosition> ReadSubChannelPosition(DriveConnection& drive, uint32_t sector);
+
+// The thirteen digits of the disc's catalogue number (its UPC or EAN), and the twelve characters of the ISRC of an
+// audio track (tracks count from 1); empty when the disc has none, or the drive does not tell.
+std::string ReadCatalogueNumber(DriveConnection& drive);
+std::string ReadIsrc(DriveConnection& drive, int track);
+bool IsValidIsrc(std::string_view code);
 
 // Any number of sectors.
 ReadOutcome ReadData(DriveConnection& drive, uint32_t firstSector, MutableByteSpan out);

@@ -123,7 +123,8 @@ public:
         for (size_t i = 0; i < m_tracks.size(); ++i) {
             const int64_t next = i + 1 < m_tracks.size() ? m_sectors[i + 1] : m_end;
             layout.push_back({(i == 0 ? cd::kPregap : 0) + PauseSectors(m_tracks[i]), uint32_t(next - IndexSector(i)),
-                              m_tracks[i].control, IndexPointsWithin(m_tracks[i], uint32_t(next - IndexSector(i)))});
+                              m_tracks[i].control, IndexPointsWithin(m_tracks[i], uint32_t(next - IndexSector(i))),
+                              m_tracks[i].isrc});
         }
         return layout;
     }
@@ -436,12 +437,14 @@ private:
                     why.first.code = BurnError::CdTextNotWritten;
                     why.first.message =
                         "the drive did not tell where the lead-in of its disc begins: " + why.first.message;
+                    if (!m_job.cdTextRequiredBy.empty())
+                        return RefuseWithoutCdText(why);
                     m_outcome.further.push_back(why.first);
-                    return recording.SendCueSheet(m_layout, CueContent::Audio);
+                    return recording.SendCueSheet(m_layout, CueContent::Audio, m_job.catalogue);
                 }
             }
             // A drive that will not overburn refuses either sheet.
-            if (BurnErrorCode error = recording.SendCueSheet(m_layout, CueContent::AudioWithCdText);
+            if (BurnErrorCode error = recording.SendCueSheet(m_layout, CueContent::AudioWithCdText, m_job.catalogue);
                 IsRefusal(error) && !error.Is(BurnError::DiscTooSmall))
                 return LeaveOutCdText(recording, "the drive cannot write it");
             else if (error.Failed() || (error = WriteCdText(m_drive.Connection(), *leadInStart, packs)).Failed())
@@ -452,13 +455,22 @@ private:
                      FormatString("each title and name has at most %d characters", int(shortenedTo))});
             return {};
         }
-        return recording.SendCueSheet(m_layout, CueContent::Audio);
+        return recording.SendCueSheet(m_layout, CueContent::Audio, m_job.catalogue);
     }
 
     BurnErrorCode LeaveOutCdText(Recording& recording, std::string_view why)
     {
+        if (!m_job.cdTextRequiredBy.empty())
+            return RefuseWithoutCdText({BurnError::CdTextNotWritten, why});
         m_outcome.further.push_back({BurnError::CdTextNotWritten, std::string(why)});
-        return recording.SendCueSheet(m_layout, CueContent::Audio);
+        return recording.SendCueSheet(m_layout, CueContent::Audio, m_job.catalogue);
+    }
+
+    // Before anything is written.
+    BurnErrorCode RefuseWithoutCdText(BurnErrorCode why) const
+    {
+        why.first.message = FormatString("%s, and %s; nothing was written", why.first.message, m_job.cdTextRequiredBy);
+        return why;
     }
 
     CdText CollectCdText() const

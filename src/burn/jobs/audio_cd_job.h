@@ -26,6 +26,10 @@ struct AudioCDBurnJob {
     bool normalize = true; // to the level that the setting "NormalizeLevel" asks for; a copy stays as its source is
     std::string albumTitle;
     std::string albumPerformer;
+    std::string catalogue; // the thirteen digits of the disc's catalogue number, which a copy keeps; or none
+    // When not empty, CD-TEXT that the drive cannot write fails the burn before anything is written, rather than being
+    // left out: this says why it is needed.
+    std::string cdTextRequiredBy;
     BurnErrorCode error;                 // the outcome
     std::vector<int> nearlySilentTracks; // by number: those that normalising raised by its largest gain only
     bool cdTextLeftOut = false;          // there was CD-TEXT, but the tracks were written one by one

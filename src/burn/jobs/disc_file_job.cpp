@@ -25,8 +25,9 @@ BurnErrorCode SaveFromDisc(LTaskContext& task, Wanted wanted, const std::string&
         return BurnError::Cancelled;
     if (disc.SectorCount() == 0)
         return BurnError::NoDataOnDisc;
+    // A volume that told its size failed in one of its sectors, which the read names.
     if (BurnErrorCode unknown = disc.SizeUnknownBecause(); unknown.Failed()) {
-        if (unknown.Is(BurnError::DiscUnreadable))
+        if (unknown.Is(BurnError::DiscUnreadable) && !disc.VolumeWasRead())
             unknown.first.message = "its file system cannot be read, so how much of the disc it fills is not known";
         return unknown;
     }

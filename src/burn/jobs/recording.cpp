@@ -116,9 +116,9 @@ BurnErrorCode Recording::SetWriteMode(mmc::WriteType type, mmc::TrackKind track,
     return {};
 }
 
-BurnErrorCode Recording::SendCueSheet(std::span<const CueTrack> tracks, CueContent content)
+BurnErrorCode Recording::SendCueSheet(std::span<const CueTrack> tracks, CueContent content, std::string_view catalogue)
 {
-    if (!mmc::SendCueSheet(m_drive, MakeCueSheet(tracks, content))) {
+    if (!mmc::SendCueSheet(m_drive, MakeCueSheet(tracks, content, catalogue))) {
         if (!m_drive.WasRefused())
             return m_drive.Failure(BurnError::WriteFailed);
         // Only an overburn asks for more than the disc states, and a drive that refuses that says no more than

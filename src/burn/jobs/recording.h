@@ -42,7 +42,7 @@ public:
     void RememberFor(Verifier& verifier) { m_verifier = &verifier; }
 
     BurnErrorCode SetWriteMode(mmc::WriteType type, mmc::TrackKind track, uint8_t audioControl = 0);
-    BurnErrorCode SendCueSheet(std::span<const CueTrack> tracks, CueContent content);
+    BurnErrorCode SendCueSheet(std::span<const CueTrack> tracks, CueContent content, std::string_view catalogue = {});
     BurnErrorCode ReserveTrack(uint32_t sectors);
 
     // The next run goes to where the last one ended, unless the address is set.

@@ -46,7 +46,25 @@ std::string FormatCueFlags(uint8_t control)
     return words.empty() ? std::string() : FormatString("    FLAGS %s\n", Join(words, " "));
 }
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 } // namespace
+
+bool IsCatalogueNumber(std::string_view text)
+{
+    return text.size() == 13 && std::ranges::all_of(text, IsDigit);
+}
+
+// The country and the owner in letters and digits, the year and the number in digits.
+bool IsIsrc(std::string_view text)
+{
+    const auto letterOrDigit = [](char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z'); };
+    return text.size() == 12 && std::all_of(text.begin(), text.begin() + 5, letterOrDigit) &&
+           std::all_of(text.begin() + 5, text.end(), IsDigit);
+}
 
 Disc::Disc(DriveFolder folder, const MediumKind& kind)
     : m_folder(std::move(folder)), m_kind(kind), m_capacity(int32_t(kind.capacity))
@@ -83,12 +101,19 @@ void Disc::LoadCueFile()
     const std::string text = m_folder.ReadText(kCueFile);
     std::optional<int32_t> pauseStart;
     uint8_t control = 0;
+    std::string isrc;
     for (const std::string_view line : SplitLines(text)) {
         const std::vector<std::string_view> words = Split(Trim(line), ' ');
-        if (!words.empty() && words[0] == "TRACK")
+        if (!words.empty() && words[0] == "TRACK") {
             control = 0;
+            isrc.clear();
+        }
         if (!words.empty() && words[0] == "FLAGS")
             control = ParseCueFlags(words);
+        if (words.size() == 2 && words[0] == "CATALOG" && IsCatalogueNumber(words[1]))
+            m_catalogue = words[1];
+        if (words.size() == 2 && words[0] == "ISRC" && IsIsrc(words[1]))
+            isrc = words[1];
         if (words.size() != 3 || words[0] != "INDEX")
             continue;
         const int32_t address = m_audioOrigin + ParseCueTime(words[2]);
@@ -104,7 +129,7 @@ void Disc::LoadCueFile()
         const int32_t pause = address - std::exchange(pauseStart, std::nullopt).value_or(address);
         if (!m_tracks.empty() && m_tracks.back().audio)
             m_tracks.back().length = address - pause - m_tracks.back().start;
-        m_tracks.push_back({true, pause, address, end - address, control});
+        m_tracks.push_back({true, pause, address, end - address, control, {}, isrc});
     }
 }
 
@@ -113,6 +138,8 @@ bool Disc::SaveCueFile() const
     std::string text;
     if (m_folder.Has(kCdTextFile))
         text += FormatString("CDTEXTFILE \"%s\"\n", kCdTextFile);
+    if (!m_catalogue.empty())
+        text += FormatString("CATALOG %s\n", m_catalogue);
     text += FormatString("FILE \"%s\" BINARY\n", kAudioFile);
     int number = 0;
     for (const Track& track : m_tracks) {
@@ -120,6 +147,8 @@ bool Disc::SaveCueFile() const
             continue;
         text += FormatString("  TRACK %02d AUDIO\n", ++number);
         text += FormatCueFlags(track.control);
+        if (!track.isrc.empty())
+            text += FormatString("    ISRC %s\n", track.isrc);
         const int32_t start = track.start - m_audioOrigin;
         if (const int32_t pauseStart = std::max(0, start - track.pause); pauseStart < start)
             text += FormatString("    INDEX 00 %s\n", FormatCueTime(pauseStart));
@@ -204,6 +233,7 @@ bool Disc::Blank()
     m_dataOrigin = 0;
     m_sessions = 1;
     m_finished = false;
+    m_catalogue.clear();
     return std::ranges::all_of(
         std::array{kDataFile, kAudioFile, kCueFile, kCdTextFile, kUnfinishedMark, kDataAfterMusicMark},
         [this](std::string_view file) { return DeleteFile(m_folder.PathOf(file)); });

@@ -30,9 +30,14 @@ struct Track {
     int32_t length = 0;
     uint8_t control = 0;          // of an audio track: pre-emphasis, copy permitted, four channels
     std::vector<int32_t> indexes; // where index 02 and those after it begin
+    std::string isrc;             // of an audio track: the twelve characters of its recording code, or none
 
     int32_t End() const { return start + length; }
 };
+
+// The codes that a disc's sub-channel Q can carry: a catalogue number of 13 digits, and an ISRC of 12 characters.
+bool IsCatalogueNumber(std::string_view text);
+bool IsIsrc(std::string_view text);
 
 class Disc {
 public:
@@ -46,6 +51,7 @@ public:
     bool IsFormatted() const { return m_formatted; }
     bool IsProtected() const { return m_folder.Has(kProtectedMark); }
     LByteBuffer CdTextPacks() const;
+    const std::string& Catalogue() const { return m_catalogue; } // the thirteen digits of its number, or none
 
     // The link blocks that end a data track on a recordable CD: they count as part of it, but cannot be read.
     int32_t RunOut(const Track& track) const { return m_kind.family == Family::Cd && !track.audio ? 2 : 0; }
@@ -56,6 +62,7 @@ public:
     bool Write(bool audio, int32_t address, ByteSpan blocks);
     bool AddTrack(const Track& track);
     bool SetCdTextPacks(ByteSpan packs);
+    void SetCatalogue(std::string catalogue) { m_catalogue = std::move(catalogue); }
     bool SetFinished(bool finished);
     bool Format();
     bool Blank();
@@ -72,6 +79,7 @@ private:
     bool m_finished = false;
     bool m_formatted = false;
     std::vector<Track> m_tracks;
+    std::string m_catalogue;
     int32_t m_audioOrigin = 0; // the address of the audio file's first block, which is past a data track
     int32_t m_dataOrigin = 0;  // and of the data file's, which is past the music of a disc with a second session
     int m_sessions = 1;

@@ -27,7 +27,7 @@ inline constexpr std::string_view kEjectedMark = "ejected";
 inline constexpr std::string_view kLockedMark = "locked";
 
 struct Fault {
-    enum class Kind { Sense, Vanish, FlipByte };
+    enum class Kind { Sense, Vanish, Drop, FlipByte };
 
     Kind kind = Kind::Sense;
     ScsiSense sense;

@@ -68,6 +68,7 @@ const Recorder::Operation* Recorder::FindOperation(uint8_t opcode)
         {0x28, "READ", Needs::Medium, &Recorder::Read},
         {0x2A, "WRITE", Needs::WritableMedium, &Recorder::Write},
         {0x35, "SYNCHRONIZE CACHE", Needs::Medium, &Recorder::SynchronizeCache},
+        {0x42, "READ SUB-CHANNEL", Needs::Medium, &Recorder::ReadSubChannel},
         {0x43, "READ TOC", Needs::Medium, &Recorder::ReadToc},
         {0x46, "GET CONFIGURATION", Needs::Nothing, &Recorder::GetConfiguration},
         {0x4A, "GET EVENT STATUS NOTIFICATION", Needs::Nothing, &Recorder::GetEventStatusNotification},
@@ -108,6 +109,11 @@ ScsiResult Recorder::RunWithFaults()
     m_vanished = m_vanished || (fault && fault->kind == Fault::Kind::Vanish) || !IsFolder(m_folder.Path());
     if (m_vanished)
         return {ScsiStatus::DeviceGone};
+    // Unplugged while the command was under way, the host tells only that the command failed.
+    if (fault && fault->kind == Fault::Kind::Drop) {
+        m_vanished = true;
+        return {ScsiStatus::TransportError};
+    }
     // A recovered error is told of a command that has been carried out.
     const bool recovered = fault && fault->kind == Fault::Kind::Sense && fault->sense.key == SenseKey::RecoveredError;
     if (fault && fault->kind == Fault::Kind::Sense && !recovered) {

@@ -92,6 +92,7 @@ private:
     ScsiSense ReadDiscStructure();
     ScsiSense ReadCapacity();
     ScsiSense ReadToc();
+    ScsiSense ReadSubChannel();
     ScsiSense Read();
     ScsiSense ReadCd();
     void AddFeatures(ByteWriter& out) const;

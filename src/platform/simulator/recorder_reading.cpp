@@ -1,5 +1,7 @@
 #include "platform/simulator/recorder.h"
 
+#include "base/bits.h"
+
 namespace tolvane::simulator {
 namespace {
 
@@ -395,6 +397,36 @@ ScsiSense Recorder::ReadToc()
     return Reply(out, Field(7, 2));
 }
 
+// MMC-5 6.29: the catalogue number, or the ISRC of a track. The drive tells no position here: it would be of
+// whatever sector it last read.
+ScsiSense Recorder::ReadSubChannel()
+{
+    constexpr uint32_t kSubQ = 0x40;
+    constexpr uint32_t kCatalogueFormat = 2;
+    constexpr uint32_t kIsrcFormat = 3;
+    constexpr uint8_t kValid = 0x80;
+    const uint32_t format = Field(3, 1);
+    const std::vector<Track>& tracks = m_disc->Tracks();
+    if (!m_disc->Kind().IsCd() || !(Field(2, 1) & kSubQ) || (format != kCatalogueFormat && format != kIsrcFormat))
+        return kInvalidFieldInCdb;
+    const uint32_t number = Field(6, 1);
+    if (format == kIsrcFormat && (number < 1 || number > tracks.size()))
+        return kInvalidFieldInCdb;
+    const std::string& code = format == kCatalogueFormat ? m_disc->Catalogue() : tracks[number - 1].isrc;
+    ByteWriter out;
+    out.U8(0);
+    out.U8(0x15); // no audio is playing
+    out.U16Be(20);
+    out.U8(uint8_t(format));
+    out.U8(format == kIsrcFormat ? uint8_t(tracks[number - 1].control << 4 | 0x03) : 0);
+    out.U8(format == kIsrcFormat ? uint8_t(number) : 0);
+    out.U8(0);
+    out.U8(code.empty() ? 0 : kValid);
+    out.Bytes(AsBytes(code));
+    out.PadTo(24);
+    return Reply(out, Field(7, 2));
+}
+
 ScsiSense Recorder::Read()
 {
     return ReadBlocks(false, int32_t(Field(2, 4)), Field(7, 2));
@@ -444,10 +476,14 @@ ScsiSense Recorder::ReadBlocks(bool audio, int32_t address, uint32_t count, bool
     return kGood;
 }
 
-// Mode 1 of the Q sub-channel, as MMC-5 6.18 hands it over formatted: the track and index that the sector belongs
-// to, the time within the track (counting down in a pause), and the time on the disc.
+// The Q sub-channel, as MMC-5 6.18 hands it over formatted. Mostly mode 1: the track and index that the sector
+// belongs to, the time within the track (counting down in a pause), and the time on the disc. Where the disc has a
+// catalogue number, sector 25 of every hundred of a track, counted from where its pause begins, carries that (mode 2);
+// where the track has an ISRC, sector 50 carries that (mode 3). IEC 60908 asks for one in a hundred at least.
 void Recorder::AddSubChannelQ(MutableByteSpan q, int32_t address) const
 {
+    constexpr int32_t kCatalogueSector = 25;
+    constexpr int32_t kIsrcSector = 50;
     const auto bcd = [](int32_t value) { return uint8_t(value / 10 << 4 | value % 10); };
     const auto writeTime = [&](ByteWriter& out, int32_t blocks) {
         out.U8(bcd(blocks / kBlocksPerSecond / 60));
@@ -458,17 +494,44 @@ void Recorder::AddSubChannelQ(MutableByteSpan q, int32_t address) const
     const auto track = std::ranges::find_if(tracks, [address](const Track& t) { return address < t.End(); });
     const int32_t start = track != tracks.end() ? track->start : m_disc->LeadOut();
     const bool inPause = address < start;
+    const uint8_t control = (track != tracks.end() ? track->control : 0) << 4;
+    // The first track's pause holds the two seconds before the first sector too.
+    const int32_t pauseStart =
+        track != tracks.end() ? track->start - track->pause - (track == tracks.begin() ? kTwoSeconds : 0) : 0;
+    const int32_t sectorOfHundred = (address - pauseStart) % 100;
     ByteWriter out;
-    out.U8((track != tracks.end() ? track->control : 0) << 4 | 0x01); // the track's control bits; mode 1
-    out.U8(bcd(int32_t(track - tracks.begin()) + 1));
-    const auto passed =
-        track != tracks.end()
-            ? std::ranges::count_if(track->indexes, [address](int32_t index) { return index <= address; })
-            : 0;
-    out.U8(bcd(inPause ? 0 : 1 + int32_t(passed)));
-    writeTime(out, inPause ? start - address : address - start);
-    out.U8(0);
-    writeTime(out, address + kTwoSeconds);
+    if (track != tracks.end() && track->audio && sectorOfHundred == kCatalogueSector && !m_disc->Catalogue().empty()) {
+        out.U8(control | 0x02);
+        BitWriter digits(out);
+        for (const char digit : m_disc->Catalogue())
+            digits.Bits(4, uint32_t(digit - '0'));
+        digits.AlignToByte();
+        out.U8(0);
+        out.U8(bcd((address + kTwoSeconds) % kBlocksPerSecond));
+    } else if (track != tracks.end() && track->audio && sectorOfHundred == kIsrcSector && !track->isrc.empty()) {
+        // The country and the owner in six bits a character, then the year and the number in digits.
+        const auto sixBits = [](char c) { return uint32_t(c >= 'A' ? c - 'A' + 0x11 : c - '0'); };
+        out.U8(control | 0x03);
+        BitWriter code(out);
+        for (size_t i = 0; i < 5; ++i)
+            code.Bits(6, sixBits(track->isrc[i]));
+        code.Bits(2, 0);
+        for (size_t i = 5; i < 12; ++i)
+            code.Bits(4, uint32_t(track->isrc[i] - '0'));
+        code.AlignToByte();
+        out.U8(bcd((address + kTwoSeconds) % kBlocksPerSecond));
+    } else {
+        out.U8(control | 0x01);
+        out.U8(bcd(int32_t(track - tracks.begin()) + 1));
+        const auto passed =
+            track != tracks.end()
+                ? std::ranges::count_if(track->indexes, [address](int32_t index) { return index <= address; })
+                : 0;
+        out.U8(bcd(inPause ? 0 : 1 + int32_t(passed)));
+        writeTime(out, inPause ? start - address : address - start);
+        out.U8(0);
+        writeTime(out, address + kTwoSeconds);
+    }
     out.PadTo(kFormattedQSize);
     std::ranges::copy(out.Data(), q.begin());
 }

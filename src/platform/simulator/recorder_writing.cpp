@@ -204,7 +204,9 @@ ScsiSense Recorder::EndSession()
         const ScsiSense sense = EndTrack();
         return sense != kGood || m_disc->Tracks().empty() ? sense : Recorded(m_disc->SetFinished(true));
     }
-    const std::vector<Track> tracks = std::exchange(m_recording, std::nullopt)->session->tracks;
+    const SessionPlan session = *std::exchange(m_recording, std::nullopt)->session;
+    const std::vector<Track>& tracks = session.tracks;
+    m_disc->SetCatalogue(session.catalogue);
     return Recorded(std::ranges::all_of(tracks, [this](const Track& track) { return m_disc->AddTrack(track); }) &&
                     m_disc->SetFinished(WriteParameters(m_writeParameters).multiSession == 0));
 }

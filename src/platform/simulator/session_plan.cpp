@@ -1,5 +1,7 @@
 #include "platform/simulator/session_plan.h"
 
+#include <map>
+
 namespace tolvane::simulator {
 namespace {
 
@@ -35,6 +37,48 @@ std::vector<CueEntry> ReadEntries(ByteSpan sheet)
         entries.push_back(entry);
     }
     return entries;
+}
+
+// The catalogue number (mode 2) and the ISRCs (mode 3) are each told in two entries running, seven and six digits of
+// the number or six and six characters of a track's code (MMC-5 6.33.3.3, 6.33.3.4). Nothing when one is broken.
+struct Codes {
+    std::string catalogue;
+    std::map<uint8_t, std::string> isrcs;
+};
+
+std::optional<LByteBuffer> TakeCodes(ByteSpan sheet, Codes& codes)
+{
+    constexpr size_t kEntrySize = 8;
+    constexpr uint8_t kCatalogueMode = 0x02;
+    constexpr uint8_t kIsrcMode = 0x03;
+    LByteBuffer positions;
+    for (size_t at = 0; at + kEntrySize <= sheet.size(); at += kEntrySize) {
+        const ByteSpan entry = sheet.subspan(at, kEntrySize);
+        const uint8_t mode = entry[0] & 0x0F;
+        if (mode != kCatalogueMode && mode != kIsrcMode) {
+            positions.insert(positions.end(), entry.begin(), entry.end());
+            continue;
+        }
+        at += kEntrySize;
+        if (at + kEntrySize > sheet.size())
+            return std::nullopt;
+        const ByteSpan second = sheet.subspan(at, kEntrySize);
+        if ((second[0] & 0x0F) != mode)
+            return std::nullopt;
+        if (mode == kCatalogueMode) {
+            codes.catalogue = std::string(AsText(entry.subspan(1, 7))) + std::string(AsText(second.subspan(1, 6)));
+            if (!IsCatalogueNumber(codes.catalogue) || second[7] != 0)
+                return std::nullopt;
+        } else {
+            const std::string code = std::string(AsText(entry.subspan(2))) + std::string(AsText(second.subspan(2)));
+            if (entry[1] != second[1] || !IsIsrc(code))
+                return std::nullopt;
+            codes.isrcs[entry[1]] = code;
+        }
+    }
+    if (sheet.size() % kEntrySize != 0)
+        positions.insert(positions.end(), sheet.end() - ptrdiff_t(sheet.size() % kEntrySize), sheet.end());
+    return positions;
 }
 
 // `entries` lies between the lead-in and the lead-out.
@@ -87,7 +131,11 @@ bool HasGoodCheckSum(ByteSpan pack)
 
 std::optional<SessionPlan> ParseCueSheet(ByteSpan sheet)
 {
-    const std::vector<CueEntry> entries = ReadEntries(sheet);
+    Codes codes;
+    const std::optional<LByteBuffer> positions = TakeCodes(sheet, codes);
+    if (!positions)
+        return std::nullopt;
+    const std::vector<CueEntry> entries = ReadEntries(*positions);
     if (entries.size() < 4)
         return std::nullopt;
     const CueEntry& leadIn = entries.front();
@@ -112,6 +160,12 @@ std::optional<SessionPlan> ParseCueSheet(ByteSpan sheet)
     SessionPlan plan{(leadIn.form & kCdTextFromHost) != 0, ReadTracks(program, leadOut.address)};
     if (plan.tracks.empty() || plan.tracks.size() > kMostCdTracks)
         return std::nullopt;
+    for (const auto& [number, code] : codes.isrcs) {
+        if (number < 1 || number > plan.tracks.size() || !plan.tracks[number - 1].audio)
+            return std::nullopt;
+        plan.tracks[number - 1].isrc = code;
+    }
+    plan.catalogue = codes.catalogue;
     return plan;
 }
 

@@ -7,7 +7,8 @@ namespace tolvane::simulator {
 
 struct SessionPlan {
     bool hasCdText = false;
-    std::vector<Track> tracks;
+    std::vector<Track> tracks; // with their ISRCs
+    std::string catalogue;
 };
 
 // Nothing for a cue sheet that breaks the rules of MMC-5 6.33, or mixes audio and data.

@@ -863,13 +863,58 @@ TEST_F(DiscJobsTest, AnAudioCopyHasAllTheCdTextOfItsSourceOrSaysThatItIsLost)
         EXPECT_EQ(outcome.first.asc, mediumError.asc);
         EXPECT_FALSE(target.WasAskedToRecord());
     }
+    // The target loses the CD-TEXT as surely when it cannot write it: it does not tell where the lead-in begins, or
+    // it refuses the cue sheet that has CD-TEXT.
+    const struct {
+        std::string_view what;
+        std::function<void()> arrange;
+        std::string_view why;
+    } targetFaults[] = {
+        {"no ATIP", [&] { target.Fail(0x43, 1, mediumError); },
+         "The disc has no CD-TEXT - the drive did not tell where the lead-in of its disc begins"},
+        {"no cue sheet with CD-TEXT",
+         [&] {
+             target.Fail(0x5D, 1, {SenseKey::IllegalRequest, 0x24, 0x00}, 1);
+         },
+         "The disc has no CD-TEXT - the drive cannot write it"},
+    };
+    const auto copyToFaultyTarget = [&](const auto& fault) {
+        settings.drive = 0;
+        settings.Save();
+        drive.CloseTray();
+        drive.ClearFaults();
+        target.InsertBlank("CD-R");
+        target.ClearFaults();
+        fault.arrange();
+        messages.StartTranscript();
+        const BurnErrorCode outcome = jobs.CopyDisc(target.Name());
+        return std::pair(outcome, messages.TakeTranscript());
+    };
+    for (const auto& fault : targetFaults) {
+        SCOPED_TRACE(fault.what);
+        const auto [outcome, transcript] = copyToFaultyTarget(fault);
+        EXPECT_TRUE(outcome.Is(BurnError::CdTextNotWritten)) << FormatBurnErrorLine(outcome.first);
+        EXPECT_THAT(transcript, HasSubstr(fault.why));
+        EXPECT_THAT(transcript, HasSubstr("an exact copy needs it (the setting \"AllowInexactAudioCopy\""));
+        EXPECT_THAT(transcript, HasSubstr("nothing was written"));
+        EXPECT_FALSE(FileExists(target.PathOf("disc.bin")));
+    }
+
     SetSetting("Settings", "AllowInexactAudioCopy", "1");
+    for (const auto& fault : targetFaults) {
+        SCOPED_TRACE(fault.what);
+        const auto [outcome, transcript] = copyToFaultyTarget(fault);
+        EXPECT_FALSE(outcome.Failed()) << FormatBurnErrorLine(outcome.first);
+        EXPECT_THAT(transcript, HasSubstr(fault.why));
+        EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == music);
+    }
     settings.drive = 0;
     settings.Save();
     drive.CloseTray();
     drive.ClearFaults();
     drive.Fail(0x43, 1, mediumError, 4);
     target.InsertBlank("CD-R");
+    target.ClearFaults();
     messages.StartTranscript();
     ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
     EXPECT_THAT(messages.TakeTranscript(), HasSubstr("The CD-TEXT cannot be read from the source"));
@@ -965,6 +1010,61 @@ TEST_F(DiscJobsTest, AnAudioCopyKeepsTheIndexPointsOfItsTracks)
     const BurnErrorCode refused = jobs.CopyDisc(old.Name());
     EXPECT_TRUE(refused.Is(BurnError::WriteModeRefused));
     EXPECT_THAT(messages.TakeTranscript(), HasSubstr("the index points within the tracks are left out"));
+    EXPECT_FALSE(old.WasAskedToRecord());
+}
+
+// Sub-channel Q carries the catalogue number in sector 25 and a track's ISRC in sector 50 of every hundred of the
+// track, where it tells no position. Boundaries that follow such a sector are found where they are, and the copy
+// carries the codes on.
+TEST_F(DiscJobsTest, AnAudioCopyIsExactWhereTheSubChannelCarriesItsCodes)
+{
+    std::vector<LByteBuffer> tracks;
+    for (const size_t sectors : {376, 451, 395})
+        tracks.push_back(NoiseBytes(sectors * 2352, uint32_t(sectors)));
+    drive.InsertAudioCd(tracks);
+    // Track 1 begins its hundreds at -150, track 2 at 376, track 3 at 827: the sectors before 176 and 376 carry the
+    // catalogue number, those before 527 and 827 an ISRC.
+    WriteTestFile("recorders/A/disc.cue", "CATALOG 0724384260927\n"
+                                          "FILE \"disc.bin\" BINARY\n"
+                                          "  TRACK 01 AUDIO\n"
+                                          "    ISRC GBAYE6700012\n"
+                                          "    INDEX 01 00:00:00\n"
+                                          "    INDEX 02 00:02:26\n"
+                                          "  TRACK 02 AUDIO\n"
+                                          "    ISRC USRC17607839\n"
+                                          "    INDEX 00 00:05:01\n"
+                                          "    INDEX 01 00:06:01\n"
+                                          "    INDEX 02 00:07:02\n"
+                                          "  TRACK 03 AUDIO\n"
+                                          "    ISRC FRZ039800212\n"
+                                          "    INDEX 00 00:11:02\n"
+                                          "    INDEX 01 00:12:02\n");
+    settings.sessionAtOnce = true;
+    settings.Save();
+    messages.SetHidden(true);
+
+    const SimulatedDrive target("B", "CD-R");
+    ASSERT_FALSE(jobs.CopyDisc(target.Name()).Failed());
+    EXPECT_EQ(ReadText(target.PathOf("disc.cue")), ReadText(drive.PathOf("disc.cue")));
+    EXPECT_TRUE(ReadBytes(target.PathOf("disc.bin")) == ReadBytes(drive.PathOf("disc.bin")));
+    // cdrdao takes the index points for a pause that runs past the track's end, so they are left out for it.
+    std::string cue = ReadText(target.PathOf("disc.cue"));
+    for (size_t at; (at = cue.find("    INDEX 02")) != std::string::npos;)
+        cue.erase(at, cue.find('\n', at) + 1 - at);
+    WriteTestFile("recorders/B/plain.cue", cue);
+    const std::string toc = RunTool({"env", "-C", target.PathOf(""), "cdrdao", "show-toc", "plain.cue"});
+    EXPECT_THAT(toc, HasSubstr("CATALOG NUMBER: 0724384260927"));
+    EXPECT_THAT(toc, HasSubstr("ISRC GB AYE 67 00012"));
+    EXPECT_THAT(toc, HasSubstr("ISRC US RC1 76 07839"));
+    EXPECT_THAT(toc, HasSubstr("PREGAP 00:01:00(    75)"));
+
+    // Written track by track, they would be lost.
+    SimulatedDrive old("C", "CD-R");
+    old.Fail(0x46, 1, {SenseKey::IllegalRequest, 0x20, 0x00});
+    LDiskBurnSettings{.drive = 0}.Save();
+    messages.StartTranscript();
+    EXPECT_TRUE(jobs.CopyDisc(old.Name()).Is(BurnError::WriteModeRefused));
+    EXPECT_THAT(messages.TakeTranscript(), HasSubstr("the catalogue number and the ISRCs are left out"));
     EXPECT_FALSE(old.WasAskedToRecord());
 }
 
@@ -1456,6 +1556,13 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
         EXPECT_EQ(FileExists(drive.PathOf("disc.cdt")), withCdText);
         return outcome;
     };
+    // Its volume reaches past sector 256, which its fourth READ asks for.
+    const auto imageOfAMegabyte = [&] {
+        WriteTestFile("big/big.bin", AsText(NoiseBytes(1'000'000)));
+        RunTool({"genisoimage", "-quiet", "-J", "-V", "Big", "-o", "big.iso", "big"});
+        return TestPath("big.iso");
+    };
+    const ScsiSense readError{SenseKey::MediumError, 0x11, 0x00};
     const struct {
         std::string_view what;
         std::function<BurnErrorCode()> arrange; // and runs the job
@@ -1519,6 +1626,32 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
              return jobs.CopyDisc(target.Name());
          },
          true, "The disc cannot be read - its file system cannot be read", "disc.iso"},
+        {"an image of a CD-ROM whose sector 256 cannot be read",
+         [&] {
+             drive.InsertImage("CD-ROM", imageOfAMegabyte());
+             drive.Fail(SimulatedDrive::kRead, 4, readError, 3);
+             return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
+         },
+         true, "The disc cannot be read - near sector 256\nSense Data: 03 11 00", "file system"},
+        {"a copy of a CD-ROM whose sector 256 cannot be read",
+         [&] {
+             drive.InsertImage("CD-ROM", imageOfAMegabyte());
+             drive.Fail(SimulatedDrive::kRead, 4, readError, 3);
+             target.InsertBlank("CD-R");
+             return jobs.CopyDisc(target.Name());
+         },
+         true, "The disc cannot be read - near sector 256\nSense Data: 03 11 00", "file system"},
+        {"a copy of a CD-ROM whose volume states more than the disc holds",
+         [&] {
+             WriteTestFile("cut.iso", ReadText(imageOfAMegabyte()).substr(0, 300 * 2048));
+             drive.InsertImage("CD-ROM", TestPath("cut.iso"));
+             target.InsertBlank("CD-R");
+             target.ClearCommands();
+             const BurnErrorCode outcome = jobs.CopyDisc(target.Name());
+             EXPECT_FALSE(target.WasAskedToRecord());
+             return outcome;
+         },
+         true, "The disc cannot be read - its file system states ", "disc.iso"},
         {"an image of a disc whose drive reports a fault at once",
          [&] {
              drive.InsertImage("DVD-ROM", MakeImage());
@@ -1533,6 +1666,38 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
              return jobs.CreateIsoFromDisc(TestPath("saved.iso"));
          },
          true, "GET CONFIGURATION failed: the drive reports a fault of its own", "There is no disc"},
+        {"a drive unplugged while a WRITE is under way",
+         [&] {
+             compilation.SetType(DataDvdIso);
+             AddFile("a.txt");
+             drive.InsertBlank("DVD+R");
+             drive.Drop(SimulatedDrive::kWrite, 1);
+             return jobs.Burn();
+         },
+         true,
+         "The drive is no longer available - it went away during \"Writing Data to Disc\", at 0 %; the disc in it "
+         "may be unusable",
+         "Error Writing to Disc"},
+        {"a disc taken out after its drive began to write it",
+         [&] {
+             compilation.SetType(DataDvdIso);
+             AddFile("a.txt");
+             drive.InsertBlank("DVD+R");
+             drive.Fail(SimulatedDrive::kWrite, 1, {SenseKey::NotReady, 0x3A, 0x00});
+             return jobs.Burn();
+         },
+         true,
+         "There is no disc in the drive - it went away during \"Writing Data to Disc\", at 0 %; the disc may be "
+         "unusable"},
+        {"a BD-R in a drive that refuses GET CONFIGURATION once",
+         [&] {
+             compilation.SetType(DataBluRayIso);
+             AddFile("a.txt");
+             drive.InsertBlank("BD-R");
+             drive.Fail(0x46, 1, {SenseKey::IllegalRequest, 0x24, 0x00}, 1);
+             return jobs.Burn();
+         },
+         false, "", "CD-R"},
         {"an image of a disc whose drive goes away at once",
          [&] {
              drive.InsertImage("DVD-ROM", MakeImage());
