@@ -979,6 +979,73 @@ TEST(OpenAudio, FindsAFlacFileDamagedWhereWhatItStatesDisagreesWithItsFrames)
     }
 }
 
+// Where a stream states no total, as FLAC written to a pipe and FLAC in Ogg as ffmpeg writes it do, its frames and
+// pages still carry their checks: a frame or a page that fails them or that was cut is damage, the last one too, and
+// the granule position of an Ogg stream's last page is the end that it states. One that ends cleanly after a frame or
+// a page states nothing more, and gives what it holds; a tag after the frames is no damage.
+TEST(OpenAudio, JudgesAStreamThatStatesNoTotalByItsFramesAndPages)
+{
+    constexpr int64_t kFrames = 264'600;
+    RunTool(
+        {"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "x.raw", "synth", "6", "pinknoise", "gain", "-6"});
+    RunTool({"sh", "-c",
+             "flac -s --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 --sample-rate=44100 "
+             "- <x.raw >piped.flac"});
+    RunTool({"ffmpeg", "-v", "error", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "x.raw", "-c:a", "flac",
+             "ffmpeg.ogg"});
+    RunTool({"sh", "-c",
+             "flac -s --ogg --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 "
+             "--sample-rate=44100 x.raw -o flac.oga"});
+    const LByteBuffer piped = ReadBytes(TestPath("piped.flac"));
+    const LByteBuffer ogg = ReadBytes(TestPath("ffmpeg.ogg"));
+    ASSERT_EQ(RunTool({"metaflac", "--show-total-samples", "piped.flac"}), "0\n");
+    const size_t lastFrame = AsText(piped).rfind("\xFF\xF8");
+    const size_t lastPage = AsText(ogg).rfind("OggS");
+    const auto changed = [](LByteBuffer bytes, size_t at) {
+        bytes[at] ^= 0x10;
+        return bytes;
+    };
+    const auto cut = [](const LByteBuffer& bytes, size_t at) {
+        return LByteBuffer(bytes.begin(), bytes.begin() + ptrdiff_t(at));
+    };
+    const auto appended = [](LByteBuffer bytes, std::string_view tail) {
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    const std::string id3v1 = "TAG" + std::string(125, ' ');
+    const struct {
+        const char* name;
+        LByteBuffer bytes;
+        std::string verdict; // "whole" alone for one that ends early at a clean end
+    } kCases[] = {
+        {"piped.flac", piped, FormatString("whole %lld", (long long)kFrames)},
+        {"piped-id3v1.flac", appended(piped, id3v1), FormatString("whole %lld", (long long)kFrames)},
+        {"piped-at-a-frame.flac", cut(piped, lastFrame), "whole"},
+        {"piped-last-changed.flac", changed(piped, piped.size() - 100), "damaged"},
+        {"piped-last-header-changed.flac", changed(piped, lastFrame + 3), "damaged"},
+        {"piped-cut-1.flac", cut(piped, piped.size() - 1), "damaged"},
+        {"piped-cut-in-last.flac", cut(piped, lastFrame + 10), "damaged"},
+        {"piped-zeros.flac", appended(piped, std::string(4096, '\0')), "damaged"},
+        {"ffmpeg.ogg", ogg, FormatString("whole %lld", (long long)kFrames)},
+        {"ffmpeg-at-a-page.ogg", cut(ogg, lastPage), "whole"},
+        {"ffmpeg-cut-1.ogg", cut(ogg, ogg.size() - 1), "damaged"},
+        {"ffmpeg-cut-5000.ogg", cut(ogg, ogg.size() - 5000), "damaged"},
+        {"ffmpeg-last-changed.ogg", changed(ogg, ogg.size() - 100), "damaged"},
+        {"ffmpeg-middle-changed.ogg", changed(ogg, ogg.size() / 2), "damaged"},
+        {"flac.oga", ReadBytes(TestPath("flac.oga")), FormatString("whole %lld", (long long)kFrames)},
+    };
+    for (const auto& [name, bytes, verdict] : kCases) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteTestFile(name, bytes);
+        const std::string judged = JudgeForBurn(path);
+        EXPECT_THAT(judged, StartsWith(verdict));
+        // What a clean end gives is what ffmpeg decodes of it.
+        if (verdict == "whole") {
+            EXPECT_EQ(judged, FormatString("whole %zu", DecodeToInt16(path).size() / 2));
+        }
+    }
+}
+
 TEST(OpenAudio, RefusesAWaveFormatWhoseSampleSizeAndBlocksDisagree)
 {
     RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "0.5", "sine", "440"});

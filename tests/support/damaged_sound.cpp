@@ -105,6 +105,12 @@ LStringList FlacStreamJudge(const std::string& path)
     return Shell(R"sh(ffmpeg -v quiet -i "$1" -c copy -f flac - | flac -st -o /dev/null -)sh", path);
 }
 
+// The pages of Ogg: ogginfo finds one that fails its CRC, bytes that are no page, and a stream cut before its end.
+LStringList OggJudge(const std::string& path)
+{
+    return Shell(R"sh(! ogginfo "$1" 2>&1 | grep -Eq "EOS not set|Hole in data|Corrupt")sh", path);
+}
+
 // Decoders that check only where they are asked to, and print what they find.
 LStringList CheckingDecoderJudge(const std::string& path)
 {
@@ -139,6 +145,11 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "-movflags", "+faststart", "whole.m4a"},
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "indexed-last.m4a"}, // its index after the sound
         {"sh", "-c", "jmac c2 whole.wav whole.ape >/dev/null"},
+        // Streamed, so that they state no total of their samples.
+        {"sh", "-c",
+         "sox whole.wav -t raw - | flac -s --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 "
+         "--sample-rate=44100 - >piped.flac"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "flac", "whole-ffmpeg.ogg"},
     };
     for (const LStringList& encoding : encodings)
         RunTool(encoding);
@@ -190,6 +201,12 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole.flac", "unmarked.flac", Harm::ChangedMark, FlacJudge},
         {"whole.m4a", "cut.m4a", Harm::Cut, ShorterThanStatedJudge},
         {"indexed-last.m4a", "cut-before-index.m4a", Harm::Cut, ShorterThanStatedJudge},
+        // Their last frame or page changed or cut.
+        {"piped.flac", "changed-end-piped.flac", Harm::ChangedByte, FlacJudge, 0.9998},
+        {"piped.flac", "cut-end-piped.flac", Harm::Cut, FlacJudge, 0.99999},
+        {"whole-ffmpeg.ogg", "changed-end-ffmpeg.ogg", Harm::ChangedByte, OggJudge, 0.9998},
+        {"whole-ffmpeg.ogg", "cut-end-ffmpeg.ogg", Harm::Cut, OggJudge, 0.99999},
+        {"whole-ffmpeg.ogg", "cut-5000-ffmpeg.ogg", Harm::Cut, OggJudge, 0.99},
     };
     std::vector<DamagedSoundFile> files;
     for (const auto& row : cases) {

@@ -351,12 +351,16 @@ bool FFmpegPacketDecoder::StatesExactEnd() const
     // FLAC's STREAMINFO counts the samples in every container that carries it, and so do the headers of TTA and APE.
     if (StatedFlacFrames(*m_stream->codecpar, m_sampleRate) || codec == AV_CODEC_ID_TTA || codec == AV_CODEC_ID_APE)
         return true;
+    if (OggStatedEnd())
+        return true;
     const bool isPcm = codec >= AV_CODEC_ID_FIRST_AUDIO && codec < AV_CODEC_ID_ADPCM_IMA_QT;
     return isPcm && std::string_view(m_input->iformat->name) == "aiff";
 }
 
 bool FFmpegPacketDecoder::PassesFileDigest()
 {
+    if (const OggPages* pages = LosslessOggPages())
+        return !pages->damaged;
     if (std::string_view(m_input->iformat->name) != "ape")
         return true;
     return PassesApeDigest(m_file, SkipId3v2Tags(m_file));
@@ -367,7 +371,32 @@ bool FFmpegPacketDecoder::IsContainerCut()
     const std::string_view container = m_input->iformat->name;
     if (container.starts_with("matroska"))
         return IsMatroskaUnfinished(m_file);
+    if (const OggPages* pages = LosslessOggPages())
+        return pages->cut;
     return container.starts_with("mov") && AreBoxesUnfinished(m_file);
+}
+
+// The demultiplexer passes over a page that fails its CRC or that was cut, and a lossless stream in Ogg need not
+// state its total elsewhere, as ffmpeg writes FLAC there: so its pages are checked by us.
+const OggPages* FFmpegPacketDecoder::LosslessOggPages() const
+{
+    if (std::string_view(m_input->iformat->name) != "ogg" || !IsLossless())
+        return nullptr;
+    if (!m_oggPages) {
+        LBufferedFileReader file(m_path);
+        m_oggPages = ReadOggPages(file, SkipId3v2Tags(file));
+    }
+    return &*m_oggPages;
+}
+
+// An Ogg stream ends with the granule position of its last page, which counts samples where the stream is timed in
+// them, as FLAC is.
+std::optional<int64_t> FFmpegPacketDecoder::OggStatedEnd() const
+{
+    const OggPages* pages = LosslessOggPages();
+    if (!pages || !pages->lastGranule || av_cmp_q(m_stream->time_base, {1, m_sampleRate}) != 0)
+        return std::nullopt;
+    return *pages->lastGranule - (m_stream->start_time != AV_NOPTS_VALUE ? m_stream->start_time : 0);
 }
 
 bool FFmpegPacketDecoder::IsFrameStream() const
@@ -393,6 +422,8 @@ std::optional<int64_t> FFmpegPacketDecoder::StatedEnd() const
 {
     if (const std::optional<int64_t> frames = StatedFlacFrames(*m_stream->codecpar, m_sampleRate))
         return frames;
+    if (const std::optional<int64_t> end = OggStatedEnd())
+        return end;
     // A stream of frames states no length of its own, unless an MP3 file's first frame counts those after it.
     if (IsFrameStream()) {
         if (!m_mp3Length || m_mp3Length->sampleRate <= 0)
