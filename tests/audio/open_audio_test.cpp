@@ -1013,6 +1013,15 @@ TEST(OpenAudio, JudgesAStreamThatStatesNoTotalByItsFramesAndPages)
         return bytes;
     };
     const std::string id3v1 = "TAG" + std::string(125, ' ');
+    // An APEv2 tag without its header: one item, then the footer, which states the bytes of both.
+    ByteWriter ape;
+    ape.U32Le(1);
+    ape.U32Le(0);
+    ape.Text(std::string_view("Title\0T", 7));
+    ape.Text("APETAGEX");
+    for (const uint32_t field : {2000U, 15U + 32U, 1U, 0U, 0U, 0U})
+        ape.U32Le(field);
+    const std::string apeTag(AsText(ape.Data()));
     const struct {
         const char* name;
         LByteBuffer bytes;
@@ -1020,6 +1029,7 @@ TEST(OpenAudio, JudgesAStreamThatStatesNoTotalByItsFramesAndPages)
     } kCases[] = {
         {"piped.flac", piped, FormatString("whole %lld", (long long)kFrames)},
         {"piped-id3v1.flac", appended(piped, id3v1), FormatString("whole %lld", (long long)kFrames)},
+        {"piped-ape.flac", appended(piped, apeTag + id3v1), FormatString("whole %lld", (long long)kFrames)},
         {"piped-at-a-frame.flac", cut(piped, lastFrame), "whole"},
         {"piped-last-changed.flac", changed(piped, piped.size() - 100), "damaged"},
         {"piped-last-header-changed.flac", changed(piped, lastFrame + 3), "damaged"},
@@ -1044,6 +1054,53 @@ TEST(OpenAudio, JudgesAStreamThatStatesNoTotalByItsFramesAndPages)
             EXPECT_EQ(judged, FormatString("whole %zu", DecodeToInt16(path).size() / 2));
         }
     }
+}
+
+// Every sound file whose header states the size of its samples, or of the chunks and blocks that hold them, is held to
+// that exactly, whichever reader reads it: one cut short by a few bytes is damaged, as one cut by far more or inside
+// its header is, and each whole one gives every sample. Files as sox and ffmpeg write them.
+TEST(OpenAudio, HoldsEveryFileToTheSizesThatItsHeaderStates)
+{
+    constexpr int64_t kFrames = 264'600;
+    RunTool(
+        {"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "x.wav", "synth", "6", "pinknoise", "gain", "-6"});
+    const LStringList kEncodings[] = {
+        {"ffmpeg", "-v", "error", "-i", "x.wav", "ffmpeg.caf"},
+        {"ffmpeg", "-v", "error", "-i", "x.wav", "-c:a", "alac", "alac.caf"},
+        {"ffmpeg", "-v", "error", "-i", "x.wav", "ffmpeg.voc"},
+        {"sox", "x.wav", "sox.caf"},
+        {"sox", "x.wav", "sox.voc"},
+        {"sox", "x.wav", "sox.8svx"},
+        {"sox", "x.wav", "sox.avr"},
+        {"sox", "x.wav", "sox.w64"},
+        {"sox", "x.wav", "sox.sph"},
+        {"sox", "x.wav", "sox.aiff"},
+        {"sox", "x.wav", "sox.au"},
+        {"cp", "x.wav", "ffmpeg-reads.wave"}, // an extension that only FFmpeg's reader takes
+        {"ffmpeg", "-v", "error", "-i", "x.wav", "-c:a", "pcm_s16le", "pcm.avi"},
+        {"sh", "-c", "ffmpeg -v error -i x.wav -c:a pcm_s16le -f avi - >streamed.avi"},
+    };
+    for (const LStringList& encoding : kEncodings)
+        RunTool(encoding);
+    for (const char* whole :
+         {"ffmpeg.caf", "alac.caf", "ffmpeg.voc", "sox.caf", "sox.voc", "sox.8svx", "sox.avr", "sox.w64", "sox.sph",
+          "sox.aiff", "sox.au", "ffmpeg-reads.wave", "pcm.avi", "streamed.avi"}) {
+        const LByteBuffer bytes = ReadBytes(TestPath(whole));
+        // Ten bytes take more than the block that ends a VOC file.
+        for (const size_t cut : {size_t{0}, size_t{10}, size_t{100'000}, bytes.size() - 2000}) {
+            const std::string name = FormatString("%zu-%s", cut, whole);
+            SCOPED_TRACE(name);
+            const std::string path = WriteTestFile(name, ByteSpan(bytes).first(bytes.size() - cut));
+            // sox states 8 bytes fewer for the block of a VOC file than it writes, and reads the file so itself.
+            const int64_t frames = std::string_view(whole) == "sox.voc" ? kFrames - 2 : kFrames;
+            EXPECT_EQ(JudgeForBurn(path), cut == 0 ? FormatString("whole %lld", (long long)frames) : "damaged");
+        }
+    }
+    // Those 8 bytes are sound, which may begin as the header of a block of sound would.
+    LByteBuffer stray = ReadBytes(TestPath("sox.voc"));
+    ASSERT_EQ(stray.size(), 26 + 4 + 12 + 4 * (kFrames - 2) + 8 + 1);
+    stray[stray.size() - 9] = 2; // a continuation
+    EXPECT_EQ(JudgeForBurn(WriteTestFile("stray.voc", stray)), FormatString("whole %lld", (long long)kFrames - 2));
 }
 
 TEST(OpenAudio, RefusesAWaveFormatWhoseSampleSizeAndBlocksDisagree)

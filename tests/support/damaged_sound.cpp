@@ -111,6 +111,26 @@ LStringList OggJudge(const std::string& path)
     return Shell(R"sh(! ogginfo "$1" 2>&1 | grep -Eq "EOS not set|Hole in data|Corrupt")sh", path);
 }
 
+// sox tells of a file that ends before what its header states, where it reads the format itself.
+LStringList SoxWarningJudge(const std::string& path)
+{
+    return Shell(R"sh(test -z "$(sox "$1" -n 2>&1)")sh", path);
+}
+
+// Fails when sox decodes fewer samples than the header states, as soxi reads it.
+LStringList ShorterThanSoxStatesJudge(const std::string& path)
+{
+    return Shell(R"sh(test $(($(sox "$1" -t s16 - | wc -c) / 4)) -eq "$(soxi -s "$1")")sh", path);
+}
+
+// The header of an AVR file counts its frames at byte 26; these are of two channels of 16 bits, after 128 bytes.
+LStringList AvrJudge(const std::string& path)
+{
+    return Shell(
+        R"sh(test "$(od -An -tu4 --endian=big -j26 -N4 "$1" | tr -d ' ')" -eq $((($(stat -c%s "$1") - 128) / 4)))sh",
+        path);
+}
+
 // Decoders that check only where they are asked to, and print what they find.
 LStringList CheckingDecoderJudge(const std::string& path)
 {
@@ -150,6 +170,12 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
          "sox whole.wav -t raw - | flac -s --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 "
          "--sample-rate=44100 - >piped.flac"},
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "flac", "whole-ffmpeg.ogg"},
+        // Their headers state the sizes of the sound that follows.
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "whole.caf"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "whole-alac.caf"},
+        {"sox", "whole.wav", "whole.voc"},
+        {"sox", "whole.wav", "whole.8svx"},
+        {"sox", "whole.wav", "whole.avr"},
     };
     for (const LStringList& encoding : encodings)
         RunTool(encoding);
@@ -207,6 +233,12 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole-ffmpeg.ogg", "changed-end-ffmpeg.ogg", Harm::ChangedByte, OggJudge, 0.9998},
         {"whole-ffmpeg.ogg", "cut-end-ffmpeg.ogg", Harm::Cut, OggJudge, 0.99999},
         {"whole-ffmpeg.ogg", "cut-5000-ffmpeg.ogg", Harm::Cut, OggJudge, 0.99},
+        // Some 100,000 bytes short of what their headers state.
+        {"whole.caf", "cut.caf", Harm::Cut, SoxJudge, 0.9},
+        {"whole-alac.caf", "cut-alac.caf", Harm::Cut, SoxJudge, 0.8},
+        {"whole.voc", "cut.voc", Harm::Cut, SoxWarningJudge, 0.9},
+        {"whole.8svx", "cut.8svx", Harm::Cut, ShorterThanSoxStatesJudge, 0.9},
+        {"whole.avr", "cut.avr", Harm::Cut, AvrJudge, 0.9},
     };
     std::vector<DamagedSoundFile> files;
     for (const auto& row : cases) {

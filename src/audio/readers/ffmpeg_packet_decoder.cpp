@@ -3,6 +3,7 @@
 #include "audio/readers/flac_frame.h"
 #include "audio/readers/md5.h"
 #include "audio/readers/mp3_info_frame.h"
+#include "audio/readers/sound_chunks.h"
 #include "audio/sources/sample_conversion.h"
 #include "audio/tags/id3_reader.h"
 #include "base/bytes.h"
@@ -201,9 +202,10 @@ bool FFmpegPacketDecoder::NextPacket()
     } while (!m_ended && (m_packet->stream_index != m_stream->index || m_packet->size == 0 || IsTag()));
 
     m_readError = m_ended && m_input->pb && m_input->pb->error < 0 && m_input->pb->error != AVERROR_EOF;
-    if (!m_ended)
+    if (!m_ended) {
         CountSkippedBytes();
-    else
+        m_lastPacketAt = std::max(m_lastPacketAt, m_packet->pos);
+    } else
         CountZerosAtTheEnd();
     if (m_firstTime == AV_NOPTS_VALUE)
         m_firstTime = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
@@ -373,6 +375,10 @@ bool FFmpegPacketDecoder::IsContainerCut()
         return IsMatroskaUnfinished(m_file);
     if (const OggPages* pages = LosslessOggPages())
         return pages->cut;
+    if (IsSoundFileCut(m_file, container))
+        return true;
+    if (container == "avi")
+        return AreRiffChunksUnfinished(m_file, m_lastPacketAt);
     return container.starts_with("mov") && AreBoxesUnfinished(m_file);
 }
 

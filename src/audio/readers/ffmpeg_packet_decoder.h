@@ -68,9 +68,9 @@ public:
     // Whether the file passes the digests that it states of its bytes, as an APE file does of them as a whole and
     // the pages of a lossless stream in Ogg do each of theirs; true where it states none.
     bool PassesFileDigest();
-    // Whether the file holds fewer bytes than its Matroska segment and elements, its ISO media boxes or the last of
-    // the Ogg pages of a lossless stream state: a cut that a stream which states its length only as a time may hide
-    // in the rounding of that time.
+    // Whether the file holds fewer bytes than its Matroska segment and elements, its ISO media boxes, its AVI
+    // chunks, the last of the Ogg pages of a lossless stream, or the header of its sound (IsSoundFileCut) state: a
+    // cut that a stream which states its length only as a time, or not at all, may hide. After the last packet.
     bool IsContainerCut();
     // A stream of frames that follow one another, whose times are only counted from the frames themselves.
     bool IsFrameStream() const;
@@ -111,6 +111,7 @@ private:
     int64_t m_trailingPadding = 0;
     int64_t m_skippedBytes = 0;
     int64_t m_packetEnd = -1;             // in the file, of the latest packet of a stream of frames
+    int64_t m_lastPacketAt = -1;          // in the file, the furthest that a packet began
     bool m_locating = true;               // while the packets are found in the file
     int64_t m_firstTime = AV_NOPTS_VALUE; // of the packets, where the stream states no start
     std::optional<Mp3StatedLength> m_mp3Length;
