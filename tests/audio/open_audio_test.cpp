@@ -1076,6 +1076,7 @@ TEST(OpenAudio, HoldsEveryFileToTheSizesThatItsHeaderStates)
         {"sox", "x.wav", "sox.sph"},
         {"sox", "x.wav", "sox.aiff"},
         {"sox", "x.wav", "sox.au"},
+        {"sox", "x.wav", "sox.sox"},
         {"cp", "x.wav", "ffmpeg-reads.wave"}, // an extension that only FFmpeg's reader takes
         {"ffmpeg", "-v", "error", "-i", "x.wav", "-c:a", "pcm_s16le", "pcm.avi"},
         {"sh", "-c", "ffmpeg -v error -i x.wav -c:a pcm_s16le -f avi - >streamed.avi"},
@@ -1084,7 +1085,7 @@ TEST(OpenAudio, HoldsEveryFileToTheSizesThatItsHeaderStates)
         RunTool(encoding);
     for (const char* whole :
          {"ffmpeg.caf", "alac.caf", "ffmpeg.voc", "sox.caf", "sox.voc", "sox.8svx", "sox.avr", "sox.w64", "sox.sph",
-          "sox.aiff", "sox.au", "ffmpeg-reads.wave", "pcm.avi", "streamed.avi"}) {
+          "sox.aiff", "sox.au", "ffmpeg-reads.wave", "pcm.avi", "streamed.avi", "sox.sox"}) {
         const LByteBuffer bytes = ReadBytes(TestPath(whole));
         // Ten bytes take more than the block that ends a VOC file.
         for (const size_t cut : {size_t{0}, size_t{10}, size_t{100'000}, bytes.size() - 2000}) {

@@ -78,6 +78,24 @@ bool AreAvrFramesCut(LBufferedFileReader& file)
     return frames * channels * ((bits + 7) / 8) > file.Size() - kHeaderBytes;
 }
 
+// sox's own format: a header that states its size and the count of the 32-bit samples of all channels that follow
+// it, in the byte order that its mark is written in. A writer that could not go back to it states 0.
+bool AreSoxSamplesCut(LBufferedFileReader& file)
+{
+    constexpr uint64_t kSampleBytes = 4;
+    const LByteBuffer header = file.ReadBytesAt(0, 16);
+    ByteReader in(header);
+    const std::string_view mark = in.Text(4);
+    const bool littleEndian = mark == ".SoX";
+    if (!littleEndian && mark != "XoS.")
+        return false;
+    const uint64_t headerBytes = littleEndian ? in.U32Le() : in.U32Be();
+    const uint64_t samples = littleEndian ? in.U64Le() : in.U64Be();
+    if (!in.Ok())
+        return true;
+    return samples != 0 && (headerBytes > file.Size() || samples > (file.Size() - headerBytes) / kSampleBytes);
+}
+
 // As our own reader of WAVE files judges them: a size that a streaming writer left open, or its placeholder for one,
 // states nothing.
 bool AreWaveSamplesCut(LBufferedFileReader& file)
@@ -110,6 +128,8 @@ bool IsSoundFileCut(LBufferedFileReader& file, std::string_view container)
         return AreAvrFramesCut(file);
     if (container == "wav" || container == "w64")
         return AreWaveSamplesCut(file);
+    if (container == "sox")
+        return AreSoxSamplesCut(file);
     return false;
 }
 
