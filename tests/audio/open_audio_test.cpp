@@ -1068,6 +1068,8 @@ TEST(OpenAudio, HoldsEveryFileToTheSizesThatItsHeaderStates)
         {"ffmpeg", "-v", "error", "-i", "x.wav", "ffmpeg.caf"},
         {"ffmpeg", "-v", "error", "-i", "x.wav", "-c:a", "alac", "alac.caf"},
         {"ffmpeg", "-v", "error", "-i", "x.wav", "ffmpeg.voc"},
+        // A block for each packet: more than our reader takes, so that FFmpeg's reads it.
+        {"ffmpeg", "-v", "error", "-i", "x.wav", "-ac", "1", "-c:a", "pcm_u8", "blocks.voc"},
         {"sox", "x.wav", "sox.caf"},
         {"sox", "x.wav", "sox.voc"},
         {"sox", "x.wav", "sox.8svx"},
@@ -1084,8 +1086,8 @@ TEST(OpenAudio, HoldsEveryFileToTheSizesThatItsHeaderStates)
     for (const LStringList& encoding : kEncodings)
         RunTool(encoding);
     for (const char* whole :
-         {"ffmpeg.caf", "alac.caf", "ffmpeg.voc", "sox.caf", "sox.voc", "sox.8svx", "sox.avr", "sox.w64", "sox.sph",
-          "sox.aiff", "sox.au", "ffmpeg-reads.wave", "pcm.avi", "streamed.avi", "sox.sox"}) {
+         {"ffmpeg.caf", "alac.caf", "ffmpeg.voc", "blocks.voc", "sox.caf", "sox.voc", "sox.8svx", "sox.avr", "sox.w64",
+          "sox.sph", "sox.aiff", "sox.au", "ffmpeg-reads.wave", "pcm.avi", "streamed.avi", "sox.sox"}) {
         const LByteBuffer bytes = ReadBytes(TestPath(whole));
         // Ten bytes take more than the block that ends a VOC file.
         for (const size_t cut : {size_t{0}, size_t{10}, size_t{100'000}, bytes.size() - 2000}) {

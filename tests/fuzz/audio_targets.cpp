@@ -91,7 +91,7 @@ void ReadStatedSizes(const std::string& path)
 {
     LBufferedFileReader file(path);
     ReadOggPages(file, 0);
-    for (const std::string_view container : {"caf", "iff", "avr", "wav", "sox"})
+    for (const std::string_view container : {"caf", "iff", "avr", "wav", "sox", "voc"})
         IsSoundFileCut(file, container);
     IsCutCafFile(file);
 }

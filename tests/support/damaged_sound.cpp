@@ -174,6 +174,8 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "whole.caf"},
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "whole-alac.caf"},
         {"sox", "whole.wav", "whole.voc"},
+        // A block for each packet, more than our reader takes.
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-ac", "1", "-c:a", "pcm_u8", "whole-blocks.voc"},
         {"sox", "whole.wav", "whole.8svx"},
         {"sox", "whole.wav", "whole.avr"},
     };
@@ -237,6 +239,7 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole.caf", "cut.caf", Harm::Cut, SoxJudge, 0.9},
         {"whole-alac.caf", "cut-alac.caf", Harm::Cut, SoxJudge, 0.8},
         {"whole.voc", "cut.voc", Harm::Cut, SoxWarningJudge, 0.9},
+        {"whole-blocks.voc", "cut-blocks.voc", Harm::Cut, SoxWarningJudge, 0.9},
         {"whole.8svx", "cut.8svx", Harm::Cut, ShorterThanSoxStatesJudge, 0.9},
         {"whole.avr", "cut.avr", Harm::Cut, AvrJudge, 0.9},
     };

@@ -78,6 +78,36 @@ bool AreAvrFramesCut(LBufferedFileReader& file)
     return frames * channels * ((bits + 7) / 8) > file.Size() - kHeaderBytes;
 }
 
+// A Creative Voice file of more blocks than our reader takes, as ffmpeg writes one for each packet: a header of 26
+// bytes, then blocks of a type and a 24-bit size, up to one of type 0. A block of sound may not reach past the end;
+// sox writes a few bytes more than it states before the last, which are no block.
+bool AreVocBlocksCut(LBufferedFileReader& file)
+{
+    constexpr uint64_t kFileHeaderBytes = 26;
+    constexpr uint64_t kBlockHeaderBytes = 4;
+    constexpr uint64_t kStrayTailBytes = 16;
+    constexpr uint8_t kEnd = 0;
+    constexpr uint8_t kSoundTypes[] = {1, 2, 9}; // sound data, its continuation, and sound of a new format
+    const uint64_t size = file.Size();
+    const LByteBuffer last = file.ReadBytesAt(size - std::min<uint64_t>(size, 1), 1);
+    const bool endsInTerminator = last.size() == 1 && last[0] == kEnd;
+    for (uint64_t offset = kFileHeaderBytes; offset < size;) {
+        if (endsInTerminator && size - offset < kStrayTailBytes)
+            return false;
+        const LByteBuffer header = file.ReadBytesAt(offset, kBlockHeaderBytes);
+        ByteReader in(header);
+        const uint8_t type = in.U8();
+        const uint64_t stated = in.U24Le();
+        const bool isSound = std::ranges::find(kSoundTypes, type) != std::end(kSoundTypes);
+        if (type == kEnd || (!in.Ok() && !isSound))
+            return false;
+        if (!in.Ok() || stated > size - offset - kBlockHeaderBytes)
+            return isSound;
+        offset += kBlockHeaderBytes + stated;
+    }
+    return false;
+}
+
 // sox's own format: a header that states its size and the count of the 32-bit samples of all channels that follow
 // it, in the byte order that its mark is written in. A writer that could not go back to it states 0.
 bool AreSoxSamplesCut(LBufferedFileReader& file)
@@ -130,6 +160,8 @@ bool IsSoundFileCut(LBufferedFileReader& file, std::string_view container)
         return AreWaveSamplesCut(file);
     if (container == "sox")
         return AreSoxSamplesCut(file);
+    if (container == "voc")
+        return AreVocBlocksCut(file);
     return false;
 }
 

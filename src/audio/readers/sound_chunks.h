@@ -9,8 +9,8 @@
 namespace tolvane {
 
 // By the name of FFmpeg's demultiplexer: the chunks of CAF ("caf"), the form and the chunks of IFF, as 8SVX has them
-// ("iff"), the frames that the header of AVR counts ("avr"), the samples of a WAVE form ("wav", "w64"), and those
-// that the header of sox's own format counts ("sox").
+// ("iff"), the frames that the header of AVR counts ("avr"), the samples of a WAVE form ("wav", "w64"), those that
+// the header of sox's own format counts ("sox"), and the blocks of a Creative Voice file ("voc").
 bool IsSoundFileCut(LBufferedFileReader& file, std::string_view container);
 
 // Whether the file begins as CAF does, and one of its chunks reaches past its end. FFmpeg cannot open one that has
