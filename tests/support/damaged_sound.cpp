@@ -7,7 +7,17 @@
 namespace tolvane::test {
 namespace {
 
-enum class Harm { ChangedByte, Noise, Cut, Splice, ChangedDigest, ChangedMark, ChangedApeRate, FirstBlockGone };
+enum class Harm {
+    ChangedByte,
+    Noise,
+    Cut,
+    CutByAWholeNumberOfFrames, // 100,000 bytes, which leaves no part of a frame for a decoder to find
+    Splice,
+    ChangedDigest,
+    ChangedMark,
+    ChangedApeRate,
+    FirstBlockGone
+};
 
 // Where a FLAC file that starts with its STREAMINFO keeps the MD5 of its samples: after the marker, the block's
 // header and 18 bytes of the block.
@@ -54,6 +64,9 @@ LByteBuffer Damage(LByteBuffer bytes, Harm harm, double at)
         break;
     case Harm::Cut:
         bytes.resize(offset);
+        break;
+    case Harm::CutByAWholeNumberOfFrames:
+        bytes.resize(bytes.size() - 100'000);
         break;
     case Harm::Splice:
         return SpliceWavPack(bytes, ReadBytes(TestPath("other.wv")));
@@ -235,13 +248,13 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole-ffmpeg.ogg", "changed-end-ffmpeg.ogg", Harm::ChangedByte, OggJudge, 0.9998},
         {"whole-ffmpeg.ogg", "cut-end-ffmpeg.ogg", Harm::Cut, OggJudge, 0.99999},
         {"whole-ffmpeg.ogg", "cut-5000-ffmpeg.ogg", Harm::Cut, OggJudge, 0.99},
-        // Some 100,000 bytes short of what their headers state.
-        {"whole.caf", "cut.caf", Harm::Cut, SoxJudge, 0.9},
-        {"whole-alac.caf", "cut-alac.caf", Harm::Cut, SoxJudge, 0.8},
-        {"whole.voc", "cut.voc", Harm::Cut, SoxWarningJudge, 0.9},
-        {"whole-blocks.voc", "cut-blocks.voc", Harm::Cut, SoxWarningJudge, 0.9},
-        {"whole.8svx", "cut.8svx", Harm::Cut, ShorterThanSoxStatesJudge, 0.9},
-        {"whole.avr", "cut.avr", Harm::Cut, AvrJudge, 0.9},
+        // Short of what their headers state.
+        {"whole.caf", "cut.caf", Harm::CutByAWholeNumberOfFrames, SoxJudge},
+        {"whole-alac.caf", "cut-alac.caf", Harm::CutByAWholeNumberOfFrames, SoxJudge},
+        {"whole.voc", "cut.voc", Harm::CutByAWholeNumberOfFrames, SoxWarningJudge},
+        {"whole-blocks.voc", "cut-blocks.voc", Harm::CutByAWholeNumberOfFrames, SoxWarningJudge},
+        {"whole.8svx", "cut.8svx", Harm::CutByAWholeNumberOfFrames, ShorterThanSoxStatesJudge},
+        {"whole.avr", "cut.avr", Harm::CutByAWholeNumberOfFrames, AvrJudge},
     };
     std::vector<DamagedSoundFile> files;
     for (const auto& row : cases) {
