@@ -83,7 +83,8 @@ public:
     // are but the file is damaged: then no other reader could give all of its sound.
     bool KnowsDamage() const
     {
-        return m_extension == ".wav" || m_extension == ".w64" || m_extension == ".flac" || m_extension == ".au";
+        return m_extension == ".wav" || m_extension == ".w64" || m_extension == ".flac" || m_extension == ".au" ||
+               m_extension == ".voc";
     }
 
     // A project names the files that hold its sound, and its own bytes are no sound that another reader could guess.

@@ -980,6 +980,133 @@ TEST(OpenAudio, FindsAFlacFileDamagedWhereWhatItStatesDisagreesWithItsFrames)
     }
 }
 
+// Where a stream states no total, as FLAC written to a pipe and FLAC in Ogg as ffmpeg writes it do, its frames and
+// pages still carry their checks: a frame or a page that fails them or that was cut is damage, the last one too, and
+// the granule position of an Ogg stream's last page is the end that it states. One that ends cleanly after a frame or
+// a page states nothing more, and gives what it holds; a tag after the frames is no damage.
+TEST(OpenAudio, JudgesAStreamThatStatesNoTotalByItsFramesAndPages)
+{
+    constexpr int64_t kFrames = 264'600;
+    RunTool(
+        {"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "x.raw", "synth", "6", "pinknoise", "gain", "-6"});
+    RunTool({"sh", "-c",
+             "flac -s --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 --sample-rate=44100 "
+             "- <x.raw >piped.flac"});
+    RunTool({"ffmpeg", "-v", "error", "-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "x.raw", "-c:a", "flac",
+             "ffmpeg.ogg"});
+    RunTool({"sh", "-c",
+             "flac -s --ogg --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 "
+             "--sample-rate=44100 x.raw -o flac.oga"});
+    const LByteBuffer piped = ReadBytes(TestPath("piped.flac"));
+    const LByteBuffer ogg = ReadBytes(TestPath("ffmpeg.ogg"));
+    ASSERT_EQ(RunTool({"metaflac", "--show-total-samples", "piped.flac"}), "0\n");
+    const size_t lastFrame = AsText(piped).rfind("\xFF\xF8");
+    const size_t lastPage = AsText(ogg).rfind("OggS");
+    const auto changed = [](LByteBuffer bytes, size_t at) {
+        bytes[at] ^= 0x10;
+        return bytes;
+    };
+    const auto cut = [](const LByteBuffer& bytes, size_t at) {
+        return LByteBuffer(bytes.begin(), bytes.begin() + ptrdiff_t(at));
+    };
+    const auto appended = [](LByteBuffer bytes, std::string_view tail) {
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    const std::string id3v1 = "TAG" + std::string(125, ' ');
+    // An APEv2 tag without its header: one item, then the footer, which states the bytes of both.
+    ByteWriter ape;
+    ape.U32Le(1);
+    ape.U32Le(0);
+    ape.Text(std::string_view("Title\0T", 7));
+    ape.Text("APETAGEX");
+    for (const uint32_t field : {2000U, 15U + 32U, 1U, 0U, 0U, 0U})
+        ape.U32Le(field);
+    const std::string apeTag(AsText(ape.Data()));
+    const struct {
+        const char* name;
+        LByteBuffer bytes;
+        std::string verdict; // "whole" alone for one that ends early at a clean end
+    } kCases[] = {
+        {"piped.flac", piped, FormatString("whole %lld", (long long)kFrames)},
+        {"piped-id3v1.flac", appended(piped, id3v1), FormatString("whole %lld", (long long)kFrames)},
+        {"piped-ape.flac", appended(piped, apeTag + id3v1), FormatString("whole %lld", (long long)kFrames)},
+        {"piped-at-a-frame.flac", cut(piped, lastFrame), "whole"},
+        {"piped-last-changed.flac", changed(piped, piped.size() - 100), "damaged"},
+        {"piped-last-header-changed.flac", changed(piped, lastFrame + 3), "damaged"},
+        {"piped-cut-1.flac", cut(piped, piped.size() - 1), "damaged"},
+        {"piped-cut-in-last.flac", cut(piped, lastFrame + 10), "damaged"},
+        {"piped-zeros.flac", appended(piped, std::string(4096, '\0')), "damaged"},
+        {"ffmpeg.ogg", ogg, FormatString("whole %lld", (long long)kFrames)},
+        {"ffmpeg-at-a-page.ogg", cut(ogg, lastPage), "whole"},
+        {"ffmpeg-cut-1.ogg", cut(ogg, ogg.size() - 1), "damaged"},
+        {"ffmpeg-cut-5000.ogg", cut(ogg, ogg.size() - 5000), "damaged"},
+        {"ffmpeg-last-changed.ogg", changed(ogg, ogg.size() - 100), "damaged"},
+        {"ffmpeg-middle-changed.ogg", changed(ogg, ogg.size() / 2), "damaged"},
+        {"flac.oga", ReadBytes(TestPath("flac.oga")), FormatString("whole %lld", (long long)kFrames)},
+    };
+    for (const auto& [name, bytes, verdict] : kCases) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteTestFile(name, bytes);
+        const std::string judged = JudgeForBurn(path);
+        EXPECT_THAT(judged, StartsWith(verdict));
+        // What a clean end gives is what ffmpeg decodes of it.
+        if (verdict == "whole") {
+            EXPECT_EQ(judged, FormatString("whole %zu", DecodeToInt16(path).size() / 2));
+        }
+    }
+}
+
+// Every sound file whose header states the size of its samples, or of the chunks and blocks that hold them, is held to
+// that exactly, whichever reader reads it: one cut short by a few bytes is damaged, as one cut by far more or inside
+// its header is, and each whole one gives every sample. Files as sox and ffmpeg write them.
+TEST(OpenAudio, HoldsEveryFileToTheSizesThatItsHeaderStates)
+{
+    constexpr int64_t kFrames = 264'600;
+    RunTool(
+        {"sox", "-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "x.wav", "synth", "6", "pinknoise", "gain", "-6"});
+    const LStringList kEncodings[] = {
+        {"ffmpeg", "-v", "error", "-i", "x.wav", "ffmpeg.caf"},
+        {"ffmpeg", "-v", "error", "-i", "x.wav", "-c:a", "alac", "alac.caf"},
+        {"ffmpeg", "-v", "error", "-i", "x.wav", "ffmpeg.voc"},
+        // A block for each packet: more than our reader takes, so that FFmpeg's reads it.
+        {"ffmpeg", "-v", "error", "-i", "x.wav", "-ac", "1", "-c:a", "pcm_u8", "blocks.voc"},
+        {"sox", "x.wav", "sox.caf"},
+        {"sox", "x.wav", "sox.voc"},
+        {"sox", "x.wav", "sox.8svx"},
+        {"sox", "x.wav", "sox.avr"},
+        {"sox", "x.wav", "sox.w64"},
+        {"sox", "x.wav", "sox.sph"},
+        {"sox", "x.wav", "sox.aiff"},
+        {"sox", "x.wav", "sox.au"},
+        {"sox", "x.wav", "sox.sox"},
+        {"cp", "x.wav", "ffmpeg-reads.wave"}, // an extension that only FFmpeg's reader takes
+        {"ffmpeg", "-v", "error", "-i", "x.wav", "-c:a", "pcm_s16le", "pcm.avi"},
+        {"sh", "-c", "ffmpeg -v error -i x.wav -c:a pcm_s16le -f avi - >streamed.avi"},
+    };
+    for (const LStringList& encoding : kEncodings)
+        RunTool(encoding);
+    for (const char* whole :
+         {"ffmpeg.caf", "alac.caf", "ffmpeg.voc", "blocks.voc", "sox.caf", "sox.voc", "sox.8svx", "sox.avr", "sox.w64",
+          "sox.sph", "sox.aiff", "sox.au", "ffmpeg-reads.wave", "pcm.avi", "streamed.avi", "sox.sox"}) {
+        const LByteBuffer bytes = ReadBytes(TestPath(whole));
+        // Ten bytes take more than the block that ends a VOC file.
+        for (const size_t cut : {size_t{0}, size_t{10}, size_t{100'000}, bytes.size() - 2000}) {
+            const std::string name = FormatString("%zu-%s", cut, whole);
+            SCOPED_TRACE(name);
+            const std::string path = WriteTestFile(name, ByteSpan(bytes).first(bytes.size() - cut));
+            // sox states 8 bytes fewer for the block of a VOC file than it writes, and reads the file so itself.
+            const int64_t frames = std::string_view(whole) == "sox.voc" ? kFrames - 2 : kFrames;
+            EXPECT_EQ(JudgeForBurn(path), cut == 0 ? FormatString("whole %lld", (long long)frames) : "damaged");
+        }
+    }
+    // Those 8 bytes are sound, which may begin as the header of a block of sound would.
+    LByteBuffer stray = ReadBytes(TestPath("sox.voc"));
+    ASSERT_EQ(stray.size(), 26 + 4 + 12 + 4 * (kFrames - 2) + 8 + 1);
+    stray[stray.size() - 9] = 2; // a continuation
+    EXPECT_EQ(JudgeForBurn(WriteTestFile("stray.voc", stray)), FormatString("whole %lld", (long long)kFrames - 2));
+}
+
 TEST(OpenAudio, RefusesAWaveFormatWhoseSampleSizeAndBlocksDisagree)
 {
     RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "0.5", "sine", "440"});

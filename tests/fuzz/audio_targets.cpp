@@ -4,7 +4,9 @@
 #include "audio/readers/dss_file.h"
 #include "audio/readers/flac_reader.h"
 #include "audio/readers/mp3_info_frame.h"
+#include "audio/readers/ogg_pages.h"
 #include "audio/readers/raw_reader.h"
+#include "audio/readers/sound_chunks.h"
 #include "audio/readers/voc_reader.h"
 #include "audio/readers/wav_reader.h"
 #include "audio/readers/wavpack_reader.h"
@@ -84,6 +86,16 @@ void ReadStoredAudio(const std::string& path)
     Sample(OpenStoredAudioFile(samples));
 }
 
+// What a file states of the sizes of its sound, read as each container that states them would be.
+void ReadStatedSizes(const std::string& path)
+{
+    LBufferedFileReader file(path);
+    ReadOggPages(file, 0);
+    for (const std::string_view container : {"caf", "iff", "avr", "wav", "sox", "voc"})
+        IsSoundFileCut(file, container);
+    IsCutCafFile(file);
+}
+
 void CheckWavPack(const std::string& path)
 {
     Sample(OpenWavPackFile(path));
@@ -106,6 +118,7 @@ Targets AudioTargets()
         {"flac", FileTarget(".flac", ReadFlac)},
         {"id3", FileTarget(".mp3", ReadTags)},
         {"mp3-info", [](ByteSpan input) { ReadMp3StatedLength(input); }},
+        {"sound-sizes", FileTarget(".caf", ReadStatedSizes)},
         {"stored-audio", FileTarget(std::string(kAudInfoExtension), ReadStoredAudio)},
         {"voc", FileTarget(".voc", [](const std::string& path) { Sample(OpenVocFile(path)); })},
         {"wav", FileTarget(".wav", ReadWave)},

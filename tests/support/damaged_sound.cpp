@@ -7,7 +7,17 @@
 namespace tolvane::test {
 namespace {
 
-enum class Harm { ChangedByte, Noise, Cut, Splice, ChangedDigest, ChangedMark, ChangedApeRate, FirstBlockGone };
+enum class Harm {
+    ChangedByte,
+    Noise,
+    Cut,
+    CutByAWholeNumberOfFrames, // 100,000 bytes, which leaves no part of a frame for a decoder to find
+    Splice,
+    ChangedDigest,
+    ChangedMark,
+    ChangedApeRate,
+    FirstBlockGone
+};
 
 // Where a FLAC file that starts with its STREAMINFO keeps the MD5 of its samples: after the marker, the block's
 // header and 18 bytes of the block.
@@ -54,6 +64,9 @@ LByteBuffer Damage(LByteBuffer bytes, Harm harm, double at)
         break;
     case Harm::Cut:
         bytes.resize(offset);
+        break;
+    case Harm::CutByAWholeNumberOfFrames:
+        bytes.resize(bytes.size() - 100'000);
         break;
     case Harm::Splice:
         return SpliceWavPack(bytes, ReadBytes(TestPath("other.wv")));
@@ -105,6 +118,32 @@ LStringList FlacStreamJudge(const std::string& path)
     return Shell(R"sh(ffmpeg -v quiet -i "$1" -c copy -f flac - | flac -st -o /dev/null -)sh", path);
 }
 
+// The pages of Ogg: ogginfo finds one that fails its CRC, bytes that are no page, and a stream cut before its end.
+LStringList OggJudge(const std::string& path)
+{
+    return Shell(R"sh(! ogginfo "$1" 2>&1 | grep -Eq "EOS not set|Hole in data|Corrupt")sh", path);
+}
+
+// sox tells of a file that ends before what its header states, where it reads the format itself.
+LStringList SoxWarningJudge(const std::string& path)
+{
+    return Shell(R"sh(test -z "$(sox "$1" -n 2>&1)")sh", path);
+}
+
+// Fails when sox decodes fewer samples than the header states, as soxi reads it.
+LStringList ShorterThanSoxStatesJudge(const std::string& path)
+{
+    return Shell(R"sh(test $(($(sox "$1" -t s16 - | wc -c) / 4)) -eq "$(soxi -s "$1")")sh", path);
+}
+
+// The header of an AVR file counts its frames at byte 26; these are of two channels of 16 bits, after 128 bytes.
+LStringList AvrJudge(const std::string& path)
+{
+    return Shell(
+        R"sh(test "$(od -An -tu4 --endian=big -j26 -N4 "$1" | tr -d ' ')" -eq $((($(stat -c%s "$1") - 128) / 4)))sh",
+        path);
+}
+
 // Decoders that check only where they are asked to, and print what they find.
 LStringList CheckingDecoderJudge(const std::string& path)
 {
@@ -139,6 +178,19 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "-movflags", "+faststart", "whole.m4a"},
         {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "indexed-last.m4a"}, // its index after the sound
         {"sh", "-c", "jmac c2 whole.wav whole.ape >/dev/null"},
+        // Streamed, so that they state no total of their samples.
+        {"sh", "-c",
+         "sox whole.wav -t raw - | flac -s --force-raw-format --endian=little --sign=signed --channels=2 --bps=16 "
+         "--sample-rate=44100 - >piped.flac"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "flac", "whole-ffmpeg.ogg"},
+        // Their headers state the sizes of the sound that follows.
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "whole.caf"},
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-c:a", "alac", "whole-alac.caf"},
+        {"sox", "whole.wav", "whole.voc"},
+        // A block for each packet, more than our reader takes.
+        {"ffmpeg", "-v", "error", "-i", "whole.wav", "-ac", "1", "-c:a", "pcm_u8", "whole-blocks.voc"},
+        {"sox", "whole.wav", "whole.8svx"},
+        {"sox", "whole.wav", "whole.avr"},
     };
     for (const LStringList& encoding : encodings)
         RunTool(encoding);
@@ -190,6 +242,19 @@ std::vector<DamagedSoundFile> MakeDamagedLosslessFiles()
         {"whole.flac", "unmarked.flac", Harm::ChangedMark, FlacJudge},
         {"whole.m4a", "cut.m4a", Harm::Cut, ShorterThanStatedJudge},
         {"indexed-last.m4a", "cut-before-index.m4a", Harm::Cut, ShorterThanStatedJudge},
+        // Their last frame or page changed or cut.
+        {"piped.flac", "changed-end-piped.flac", Harm::ChangedByte, FlacJudge, 0.9998},
+        {"piped.flac", "cut-end-piped.flac", Harm::Cut, FlacJudge, 0.99999},
+        {"whole-ffmpeg.ogg", "changed-end-ffmpeg.ogg", Harm::ChangedByte, OggJudge, 0.9998},
+        {"whole-ffmpeg.ogg", "cut-end-ffmpeg.ogg", Harm::Cut, OggJudge, 0.99999},
+        {"whole-ffmpeg.ogg", "cut-5000-ffmpeg.ogg", Harm::Cut, OggJudge, 0.99},
+        // Short of what their headers state.
+        {"whole.caf", "cut.caf", Harm::CutByAWholeNumberOfFrames, SoxJudge},
+        {"whole-alac.caf", "cut-alac.caf", Harm::CutByAWholeNumberOfFrames, SoxJudge},
+        {"whole.voc", "cut.voc", Harm::CutByAWholeNumberOfFrames, SoxWarningJudge},
+        {"whole-blocks.voc", "cut-blocks.voc", Harm::CutByAWholeNumberOfFrames, SoxWarningJudge},
+        {"whole.8svx", "cut.8svx", Harm::CutByAWholeNumberOfFrames, ShorterThanSoxStatesJudge},
+        {"whole.avr", "cut.avr", Harm::CutByAWholeNumberOfFrames, AvrJudge},
     };
     std::vector<DamagedSoundFile> files;
     for (const auto& row : cases) {

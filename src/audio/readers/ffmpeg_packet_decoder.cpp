@@ -3,6 +3,7 @@
 #include "audio/readers/flac_frame.h"
 #include "audio/readers/md5.h"
 #include "audio/readers/mp3_info_frame.h"
+#include "audio/readers/sound_chunks.h"
 #include "audio/sources/sample_conversion.h"
 #include "audio/tags/id3_reader.h"
 #include "base/bytes.h"
@@ -201,9 +202,10 @@ bool FFmpegPacketDecoder::NextPacket()
     } while (!m_ended && (m_packet->stream_index != m_stream->index || m_packet->size == 0 || IsTag()));
 
     m_readError = m_ended && m_input->pb && m_input->pb->error < 0 && m_input->pb->error != AVERROR_EOF;
-    if (!m_ended)
+    if (!m_ended) {
         CountSkippedBytes();
-    else
+        m_lastPacketAt = std::max(m_lastPacketAt, m_packet->pos);
+    } else
         CountZerosAtTheEnd();
     if (m_firstTime == AV_NOPTS_VALUE)
         m_firstTime = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
@@ -351,12 +353,16 @@ bool FFmpegPacketDecoder::StatesExactEnd() const
     // FLAC's STREAMINFO counts the samples in every container that carries it, and so do the headers of TTA and APE.
     if (StatedFlacFrames(*m_stream->codecpar, m_sampleRate) || codec == AV_CODEC_ID_TTA || codec == AV_CODEC_ID_APE)
         return true;
+    if (OggStatedEnd())
+        return true;
     const bool isPcm = codec >= AV_CODEC_ID_FIRST_AUDIO && codec < AV_CODEC_ID_ADPCM_IMA_QT;
     return isPcm && std::string_view(m_input->iformat->name) == "aiff";
 }
 
 bool FFmpegPacketDecoder::PassesFileDigest()
 {
+    if (const OggPages* pages = LosslessOggPages())
+        return !pages->damaged;
     if (std::string_view(m_input->iformat->name) != "ape")
         return true;
     return PassesApeDigest(m_file, SkipId3v2Tags(m_file));
@@ -367,7 +373,36 @@ bool FFmpegPacketDecoder::IsContainerCut()
     const std::string_view container = m_input->iformat->name;
     if (container.starts_with("matroska"))
         return IsMatroskaUnfinished(m_file);
+    if (const OggPages* pages = LosslessOggPages())
+        return pages->cut;
+    if (IsSoundFileCut(m_file, container))
+        return true;
+    if (container == "avi")
+        return AreRiffChunksUnfinished(m_file, m_lastPacketAt);
     return container.starts_with("mov") && AreBoxesUnfinished(m_file);
+}
+
+// The demultiplexer passes over a page that fails its CRC or that was cut, and a lossless stream in Ogg need not
+// state its total elsewhere, as ffmpeg writes FLAC there: so its pages are checked by us.
+const OggPages* FFmpegPacketDecoder::LosslessOggPages() const
+{
+    if (std::string_view(m_input->iformat->name) != "ogg" || !IsLossless())
+        return nullptr;
+    if (!m_oggPages) {
+        LBufferedFileReader file(m_path);
+        m_oggPages = ReadOggPages(file, SkipId3v2Tags(file));
+    }
+    return &*m_oggPages;
+}
+
+// An Ogg stream ends with the granule position of its last page, which counts samples where the stream is timed in
+// them, as FLAC is.
+std::optional<int64_t> FFmpegPacketDecoder::OggStatedEnd() const
+{
+    const OggPages* pages = LosslessOggPages();
+    if (!pages || !pages->lastGranule || av_cmp_q(m_stream->time_base, {1, m_sampleRate}) != 0)
+        return std::nullopt;
+    return *pages->lastGranule - (m_stream->start_time != AV_NOPTS_VALUE ? m_stream->start_time : 0);
 }
 
 bool FFmpegPacketDecoder::IsFrameStream() const
@@ -393,6 +428,8 @@ std::optional<int64_t> FFmpegPacketDecoder::StatedEnd() const
 {
     if (const std::optional<int64_t> frames = StatedFlacFrames(*m_stream->codecpar, m_sampleRate))
         return frames;
+    if (const std::optional<int64_t> end = OggStatedEnd())
+        return end;
     // A stream of frames states no length of its own, unless an MP3 file's first frame counts those after it.
     if (IsFrameStream()) {
         if (!m_mp3Length || m_mp3Length->sampleRate <= 0)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/readers/mp3_info_frame.h"
+#include "audio/readers/ogg_pages.h"
 #include "audio/readers/sample_converter.h"
 #include "base/file.h"
 #include "codec/ffmpeg.h"
@@ -61,14 +62,15 @@ public:
     // file where that holds nothing else; for a stream of frames, as an MP3 file's Xing or Info frame states.
     std::optional<int64_t> StatedEnd() const;
     // Whether StatedEnd is a count of frames that the file must hold, to the last: the total of FLAC's STREAMINFO,
-    // that of the header of TTA or APE, or that of the uncompressed samples of an AIFF or AIFF-C file, whose COMM
-    // chunk counts them.
+    // that of the header of TTA or APE, that of the uncompressed samples of an AIFF or AIFF-C file, whose COMM
+    // chunk counts them, or the granule position of the last page of a lossless stream in Ogg.
     bool StatesExactEnd() const;
-    // Whether the file passes the digest that it states of its bytes as a whole, as an APE file does; true where it
-    // states none.
+    // Whether the file passes the digests that it states of its bytes, as an APE file does of them as a whole and
+    // the pages of a lossless stream in Ogg do each of theirs; true where it states none.
     bool PassesFileDigest();
-    // Whether the file holds fewer bytes than its Matroska segment and elements, or its ISO media boxes, state: a cut
-    // that a stream which states its length only as a time may hide in the rounding of that time.
+    // Whether the file holds fewer bytes than its Matroska segment and elements, its ISO media boxes, its AVI
+    // chunks, the last of the Ogg pages of a lossless stream, or the header of its sound (IsSoundFileCut) state: a
+    // cut that a stream which states its length only as a time, or not at all, may hide. After the last packet.
     bool IsContainerCut();
     // A stream of frames that follow one another, whose times are only counted from the frames themselves.
     bool IsFrameStream() const;
@@ -87,6 +89,9 @@ private:
     bool CanDeliver(int sampleRate, int channels) const;
     void Predict();
     void AppendFrame(std::vector<float>& samples);
+    // Of a lossless stream in Ogg, read once, when first asked for.
+    const OggPages* LosslessOggPages() const;
+    std::optional<int64_t> OggStatedEnd() const;
 
     std::string m_path;
     LBufferedFileReader m_file;
@@ -106,9 +111,11 @@ private:
     int64_t m_trailingPadding = 0;
     int64_t m_skippedBytes = 0;
     int64_t m_packetEnd = -1;             // in the file, of the latest packet of a stream of frames
+    int64_t m_lastPacketAt = -1;          // in the file, the furthest that a packet began
     bool m_locating = true;               // while the packets are found in the file
     int64_t m_firstTime = AV_NOPTS_VALUE; // of the packets, where the stream states no start
     std::optional<Mp3StatedLength> m_mp3Length;
+    mutable std::optional<OggPages> m_oggPages;
     bool m_changedChannels = false;
     bool m_decodeError = false;
     bool m_ended = false;

@@ -1,11 +1,13 @@
 #include "audio/readers/ffmpeg_source.h"
 
 #include "audio/readers/ffmpeg_packet_decoder.h"
+#include "audio/readers/sound_chunks.h"
 #include "audio/readers/wavpack_reader.h"
 #include "base/bytes.h"
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/interruption.h"
+#include "codec/container_ends.h"
 
 #include <algorithm>
 #include <cmath>
@@ -413,11 +415,14 @@ bool StartsAsTta(const std::string& path)
     return AsText(file.ReadBytes(4)) == "TTA1";
 }
 
-// Whether a file that FFmpeg cannot open shows by its first bytes a format whose sound it holds no longer, or is a
-// lossless one that has lost its header.
+// Whether a file that FFmpeg cannot open shows by its first bytes a format whose sound it holds no longer, as an MP4
+// or a CAF file cut before the index of its packets and an AVI file cut inside its headers, or is a lossless one that
+// has lost its header.
 bool IsCutOrHeadless(const std::string& path, int streamIndex)
 {
-    return IsCutMp4File(path) || StartsAsOggFlac(path) || StartsAsTta(path) ||
+    LBufferedFileReader file(path);
+    const bool isCutAvi = AsText(file.ReadBytesAt(8, 4)) == "AVI " && AreRiffChunksUnfinished(file);
+    return IsCutMp4File(path) || StartsAsOggFlac(path) || StartsAsTta(path) || IsCutCafFile(file) || isCutAvi ||
            IsFlacWithoutItsHeader(path, streamIndex);
 }
 

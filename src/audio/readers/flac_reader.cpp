@@ -94,6 +94,10 @@ public:
             if (first->offset == m_start) // a piece cut out of a stream does not begin with sample 0
                 m_numberingStart = first->first;
             m_length = FindLength();
+            // With no total to hold it to, the stream ends where its frames do, but cleanly: what follows the last
+            // whole frame is a frame that failed its CRC or was cut, unless it is a tag.
+            if (!IsOnlyTags(m_lastFrameEnd))
+                SetState(SoundState::Corrupt);
         } else if (first)
             CheckEnds(*first);
         m_frame = {.next = m_start};
@@ -235,13 +239,43 @@ private:
         m_silentFrom = low.first;
     }
 
+    // Also finds where the last frame ends.
     int64_t FindLength()
     {
         SeekBefore(INT64_MAX);
-        while (NextFrame()) {
-        }
+        m_lastFrameEnd = m_frame.next;
+        while (NextFrame())
+            m_lastFrameEnd = m_frame.next;
         m_silentFrom = 0;
         return std::max<int64_t>(m_frame.end, 0);
+    }
+
+    // Whether the bytes from the offset to the end of the stream are nothing, or tags that a tagger appended: ID3 or
+    // APE at their start, or an APEv2 tag that ends them, with or without an ID3v1 tag after it.
+    bool IsOnlyTags(uint64_t offset)
+    {
+        constexpr size_t kId3v1Bytes = 128;
+        constexpr size_t kApeFooterBytes = 32;
+        constexpr uint32_t kApeHasHeader = 0x80000000;
+        static constexpr std::string_view kTagMarks[] = {"ID3", "TAG", "APETAGEX", "LYRICSBEGIN"};
+        uint64_t end = m_end;
+        if (end - offset >= kId3v1Bytes && AsText(m_file.ReadBytesAt(end - kId3v1Bytes, 3)) == "TAG")
+            end -= kId3v1Bytes;
+        if (end - offset >= kApeFooterBytes) {
+            const LByteBuffer footer = m_file.ReadBytesAt(end - kApeFooterBytes, kApeFooterBytes);
+            ByteReader in(footer);
+            const bool isApe = in.Text(8) == "APETAGEX";
+            in.Skip(4);                       // the version
+            const uint64_t size = in.U32Le(); // of the items and the footer
+            in.Skip(4);                       // the count of items
+            const uint64_t tag = size + ((in.U32Le() & kApeHasHeader) ? kApeFooterBytes : 0);
+            if (isApe && in.Ok() && tag <= end - offset)
+                end -= tag;
+        }
+        if (end <= offset)
+            return true;
+        const std::string_view start = AsText(m_file.ReadBytesAt(offset, 16));
+        return std::ranges::any_of(kTagMarks, [&](std::string_view mark) { return start.starts_with(mark); });
     }
 
     // Decodes the first sound frame at or after the offset.
@@ -300,6 +334,7 @@ private:
     int64_t m_silentFrom = 0;          // where the frame before m_frame ended
     bool m_lostBefore = false;         // sound was lost between that frame and m_frame
     std::optional<int64_t> m_soundEnd; // after the last frame, once it has been met
+    uint64_t m_lastFrameEnd = 0;       // in the file, where no total is stated
     LByteBuffer m_buffer;
     uint64_t m_bufferOffset = 0;
     std::array<uint8_t, 16> m_statedDigest; // zeros where the encoder made none

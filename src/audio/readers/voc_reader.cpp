@@ -10,6 +10,7 @@ constexpr size_t kFileHeaderBytes = 26;
 constexpr size_t kBlockHeaderBytes = 4;
 constexpr size_t kLongestFields = 12;
 constexpr size_t kMaxBlocks = 49;
+constexpr uint64_t kStrayTailBytes = 16;
 constexpr float kNewSoundAmplitude = 524272.0f;
 
 enum class BlockType : uint8_t {
@@ -38,6 +39,7 @@ struct VocLayout {
     int channels = 1;
     float maxAmplitude = kIntegerAmplitude;
     std::vector<VocBlock> blocks;
+    bool cut = false; // a block of sound states more bytes than the file holds
 
     void OfferRate(int64_t rate) { sampleRate = sampleRate != 0 ? sampleRate : static_cast<int>(rate); }
     void OfferDivisor(int divisor) { OfferRate(1'000'000 / (256 - divisor)); }
@@ -77,21 +79,28 @@ VocLayout ReadLayout(LBufferedFileReader& file)
     VocLayout layout;
     VocBlock block;
     const uint64_t fileSize = file.Size();
+    const LByteBuffer lastByte = file.ReadBytesAt(fileSize - std::min<uint64_t>(fileSize, 1), 1);
+    const bool endsInTerminator = lastByte.size() == 1 && lastByte[0] == uint8_t(BlockType::End);
     for (uint64_t offset = kFileHeaderBytes; layout.blocks.size() <= kMaxBlocks;) {
+        // sox states 8 bytes fewer for a block of 16-bit sound than it writes before the terminator, which are then
+        // no block, and no sound that sox reads.
+        if (!layout.blocks.empty() && endsInTerminator && fileSize - std::min(offset, fileSize) < kStrayTailBytes)
+            break;
         const LByteBuffer bytes = file.ReadBytesAt(offset, kBlockHeaderBytes + kLongestFields);
         ByteReader in(bytes);
         block.type = static_cast<BlockType>(in.U8());
         const uint32_t size = in.U24Le();
         if (!in.Ok() || block.type == BlockType::End || (size == 0 && block.type != BlockType::RepeatEnd))
             break;
+        const bool hasData = block.type == BlockType::Sound || block.type == BlockType::Continuation ||
+                             block.type == BlockType::NewSound;
         ReadBlockFields(block.type, in, layout, block);
         block.offset = offset + in.Position();
         offset += kBlockHeaderBytes + size;
+        layout.cut = layout.cut || (hasData && offset > fileSize);
         if (!in.Ok() || block.offset > offset)
             break;
 
-        const bool hasData = block.type == BlockType::Sound || block.type == BlockType::Continuation ||
-                             block.type == BlockType::NewSound;
         if (hasData)
             block.size = static_cast<int64_t>(std::min(offset, fileSize) - block.offset);
         if (hasData || block.type == BlockType::Silence)
@@ -281,16 +290,21 @@ LSoundSource OpenVocFile(const std::string& path)
     LBufferedFileReader file(path);
     if (!file.IsOpen())
         return LSoundSource::MakeNull(SoundState::CannotOpen);
+    constexpr std::string_view kMark = "Creative Voice File";
     const LByteBuffer header = file.ReadBytes(kFileHeaderBytes);
-    if (header.size() < kFileHeaderBytes)
-        return LSoundSource::MakeNull(SoundState::Corrupt);
+    const std::string_view text = AsText(header);
+    // A file of another kind is left to the other readers; one of this kind that ends before its sound is damaged.
+    if (header.size() < kFileHeaderBytes) {
+        const bool isStart = !text.empty() && kMark.starts_with(text.substr(0, kMark.size()));
+        return LSoundSource::MakeNull(isStart ? SoundState::Corrupt : SoundState::UnknownFormat);
+    }
     if (IsRcaHeader(header))
         return LSoundSource::MakeNull(SoundState::UnsupportedCodec);
-    if (!AsText(header).starts_with("Creative Voice File"))
-        return LSoundSource::MakeNull(SoundState::Corrupt);
+    if (!text.starts_with(kMark))
+        return LSoundSource::MakeNull(SoundState::UnknownFormat);
 
     const VocLayout layout = ReadLayout(file);
-    if (layout.blocks.empty())
+    if (layout.blocks.empty() || layout.cut)
         return LSoundSource::MakeNull(SoundState::Corrupt);
     if (layout.blocks.size() > kMaxBlocks)
         return LSoundSource::MakeNull(SoundState::TooManyBlocks);
