@@ -133,15 +133,19 @@ bool AreWaveSamplesCut(LBufferedFileReader& file)
     constexpr uint64_t kLeastOpenSize = 0xFFFFFF01;
     constexpr uint64_t kLeastPlaceholderSize = 0x7FFF0000;
     constexpr uint64_t kMostPlaceholderSize = 0x7FFFFFFF;
-    const std::vector<RiffChunk> chunks = ListWaveChunks(file);
-    const auto data = std::ranges::find(chunks, "data", &RiffChunk::id);
-    if (data == chunks.end())
+    std::optional<RiffChunk> data;
+    VisitWaveChunks(file, [&](const RiffChunk& chunk) {
+        if (chunk.id == "data")
+            data = chunk;
+        return !data;
+    });
+    if (!data)
         return StartsAsWaveFile(file);
     const bool statesSize =
         data->isWide || (data->statedSize != 0 && data->statedSize < kLeastOpenSize &&
                          (data->statedSize < kLeastPlaceholderSize || data->statedSize > kMostPlaceholderSize));
     // A last frame that lacks a byte or two loses no sound.
-    const std::optional<WaveFormat> format = ReadWaveFormat(file, chunks);
+    const std::optional<WaveFormat> format = ReadWaveFormat(file);
     const uint64_t frameBytes = format ? uint64_t(std::max(1, format->blockAlign)) : 1;
     return statesSize && data->size / frameBytes < data->statedSize / frameBytes;
 }
