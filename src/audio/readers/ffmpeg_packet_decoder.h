@@ -67,6 +67,9 @@ public:
     // Whether the file passes the digest that it states of its bytes as a whole, as an APE file does; true where it
     // states none.
     bool PassesFileDigest();
+    // Whether the frames that the header states are of a size that the format makes, as those of APE are, whose
+    // decoder gives a frame of silence all the blocks that it states; true where the header states none.
+    bool StatesFramesOfItsFormat();
     // Whether the file holds fewer bytes than its Matroska segment and elements, or its ISO media boxes, state: a cut
     // that a stream which states its length only as a time may hide in the rounding of that time.
     bool IsContainerCut();
