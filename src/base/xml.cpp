@@ -23,8 +23,9 @@ namespace {
 
 constexpr const char* kNoMemory = "there is not enough memory for the document";
 
-// A data project nests two elements for each folder of a path.
-constexpr size_t kMaxDepth = 1024;
+// A data project nests an element for each folder of a path, whose name and slash take two bytes at the least, so
+// that its folders reach as deep as the system's paths can; and a few elements more for its root and a file.
+constexpr size_t kMaxDepth = PATH_MAX / 2 + 8;
 
 // Far more names of elements and attributes than any of our documents has. The parser keeps each name that it meets
 // for as long as it reads, so that a document of ever new names would take memory of many times its size.

@@ -96,17 +96,16 @@ bool IsMatroskaUnfinished(LBufferedFileReader& file)
     return false;
 }
 
-namespace {
-
-// From one position to another. Within the box that ends the file, as its index, the walk goes on into those that
-// hold others.
-bool AreBoxesUnfinished(LBufferedFileReader& file, int64_t from, int64_t to)
+// Within the box that ends the file, as its index, the walk goes on into those that hold others; it steps into such
+// a box in place of a call, since they may nest as deeply as the file has bytes for. An old QuickTime file
+// may end in a 32-bit zero; bytes that are no box, as a tag that a tool added, are left be.
+bool AreBoxesUnfinished(LBufferedFileReader& file)
 {
     constexpr int64_t kHeader = 8, kLargeHeader = 16;
     constexpr std::string_view kHoldingBoxes[] = {"moov", "trak", "mdia", "minf", "stbl", "edts",
                                                   "dinf", "mvex", "moof", "traf", "mfra"};
     const auto size = int64_t(file.Size());
-    for (int64_t at = from; to - at >= kHeader;) {
+    for (int64_t at = 0; size - at >= kHeader;) {
         const LByteBuffer bytes = file.ReadBytesAt(uint64_t(at), kLargeHeader);
         if (int64_t(bytes.size()) < kHeader)
             return false;
@@ -124,24 +123,14 @@ bool AreBoxesUnfinished(LBufferedFileReader& file, int64_t from, int64_t to)
             return false; // to the end of the file
         if (boxSize < uint64_t(kHeader))
             return false;
-        if (boxSize > uint64_t(to - at))
+        if (boxSize > uint64_t(size - at))
             return true;
         const int64_t next = at + int64_t(boxSize);
         const bool holds =
             std::ranges::find(kHoldingBoxes, AsText(ByteSpan(bytes).subspan(4, 4))) != std::end(kHoldingBoxes);
-        if (next == size && holds)
-            return AreBoxesUnfinished(file, at + int64_t(in.Position()), next);
-        at = next;
+        at = next == size && holds ? at + int64_t(in.Position()) : next;
     }
     return false;
-}
-
-} // namespace
-
-// An old QuickTime file may end in a 32-bit zero; bytes that are no box, as a tag that a tool added, are left be.
-bool AreBoxesUnfinished(LBufferedFileReader& file)
-{
-    return AreBoxesUnfinished(file, 0, int64_t(file.Size()));
 }
 
 namespace {

@@ -912,6 +912,46 @@ TEST(OpenAudio, FindsATtaFileWhoseHeaderIsChangedOrCutDamaged)
         EXPECT_THAT(JudgeForBurn(WriteTestFile(name, bytes)), StartsWith(verdict)) << name;
 }
 
+// An APE frame holds at most as many blocks as its header states for each, and none more than the 1,179,648 of the
+// insane level; its decoder gives a frame flagged as silence all the blocks that it states. A header that states
+// more is damaged, and is told so without the memory that such a frame would decode to.
+TEST(OpenAudio, FindsAnApeFileWhoseHeaderStatesFramesLargerThanAnyDamaged)
+{
+    RunTool({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "good.wav", "synth", "1", "pinknoise"});
+    RunTool({"sh", "-c", "jmac c2 good.wav good.ape >/dev/null && jmac c5000 good.wav insane.ape >/dev/null"});
+    const LByteBuffer good = ReadBytes(TestPath("good.ape"));
+    // After the descriptor: the compression, the flags, the blocks of each frame, then those of the last. The seek
+    // table that follows the header gives where the frame begins, with its CRC, which flags a word of flags after it.
+    const auto u32 = [&](size_t at) { return ByteReader(ByteSpan(good).subspan(at)).U32Le(); };
+    const size_t header = u32(8);
+    const uint32_t perFrame = u32(header + 4);
+    const size_t frame = u32(header + u32(12));
+    const auto silent = [&](size_t field, uint32_t blocks) {
+        LByteBuffer changed = good;
+        const auto put = [&](size_t at, uint32_t value) {
+            for (int byte = 0; byte < 4; ++byte)
+                changed[at + size_t(byte)] = uint8_t(value >> (8 * byte));
+        };
+        put(header + field, blocks);
+        put(frame, u32(frame) | 0x8000'0000);
+        put(frame + 4, 3); // silence on both channels
+        return changed;
+    };
+    const struct {
+        const char* name;
+        LByteBuffer bytes;
+        const char* verdict;
+    } kCases[] = {
+        {"whole.ape", good, "whole 44100"},
+        {"insane.ape", ReadBytes(TestPath("insane.ape")), "whole 44100"},
+        {"last.ape", silent(8, 100'000'000), "damaged"},
+        {"past.ape", silent(8, perFrame + 1), "damaged"},
+        {"each.ape", silent(4, 100'000'000), "damaged"},
+    };
+    for (const auto& [name, bytes, verdict] : kCases)
+        EXPECT_THAT(JudgeForBurn(WriteTestFile(name, bytes)), StartsWith(verdict)) << name;
+}
+
 // Where a FLAC file states its sound, what reaches the disc is exactly that: a total, a digest, a format and frames
 // numbered from the first that disagree with what the frames hold mark the file damaged, however little they differ.
 TEST(OpenAudio, FindsAFlacFileDamagedWhereWhatItStatesDisagreesWithItsFrames)

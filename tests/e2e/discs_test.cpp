@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "tests/support/damaged_sound.h"
 #include "tests/support/files.h"
+#include "tests/support/mp4_edits.h"
 #include "tests/support/needs_root.h"
 #include "tests/support/simulated_drives.h"
 #include "tests/support/tools.h"
@@ -357,6 +358,38 @@ TEST(CommandLineRun, ADamagedFileFailsItsLineWhateverElseIsOnIt)
     expectFailure({"-type", "audio", "-drive", drive.Name(), "-file", TestPath("damaged"), "-burn"}, inFolder);
     WriteTestFile("audio.tvp", MakeTrackList(0, all));
     expectFailure({"-drive", drive.Name(), "-burn", "-load", TestPath("audio.tvp")}, refusedOnAdding);
+}
+
+// Boxes nested as deeply as a file has room for, at the end of the index of an MP4 or M4A file: a title is read on
+// the thread that decodes its pictures, a track on the main one. Each burns as it would without them; a track whose
+// innermost box states more than the file holds fails its line by name.
+TEST(CommandLineRun, BoxesNestedAtTheEndOfAFileBurnAsTheFileWould)
+{
+    constexpr int kDeep = 60'000; // 480 KB of boxes
+    SimulatedDrive drive("A", "CD-R");
+    const std::string clip = MakeClip("clip.mp4", {.size = "64x48"});
+    const std::string song = MakeTone("song.wav", 1);
+    RunTool({"ffmpeg", "-v", "error", "-i", song, "-c:a", "alac", TestPath("song.m4a")});
+    const struct {
+        std::string type;
+        std::string path;
+        int exitCode;
+    } cases[] = {
+        {"videodvd", WriteWithNestedBoxes(clip, "nested.mp4", kDeep, "trak"), 0},
+        {"audio", WriteWithNestedBoxes(TestPath("song.m4a"), "nested.m4a", kDeep, "trak"), 0},
+        {"audio", WriteWithNestedBoxes(TestPath("song.m4a"), "cut.m4a", kDeep, "trak", true), 1},
+    };
+    for (const auto& [type, path, exitCode] : cases) {
+        SCOPED_TRACE(path);
+        drive.InsertBlank("CD-R");
+        const std::string target = type == "audio" ? drive.Name() : TestPath("film.iso");
+        const ProgramResult run = TryTolvaneWithinLimits({"-type", type, "-drive", target, "-file", path, "-burn"});
+        EXPECT_EQ(run.exitCode, exitCode) << run.errors;
+        if (exitCode != 0) {
+            EXPECT_THAT(run.errors, testing::ContainsRegex(path + "[^\n]*damaged"));
+        }
+    }
+    EXPECT_THAT(RunTool({"lsdvd", TestPath("film.iso")}), HasSubstr("Title: 01"));
 }
 
 TEST(CommandLineRun, SecondLaunchHandsItsFilesToTheFirst)

@@ -2,6 +2,7 @@
 #include "audio/readers/audacity_project.h"
 #include "audio/readers/dart_file.h"
 #include "audio/readers/dss_file.h"
+#include "audio/readers/ffmpeg_source.h"
 #include "audio/readers/flac_reader.h"
 #include "audio/readers/mp3_info_frame.h"
 #include "audio/readers/ogg_pages.h"
@@ -101,6 +102,24 @@ void CheckWavPack(const std::string& path)
     Sample(OpenWavPackFile(path));
 }
 
+// TTA and APE are decoded by FFmpeg; what we judge of them is the length that their headers state, APE's digest and
+// the checks of the whole file that a burn makes, which read it through again once it is another file.
+void CheckThroughFFmpeg(const std::string& path)
+{
+    LSilentTaskContext task;
+    const LSoundSource source = CreateExtAudioFileSource(task, path);
+    Sample(source);
+    if (!source.IsUsable())
+        return;
+    source->CheckWholeFile(task);
+    // The same bytes as another file, which the check reads through again.
+    FileWriter copy(path, FileWriter::Mode::Replace);
+    copy.Write(ReadWholeFile(path).value_or(LByteBuffer()));
+    if (!copy.Close())
+        std::abort();
+    source->CheckWholeFile(task);
+}
+
 } // namespace
 
 Targets AudioTargets()
@@ -113,12 +132,14 @@ Targets AudioTargets()
                                     ReadAudInfoFormat(path);
                                     AudInfoMatchesSource(path);
                                 })},
+        {"ape", FileTarget(".ape", CheckThroughFFmpeg)},
         {"aup", FileTarget(".aup", ReadProject)},
         {"dictation", FileTarget(".ds2", ReadDictation)},
         {"flac", FileTarget(".flac", ReadFlac)},
         {"id3", FileTarget(".mp3", ReadTags)},
         {"mp3-info", [](ByteSpan input) { ReadMp3StatedLength(input); }},
         {"sound-sizes", FileTarget(".caf", ReadStatedSizes)},
+        {"tta", FileTarget(".tta", CheckThroughFFmpeg)},
         {"stored-audio", FileTarget(std::string(kAudInfoExtension), ReadStoredAudio)},
         {"voc", FileTarget(".voc", [](const std::string& path) { Sample(OpenVocFile(path)); })},
         {"wav", FileTarget(".wav", ReadWave)},

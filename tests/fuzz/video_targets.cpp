@@ -1,3 +1,4 @@
+#include "codec/container_ends.h"
 #include "codec/iso_media_edits.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/fuzz/sampling.h"
@@ -61,6 +62,19 @@ void ReadSwf(ByteSpan input)
         movie->GetDurationUs();
 }
 
+// The walks over the end of a file that judge whether it was cut short, each over any bytes: the readers ask the one of
+// their container, but a file may be anything that its extension says.
+void WalkToTheEnd(const std::string& path)
+{
+    LBufferedFileReader file(path);
+    AreBoxesUnfinished(file);
+    IsMatroskaUnfinished(file);
+    IsStreamedAvi(file);
+    AreRiffChunksUnfinished(file);
+    AreRiffChunksUnfinished(file, int64_t(file.Size() / 2));
+    StartOfZerosAtTheEnd(file, 0);
+}
+
 void ProbeAvi(const std::string& path)
 {
     ReadAviHeader(path);
@@ -74,6 +88,7 @@ Targets VideoTargets()
     return {
         {"avi", FileTarget(".avi", ProbeAvi)},
         {"codec-config", ConvertBitStream},
+        {"container-ends", FileTarget(".mp4", WalkToTheEnd)},
         {"mp4", FileTarget(".mov", ReadMp4)},
         {"prores", DecodeProRes},
         {"swf", ReadSwf},

@@ -75,4 +75,28 @@ std::string WriteWithEditList(const std::string& madePath, ByteSpan editList, st
     return WriteTestFile(name, file);
 }
 
+std::string WriteWithNestedBoxes(const std::string& madePath, std::string_view name, int depth, std::string_view type,
+                                 bool innermostReachesPast)
+{
+    LByteBuffer file = ReadBytes(madePath);
+    size_t movieAt = file.size();
+    ForEachBox(file, [&](std::string_view boxType, ByteSpan box) {
+        if (boxType == "moov" && box.data() + box.size() == file.data() + file.size())
+            movieAt = size_t(box.data() - file.data());
+    });
+    if (movieAt == file.size())
+        return {};
+    LByteBuffer nest;
+    for (int level = 0; level < depth; ++level) {
+        const bool reachesPast = innermostReachesPast && level == depth - 1;
+        PutU32(nest, uint32_t(8 * (depth - level) + (reachesPast ? 8 : 0)));
+        nest.insert(nest.end(), type.begin(), type.end());
+    }
+    const uint32_t movieSize = uint32_t(file.size() - movieAt + uint64_t(8) * uint64_t(depth));
+    for (int byte = 0; byte < 4; ++byte)
+        file[movieAt + size_t(byte)] = uint8_t(movieSize >> (24 - 8 * byte));
+    file.insert(file.end(), nest.begin(), nest.end());
+    return WriteTestFile(name, file);
+}
+
 } // namespace tolvane::test

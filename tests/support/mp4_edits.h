@@ -1,4 +1,4 @@
-// MP4 and QuickTime files with an edit list of the test's making.
+// MP4 and QuickTime files with an edit list, or boxes nested, of the test's making.
 #pragma once
 
 #include "base/bytes.h"
@@ -18,5 +18,11 @@ LByteBuffer MakeEditList(int count, uint32_t durationMs, uint32_t lastMs);
 // Writes the file at `madePath` again as `name`, with that edit list in each of its tracks in place of their own. Its
 // movie box must follow the media, as ffmpeg writes it, so that no chunk offset moves.
 std::string WriteWithEditList(const std::string& madePath, ByteSpan editList, std::string_view name);
+
+// Writes the file at `madePath` again as `name`, with `depth` boxes of `type` at the end of its movie box, each the
+// only child of the one before. With `innermostReachesPast`, the innermost states more bytes than the file holds. The
+// movie box must end the file, as ffmpeg writes it.
+std::string WriteWithNestedBoxes(const std::string& madePath, std::string_view name, int depth, std::string_view type,
+                                 bool innermostReachesPast = false);
 
 } // namespace tolvane::test

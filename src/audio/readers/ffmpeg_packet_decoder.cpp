@@ -122,6 +122,39 @@ bool PassesApeDigest(LBufferedFileReader& file, uint64_t start)
     return std::ranges::equal(md5.Finish(), stated);
 }
 
+// The blocks of each frame of an APE file, and of its last, which holds no more than the others. Its insane level
+// makes the largest frames; a header of a version before 3.98 states only the blocks of the last, and those of each
+// follow from its version.
+bool StatesApeFramesOfItsFormat(LBufferedFileReader& file, uint64_t start)
+{
+    constexpr uint32_t kMostBlocksPerFrame = 73'728 * 16;
+    constexpr uint16_t kFirstVersionWithDescriptor = 3980;
+    constexpr size_t kOldHeaderBytes = 32;
+    const LByteBuffer header = file.ReadBytesAt(start, kOldHeaderBytes);
+    ByteReader reader(header);
+    if (reader.Text(4) != "MAC ")
+        return true;
+    const uint16_t version = reader.U16Le();
+    uint32_t perFrame = 0, last = 0;
+    if (version >= kFirstVersionWithDescriptor) {
+        reader.Skip(2);
+        const LByteBuffer fields = file.ReadBytesAt(start + reader.U32Le() + 4, 8);
+        ByteReader frames(fields);
+        perFrame = frames.U32Le();
+        last = frames.U32Le();
+        if (!frames.Ok())
+            return true;
+    } else {
+        const uint16_t compression = reader.U16Le();
+        reader.Skip(2 + 2 + 4 + 4 + 4 + 4); // flags, channels, rate, the bytes of the WAVE header and its end, frames
+        last = reader.U32Le();
+        perFrame = version >= 3950                                               ? 73'728 * 4
+                   : version >= 3900 || (version >= 3800 && compression == 4000) ? 73'728
+                                                                                 : 9'216;
+    }
+    return !reader.Ok() || (perFrame <= kMostBlocksPerFrame && last <= perFrame);
+}
+
 int ChooseStream(AVFormatContext& input, int wanted)
 {
     const int index = av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, wanted, -1, nullptr, 0);
@@ -366,6 +399,13 @@ bool FFmpegPacketDecoder::PassesFileDigest()
     if (std::string_view(m_input->iformat->name) != "ape")
         return true;
     return PassesApeDigest(m_file, SkipId3v2Tags(m_file));
+}
+
+bool FFmpegPacketDecoder::StatesFramesOfItsFormat()
+{
+    if (std::string_view(m_input->iformat->name) != "ape")
+        return true;
+    return StatesApeFramesOfItsFormat(m_file, SkipId3v2Tags(m_file));
 }
 
 bool FFmpegPacketDecoder::IsContainerCut()

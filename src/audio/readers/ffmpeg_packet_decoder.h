@@ -68,6 +68,9 @@ public:
     // Whether the file passes the digests that it states of its bytes, as an APE file does of them as a whole and
     // the pages of a lossless stream in Ogg do each of theirs; true where it states none.
     bool PassesFileDigest();
+    // Whether the frames that the header states are of a size that the format makes, as those of APE are, whose
+    // decoder gives a frame of silence all the blocks that it states; true where the header states none.
+    bool StatesFramesOfItsFormat();
     // Whether the file holds fewer bytes than its Matroska segment and elements, its ISO media boxes, its AVI
     // chunks, the last of the Ogg pages of a lossless stream, or the header of its sound (IsSoundFileCut) state: a
     // cut that a stream which states its length only as a time, or not at all, may hide. After the last packet.

@@ -116,6 +116,9 @@ private:
 // With the number of packets that the file held before, its progress is told.
 std::optional<StreamIndex> BuildIndex(LTaskContext& task, FFmpegPacketDecoder& decoder, int64_t expectedPackets = 0)
 {
+    // A frame is decoded whole, so one larger than its format makes would be held whole.
+    if (!decoder.StatesFramesOfItsFormat())
+        return StreamIndex{.damaged = true};
     StreamIndex index{.predicted = decoder.CanPredictFrames()};
     std::vector<float> samples;
     // Frames that follow one another are timed by counting them, and the bytes passed over tell what was lost.

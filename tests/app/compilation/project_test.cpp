@@ -65,6 +65,23 @@ TEST_F(Project, DataTreeComesBackWithItsNamesAndLabel)
     EXPECT_EQ(compilation.Label(), "OTHER");
 }
 
+// A folder nests others as deeply as a path can reach, two bytes a folder, and its project opens as it was saved.
+TEST_F(Project, ADataTreeAsDeepAsAPathCanReachComesBack)
+{
+    const size_t depth = (PATH_MAX - TestPath().size()) / 2 - 8;
+    std::string deepest = "a";
+    for (size_t folder = 1; folder < depth; ++folder)
+        deepest += "/a";
+    WriteTestFile(deepest + "/deep.txt", "x");
+    switcher.SwitchTo(DataDvdIso);
+    adder.AddPath(TestPath("a"));
+    const LStringList before = Entries();
+    ASSERT_EQ(before.size(), depth + 1);
+
+    SaveAndReopen();
+    EXPECT_EQ(Entries(), before);
+}
+
 TEST_F(Project, TracksComeBackWithTheirTextsAndMissingOnesAreCounted)
 {
     switcher.SwitchTo(Mp3Cd);
