@@ -1614,5 +1614,58 @@ TEST_F(CommandLine, AHiddenRunCutShortBySignalAsksNothingAndRunsNoJob)
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 
+// A line that ends early leaves the settings as it found them, byte for byte, whatever its disc and however its
+// launch is ended: an audio CD is written after such lines as it was before them, track by track and without CD-TEXT.
+TEST_F(CommandLine, ALineEndedEarlyLeavesTheSettingsAsTheyWere)
+{
+    SimulatedDrive audio("A", "CD-R");
+    SimulatedDrive drive("B");
+    const std::string tone = MakeTone("tone.wav", 2);
+    const std::string clip = MakeClip("v.mp4");
+    const std::string data = WriteTestFile("data.bin", std::string(1 << 20, 'd'));
+    const std::string settings = GetConfigFolder() + "/com.qorsoftware.tolvane/settings.ini";
+    // What the instance learns of the recorders whenever a disc changes is no line's.
+    SetSetting("Settings", "ThanksCustom", "bddrive=true&dvddrive=true");
+    Launch first = StartInstance();
+    const auto burnAudioCd = [&] {
+        audio.InsertBlank("CD-R");
+        audio.ClearCommands();
+        Launch burn({"-hide", "-clear", "-type", "audio", "-file", tone, "-drive", audio.Name(), "-burn"});
+        EXPECT_EQ(burn.Status(), 0) << burn.Errors();
+        return std::pair(audio.Commands("SEND CUE SHEET").size(), FileExists(audio.PathOf("disc.cdt")));
+    };
+    EXPECT_EQ(burnAudioCd(), std::pair(size_t{0}, false));
+    const std::string before = ReadText(settings);
+    const struct {
+        std::string media;
+        LStringList line;
+        int signal;
+    } cases[] = {
+        {"DVD-R", {"-type", "videodvd", "-file", clip}, SIGTERM},
+        {"DVD-R", {"-type", "datadvd", "-file", data}, SIGINT},
+        {"CD-R", {"-type", "audio", "-file", tone}, SIGHUP},
+        {"CD-R", {"-type", "datacd", "-file", data}, SIGKILL},
+    };
+    for (const auto& [media, kind, signal] : cases) {
+        SCOPED_TRACE(kind[1]);
+        drive.InsertBlank(media);
+        drive.Stall(SimulatedDrive::kWrite, 1);
+        LStringList line = {"-hide", "-clear", "-drive", drive.Name(), "-copies", "3", "-normalize", "90"};
+        line.insert(line.end(), kind.begin(), kind.end());
+        line.push_back("-burn");
+        Launch script(line);
+        ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+        script.SendSignal(signal);
+        EXPECT_EQ(script.Status(), 128 + signal);
+        drive.ClearFaults();
+        // The instance has put everything back once it takes the next line.
+        EXPECT_EQ(Launch({"-hide"}).Status(), 0);
+        EXPECT_EQ(ReadText(settings), before);
+    }
+    EXPECT_EQ(burnAudioCd(), std::pair(size_t{0}, false));
+    EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+    EXPECT_EQ(first.Status(), 0);
+}
+
 } // namespace
 } // namespace tolvane::test

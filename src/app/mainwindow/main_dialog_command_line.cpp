@@ -1,9 +1,11 @@
 #include "app/jobs/drive_tasks.h"
 #include "app/mainwindow/main_dialog.h"
+#include "audio/effects/sound_tasks.h"
 #include "base/file.h"
 #include "base/interruption.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
+#include "base/settings.h"
 
 #include <algorithm>
 
@@ -115,6 +117,8 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     std::optional<CompilationRecord> before;
     if (!line.IsWrong() && line.ChangesCompilation())
         before = m_projects.Record();
+    // So are the settings that it changed, and those that the jobs and the putting back of the compilation change.
+    SettingsJournal settingsBefore;
     m_messages.TakeRefusal(); // one that ended an earlier line, or no line
     m_jobWorked = false;
     const bool succeeded = CarryOut(line, held.reply.GetFolder());
@@ -122,8 +126,12 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     // From here on the launch's signal ends nothing, and does not cut the restoring short. Jobs that all worked were
     // not cut by it: the line was carried out, whenever the signal came.
     const bool takenBack = held.reply.Finish(succeeded && line.HasJob());
+    // The program's own line that a signal ends leaves the settings as the next start is to find them.
+    const bool endedBySignal = !held.reply && !succeeded && GetJobInterruption() != 0;
     if (before && (takenBack || refusal))
         RestoreCompilation(*before);
+    if (takenBack || refusal || endedBySignal)
+        PutBackSettings(settingsBefore);
     if (refusal && !takenBack)
         m_messages.Log(
             FormatString("%s, so %s.", *refusal, m_jobWorked ? "nothing more was done" : "nothing was done"));
@@ -140,6 +148,14 @@ void MainDialog::RestoreCompilation(const CompilationRecord& record)
     const QuietScope quiet(m_messages);
     m_projects.Restore(record);
     UpdateDiscTypeUi();
+}
+
+void MainDialog::PutBackSettings(SettingsJournal& journal)
+{
+    journal.PutBack();
+    m_burnSettings.Load();
+    m_controls.ShowNormalizeLevel(kNormalizeLevelSetting.Exists() ? kNormalizeLevelSetting.Get() : 0);
+    UpdateControls();
 }
 
 bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder)
