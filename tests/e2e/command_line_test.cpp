@@ -494,6 +494,7 @@ TEST_F(CommandLine, ATargetThatLooksLikeADriveIsToldToBeAnImageFile)
 {
     const SimulatedDrive drive("A", "CD-R");
     const std::string file = WriteTestFile("a.txt", "a");
+    const std::string tone = MakeTone("tone.wav", 1);
     for (const bool handedOver : {false, true}) {
         // The instance has a folder of its own, where the same names would be other files.
         std::optional<Launch> instance;
@@ -523,6 +524,17 @@ TEST_F(CommandLine, ATargetThatLooksLikeADriveIsToldToBeAnImageFile)
         Launch refused(erase);
         EXPECT_EQ(refused.Status(), 1);
         EXPECT_THAT(refused.Errors(), HasSubstr("There is no drive named \"sim a\".")) << handedOver;
+        // An audio CD is written to no image file.
+        DeleteFile(TestPath("sim a"));
+        LStringList audio = {"-hide", "-clear", "-type", "audio", "-drive", "sim a", "-file", tone, "-burn"};
+        if (!handedOver)
+            audio.push_back("-exit");
+        Launch toImage(audio);
+        EXPECT_EQ(toImage.Status(), 1);
+        EXPECT_THAT(toImage.Errors(), AllOf(HasSubstr("No drive is named sim a.\n"), Not(HasSubstr("is written")),
+                                            HasSubstr("does not support writing Audio CDs to an image file")))
+            << handedOver;
+        EXPECT_FALSE(FileExists(TestPath("sim a")));
         if (instance) {
             EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
             EXPECT_EQ(instance->Status(), 0);

@@ -370,7 +370,8 @@ bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath, 
         return false;
     }
     if (!imagePath.empty() && (line.burn || line.imageToWrite))
-        ExplainImageTarget(m_messages, imagePath, launchFolder);
+        ExplainImageTarget(m_messages, imagePath, launchFolder,
+                           line.imageToWrite || m_compilation.Type() != CompilationType::AudioCd);
     // A signal's cancellation is named by the job; the user's in the window would leave the line's failure unsaid.
     // A job that refused its work has said why, and a question that the user backed out of is named with the line.
     const auto run = [&](bool wanted, std::string_view job, const std::function<BurnErrorCode(DiscJobs&)>& work) {
