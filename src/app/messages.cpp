@@ -189,6 +189,12 @@ TaskResult Messages::RunTimedTask(std::string_view title, std::string_view confi
     return result;
 }
 
+void Messages::CountCancel()
+{
+    if (!m_hidden && !IsJobInterrupted())
+        ++m_cancels;
+}
+
 Answer Messages::Show(LMessageBox& box)
 {
     return static_cast<Answer>(box.Run());

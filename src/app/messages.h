@@ -103,6 +103,9 @@ public:
     // window, it tells no reason.
     int CountTexts() const { return m_texts; }
     int CountCancels() const { return m_cancels; }
+    // The user of a dialog has cancelled the work that it leads to, whatever the work said before. A hidden run's
+    // dialog has no user.
+    void CountCancel();
 
 protected:
     virtual Answer Show(LMessageBox& box);

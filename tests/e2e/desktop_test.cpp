@@ -818,17 +818,22 @@ TEST_F(DesktopJourney, TheFirstLaunchSaysItsOutcomeAndEndsWithoutAskingAboutWhat
     EXPECT_EQ(RunTool({"isoinfo", "-J", "-x", "/d/a.txt", "-i", TestPath("fe.iso")}), "a");
 }
 
-// A job that the user of the window cancels says so to the launch whose line it was.
+// A job that the user of the window cancels says so to the launch whose line it was, also where the burn has said
+// something before, such as what the disc makes of a name.
 TEST_F(DesktopJourney, ABurnCancelledInTheWindowTellsItsLaunch)
 {
     const SimulatedDrive drive("A", "CD-R");
     const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
-    GalleryRun launch = LaunchWithin(30, {"-burn"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));
-    Keys({"Escape"});
-    EXPECT_EQ(launch.WaitFor("status"), "status 1");
-    EXPECT_THAT(launch.Lines(), Contains(HasSubstr("The burn was cancelled.")));
+    for (const LStringList& line : {LStringList{"-burn"}, LStringList{WriteTestFile("new\nline.txt", "x"), "-burn"}}) {
+        SCOPED_TRACE(line.front());
+        GalleryRun launch = LaunchWithin(30, line);
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));
+        Keys({"Escape"});
+        EXPECT_EQ(launch.WaitFor("status"), "status 1");
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr("The burn was cancelled.")));
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    }
     EXPECT_FALSE(drive.WasAskedToRecord());
 }
 
