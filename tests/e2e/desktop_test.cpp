@@ -689,6 +689,10 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
          "switch-after-clear",
          "\"Confirm Switch\" was answered with Cancel, so nothing was done."},
         {{"-load", project}, "save-project", "\"Save Project\" was closed without an answer, so nothing was done."},
+        {{"-load", project},
+         "save-project-then-cancel",
+         "The file dialog \"Save Project\" was cancelled, so nothing was done.",
+         {{"Tolvane", "Return"}, {"Save Project", "Escape"}}},
         {{"-copies", "3", "-normalize", "90", "-file", big, "-drive", TestPath("big.iso"), "-burn"},
          "capacity",
          "\"Disc Capacity Exceeded\" was answered with Cancel, so nothing was done."},
@@ -701,8 +705,8 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
         GalleryRun launch = LaunchWithin(60, line);
         AnswerInTurn(keys, question);
         EXPECT_EQ(launch.WaitFor("status"), "status 1");
-        EXPECT_THAT(launch.Lines(), Contains(HasSubstr(answer)));
-        EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("cancelled"))));
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr(answer)).Times(1));
+        EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("was cancelled."))));
         ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     }
     EXPECT_EQ(ReadText(settings), settingsBefore); // the copies and the level of -normalize among them

@@ -74,8 +74,10 @@ bool ProjectStore::SaveProjectAs()
     FilePanel panel = MakeProjectPanel("Save Project", GetMoviesFolder());
     const std::optional<std::string> path =
         ShowSaveFileDialog(m_messages.Parent(), panel, current.empty() ? kUntitledProject : current);
-    if (!path)
+    if (!path) {
+        m_messages.NoteRefusal("The file dialog \"Save Project\" was cancelled");
         return false;
+    }
     kProjectFolderSetting.Set(panel.folder);
     return SaveProjectTo(*path);
 }
