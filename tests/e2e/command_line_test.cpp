@@ -1626,6 +1626,24 @@ TEST_F(CommandLine, AHiddenRunCutShortBySignalAsksNothingAndRunsNoJob)
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
 
+// Launches of another home folder have settings and a compilation of their own, also where they share the folder
+// of the sockets: they neither hand their lines to this home's instance nor end it.
+TEST_F(CommandLine, AnInstanceTakesOnlyTheLinesOfItsOwnHome)
+{
+    Launch first = StartInstance({"-type", "datacd", "-file", WriteTestFile("a.txt", "a")});
+    ASSERT_TRUE(CreateFolderRecursive(TestPath("other")));
+    const LStringMap otherHome{{"HOME", TestPath("other")}};
+    Launch other({"-hide", "-type", "datacd", "-drive", "other.iso", "-burn", "-exit"}, otherHome);
+    EXPECT_EQ(other.Status(), 1);
+    EXPECT_THAT(other.Errors(), HasSubstr("There are no files in the list to burn"));
+    EXPECT_FALSE(FileExists(TestPath("other.iso")));
+    EXPECT_TRUE(FileExists(TestPath("other/.config/com.qorsoftware.tolvane/settings.ini")));
+    Launch burn({"-hide", "-drive", "out.iso", "-burn", "-exit"});
+    EXPECT_EQ(burn.Status(), 0) << burn.Errors();
+    EXPECT_THAT(ListImage(TestPath("out.iso")), testing::ElementsAre("/a.txt"));
+    EXPECT_EQ(first.Status(), 0);
+}
+
 // A line that ends early leaves the settings as it found them, byte for byte, whatever its disc and however its
 // launch is ended: an audio CD is written after such lines as it was before them, track by track and without CD-TEXT.
 TEST_F(CommandLine, ALineEndedEarlyLeavesTheSettingsAsTheyWere)
