@@ -1608,7 +1608,7 @@ TEST_F(CommandLine, AHiddenRunCutShortBySignalAsksNothingAndRunsNoJob)
         std::optional<Launch> instance;
         if (handedOver)
             instance.emplace(StartInstance());
-        LStringList line = {"-hide", "-type", "datacd", "-drive", "out.iso", "-file", tree, "-burn"};
+        LStringList line = {"-hide", "-copies", "3", "-type", "datacd", "-drive", "out.iso", "-file", tree, "-burn"};
         if (!handedOver)
             line.push_back("-exit");
         Launch run(line);
@@ -1622,6 +1622,7 @@ TEST_F(CommandLine, AHiddenRunCutShortBySignalAsksNothingAndRunsNoJob)
             EXPECT_EQ(instance->Status(), 0);
             EXPECT_THAT(instance->Errors(), Not(HasSubstr("Would you like")));
         }
+        EXPECT_FALSE(SettingExists("CDRecorder", "Copies")) << handedOver; // nor does any setting of the line stay
     }
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
