@@ -13,11 +13,11 @@ namespace {
 
 using Sections = SettingsFile::Sections;
 
-// Every product's settings file, each read and changed through one object, so that a change that could not be
-// written holds for every reader. Not in the template below, which would make one of each for each of its callers.
 // What a name held before a change while a journal is kept: empty where it had no value.
 using Journal = std::map<std::pair<std::string, std::string>, std::string, std::less<>>;
 
+// Every product's settings file, each read and changed through one object, so that a change that could not be
+// written holds for every reader. Not in the template below, which would make one of each for each of its callers.
 struct OpenSettings {
     std::mutex mutex;
     std::map<std::string, SettingsFile> files;
