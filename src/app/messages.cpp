@@ -189,6 +189,18 @@ TaskResult Messages::RunTimedTask(std::string_view title, std::string_view confi
     return result;
 }
 
+void Messages::NoteRefusal(std::string what)
+{
+    if (!m_refusal && !m_hidden && !IsJobInterrupted())
+        m_refusal = std::move(what);
+}
+
+void Messages::CountCancel()
+{
+    if (!m_hidden && !IsJobInterrupted())
+        ++m_cancels;
+}
+
 Answer Messages::Show(LMessageBox& box)
 {
     return static_cast<Answer>(box.Run());

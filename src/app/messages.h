@@ -96,6 +96,8 @@ public:
     // and the answer: "Confirm Switch" was answered with Cancel. Answers that a signal brought about do not count.
     std::optional<std::string> TakeRefusal() { return std::exchange(m_refusal, std::nullopt); }
     bool HasRefusal() const { return m_refusal.has_value(); }
+    // A dialog that the user of the window backed out of, named as TakeRefusal() names a question.
+    void NoteRefusal(std::string what);
 
     // How many texts have been shown or logged, and how often the user of a progress window has cancelled its work:
     // a job that ends as cancelled without either has been cancelled in a dialog, and one that said something has said
@@ -103,6 +105,9 @@ public:
     // window, it tells no reason.
     int CountTexts() const { return m_texts; }
     int CountCancels() const { return m_cancels; }
+    // The user of a dialog has cancelled the work that it leads to, whatever the work said before. A hidden run's
+    // dialog has no user.
+    void CountCancel();
 
 protected:
     virtual Answer Show(LMessageBox& box);

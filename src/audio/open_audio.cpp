@@ -164,6 +164,9 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
             source = tried;
         if (source.IsUsable())
             return TaskResult::Done;
+        // What a cancel cut short says nothing of the file.
+        if (task.IsCancelled())
+            return TaskResult::Cancelled;
         if (step == &AudioOpener::TryOwnReader && opener.IsOnlyForOwnReader())
             break;
         // A lossless file has been found damaged, and the later steps would only decode what is left of it.
@@ -171,8 +174,6 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
         if (damaged &&
             (step == &AudioOpener::TryFFmpeg || (step == &AudioOpener::TryOwnReader && opener.KnowsDamage())))
             return TaskResult::Failed;
-        if (task.IsCancelled())
-            return TaskResult::Cancelled;
     }
     // FFmpeg reads AIFF, but cannot tell one that was cut before its sound from a file of no kind it knows.
     if (IsAiffCutBeforeItsSound(path)) {

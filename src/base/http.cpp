@@ -17,6 +17,7 @@ constexpr long kMaxRedirects = 10;
 constexpr size_t kMaxReplyBytes = 1024 * 1024;
 constexpr int kCancelCheckMs = 30;
 constexpr std::string_view kNotWritten = "it could not be written to the disk";
+constexpr std::string_view kNotHttp = "the server's answer is not HTTP";
 
 // One request.
 class Transfer {
@@ -26,8 +27,8 @@ public:
 
     // The time-out is for connecting and for a stall.
     Transfer(const std::string& url, int timeoutMs, HttpLimits limits)
-        : m_maxBytes(limits.maxBytes), m_stallMs(std::max(timeoutMs / 1000, 1) * 1000),
-          m_deadlineMs(std::max(limits.deadlineMs, 1))
+        : m_web(StartsWithNoCase(url, "http:") || StartsWithNoCase(url, "https:")), m_maxBytes(limits.maxBytes),
+          m_stallMs(std::max(timeoutMs / 1000, 1) * 1000), m_deadlineMs(std::max(limits.deadlineMs, 1))
     {
         Set(CURLOPT_URL, url.c_str());
         Set(CURLOPT_USERAGENT, FormatString("%s/%s", kProductName, kProductVersion).c_str());
@@ -136,7 +137,12 @@ private:
         case CURLE_TOO_MANY_REDIRECTS:
             return FormatString("it was redirected more than %d times", kMaxRedirects);
         case CURLE_UNSUPPORTED_PROTOCOL:
+            // Also what comes back from a server whose answer has no status line, which would be HTTP/0.9.
+            if (m_web && Info<long>(CURLINFO_RESPONSE_CODE) == 0)
+                return std::string(kNotHttp);
             return "it was sent to an address that is neither http nor https";
+        case CURLE_WEIRD_SERVER_REPLY:
+            return std::string(kNotHttp);
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_CONNECT:
             return "the server could not be reached";
@@ -161,6 +167,7 @@ private:
     }
 
     CHandle<CURL, curl_easy_cleanup> m_curl{curl_easy_init()};
+    bool m_web; // the address is http or https
     uint64_t m_maxBytes;
     int m_stallMs;
     int m_deadlineMs;

@@ -5,16 +5,19 @@
 #include "base/file_system.h"
 #include "base/folders.h"
 #include "base/path.h"
+#include "base/product.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tolvane {
 namespace {
@@ -72,11 +75,35 @@ TaskResult Transfer(LTaskContext& task, int socket, short events, size_t total, 
     return TaskResult::Done;
 }
 
+// The folder of sockets may be shared by several home folders, as XDG_RUNTIME_DIR is by every HOME of the user. A
+// home other than the user's own names its sockets for itself, so that each home has instances of its own, and the
+// user's own home keeps the names that earlier versions listen on.
+std::string NameForHome(std::string_view name)
+{
+    const std::string home = GetRealPath(GetHomeFolder());
+    std::string own;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        own = GetRealPath(found->pw_dir);
+    if (home.empty() || home == own || GetRuntimeFolder() == GetCachesFolder())
+        return std::string(name);
+    // FNV-1a: the same home gives the same name in every process and version.
+    uint64_t hash = 0xcbf29ce484222325;
+    for (const char byte : home)
+        hash = (hash ^ uint8_t(byte)) * 0x100000001b3;
+    return FormatString("%s.%016llx", name, static_cast<unsigned long long>(hash));
+}
+
 } // namespace
 
 std::string GetPipePath(std::string_view name)
 {
-    return PathCombine(name == kDaemonName ? GetSharedFolder() : GetRuntimeFolder(), FormatString(".spipe.%s", name));
+    if (name == kDaemonName)
+        return PathCombine(GetSharedFolder(), FormatString(".spipe.%s", name));
+    // Our other programs name their own sockets.
+    return PathCombine(GetRuntimeFolder(), FormatString(".spipe.%s", name == kProductName ? NameForHome(name) : name));
 }
 
 Descriptor ConnectPipe(std::string_view name)

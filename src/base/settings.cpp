@@ -13,11 +13,15 @@ namespace {
 
 using Sections = SettingsFile::Sections;
 
+// What a name held before a change while a journal is kept: empty where it had no value.
+using Journal = std::map<std::pair<std::string, std::string>, std::string, std::less<>>;
+
 // Every product's settings file, each read and changed through one object, so that a change that could not be
 // written holds for every reader. Not in the template below, which would make one of each for each of its callers.
 struct OpenSettings {
     std::mutex mutex;
     std::map<std::string, SettingsFile> files;
+    std::optional<Journal> journal; // of this product's settings
 };
 
 OpenSettings& GetOpenSettings()
@@ -37,9 +41,43 @@ auto WithSettings(std::string_view productId, Use use)
     return use(open.files.try_emplace(path, path, ReportSettingsProblem).first->second);
 }
 
+std::string_view ValueIn(const Sections& sections, const std::string& section, const std::string& name)
+{
+    if (const auto values = sections.find(section); values != sections.end()) {
+        if (const auto value = values->second.find(name); value != values->second.end())
+            return value->second;
+    }
+    return {};
+}
+
+// Notes the names whose values the change has changed, each with the value that it had before the journal's first.
+void NoteChanges(Journal& journal, const Sections& before, const Sections& after)
+{
+    const auto note = [&](const Sections& sections) {
+        for (const auto& [section, values] : sections) {
+            for (const auto& [name, value] : values) {
+                const std::string_view old = ValueIn(before, section, name);
+                if (old != ValueIn(after, section, name))
+                    journal.try_emplace({section, name}, old);
+            }
+        }
+    };
+    note(before);
+    note(after);
+}
+
 bool Change(const std::function<void(Sections&)>& change, std::string_view productId = kProductId)
 {
-    return WithSettings(productId, [&](SettingsFile& file) { return file.Change(change); });
+    return WithSettings(productId, [&](SettingsFile& file) {
+        std::optional<Journal>& journal = GetOpenSettings().journal; // under the lock of WithSettings
+        if (!journal || productId != kProductId)
+            return file.Change(change);
+        return file.Change([&](Sections& sections) {
+            const Sections before = sections;
+            change(sections);
+            NoteChanges(*journal, before, sections);
+        });
+    });
 }
 
 Sections ReadAllSections()
@@ -166,6 +204,39 @@ bool LSettingsKey::SetValue(std::string_view name, std::string_view value) const
 bool LSettingsKey::DeleteValue(std::string_view name) const
 {
     return DeleteSetting(m_path, name);
+}
+
+SettingsJournal::SettingsJournal()
+{
+    OpenSettings& open = GetOpenSettings();
+    const std::scoped_lock lock(open.mutex);
+    open.journal.emplace();
+}
+
+SettingsJournal::~SettingsJournal()
+{
+    OpenSettings& open = GetOpenSettings();
+    const std::scoped_lock lock(open.mutex);
+    open.journal.reset();
+}
+
+bool SettingsJournal::PutBack()
+{
+    Journal journal;
+    {
+        OpenSettings& open = GetOpenSettings();
+        const std::scoped_lock lock(open.mutex);
+        journal = std::exchange(*open.journal, {});
+    }
+    if (journal.empty())
+        return true;
+    // Not noted itself: the journal begins anew from what is put back.
+    return WithSettings(kProductId, [&](SettingsFile& file) {
+        return file.Change([&](Sections& sections) {
+            for (const auto& [key, value] : journal)
+                sections[key.first][key.second] = value;
+        });
+    });
 }
 
 } // namespace tolvane

@@ -35,6 +35,20 @@ bool DeleteSetting(std::string_view section, std::string_view name);
 bool SetOtherProductSetting(std::string_view productId, std::string_view section, std::string_view name,
                             std::string_view value);
 
+// From its making until it goes, keeps what each change of this program's settings replaces, so that PutBack() can
+// undo them all: what a command line changed before it ended early. A change that another process makes meanwhile
+// to another name stays. One at a time.
+class SettingsJournal {
+public:
+    SettingsJournal();
+    SettingsJournal(const SettingsJournal&) = delete;
+    SettingsJournal& operator=(const SettingsJournal&) = delete;
+    ~SettingsJournal();
+
+    // Puts back every value that has changed since the journal was made, and keeps on from here.
+    bool PutBack();
+};
+
 // A setting that is declared once, with its default:
 //
 //     constexpr Setting<int> kCopies{"CDRecorder", "Copies", 1};

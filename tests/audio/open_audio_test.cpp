@@ -1332,6 +1332,11 @@ TEST(OpenAudio, RendersAnAudacityProject)
 
     EXPECT_THAT(ReadAllFrames(Open(path)),
                 Pointwise(FloatNear(1e-4f), Samples{0, 0, 0.25, 0, -0.25, 0, 0.1875, 0.25, 0, -0.25}));
+    // Cut short, as by a signal, the rendering is no file that cannot be opened.
+    RecordingTask cancelled;
+    cancelled.cancelWhen = [] { return true; };
+    LSoundSource source;
+    EXPECT_EQ(OpenAudioForBurn(source, path, cancelled, TestPath("temp/")), TaskResult::Cancelled);
     DeleteFile(blockPath);
     Open(path, TaskResult::Failed);
     EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());

@@ -286,6 +286,31 @@ TEST(Settings, TwoProcessesLoseNothing)
     EXPECT_EQ(ReadSharedSetting("Section", "c9") + ReadSharedSetting("Section", "p9"), "yesyes");
 }
 
+// What changed since the journal began is put back, values that were added, changed or deleted alike, while what
+// another process wrote meanwhile under another name stays.
+TEST(Settings, AJournalPutsBackWhatChangedAndKeepsWhatOthersWrote)
+{
+    SetSettings("Burn", {{"Copies", "1"}, {"Drive", "2"}});
+    const std::string path = GetConfigFolder() + "/com.qorsoftware.tolvane/settings.ini";
+    const std::string before = ReadText(path);
+    {
+        SettingsJournal journal;
+        SetSettings("Burn", {{"Copies", "3"}, {"SAO", "1"}});
+        DeleteSetting("Burn", "Drive");
+        SetSetting("Burn", "Copies", "4");
+        EXPECT_TRUE(journal.PutBack());
+        EXPECT_EQ(ReadText(path), before);
+
+        SetSetting("New", "Name", "value");
+        WriteTestFile(path, ReadText(path) + "[Other]\nName=theirs\n");
+        EXPECT_TRUE(journal.PutBack());
+    }
+    EXPECT_EQ(GetSetting("Other", "Name"), "theirs");
+    EXPECT_FALSE(SettingExists("New", "Name"));
+    SetSetting("After", "Name", "kept"); // with no journal, nothing is noted
+    EXPECT_EQ(GetSetting("After", "Name"), "kept");
+}
+
 // Keeps what the settings have to tell while it lives.
 class SettingsProblems {
 public:

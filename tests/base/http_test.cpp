@@ -7,6 +7,11 @@
 
 #include <gmock/gmock.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
 namespace tolvane::test {
 namespace {
 
@@ -79,6 +84,21 @@ TEST(Http, SaysWhyADownloadFailed)
         WebServer gone;
         return gone.Host();
     }();
+    // A server on loopback that answers one request with what is no HTTP.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::thread junk([listener] {
+        const int connection = accept(listener, nullptr, nullptr);
+        char request[4096];
+        EXPECT_GT(read(connection, request, sizeof request), 0);
+        EXPECT_GT(write(connection, "SSH-2.0-junk\r\n\r\n", 18), 0);
+        close(connection);
+    });
+    const std::string notHttp = FormatString("http://127.0.0.1:%d", ntohs(address.sin_port));
 
     const struct {
         std::string url;
@@ -89,6 +109,8 @@ TEST(Http, SaysWhyADownloadFailed)
         {server.Host() + "/there", "redirected more than 10 times"},
         {server.Host() + "/trickle", "did not end within 2 s"},
         {closed + "/any", "the server could not be reached"},
+        {notHttp + "/any", "the server's answer is not HTTP"},
+        {"ftp://127.0.0.1/any", "it was sent to an address that is neither http nor https"},
     };
     for (const auto& [url, why] : cases) {
         SCOPED_TRACE(url);
@@ -98,6 +120,8 @@ TEST(Http, SaysWhyADownloadFailed)
         EXPECT_THAT(file.failure, HasSubstr(why));
         EXPECT_FALSE(FileExists(TestPath("got")));
     }
+    junk.join();
+    close(listener);
     RecordingTask task;
     EXPECT_THAT(HttpGetToBuffer(task, server.Host() + "/long", 1000).failure, HasSubstr("1000 bytes"));
     EXPECT_EQ(HttpGetToBuffer(task, server.Host() + "/long", 2000).failure, "");

@@ -555,6 +555,7 @@ TEST_F(CommandLine, ATargetThatLooksLikeADriveIsToldToBeAnImageFile)
 {
     const SimulatedDrive drive("A", "CD-R");
     const std::string file = WriteTestFile("a.txt", "a");
+    const std::string tone = MakeTone("tone.wav", 1);
     for (const bool handedOver : {false, true}) {
         // The instance has a folder of its own, where the same names would be other files.
         std::optional<Launch> instance;
@@ -584,6 +585,17 @@ TEST_F(CommandLine, ATargetThatLooksLikeADriveIsToldToBeAnImageFile)
         Launch refused(erase);
         EXPECT_EQ(refused.Status(), 1);
         EXPECT_THAT(refused.Errors(), HasSubstr("There is no drive named \"sim a\".")) << handedOver;
+        // An audio CD is written to no image file.
+        DeleteFile(TestPath("sim a"));
+        LStringList audio = {"-hide", "-clear", "-type", "audio", "-drive", "sim a", "-file", tone, "-burn"};
+        if (!handedOver)
+            audio.push_back("-exit");
+        Launch toImage(audio);
+        EXPECT_EQ(toImage.Status(), 1);
+        EXPECT_THAT(toImage.Errors(), AllOf(HasSubstr("No drive is named sim a.\n"), Not(HasSubstr("is written")),
+                                            HasSubstr("does not support writing Audio CDs to an image file")))
+            << handedOver;
+        EXPECT_FALSE(FileExists(TestPath("sim a")));
         if (instance) {
             EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
             EXPECT_EQ(instance->Status(), 0);
@@ -1772,7 +1784,7 @@ TEST_F(CommandLine, AHiddenRunCutShortBySignalAsksNothingAndRunsNoJob)
         std::optional<Launch> instance;
         if (handedOver)
             instance.emplace(StartInstance());
-        LStringList line = {"-hide", "-type", "datacd", "-drive", "out.iso", "-file", tree, "-burn"};
+        LStringList line = {"-hide", "-copies", "3", "-type", "datacd", "-drive", "out.iso", "-file", tree, "-burn"};
         if (!handedOver)
             line.push_back("-exit");
         Launch run(line);
@@ -1786,6 +1798,7 @@ TEST_F(CommandLine, AHiddenRunCutShortBySignalAsksNothingAndRunsNoJob)
             EXPECT_EQ(instance->Status(), 0);
             EXPECT_THAT(instance->Errors(), Not(HasSubstr("Would you like")));
         }
+        EXPECT_FALSE(SettingExists("CDRecorder", "Copies")) << handedOver; // nor does any setting of the line stay
     }
     EXPECT_FALSE(FileExists(TestPath("out.iso")));
 }
@@ -1843,6 +1856,77 @@ TEST_F(CommandLine, MemoryThatRunsShortFailsTheLineOnEveryPath)
         }
         EXPECT_EQ(statuses, (std::set<int>{0, 1})) << adding.front();
     }
+}
+
+// Launches of another home folder have settings and a compilation of their own, also where they share the folder
+// of the sockets: they neither hand their lines to this home's instance nor end it.
+TEST_F(CommandLine, AnInstanceTakesOnlyTheLinesOfItsOwnHome)
+{
+    Launch first = StartInstance({"-type", "datacd", "-file", WriteTestFile("a.txt", "a")});
+    ASSERT_TRUE(CreateFolderRecursive(TestPath("other")));
+    const LStringMap otherHome{{"HOME", TestPath("other")}};
+    Launch other({"-hide", "-type", "datacd", "-drive", "other.iso", "-burn", "-exit"}, otherHome);
+    EXPECT_EQ(other.Status(), 1);
+    EXPECT_THAT(other.Errors(), HasSubstr("There are no files in the list to burn"));
+    EXPECT_FALSE(FileExists(TestPath("other.iso")));
+    EXPECT_TRUE(FileExists(TestPath("other/.config/com.qorsoftware.tolvane/settings.ini")));
+    Launch burn({"-hide", "-drive", "out.iso", "-burn", "-exit"});
+    EXPECT_EQ(burn.Status(), 0) << burn.Errors();
+    EXPECT_THAT(ListImage(TestPath("out.iso")), testing::ElementsAre("/a.txt"));
+    EXPECT_EQ(first.Status(), 0);
+}
+
+// A line that ends early leaves the settings as it found them, byte for byte, whatever its disc and however its
+// launch is ended: an audio CD is written after such lines as it was before them, track by track and without CD-TEXT.
+TEST_F(CommandLine, ALineEndedEarlyLeavesTheSettingsAsTheyWere)
+{
+    SimulatedDrive audio("A", "CD-R");
+    SimulatedDrive drive("B");
+    const std::string tone = MakeTone("tone.wav", 2);
+    const std::string clip = MakeClip("v.mp4");
+    const std::string data = WriteTestFile("data.bin", std::string(1 << 20, 'd'));
+    const std::string settings = GetConfigFolder() + "/com.qorsoftware.tolvane/settings.ini";
+    // What the instance learns of the recorders whenever a disc changes is no line's.
+    SetSetting("Settings", "ThanksCustom", "bddrive=true&dvddrive=true");
+    Launch first = StartInstance();
+    const auto burnAudioCd = [&] {
+        audio.InsertBlank("CD-R");
+        audio.ClearCommands();
+        Launch burn({"-hide", "-clear", "-type", "audio", "-file", tone, "-drive", audio.Name(), "-burn"});
+        EXPECT_EQ(burn.Status(), 0) << burn.Errors();
+        return std::pair(audio.Commands("SEND CUE SHEET").size(), FileExists(audio.PathOf("disc.cdt")));
+    };
+    EXPECT_EQ(burnAudioCd(), std::pair(size_t{0}, false));
+    const std::string before = ReadText(settings);
+    const struct {
+        std::string media;
+        LStringList line;
+        int signal;
+    } cases[] = {
+        {"DVD-R", {"-type", "videodvd", "-file", clip}, SIGTERM},
+        {"DVD-R", {"-type", "datadvd", "-file", data}, SIGINT},
+        {"CD-R", {"-type", "audio", "-file", tone}, SIGHUP},
+        {"CD-R", {"-type", "datacd", "-file", data}, SIGKILL},
+    };
+    for (const auto& [media, kind, signal] : cases) {
+        SCOPED_TRACE(kind[1]);
+        drive.InsertBlank(media);
+        drive.Stall(SimulatedDrive::kWrite, 1);
+        LStringList line = {"-hide", "-clear", "-drive", drive.Name(), "-copies", "3", "-normalize", "90"};
+        line.insert(line.end(), kind.begin(), kind.end());
+        line.push_back("-burn");
+        Launch script(line);
+        ASSERT_TRUE(WaitUntil([&] { return drive.HasStalled(); }));
+        script.SendSignal(signal);
+        EXPECT_EQ(script.Status(), 128 + signal);
+        drive.ClearFaults();
+        // The instance has put everything back once it takes the next line.
+        EXPECT_EQ(Launch({"-hide"}).Status(), 0);
+        EXPECT_EQ(ReadText(settings), before);
+    }
+    EXPECT_EQ(burnAudioCd(), std::pair(size_t{0}, false));
+    EXPECT_EQ(Launch({"-hide", "-exit"}).Status(), 0);
+    EXPECT_EQ(first.Status(), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The program on a real display, with real input.
 #include "base/file_system.h"
+#include "base/folders.h"
 #include "base/format.h"
 #include "base/settings.h"
 #include "tests/gui/support/desktop.h"
@@ -671,6 +672,10 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
     WriteTestFile("VIDEO_TS/VTS_01_1.VOB", "v"); // without the files that tell a player what to play
     const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow(window));
+    // A launch that hands its line over completes the program's installation as it ends, which is no line's change.
+    EXPECT_EQ(LaunchWithin(60, {}).WaitFor("status"), "status 0");
+    const std::string settings = GetConfigFolder() + "/com.qorsoftware.tolvane/settings.ini";
+    const std::string settingsBefore = ReadText(settings);
     const struct {
         LStringList line;
         std::string question;
@@ -684,7 +689,11 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
          "switch-after-clear",
          "\"Confirm Switch\" was answered with Cancel, so nothing was done."},
         {{"-load", project}, "save-project", "\"Save Project\" was closed without an answer, so nothing was done."},
-        {{"-file", big, "-drive", TestPath("big.iso"), "-burn"},
+        {{"-load", project},
+         "save-project-then-cancel",
+         "The file dialog \"Save Project\" was cancelled, so nothing was done.",
+         {{"Tolvane", "Return"}, {"Save Project", "Escape"}}},
+        {{"-copies", "3", "-normalize", "90", "-file", big, "-drive", TestPath("big.iso"), "-burn"},
          "capacity",
          "\"Disc Capacity Exceeded\" was answered with Cancel, so nothing was done."},
         {{"-file", videoFolder, "-drive", TestPath("video.iso"), "-burn"},
@@ -696,10 +705,11 @@ TEST_F(DesktopJourney, AQuestionThatTheUserBacksOutOfEndsItsLine)
         GalleryRun launch = LaunchWithin(60, line);
         AnswerInTurn(keys, question);
         EXPECT_EQ(launch.WaitFor("status"), "status 1");
-        EXPECT_THAT(launch.Lines(), Contains(HasSubstr(answer)));
-        EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("cancelled"))));
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr(answer)).Times(1));
+        EXPECT_THAT(launch.Lines(), Not(Contains(HasSubstr("was cancelled."))));
         ASSERT_TRUE(desktop.WaitForActiveWindow(window));
     }
+    EXPECT_EQ(ReadText(settings), settingsBefore); // the copies and the level of -normalize among them
     EXPECT_FALSE(FileExists(TestPath("switch.iso")));
     EXPECT_FALSE(FileExists(TestPath("big.iso")));
     EXPECT_FALSE(FileExists(TestPath("video.iso")));
@@ -879,17 +889,22 @@ TEST_F(DesktopJourney, TheProcessEndsWithTheOutcomeOfItsOwnLineHoweverItIsEnded)
     }
 }
 
-// A job that the user of the window cancels says so to the launch whose line it was.
+// A job that the user of the window cancels says so to the launch whose line it was, also where the burn has said
+// something before, such as what the disc makes of a name.
 TEST_F(DesktopJourney, ABurnCancelledInTheWindowTellsItsLaunch)
 {
     const SimulatedDrive drive("A", "CD-R");
     const GalleryRun program = StartWithDataCd();
     ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
-    GalleryRun launch = LaunchWithin(30, {"-burn"});
-    ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));
-    Keys({"Escape"});
-    EXPECT_EQ(launch.WaitFor("status"), "status 1");
-    EXPECT_THAT(launch.Lines(), Contains(HasSubstr("The burn was cancelled.")));
+    for (const LStringList& line : {LStringList{"-burn"}, LStringList{WriteTestFile("new\nline.txt", "x"), "-burn"}}) {
+        SCOPED_TRACE(line.front());
+        GalleryRun launch = LaunchWithin(30, line);
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Burn CD (ISO)"));
+        Keys({"Escape"});
+        EXPECT_EQ(launch.WaitFor("status"), "status 1");
+        EXPECT_THAT(launch.Lines(), Contains(HasSubstr("The burn was cancelled.")));
+        ASSERT_TRUE(desktop.WaitForActiveWindow("Tolvane by Qor Software - Untitled.tvp"));
+    }
     EXPECT_FALSE(drive.WasAskedToRecord());
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <ranges>
 #include <unistd.h>
 
@@ -20,13 +21,20 @@ namespace {
 
 constexpr size_t kMostSkippedShown = 10;
 
-// A path that ends in "/" or "." has no name of its own.
+// A path that ends in "/" or "." has no name of its own. Empty, with errno set, where a relative path cannot be made
+// absolute: the path of the current folder is longer than the system gives, or the folder has gone.
 std::string WithOwnName(const std::string& path)
 {
     const std::string name = GetFileName(path);
     if ((path.starts_with('/') && !path.ends_with('/') && name != "." && name != "..") ||
         path.starts_with(kRemoteFilePrefix))
         return path;
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if ((error || current.empty()) && !path.starts_with('/')) {
+        errno = error ? error.value() : ENOENT;
+        return {};
+    }
     const std::string absolute = GetAbsolutePath(path);
     return IsSameFile(absolute, path) || !FileExists(path) ? absolute : GetRealPath(path);
 }
@@ -198,8 +206,12 @@ bool Adder::ShouldAddImageAsFile(const LStringList& paths)
 AddResult Adder::AddAll(LTaskContext& task, const LStringList& givenPaths, AddPlace& place)
 {
     LStringList paths;
-    for (const std::string& path : givenPaths)
-        paths.push_back(WithOwnName(path));
+    for (const std::string& path : givenPaths) {
+        if (std::string named = WithOwnName(path); !named.empty())
+            paths.push_back(std::move(named));
+        else
+            Skip(path, SystemErrorText(errno));
+    }
     const ConversionsAhead ahead(*this, paths, m_compilation.Type());
     for (const std::string& path : paths) {
         const size_t rowsBefore = m_compilation.RowCount();

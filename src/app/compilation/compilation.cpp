@@ -100,6 +100,13 @@ void Compilation::SetProjectLabel(std::string_view label)
     Observer().OnNodeRenamed(Root());
 }
 
+void Compilation::PutBackLabel(std::string_view label)
+{
+    m_tree.SetLabel(std::string(label));
+    m_labelFromProject = false;
+    Observer().OnNodeRenamed(Root());
+}
+
 AlbumText Compilation::Album() const
 {
     return m_album.value_or(AlbumText{.title = kAlbumTitleSetting.Get(),

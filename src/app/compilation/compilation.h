@@ -103,10 +103,14 @@ public:
 
     // A project's label is this compilation's alone: the next disc of the type does not inherit it.
     void SetProjectLabel(std::string_view label);
+    bool HasProjectLabel() const { return m_labelFromProject; }
+    // Puts back a label that no project brought, without remembering it for the disc type.
+    void PutBackLabel(std::string_view label);
 
     // What a project brought, or else what the CD-TEXT dialog has stored in the settings for every disc. A project's
     // album goes with Clear(), so it never reaches the CD-TEXT of a later compilation.
     AlbumText Album() const;
+    bool HasProjectAlbum() const { return m_album.has_value(); }
     void SetAlbum(std::optional<AlbumText> album) { m_album = std::move(album); }
 
     // Empty while there is no project file.

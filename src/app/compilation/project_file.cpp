@@ -46,12 +46,13 @@ constexpr XmlChildLimit kProjectElements[] = {
     {.name = "Folder", .most = SIZE_MAX},
 };
 
-void WriteTracks(const Compilation& compilation, LXmlNode& root)
+void WriteTracks(const Compilation& compilation, LXmlNode& root, bool ownOnly)
 {
-    const AlbumText album = compilation.Album();
-    root.AddChild("AlbumTitle", album.title);
-    root.AddChild("AlbumArtist", album.artist);
-    root.AddChild("CD-TEXT", album.cdText ? "true" : "false");
+    if (const AlbumText album = compilation.Album(); !ownOnly || compilation.HasProjectAlbum()) {
+        root.AddChild("AlbumTitle", album.title);
+        root.AddChild("AlbumArtist", album.artist);
+        root.AddChild("CD-TEXT", album.cdText ? "true" : "false");
+    }
     LXmlNode& list = root.AddChild("TrackList");
     for (const TrackItem& item : compilation.Tracks())
         list.AddChild("Audiotrack").attributes = {
@@ -95,6 +96,8 @@ void WriteFolderTree(const LFileSystemNode& folder, LXmlNode& element)
 // The album lives with the compilation. Only Session-At-Once, which CD-TEXT needs, is turned on in the burn settings.
 void ReadAlbum(const LXmlNode& root, Compilation& compilation)
 {
+    if (!root.FindChild("AlbumTitle") && !root.FindChild("AlbumArtist") && !root.FindChild("CD-TEXT"))
+        return; // the compilation's album follows the settings
     AlbumText album = compilation.Album();
     if (const LXmlNode* title = root.FindChild("AlbumTitle"))
         album.title = title->text;
@@ -357,15 +360,15 @@ private:
 
 } // namespace
 
-LXmlNode WriteProject(const Compilation& compilation)
+LXmlNode WriteProject(const Compilation& compilation, bool ownOnly)
 {
     LXmlNode root{std::string(kRootElement)};
     root.SetAttribute("type", IntToString(int(compilation.Type())));
-    if (compilation.Kind() != DiscKind::Audio)
+    if (compilation.Kind() != DiscKind::Audio && (!ownOnly || compilation.HasProjectLabel()))
         root.AddChild("DiskLabel", compilation.Label());
     switch (compilation.Kind()) {
     case DiscKind::Audio:
-        WriteTracks(compilation, root);
+        WriteTracks(compilation, root, ownOnly);
         break;
     case DiscKind::Video:
         WriteTitles(compilation, root);

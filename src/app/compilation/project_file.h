@@ -6,7 +6,9 @@
 
 namespace tolvane {
 
-LXmlNode WriteProject(const Compilation& compilation);
+// With `ownOnly`, the album and the label are written only where a project brought them, so that reading it back
+// leaves them to follow the settings as before.
+LXmlNode WriteProject(const Compilation& compilation, bool ownOnly = false);
 
 // What of a project file is read, and so kept: its own elements and those of the menu template that it carries.
 XmlKeep GetProjectReading();

@@ -75,8 +75,10 @@ bool ProjectStore::SaveProjectAs()
     FilePanel panel = MakeProjectPanel("Save Project", GetMoviesFolder());
     const std::optional<std::string> path =
         ShowSaveFileDialog(m_messages.Parent(), panel, current.empty() ? kUntitledProject : current);
-    if (!path)
+    if (!path) {
+        m_messages.NoteRefusal("The file dialog \"Save Project\" was cancelled");
         return false;
+    }
     kProjectFolderSetting.Set(panel.folder);
     return SaveProjectTo(*path);
 }
@@ -187,13 +189,16 @@ TaskResult ProjectStore::Load(LXmlNode document, CompilationType type, ProjectCo
 
 CompilationRecord ProjectStore::Record() const
 {
-    return {WriteProject(m_compilation), m_compilation.ProjectPath(), m_compilation.IsModified()};
+    return {WriteProject(m_compilation, true), m_compilation.ProjectPath(), m_compilation.IsModified(),
+            m_compilation.Label()};
 }
 
 void ProjectStore::Restore(const CompilationRecord& record)
 {
     ProjectCounts counts;
     Load(record.project, GetProjectType(record.project).value_or(m_compilation.Type()), counts);
+    if (!m_compilation.HasProjectLabel())
+        m_compilation.PutBackLabel(record.label);
     m_compilation.SetProjectPath(record.path);
     m_compilation.SetModified(record.modified);
 }

@@ -13,9 +13,10 @@ enum class ReplacedWork { Unnamed, Named };
 
 // What a compilation holds, kept to be put back as it was.
 struct CompilationRecord {
-    LXmlNode project;
+    LXmlNode project; // with the album and the label only where a project brought them
     std::string path;
     bool modified = false;
+    std::string label;
 };
 
 class ProjectStore {

@@ -387,14 +387,18 @@ bool RunBurnDialog(Messages& messages, LDiskBurnSettings& settings, BurnRequest&
 {
     settings.bootable = false;
     LocateBurners(messages);
+    const auto cancelled = [&] {
+        messages.CountCancel();
+        return false;
+    };
     if (request.type == CompilationType::AudioCd)
-        return AudioBurnDialog(messages, settings, request).Run(messages.Parent());
+        return AudioBurnDialog(messages, settings, request).Run(messages.Parent()) || cancelled();
 
     if (GetCompilationMediaClass(request.type) == MediaClass::BluRay)
         NoteMissingBluRayBurner(messages);
     DataBurnDialog dialog(messages, settings, request);
     if (!dialog.Run(messages.Parent()))
-        return false;
+        return cancelled();
     request.label = dialog.Label();
     return true;
 }

@@ -42,7 +42,7 @@ std::string NameTargetAsGiven(const std::string& target, const std::string& laun
     return wasRelative ? target.substr(inLaunchFolder.size()) : target;
 }
 
-void ExplainImageTarget(Messages& messages, const std::string& target, const std::string& launchFolder)
+void ExplainImageTarget(Messages& messages, const std::string& target, const std::string& launchFolder, bool written)
 {
     const std::string path = NameTargetAsGiven(target, launchFolder);
     bool likeDrive = path.find_first_of("./") == std::string::npos;
@@ -50,7 +50,9 @@ void ExplainImageTarget(Messages& messages, const std::string& target, const std
         const std::string drive = GetBurnerNameByIndex(index);
         likeDrive = !drive.empty() && CompareNoCase(drive, path) == 0;
     }
-    if (likeDrive)
+    if (likeDrive && !written)
+        messages.Log(FormatString("No drive is named %s.", EscapeName(path)));
+    else if (likeDrive)
         messages.Log(FormatString("No drive is named %s, so the image file %s is written.", EscapeName(path),
                                   EscapeName(path.find('/') == std::string::npos ? "./" + path : path)));
 }

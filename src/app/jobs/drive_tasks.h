@@ -22,7 +22,9 @@ std::string NameTargetAsGiven(const std::string& target, const std::string& laun
 
 // Drive names are matched exactly, so a drive's name mistyped is an image's path. One that looks like a drive's name
 // rather than a file's is pointed out. A launch that handed its line over made the path absolute against its folder.
-void ExplainImageTarget(Messages& messages, const std::string& path, const std::string& launchFolder);
+// Where no image is `written` (an audio CD's), the name is only said to be no drive's.
+void ExplainImageTarget(Messages& messages, const std::string& path, const std::string& launchFolder,
+                        bool written = true);
 
 // What the user is told of a disc that is of no use as a source.
 struct SourceRefusals {

@@ -18,6 +18,8 @@
 
 namespace tolvane {
 
+class SettingsJournal;
+
 class MainDialog final : public LMainWindow, public DiscJobHost, private LDragDropHandler {
 public:
     MainDialog();
@@ -115,6 +117,8 @@ private:
     bool CarryOut(const CommandLine& line, const std::string& listFolder);
     void ReportWrongLine(const CommandLine& line);
     void RestoreCompilation(const CompilationRecord& record);
+    // Undoes what has changed in the settings since the journal was made, and shows the window's controls by them.
+    void PutBackSettings(SettingsJournal& journal);
     void EndCommandLine(const HeldLine& held, bool succeeded, bool takenBack);
     void DropHeldLines();
     void AnswerQuitLines(bool quitting);

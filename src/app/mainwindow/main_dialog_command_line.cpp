@@ -1,5 +1,6 @@
 #include "app/jobs/drive_tasks.h"
 #include "app/mainwindow/main_dialog.h"
+#include "audio/effects/sound_tasks.h"
 #include "base/descriptor.h"
 #include "base/file.h"
 #include "base/format.h"
@@ -7,6 +8,7 @@
 #include "base/memory_shortage.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
+#include "base/settings.h"
 
 #include <algorithm>
 
@@ -134,6 +136,8 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     std::optional<CompilationRecord> before;
     if (!line.IsWrong() && line.ChangesCompilation() && !RunsWithinMemory([&] { before = m_projects.Record(); }))
         before.reset();
+    // So are the settings that it changed, and those that the jobs and the putting back of the compilation change.
+    SettingsJournal settingsBefore;
     m_messages.TakeRefusal(); // one that ended an earlier line, or no line
     m_jobWorked = false;
     // Each step and job that can run out of memory fails by itself; this is for what lies between them.
@@ -144,8 +148,12 @@ void MainDialog::RunCommandLine(const HeldLine& held)
     // From here on the launch's signal ends nothing, and does not cut the restoring short. Jobs that all worked were
     // not cut by it: the line was carried out, whenever the signal came.
     const bool takenBack = held.reply.Finish(succeeded && line.HasJob());
+    // The program's own line that a signal ends leaves the settings as the next start is to find them.
+    const bool endedBySignal = !held.reply && !succeeded && GetJobInterruption() != 0;
     if (before && (takenBack || refusal))
         RestoreCompilation(*before);
+    if (takenBack || refusal || endedBySignal)
+        PutBackSettings(settingsBefore);
     if (refusal && !takenBack)
         m_messages.Log(
             FormatString("%s, so %s.", *refusal, m_jobWorked ? "nothing more was done" : "nothing was done"));
@@ -166,6 +174,14 @@ void MainDialog::RestoreCompilation(const CompilationRecord& record)
         m_messages.Log("There is not enough memory to bring back the compilation as it was, so it has been emptied.");
     }
     UpdateDiscTypeUi();
+}
+
+void MainDialog::PutBackSettings(SettingsJournal& journal)
+{
+    journal.PutBack();
+    m_burnSettings.Load();
+    m_controls.ShowNormalizeLevel(kNormalizeLevelSetting.Exists() ? kNormalizeLevelSetting.Get() : 0);
+    UpdateControls();
 }
 
 bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder)
@@ -381,7 +397,8 @@ bool MainDialog::RunJobs(const CommandLine& line, const std::string& imagePath, 
         return false;
     }
     if (!imagePath.empty() && (line.burn || line.imageToWrite))
-        ExplainImageTarget(m_messages, imagePath, launchFolder);
+        ExplainImageTarget(m_messages, imagePath, launchFolder,
+                           line.imageToWrite || m_compilation.Type() != CompilationType::AudioCd);
     // A signal's cancellation is named by the job; the user's in the window would leave the line's failure unsaid.
     // A job that refused its work has said why, and a question that the user backed out of is named with the line.
     const auto run = [&](bool wanted, std::string_view job, const std::function<BurnErrorCode(DiscJobs&)>& work) {

@@ -8,8 +8,10 @@
 #include "tests/support/recording_task.h"
 #include "tests/support/tools.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvane::test {
 namespace {
@@ -81,6 +83,20 @@ TEST_F(Adding, SkippedPathSaysWhyItCannotBeAdded)
     adder.AddPath(TestPath("gone"));
     messages.Expect(": File name too long");
     adder.AddPath(TestPath(std::string(300, 'x')));
+    EXPECT_TRUE(compilation.IsEmpty());
+
+    // A file in a folder whose path is longer than the system gives, named from there.
+    const std::string start = GetAbsolutePath(".");
+    ASSERT_EQ(chdir(TestPath().c_str()), 0);
+    for (int depth = 0; depth < 22; ++depth) {
+        const std::string folder(200, 'd');
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+    }
+    ASSERT_EQ(close(open("f.txt", O_CREAT | O_WRONLY | O_CLOEXEC, 0600)), 0);
+    messages.Expect("\nf.txt: File name too long");
+    adder.AddPath("f.txt");
+    ASSERT_EQ(chdir(start.c_str()), 0);
     EXPECT_TRUE(compilation.IsEmpty());
 }
 

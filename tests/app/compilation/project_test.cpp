@@ -136,6 +136,29 @@ TEST_F(Project, ItsDiscTypeIsNotRememberedForTheNextCompilation)
     }
 }
 
+// What is put back is the compilation as it was, not a project of it: an album and a label that no project brought
+// still follow what the CD-TEXT dialog and the disc type store, and Session-At-Once stays as it was.
+TEST_F(Project, ACompilationPutBackIsAsItWasAndNoProject)
+{
+    switcher.SwitchTo(AudioCd);
+    adder.AddFiles({MakeTone("one.wav", 0.2)});
+    kAlbumTitleSetting.Set("Before");
+    const CompilationRecord record = projects.Record();
+    projects.Restore(record);
+    EXPECT_FALSE(LDiskBurnSettings::LoadDefault().sessionAtOnce);
+    EXPECT_EQ(compilation.Tracks().size(), 1u);
+    kAlbumTitleSetting.Set("After");
+    EXPECT_EQ(compilation.Album().title, "After");
+
+    switcher.SwitchTo(DataCdIso);
+    compilation.SetLabel("MINE");
+    projects.Restore(projects.Record());
+    EXPECT_EQ(compilation.Label(), "MINE");
+    SaveDiscLabelForType(DataCdIso, "NEXT");
+    compilation.Clear();
+    EXPECT_EQ(compilation.Label(), "MINE"); // only a project's label gives way to the stored one
+}
+
 // An audio CD holds 99 tracks: a project of more opens with the first 99, as adding its files would, and is not saved
 // over, since it is not all there.
 TEST_F(Project, OneOfMoreTracksThanACdHoldsOpensWithThoseThatFit)
