@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <ranges>
 #include <unistd.h>
 
 namespace tolvane {
@@ -175,8 +174,8 @@ void Adder::TakeOutAdditions()
 {
     if (!m_additions.known)
         return;
-    for (LFileSystemNode* node : std::views::reverse(m_additions.nodes))
-        m_compilation.RemoveNode(*node);
+    for (auto node = m_additions.nodes.rbegin(); node != m_additions.nodes.rend(); ++node)
+        m_compilation.RemoveNode(**node);
     const size_t inPlace = m_additions.rowsInPlace;
     const size_t added = m_compilation.RowCount() - std::min(m_compilation.RowCount(), m_additions.rowsBefore);
     for (size_t appended = added - std::min(added, inPlace); appended > 0; --appended)
