@@ -11,6 +11,14 @@
 namespace tolvane::test {
 namespace {
 
+// A sanitizer's allocator keeps what is freed for a while, to catch late uses of it: what it holds says nothing of
+// ours.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kOwnAllocator = false;
+#else
+constexpr bool kOwnAllocator = true;
+#endif
+
 // Its resident size now, in MiB.
 double ResidentMiB(int processId)
 {
@@ -34,7 +42,9 @@ TEST(RestingInstance, GivesBackWhatAVideoJobTook)
     const double after = ResidentMiB(instance->Id());
 
     // Libraries that the job loaded, and what they set up once, stay; the job's buffers do not.
-    EXPECT_LT(after - before, 64) << "before the job " << before << " MiB, after it " << after << " MiB";
+    if (kOwnAllocator) {
+        EXPECT_LT(after - before, 64) << "before the job " << before << " MiB, after it " << after << " MiB";
+    }
     EXPECT_EQ(TryTool({BuildPath("bin/tolvane"), "-hide", "-exit"}).exitCode, 0);
     EXPECT_TRUE(WaitUntil([&] { return !instance->IsRunning(); }));
 }
