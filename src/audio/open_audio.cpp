@@ -145,6 +145,14 @@ private:
     std::string m_temporaryFolder;
 };
 
+// A reader of our own finds a file Corrupt that is not of its kind at all, and so does one that holds no sound.
+TaskResult Refused(LSoundSource& source)
+{
+    if (source->GetState() == SoundState::Corrupt)
+        source = LSoundSource::MakeNull(SoundState::UnknownFormat);
+    return TaskResult::Failed;
+}
+
 } // namespace
 
 TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTaskContext& task,
@@ -163,8 +171,9 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
             source = tried;
         if (source.IsUsable())
             return TaskResult::Done;
+        // A reader that was cancelled leaves a source that tells nothing of the file.
         if (step == &AudioOpener::TryOwnReader && opener.IsOnlyForOwnReader())
-            break;
+            return task.IsCancelled() ? TaskResult::Cancelled : Refused(source);
         // A lossless file has been found damaged, and the later steps would only decode what is left of it.
         const bool damaged = tried->GetState() == SoundState::Corrupt;
         if (damaged &&

@@ -1215,6 +1215,36 @@ TEST(OpenAudio, WhatAnAudacityProjectRepeatsWithoutUseIsNotKept)
     }
 }
 
+std::string WriteProject(const std::string& name, const std::string& blocks, int rate = 1000,
+                         const std::string& offset = "0.0")
+{
+    return WriteTestFile(name, FormatString(R"(<?xml version="1.0" standalone="no" ?>
+<project xmlns="http://audacity.sourceforge.net/xml/" projname="song_data" rate="%d.0">
+ <wavetrack rate="%d"><waveclip offset="%s"><sequence>%s</sequence></waveclip></wavetrack>
+</project>)",
+                                            rate, rate, offset.c_str(), blocks.c_str()));
+}
+
+std::string AliasBlock(const std::string& path, int64_t start, int64_t frames, int channel = 0)
+{
+    return FormatString(R"(<waveblock start="0"><pcmaliasblockfile aliasfile="%s" aliasstart="%lld" )"
+                        R"(aliaslen="%lld" aliaschannel="%d"/></waveblock>)",
+                        path.c_str(), (long long)start, (long long)frames, channel);
+}
+
+// A cancel while its sound is rendered is a cancel, not a file that cannot be read.
+TEST(OpenAudio, AnAudacityProjectWhoseRenderingIsCancelledIsCancelled)
+{
+    CreateWavFileWriter(TestPath("take.wav"), 44100, 1)->Write(Samples(100, 0.5f).data(), 100);
+    const std::string path = WriteProject("song.aup", AliasBlock(TestPath("take.wav"), 0, 100), 44100, "600");
+    RecordingTask task;
+    task.CancelAtProgress(0.1);
+    LSoundSource source;
+    EXPECT_EQ(OpenAudioForBurn(source, path, task, TestPath("temp/")), TaskResult::Cancelled);
+    EXPECT_FALSE(source.IsUsable());
+    EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());
+}
+
 // A pipe that nobody writes to would hold an open for ever, and a device would be read without end.
 TEST(OpenAudio, AnAudacityProjectThatNamesWhatIsNotARegularFileIsRefusedAtOnceAndSaysWhich)
 {

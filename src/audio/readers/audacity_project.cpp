@@ -292,8 +292,13 @@ LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path)
         return LSoundSource::MakeNull(FileExists(path) ? SoundState::Corrupt : SoundState::CannotOpen);
 
     const std::vector<Track> tracks = ReadTracks(*project, FindDataFolder(*project, path));
+    if (tracks.size() > kMaxTracks)
+        return LSoundSource::MakeNull(SoundState::Corrupt);
     const LAudioFileId id;
-    if (tracks.size() > kMaxTracks || ProcessAudioToNewId(task, JoinTracks(task, tracks), id) != TaskResult::Done)
+    const TaskResult result = ProcessAudioToNewId(task, JoinTracks(task, tracks), id);
+    if (result == TaskResult::Cancelled)
+        return LSoundSource::MakeNull(SoundState::NothingOpened);
+    if (result != TaskResult::Done)
         return LSoundSource::MakeNull(SoundState::Corrupt);
     return OpenStoredAudio(id);
 }
