@@ -67,7 +67,7 @@ public:
         if (m_extension == ".au")
             return OpenSunAuFile(m_path);
         if (m_extension == ".aup")
-            return ReadAudacityProject(m_task, m_path);
+            return ReadAudacityProject(m_task, m_path, m_temporaryFolder);
         if (m_extension == ".aud")
             return OpenStoredAudioFile(m_path);
         if (m_extension == ".vox")
@@ -145,14 +145,6 @@ private:
     std::string m_temporaryFolder;
 };
 
-// A reader of our own finds a file Corrupt that is not of its kind at all, and so does one that holds no sound.
-TaskResult Refused(LSoundSource& source)
-{
-    if (source->GetState() == SoundState::Corrupt)
-        source = LSoundSource::MakeNull(SoundState::UnknownFormat);
-    return TaskResult::Failed;
-}
-
 } // namespace
 
 TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTaskContext& task,
@@ -173,7 +165,7 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
             return TaskResult::Done;
         // A reader that was cancelled leaves a source that tells nothing of the file.
         if (step == &AudioOpener::TryOwnReader && opener.IsOnlyForOwnReader())
-            return task.IsCancelled() ? TaskResult::Cancelled : Refused(source);
+            return task.IsCancelled() ? TaskResult::Cancelled : TaskResult::Failed;
         // A lossless file has been found damaged, and the later steps would only decode what is left of it.
         const bool damaged = tried->GetState() == SoundState::Corrupt;
         if (damaged &&

@@ -13,7 +13,7 @@ namespace tolvane {
 // caches folder when that is empty or missing). Such a file goes with the last handle on the source.
 // After a failure the handle holds the last source tried, whose state tells why: it is Corrupt only where the file
 // was found damaged, a lossless one whose sound fails the checks of its format or ends before the length that it
-// states.
+// states, or a project that names such a file. Where the state alone says too little, its GetStateText says more.
 TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTaskContext& task,
                             const std::string& temporaryFolder = {});
 

@@ -1232,6 +1232,54 @@ std::string AliasBlock(const std::string& path, int64_t start, int64_t frames, i
                         path.c_str(), (long long)start, (long long)frames, channel);
 }
 
+// A recording that a project names is held to what the same file given on its own is: the checks of its format run
+// over all of it, even where the project takes only its start, and it must hold what the project takes of it. A block
+// file must hold the frames that the project counts in it.
+TEST(OpenAudio, AnAudacityProjectIsHeldToTheChecksOfTheFilesThatItNames)
+{
+    RunTool({"sox", "-r", "8000", "-c", "1", "-b", "16", "-n", TestPath("take.wav"), "synth", "20000s", "pinknoise"});
+    RunTool({"flac", "-s", "-b", "1024", "-o", TestPath("good.flac"), TestPath("take.wav")});
+    LByteBuffer damaged = ReadBytes(TestPath("good.flac"));
+    damaged[damaged.size() * 3 / 4] ^= 0x55; // in a frame far after those that the project takes
+    WriteTestFile("late.flac", damaged);
+    ByteWriter block;
+    block.Text("dns.");
+    for (const uint32_t field : {32U, 0xFFFFFFFFU, 6U, 8000U, 1U, 0U, 0U})
+        block.U32Le(field);
+    const Samples quarter(100, 0.25f);
+    block.Bytes(BytesOf(std::span(quarter)));
+    WriteTestFile("song_data/e00/d01/e0001abc.au", block.Data());
+    const std::string inner = WriteProject("inner.aup", AliasBlock(TestPath("good.flac"), 0, 1000), 8000);
+
+    const struct {
+        std::string name;
+        std::string blocks;
+        TaskResult result;
+        SoundState state;
+    } cases[] = {
+        {"whole", AliasBlock(TestPath("good.flac"), 19000, 1000), TaskResult::Done, SoundState::Usable},
+        {"damaged after what it takes", AliasBlock(TestPath("late.flac"), 0, 1000), TaskResult::Failed,
+         SoundState::Corrupt},
+        {"past its end", AliasBlock(TestPath("good.flac"), 19000, 1001), TaskResult::Failed, SoundState::Corrupt},
+        {"a channel it lacks", AliasBlock(TestPath("good.flac"), 0, 1000, 1), TaskResult::Failed, SoundState::Corrupt},
+        {"a project", AliasBlock(inner, 0, 1000), TaskResult::Failed, SoundState::CannotOpen},
+        {"a block as long as it says",
+         R"(<waveblock start="0"><simpleblockfile filename="e0001abc.au" len="100"/></waveblock>)", TaskResult::Done,
+         SoundState::Usable},
+        {"a block shorter than it says",
+         R"(<waveblock start="0"><simpleblockfile filename="e0001abc.au" len="101"/></waveblock>)", TaskResult::Failed,
+         SoundState::Corrupt},
+    };
+    for (const auto& [name, blocks, result, state] : cases) {
+        const LSoundSource source = Open(WriteProject("song.aup", blocks, 8000), result);
+        EXPECT_EQ(source->GetState(), state) << name;
+    }
+    const Samples whole = Part(DecodeToFloat(TestPath("good.flac")), 1, 19000, 1000);
+    EXPECT_THAT(ReadAllFrames(Open(WriteProject("song.aup", cases[0].blocks, 8000))),
+                Pointwise(FloatNear(1e-4f), whole));
+    EXPECT_THAT(ListTree(TestPath("temp")), IsEmpty());
+}
+
 // A cancel while its sound is rendered is a cancel, not a file that cannot be read.
 TEST(OpenAudio, AnAudacityProjectWhoseRenderingIsCancelledIsCancelled)
 {
@@ -1271,7 +1319,7 @@ TEST(OpenAudio, AnAudacityProjectThatNamesWhatIsNotARegularFileIsRefusedAtOnceAn
             RecordingTask task;
             LSoundSource source;
             return OpenAudioForBurn(source, path, task, TestPath("temp/")) == TaskResult::Failed &&
-                   task.errors.size() == 1 && task.errors[0].find(named) != std::string::npos;
+                   source->GetStateText().find(named) != std::string::npos;
         })) << block;
     }
 }

@@ -125,8 +125,11 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
     const TaskResult result = OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels);
     if (result == TaskResult::Cancelled)
         return AddResult::Stop;
+    const std::string why = result == TaskResult::Failed ? item.track.source->GetStateText() : std::string();
     if (result == TaskResult::Failed && IsFoundDamaged(item.track.source))
-        return RefuseDamaged(path);
+        return RefuseDamaged(path, why.empty() ? kFailedSoundChecks : why);
+    if (!why.empty())
+        return WarnAndSkip(FormatString("The file %s cannot be burned: %s.", m_messages.Name(path), why));
     // The sheet and the log of a rip beside its tracks are no sound, for which no codec is missing.
     if (result == TaskResult::Failed && HasAnyExtension(path, {".cue", ".log"})) {
         if (m_messages.IsQuiet())
