@@ -1280,6 +1280,44 @@ TEST(OpenAudio, AnAudacityProjectIsHeldToTheChecksOfTheFilesThatItNames)
     EXPECT_THAT(ListTree(TestPath("temp")), IsEmpty());
 }
 
+// Its length is known from what it states, and one longer than the caller can take is refused before anything is
+// written; nor is more rendered than the free space allows.
+TEST(OpenAudio, AnAudacityProjectIsRefusedBeforeItsSoundIsWrittenWhereItCannotBeTaken)
+{
+    CreateWavFileWriter(TestPath("take.wav"), 44100, 1)->Write(Samples(100, 0.5f).data(), 100);
+    const std::string block = AliasBlock(TestPath("take.wav"), 0, 100);
+    const std::string tooLong = WriteProject("long.aup", block, 44100, "100000");
+    const std::string fitting = WriteProject("short.aup", block, 44100, "1");
+    // Far more than any disk holds: 2^40 frames of floats.
+    const std::string tooLarge = WriteProject("large.aup", block, 10'000'000, "109000");
+    const SoundRoom room{.longestMs = 100 * 60 * 1000, .holder = "a CD"};
+    const struct {
+        std::string path;
+        SoundRoom room;
+        TaskResult result;
+    } cases[] = {
+        {tooLong, room, TaskResult::Failed},
+        {fitting, room, TaskResult::Done},
+        {tooLarge, {}, TaskResult::Failed},
+    };
+    for (const auto& [path, room, result] : cases) {
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            RecordingTask task;
+            LSoundSource source;
+            const bool opened = OpenAudioForBurn(source, path, task, TestPath("temp/"), room) == result;
+            const bool said = result == TaskResult::Done || !source->GetStateText().empty();
+            // The store of rendered sound lies in the caches.
+            return opened && said && (result == TaskResult::Done || ListTree(GetCachesFolder()).empty());
+        })) << path;
+    }
+    RecordingTask task;
+    LSoundSource source;
+    ASSERT_EQ(OpenAudioForBurn(source, tooLong, task, TestPath("temp/"), room), TaskResult::Failed);
+    EXPECT_THAT(source->GetStateText(), HasSubstr("27:46:40 long, longer than a CD holds (1:40:00)"));
+    ASSERT_EQ(OpenAudioForBurn(source, tooLarge, task, TestPath("temp/")), TaskResult::Failed);
+    EXPECT_THAT(source->GetStateText(), HasSubstr("not enough free space"));
+}
+
 // A cancel while its sound is rendered is a cancel, not a file that cannot be read.
 TEST(OpenAudio, AnAudacityProjectWhoseRenderingIsCancelledIsCancelled)
 {

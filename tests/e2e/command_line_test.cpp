@@ -1049,8 +1049,8 @@ TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
     }
 }
 
-// An Audacity project is held to the checks of the recordings that it names, as they would be given on their own,
-// before anything of its sound is written: a line that cannot burn it says why at once.
+// An Audacity project is held to the checks of the recordings that it names, as they would be given on their own, and
+// to the length that it states, before anything of its sound is written: a line that cannot burn it says why at once.
 TEST_F(CommandLine, AnAudacityProjectThatCannotBeBurnedIsRefusedBeforeItsSoundIsWritten)
 {
     SimulatedDrive drive("A", "CD-R");
@@ -1069,6 +1069,7 @@ TEST_F(CommandLine, AnAudacityProjectThatCannotBeBurnedIsRefusedBeforeItsSoundIs
                                                 GetFileTitle(name).c_str(), offset, alias.c_str()));
     };
     const std::string withDamaged = project("damaged.aup", damaged, "0.0");
+    const std::string tooLong = project("long.aup", TestPath("good.flac"), "10000");
     std::string crowded = ReadText(project("crowded.aup", TestPath("good.flac"), "0.0"));
     const size_t track = crowded.find(" <wavetrack");
     const std::string one = crowded.substr(track, crowded.find("</project>") - track);
@@ -1083,6 +1084,8 @@ TEST_F(CommandLine, AnAudacityProjectThatCannotBeBurnedIsRefusedBeforeItsSoundIs
         {withDamaged, 1,
          "The file " + withDamaged + " is damaged, so this command line fails and nothing is written: " + damaged +
              ", which it names, is damaged"},
+        {tooLong, 1,
+         "The file " + tooLong + " cannot be burned: its sound is 2:46:43 long, longer than a CD holds (1:39:58)."},
         {TestPath("crowded.aup"), 1,
          "The file " + TestPath("crowded.aup") +
              " cannot be burned: it has 300 tracks that are heard, and at most 256 can be mixed."},

@@ -117,14 +117,15 @@ std::string MakeNumberedPath(const std::string& folder, const std::string& title
     return path;
 }
 
-TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source, int* fileChannels)
+TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source, int* fileChannels,
+                           const SoundRoom& room)
 {
     source.Reset();
     task.SetStatusText(GetFileName(path), 1);
 
     // The source keeps its decoded file open. Without a name, that takes up room no longer than this process lives.
     const TemporaryFolder folder = MakeWorkFolder("decoded");
-    if (const TaskResult result = OpenAudioForBurn(source, path, task, folder.Path()); result != TaskResult::Done)
+    if (const TaskResult result = OpenAudioForBurn(source, path, task, folder.Path(), room); result != TaskResult::Done)
         return result;
     source->Seek(0);
     if (fileChannels)

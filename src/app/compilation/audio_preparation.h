@@ -3,6 +3,7 @@
 
 #include "app/messages.h"
 #include "audio/encoders/mp3_settings.h"
+#include "audio/open_audio.h"
 #include "audio/sources/sound_source.h"
 #include "audio/tags/id3_writer.h"
 
@@ -17,7 +18,7 @@ std::string MakeNumberedPath(const std::string& folder, const std::string& title
 // Opens the file as 44.1 kHz stereo within full scale, and tells how many channels the file has. Asks and reports
 // nothing.
 TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source,
-                           int* fileChannels = nullptr);
+                           int* fileChannels = nullptr, const SoundRoom& room = {});
 
 // After opening or reading failed: the file is a lossless one whose sound fails the checks of its format, or ends
 // before the length that it states.

@@ -3,10 +3,13 @@
 #include "audio/effects/sound_effects.h"
 #include "audio/effects/stereo_join.h"
 #include "audio/readers/au_reader.h"
+#include "audio/sources/sound_time.h"
 #include "audio/store/stored_audio.h"
 #include "base/file.h"
+#include "base/file_system.h"
 #include "base/format.h"
 #include "base/path.h"
+#include "base/time_text.h"
 #include "base/xml.h"
 
 #include <cmath>
@@ -385,7 +388,8 @@ Refusal CheckRecordings(LTaskContext& task, const std::vector<Track>& tracks, co
 
 } // namespace
 
-LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path, const std::string& temporaryFolder)
+LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path, const std::string& temporaryFolder,
+                                 const SoundRoom& room)
 {
     const std::optional<LXmlNode> project = LoadXmlFile(path, {.limits = kProjectElements, .onlyLimited = true}).root;
     if (!project || (project->name != "project" && project->name != "audacityproject"))
@@ -396,12 +400,20 @@ LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path, co
         return LSoundSource::MakeNull(
             SoundState::CannotOpen,
             FormatString("it has %zu tracks that are heard, and at most %zu can be mixed", tracks.size(), kMaxTracks));
+    // What the project states is all that is needed to know its length.
+    const int64_t lengthMs = std::llround(std::min(ProjectSeconds(tracks) * 1000, 1e18));
+    if (lengthMs > room.longestMs)
+        return LSoundSource::MakeNull(
+            SoundState::CannotOpen, FormatString("its sound is %s long, longer than %s holds (%s)",
+                                                 FormatTimeHms(lengthMs), room.holder, FormatTimeHms(room.longestMs)));
     if (Refusal refusal = CheckRecordings(task, tracks, temporaryFolder); refusal || task.IsCancelled())
         return LSoundSource::MakeNull(refusal.state, std::move(refusal.text));
 
     Refusal refusal;
     const LSoundSource joined = JoinTracks(task, tracks, temporaryFolder, refusal);
     const LAudioFileId id;
+    if (const std::optional<std::string> shortage = FindStoreShortage(joined, id))
+        return LSoundSource::MakeNull(SoundState::CannotOpen, *shortage);
     const TaskResult result = ProcessAudioToNewId(task, joined, id);
     if (result == TaskResult::Cancelled)
         return LSoundSource::MakeNull(SoundState::NothingOpened);
