@@ -115,15 +115,19 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
 
     item.track.path = path;
     if (IsMp3Disc(type) && !HasExtension(path, ".mp3")) {
+        std::string why;
         const std::optional<ConversionResult> ahead =
-            m_conversions ? m_conversions->Take(m_messages, task, path, item.track.path, &item.lostMs) : std::nullopt;
+            m_conversions ? m_conversions->Take(m_messages, task, path, item.track.path, &item.lostMs, &why)
+                          : std::nullopt;
         const ConversionResult result = ahead ? *ahead
                                               : ConvertToMp3(m_messages, task, path, m_compilation.ConversionFolder(),
-                                                             item.track.path, &item.lostMs);
+                                                             item.track.path, &item.lostMs, &why);
         if (result == ConversionResult::Cancelled || result == ConversionResult::CannotStore)
             return AddResult::Stop;
         if (result == ConversionResult::Damaged)
-            return RefuseDamaged(path);
+            return RefuseDamaged(path, why.empty() ? kFailedSoundChecks : why);
+        if (result == ConversionResult::BadInput && !why.empty())
+            return WarnAndSkip(FormatString("The file %s cannot be burned: %s.", m_messages.Name(path), why));
         if (result == ConversionResult::BadInput) {
             // A switch from a data disc runs quiet: its files that are no sound are dropped without a box for each.
             if (m_messages.IsQuiet())

@@ -156,11 +156,14 @@ TaskResult CheckTrackSource(LTaskContext& task, const LSoundSource& source)
 }
 
 ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,
-                              const std::string& folder, std::string& mp3Path, int64_t* lostMs)
+                              const std::string& folder, std::string& mp3Path, int64_t* lostMs, std::string* why)
 {
     LSoundSource source;
-    if (const TaskResult result = OpenTrackSource(task, path, source); result != TaskResult::Done)
+    if (const TaskResult result = OpenTrackSource(task, path, source); result != TaskResult::Done) {
+        if (why)
+            *why = source->GetStateText();
         return GetConversionResult(result, {}, IsFoundDamaged(source));
+    }
     const Mp3EncoderSettings settings = ReadMp3EncoderSettings();
     if (const Mp3Problem problem = FindRoomForMp3(source, folder, settings); problem.kind != Mp3Problem::Kind::None) {
         ShowMp3Problem(messages, problem);

@@ -37,9 +37,10 @@ uint64_t EstimateMp3Bytes(const Mp3EncoderSettings& settings, int64_t durationMs
 enum class ConversionResult { Done, Cancelled, BadInput, Damaged, CannotStore };
 
 // Encodes the file into `folder`, under a free name made of its own. Nothing is left of one that failed. `lostMs`
-// takes what the damage of a lossy file cost its sound.
+// takes what the damage of a lossy file cost its sound; `why` what the file's reader said of one that it refused.
 ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,
-                              const std::string& folder, std::string& mp3Path, int64_t* lostMs = nullptr);
+                              const std::string& folder, std::string& mp3Path, int64_t* lostMs = nullptr,
+                              std::string* why = nullptr);
 
 // Why an MP3 file cannot be made, found where no question may be asked, and told to the user later.
 struct Mp3Problem {
