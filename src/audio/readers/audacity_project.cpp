@@ -3,10 +3,8 @@
 #include "audio/effects/sound_effects.h"
 #include "audio/effects/stereo_join.h"
 #include "audio/readers/au_reader.h"
-#include "audio/sources/sound_time.h"
 #include "audio/store/stored_audio.h"
 #include "base/file.h"
-#include "base/file_system.h"
 #include "base/format.h"
 #include "base/path.h"
 #include "base/time_text.h"
@@ -281,7 +279,7 @@ private:
         LSoundSource source;
         if (block.isAlias) {
             if (OpenAudioForBurn(source, block.path, m_task, m_temporaryFolder) != TaskResult::Done ||
-                source->GetLength() < block.fileStart + block.frames)
+                source->GetLength() < block.fileStart + block.frames || block.channel >= source->GetChannels())
                 return Refuse(SoundState::CannotOpen, block.path + ", which it names, changed while it was read");
             return source;
         }
