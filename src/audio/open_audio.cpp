@@ -53,9 +53,9 @@ TaskResult DecodeMediaFile(LTaskContext& task, AudioDecodeRequest& request)
 // Each step gives a source, which is unusable when the step does not apply, fails or is cancelled.
 class AudioOpener {
 public:
-    AudioOpener(LTaskContext& task, const std::string& path, const std::string& temporaryFolder)
+    AudioOpener(LTaskContext& task, const std::string& path, const std::string& temporaryFolder, const SoundRoom& room)
         : m_task(task), m_path(path), m_extension(StrToLower(GetFileExtension(path))),
-          m_temporaryFolder(temporaryFolder)
+          m_temporaryFolder(temporaryFolder), m_room(room)
     {}
 
     LSoundSource TryOwnReader() const
@@ -67,7 +67,7 @@ public:
         if (m_extension == ".au")
             return OpenSunAuFile(m_path);
         if (m_extension == ".aup")
-            return ReadAudacityProject(m_task, m_path);
+            return ReadAudacityProject(m_task, m_path, m_temporaryFolder, m_room);
         if (m_extension == ".aud")
             return OpenStoredAudioFile(m_path);
         if (m_extension == ".vox")
@@ -144,18 +144,19 @@ private:
     std::string m_path;
     std::string m_extension;
     std::string m_temporaryFolder;
+    SoundRoom m_room;
 };
 
 } // namespace
 
 TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTaskContext& task,
-                            const std::string& temporaryFolder)
+                            const std::string& temporaryFolder, const SoundRoom& room)
 {
     source = LSoundSource::MakeNull(SoundState::CannotOpen);
     if (!IsRegularFile(path)) // reading a pipe or a device could wait for ever
         return TaskResult::Failed;
 
-    const AudioOpener opener(task, path, temporaryFolder);
+    const AudioOpener opener(task, path, temporaryFolder, room);
     source.Reset();
     for (const auto step : {&AudioOpener::TryOwnReader, &AudioOpener::TryFFmpeg, &AudioOpener::TryDictationDecoder,
                             &AudioOpener::TryMediaReader}) {
@@ -168,7 +169,7 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
         if (task.IsCancelled())
             return TaskResult::Cancelled;
         if (step == &AudioOpener::TryOwnReader && opener.IsOnlyForOwnReader())
-            break;
+            return TaskResult::Failed;
         // A lossless file has been found damaged, and the later steps would only decode what is left of it.
         const bool damaged = tried->GetState() == SoundState::Corrupt;
         if (damaged &&

@@ -1332,11 +1332,6 @@ TEST(OpenAudio, RendersAnAudacityProject)
 
     EXPECT_THAT(ReadAllFrames(Open(path)),
                 Pointwise(FloatNear(1e-4f), Samples{0, 0, 0.25, 0, -0.25, 0, 0.1875, 0.25, 0, -0.25}));
-    // Cut short, as by a signal, the rendering is no file that cannot be opened.
-    RecordingTask cancelled;
-    cancelled.cancelWhen = [] { return true; };
-    LSoundSource source;
-    EXPECT_EQ(OpenAudioForBurn(source, path, cancelled, TestPath("temp/")), TaskResult::Cancelled);
     DeleteFile(blockPath);
     Open(path, TaskResult::Failed);
     EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());
@@ -1414,6 +1409,122 @@ TEST(OpenAudio, WhatAnAudacityProjectRepeatsWithoutUseIsNotKept)
     }
 }
 
+std::string WriteProject(const std::string& name, const std::string& blocks, int rate = 1000,
+                         const std::string& offset = "0.0")
+{
+    return WriteTestFile(name, FormatString(R"(<?xml version="1.0" standalone="no" ?>
+<project xmlns="http://audacity.sourceforge.net/xml/" projname="song_data" rate="%d.0">
+ <wavetrack rate="%d"><waveclip offset="%s"><sequence>%s</sequence></waveclip></wavetrack>
+</project>)",
+                                            rate, rate, offset.c_str(), blocks.c_str()));
+}
+
+std::string AliasBlock(const std::string& path, int64_t start, int64_t frames, int channel = 0)
+{
+    return FormatString(R"(<waveblock start="0"><pcmaliasblockfile aliasfile="%s" aliasstart="%lld" )"
+                        R"(aliaslen="%lld" aliaschannel="%d"/></waveblock>)",
+                        path.c_str(), (long long)start, (long long)frames, channel);
+}
+
+// A recording that a project names is held to what the same file given on its own is: the checks of its format run
+// over all of it, even where the project takes only its start, and it must hold what the project takes of it. A block
+// file must hold the frames that the project counts in it.
+TEST(OpenAudio, AnAudacityProjectIsHeldToTheChecksOfTheFilesThatItNames)
+{
+    RunTool({"sox", "-r", "8000", "-c", "1", "-b", "16", "-n", TestPath("take.wav"), "synth", "20000s", "pinknoise"});
+    RunTool({"flac", "-s", "-b", "1024", "-o", TestPath("good.flac"), TestPath("take.wav")});
+    LByteBuffer damaged = ReadBytes(TestPath("good.flac"));
+    damaged[damaged.size() * 3 / 4] ^= 0x55; // in a frame far after those that the project takes
+    WriteTestFile("late.flac", damaged);
+    ByteWriter block;
+    block.Text("dns.");
+    for (const uint32_t field : {32U, 0xFFFFFFFFU, 6U, 8000U, 1U, 0U, 0U})
+        block.U32Le(field);
+    const Samples quarter(100, 0.25f);
+    block.Bytes(BytesOf(std::span(quarter)));
+    WriteTestFile("song_data/e00/d01/e0001abc.au", block.Data());
+    const std::string inner = WriteProject("inner.aup", AliasBlock(TestPath("good.flac"), 0, 1000), 8000);
+
+    const struct {
+        std::string name;
+        std::string blocks;
+        TaskResult result;
+        SoundState state;
+    } cases[] = {
+        {"whole", AliasBlock(TestPath("good.flac"), 19000, 1000), TaskResult::Done, SoundState::Usable},
+        {"damaged after what it takes", AliasBlock(TestPath("late.flac"), 0, 1000), TaskResult::Failed,
+         SoundState::Corrupt},
+        {"past its end", AliasBlock(TestPath("good.flac"), 19000, 1001), TaskResult::Failed, SoundState::Corrupt},
+        {"a channel it lacks", AliasBlock(TestPath("good.flac"), 0, 1000, 1), TaskResult::Failed, SoundState::Corrupt},
+        {"a project", AliasBlock(inner, 0, 1000), TaskResult::Failed, SoundState::CannotOpen},
+        {"a block as long as it says",
+         R"(<waveblock start="0"><simpleblockfile filename="e0001abc.au" len="100"/></waveblock>)", TaskResult::Done,
+         SoundState::Usable},
+        {"a block shorter than it says",
+         R"(<waveblock start="0"><simpleblockfile filename="e0001abc.au" len="101"/></waveblock>)", TaskResult::Failed,
+         SoundState::Corrupt},
+    };
+    for (const auto& [name, blocks, result, state] : cases) {
+        const LSoundSource source = Open(WriteProject("song.aup", blocks, 8000), result);
+        EXPECT_EQ(source->GetState(), state) << name;
+    }
+    const Samples whole = Part(DecodeToFloat(TestPath("good.flac")), 1, 19000, 1000);
+    EXPECT_THAT(ReadAllFrames(Open(WriteProject("song.aup", cases[0].blocks, 8000))),
+                Pointwise(FloatNear(1e-4f), whole));
+    EXPECT_THAT(ListTree(TestPath("temp")), IsEmpty());
+}
+
+// Its length is known from what it states, and one longer than the caller can take is refused before anything is
+// written; nor is more rendered than the free space allows.
+TEST(OpenAudio, AnAudacityProjectIsRefusedBeforeItsSoundIsWrittenWhereItCannotBeTaken)
+{
+    CreateWavFileWriter(TestPath("take.wav"), 44100, 1)->Write(Samples(100, 0.5f).data(), 100);
+    const std::string block = AliasBlock(TestPath("take.wav"), 0, 100);
+    const std::string tooLong = WriteProject("long.aup", block, 44100, "100000");
+    const std::string fitting = WriteProject("short.aup", block, 44100, "1");
+    // Far more than any disk holds: 2^40 frames of floats.
+    const std::string tooLarge = WriteProject("large.aup", block, 10'000'000, "109000");
+    const SoundRoom room{.longestMs = 100 * 60 * 1000, .holder = "a CD"};
+    const struct {
+        std::string path;
+        SoundRoom room;
+        TaskResult result;
+    } cases[] = {
+        {tooLong, room, TaskResult::Failed},
+        {fitting, room, TaskResult::Done},
+        {tooLarge, {}, TaskResult::Failed},
+    };
+    for (const auto& [path, room, result] : cases) {
+        EXPECT_TRUE(PassesWithinLimits([&] {
+            RecordingTask task;
+            LSoundSource source;
+            const bool opened = OpenAudioForBurn(source, path, task, TestPath("temp/"), room) == result;
+            const bool said = result == TaskResult::Done || !source->GetStateText().empty();
+            // The store of rendered sound lies in the caches.
+            return opened && said && (result == TaskResult::Done || ListTree(GetCachesFolder()).empty());
+        })) << path;
+    }
+    RecordingTask task;
+    LSoundSource source;
+    ASSERT_EQ(OpenAudioForBurn(source, tooLong, task, TestPath("temp/"), room), TaskResult::Failed);
+    EXPECT_THAT(source->GetStateText(), HasSubstr("27:46:40 long, longer than a CD holds (1:40:00)"));
+    ASSERT_EQ(OpenAudioForBurn(source, tooLarge, task, TestPath("temp/")), TaskResult::Failed);
+    EXPECT_THAT(source->GetStateText(), HasSubstr("not enough free space"));
+}
+
+// A cancel while its sound is rendered is a cancel, not a file that cannot be read.
+TEST(OpenAudio, AnAudacityProjectWhoseRenderingIsCancelledIsCancelled)
+{
+    CreateWavFileWriter(TestPath("take.wav"), 44100, 1)->Write(Samples(100, 0.5f).data(), 100);
+    const std::string path = WriteProject("song.aup", AliasBlock(TestPath("take.wav"), 0, 100), 44100, "600");
+    RecordingTask task;
+    task.CancelAtProgress(0.1);
+    LSoundSource source;
+    EXPECT_EQ(OpenAudioForBurn(source, path, task, TestPath("temp/")), TaskResult::Cancelled);
+    EXPECT_FALSE(source.IsUsable());
+    EXPECT_THAT(ListTree(GetCachesFolder()), IsEmpty());
+}
+
 // A pipe that nobody writes to would hold an open for ever, and a device would be read without end.
 TEST(OpenAudio, AnAudacityProjectThatNamesWhatIsNotARegularFileIsRefusedAtOnceAndSaysWhich)
 {
@@ -1440,7 +1551,7 @@ TEST(OpenAudio, AnAudacityProjectThatNamesWhatIsNotARegularFileIsRefusedAtOnceAn
             RecordingTask task;
             LSoundSource source;
             return OpenAudioForBurn(source, path, task, TestPath("temp/")) == TaskResult::Failed &&
-                   task.errors.size() == 1 && task.errors[0].find(named) != std::string::npos;
+                   source->GetStateText().find(named) != std::string::npos;
         })) << block;
     }
 }

@@ -1063,6 +1063,66 @@ TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
     }
 }
 
+// An Audacity project is held to the checks of the recordings that it names, as they would be given on their own, and
+// to the length that it states, before anything of its sound is written: a line that cannot burn it says why at once.
+TEST_F(CommandLine, AnAudacityProjectThatCannotBeBurnedIsRefusedBeforeItsSoundIsWritten)
+{
+    SimulatedDrive drive("A", "CD-R");
+    RunTool({"sox", "-r", "44100", "-c", "2", "-b", "16", "-n", TestPath("take.wav"), "synth", "200000s", "pinknoise"});
+    RunTool({"flac", "-s", "-b", "4096", "-o", TestPath("good.flac"), TestPath("take.wav")});
+    LByteBuffer bytes = ReadBytes(TestPath("good.flac"));
+    bytes[bytes.size() * 3 / 4] ^= 0x55; // far after the frames that the project takes
+    const std::string damaged = WriteTestFile("damaged.flac", bytes);
+    const auto project = [](const std::string& name, const std::string& alias, const char* offset) {
+        return WriteTestFile(name, FormatString(R"(<?xml version="1.0" standalone="no" ?>
+<project xmlns="http://audacity.sourceforge.net/xml/" projname="%s_data" rate="44100.0">
+ <wavetrack rate="44100"><waveclip offset="%s"><sequence><waveblock start="0">
+  <pcmaliasblockfile aliasfile="%s" aliasstart="0" aliaslen="150000" aliaschannel="0"/>
+ </waveblock></sequence></waveclip></wavetrack>
+</project>)",
+                                                GetFileTitle(name).c_str(), offset, alias.c_str()));
+    };
+    const std::string withDamaged = project("damaged.aup", damaged, "0.0");
+    const std::string tooLong = project("long.aup", TestPath("good.flac"), "10000");
+    std::string crowded = ReadText(project("crowded.aup", TestPath("good.flac"), "0.0"));
+    const size_t track = crowded.find(" <wavetrack");
+    const std::string one = crowded.substr(track, crowded.find("</project>") - track);
+    for (int more = 1; more < 300; ++more)
+        crowded.insert(track, one);
+    WriteTestFile("crowded.aup", crowded);
+    const struct {
+        std::string project;
+        int status;
+        std::string said;
+    } cases[] = {
+        {withDamaged, 1,
+         "The file " + withDamaged + " is damaged, so this command line fails and nothing is written: " + damaged +
+             ", which it names, is damaged"},
+        {tooLong, 1,
+         "The file " + tooLong + " cannot be burned: its sound is 2:46:43 long, longer than a CD holds (1:39:58)."},
+        {TestPath("crowded.aup"), 1,
+         "The file " + TestPath("crowded.aup") +
+             " cannot be burned: it has 300 tracks that are heard, and at most 256 can be mixed."},
+        {project("whole.aup", TestPath("good.flac"), "0.0"), 0, ""},
+    };
+#ifdef __SANITIZE_ADDRESS__
+    const Place limited{};
+#else
+    const Place limited{.addressSpaceKb = 2'000'000};
+#endif
+    for (const auto& [path, status, said] : cases) {
+        drive.InsertBlank("CD-R");
+        Launch run({"-hide", "-exit", "-type", "audio", "-file", path, "-drive", drive.Name(), "-burn"}, kNoDisplay,
+                   limited);
+        EXPECT_EQ(run.Status(), status) << path;
+        const std::string errors = run.Errors();
+        EXPECT_THAT(errors, HasSubstr(said)) << path;
+        EXPECT_THAT(errors, Not(HasSubstr("cannot be opened as an audio file"))) << path;
+        EXPECT_EQ(drive.WasAskedToRecord(), status == 0) << path;
+        EXPECT_THAT(ListTree(GetCachesFolder()), testing::IsEmpty()) << path;
+    }
+}
+
 // A misspelt switch would otherwise be a path that cannot be added, and the line would do nothing with status 0.
 TEST_F(CommandLine, AMisspeltSwitchFailsTheLineButAFileNamedLikeASwitchIsAdded)
 {
@@ -1282,7 +1342,7 @@ TEST_F(CommandLine, NoFileThatALineOrAFileNamesCanHoldTheProgram)
  </waveblock></sequence></waveclip></wavetrack>
 </project>)");
     const std::pair<LStringList, std::string> cases[] = {
-        {{"-type", "audio", "-file", project}, fifo + " cannot be read: it is not a regular file"},
+        {{"-type", "audio", "-file", project}, fifo + ", which it names, cannot be read: it is not a regular file"},
         {{"-type", "data", "-list", "/dev/zero"},
          "Skipped /dev/zero: the list cannot be read: it is not a regular file"},
     };

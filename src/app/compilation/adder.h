@@ -4,6 +4,7 @@
 #include "app/compilation/compilation.h"
 #include "app/compilation/source_files.h"
 #include "app/messages.h"
+#include "audio/open_audio.h"
 
 #include <functional>
 #include <memory>
@@ -86,7 +87,10 @@ public:
     AddResult AddVideoFile(LTaskContext& task, const std::string& path);
 
     // The track that a disc of this type would get, converted where it must be. Adds nothing.
-    AddResult MakeTrack(LTaskContext& task, const std::string& path, CompilationType type, TrackItem& item);
+    // `besideTracks` where the track is to join those of the compilation, whose length then counts against its own.
+    AddResult MakeTrack(LTaskContext& task, const std::string& path, CompilationType type, TrackItem& item,
+                        bool besideTracks = false);
+    SoundRoom RoomForTrack(CompilationType type, bool besideTracks) const;
 
     // The files left out so far because they are damaged, which fails a command line that names them.
     size_t DamagedFileCount() const { return m_damagedFiles; }

@@ -70,11 +70,24 @@ std::optional<std::string> DescribeListOfFiles(const Messages& messages, const s
 
 } // namespace
 
+// What is left of the most that any CD holds, for sound that has to be rendered before it can be read.
+SoundRoom Adder::RoomForTrack(CompilationType type, bool besideTracks) const
+{
+    if (type != CompilationType::AudioCd)
+        return {};
+    int64_t takenMs = 0;
+    for (const TrackItem& item : m_compilation.Tracks())
+        takenMs += besideTracks ? item.durationMs : 0;
+    const int64_t mostMs = int64_t{cd::kMostAudioSectors} * 1000 / cd::kSectorsPerSecond;
+    return {.longestMs = std::max<int64_t>(mostMs - takenMs, 0),
+            .holder = takenMs == 0 ? "a CD" : "a CD beside the tracks before it"};
+}
+
 AddResult Adder::AddAudioTrack(LTaskContext& task, const std::string& path, size_t row)
 {
     task.StopIndeterminateProgress();
     TrackItem item;
-    if (const AddResult result = MakeTrack(task, path, m_compilation.Type(), item); result != AddResult::Added)
+    if (const AddResult result = MakeTrack(task, path, m_compilation.Type(), item, true); result != AddResult::Added)
         return result;
     if (m_compilation.Type() == CompilationType::AudioCd && m_compilation.RowCount() >= kMaxAudioCdTracks) {
         constexpr std::string_view kText =
@@ -91,7 +104,8 @@ AddResult Adder::AddAudioTrack(LTaskContext& task, const std::string& path, size
     return AddResult::Added;
 }
 
-AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, CompilationType type, TrackItem& item)
+AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, CompilationType type, TrackItem& item,
+                           bool besideTracks)
 {
     if (HasNonMediaExtension(path)) {
         if (m_messages.IsQuiet())
@@ -101,15 +115,19 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
 
     item.track.path = path;
     if (IsMp3Disc(type) && !HasExtension(path, ".mp3")) {
+        std::string why;
         const std::optional<ConversionResult> ahead =
-            m_conversions ? m_conversions->Take(m_messages, task, path, item.track.path, &item.lostMs) : std::nullopt;
+            m_conversions ? m_conversions->Take(m_messages, task, path, item.track.path, &item.lostMs, &why)
+                          : std::nullopt;
         const ConversionResult result = ahead ? *ahead
                                               : ConvertToMp3(m_messages, task, path, m_compilation.ConversionFolder(),
-                                                             item.track.path, &item.lostMs);
+                                                             item.track.path, &item.lostMs, &why);
         if (result == ConversionResult::Cancelled || result == ConversionResult::CannotStore)
             return AddResult::Stop;
         if (result == ConversionResult::Damaged)
-            return RefuseDamaged(path);
+            return RefuseDamaged(path, why.empty() ? kFailedSoundChecks : why);
+        if (result == ConversionResult::BadInput && !why.empty())
+            return WarnAndSkip(FormatString("The file %s cannot be burned: %s.", m_messages.Name(path), why));
         if (result == ConversionResult::BadInput) {
             // A switch from a data disc runs quiet: its files that are no sound are dropped without a box for each.
             if (m_messages.IsQuiet())
@@ -122,11 +140,15 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
         }
     }
 
-    const TaskResult result = OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels);
+    const TaskResult result =
+        OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels, RoomForTrack(type, besideTracks));
     if (result == TaskResult::Cancelled)
         return AddResult::Stop;
+    const std::string why = result == TaskResult::Failed ? item.track.source->GetStateText() : std::string();
     if (result == TaskResult::Failed && IsFoundDamaged(item.track.source))
-        return RefuseDamaged(path);
+        return RefuseDamaged(path, why.empty() ? kFailedSoundChecks : why);
+    if (!why.empty())
+        return WarnAndSkip(FormatString("The file %s cannot be burned: %s.", m_messages.Name(path), why));
     // The sheet and the log of a rip beside its tracks are no sound, for which no codec is missing.
     if (result == TaskResult::Failed && HasAnyExtension(path, {".cue", ".log"})) {
         if (m_messages.IsQuiet())

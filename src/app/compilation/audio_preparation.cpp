@@ -117,14 +117,15 @@ std::string MakeNumberedPath(const std::string& folder, const std::string& title
     return path;
 }
 
-TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source, int* fileChannels)
+TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source, int* fileChannels,
+                           const SoundRoom& room)
 {
     source.Reset();
     task.SetStatusText(GetFileName(path), 1);
 
     // The source keeps its decoded file open. Without a name, that takes up room no longer than this process lives.
     const TemporaryFolder folder = MakeWorkFolder("decoded");
-    if (const TaskResult result = OpenAudioForBurn(source, path, task, folder.Path()); result != TaskResult::Done)
+    if (const TaskResult result = OpenAudioForBurn(source, path, task, folder.Path(), room); result != TaskResult::Done)
         return result;
     source->Seek(0);
     if (fileChannels)
@@ -155,11 +156,14 @@ TaskResult CheckTrackSource(LTaskContext& task, const LSoundSource& source)
 }
 
 ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,
-                              const std::string& folder, std::string& mp3Path, int64_t* lostMs)
+                              const std::string& folder, std::string& mp3Path, int64_t* lostMs, std::string* why)
 {
     LSoundSource source;
-    if (const TaskResult result = OpenTrackSource(task, path, source); result != TaskResult::Done)
+    if (const TaskResult result = OpenTrackSource(task, path, source); result != TaskResult::Done) {
+        if (why)
+            *why = source->GetStateText();
         return GetConversionResult(result, {}, IsFoundDamaged(source));
+    }
     const Mp3EncoderSettings settings = ReadMp3EncoderSettings();
     if (const Mp3Problem problem = FindRoomForMp3(source, folder, settings); problem.kind != Mp3Problem::Kind::None) {
         ShowMp3Problem(messages, problem);

@@ -3,6 +3,7 @@
 
 #include "app/messages.h"
 #include "audio/encoders/mp3_settings.h"
+#include "audio/open_audio.h"
 #include "audio/sources/sound_source.h"
 #include "audio/tags/id3_writer.h"
 
@@ -17,7 +18,7 @@ std::string MakeNumberedPath(const std::string& folder, const std::string& title
 // Opens the file as 44.1 kHz stereo within full scale, and tells how many channels the file has. Asks and reports
 // nothing.
 TaskResult OpenTrackSource(LTaskContext& task, const std::string& path, LSoundSource& source,
-                           int* fileChannels = nullptr);
+                           int* fileChannels = nullptr, const SoundRoom& room = {});
 
 // After opening or reading failed: the file is a lossless one whose sound fails the checks of its format, or ends
 // before the length that it states.
@@ -36,9 +37,10 @@ uint64_t EstimateMp3Bytes(const Mp3EncoderSettings& settings, int64_t durationMs
 enum class ConversionResult { Done, Cancelled, BadInput, Damaged, CannotStore };
 
 // Encodes the file into `folder`, under a free name made of its own. Nothing is left of one that failed. `lostMs`
-// takes what the damage of a lossy file cost its sound.
+// takes what the damage of a lossy file cost its sound; `why` what the file's reader said of one that it refused.
 ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,
-                              const std::string& folder, std::string& mp3Path, int64_t* lostMs = nullptr);
+                              const std::string& folder, std::string& mp3Path, int64_t* lostMs = nullptr,
+                              std::string* why = nullptr);
 
 // Why an MP3 file cannot be made, found where no question may be asked, and told to the user later.
 struct Mp3Problem {

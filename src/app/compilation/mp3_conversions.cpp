@@ -21,6 +21,7 @@ struct Mp3Conversions::Job {
     TaskResult result = TaskResult::Cancelled;
     Mp3Problem problem;
     bool damaged = false; // IsFoundDamaged
+    std::string why;      // the source's GetStateText where it could not be opened
     int64_t lostMs = 0;
     std::atomic<double> progress = 0;
     LSignalObject finished;
@@ -100,8 +101,10 @@ void Mp3Conversions::Convert(LThread& thread, Job& job)
     LSoundSource source;
     job.result = OpenTrackSource(context, job.input, source);
     job.damaged = IsFoundDamaged(source);
-    if (job.result != TaskResult::Done)
+    if (job.result != TaskResult::Done) {
+        job.why = source->GetStateText();
         return;
+    }
     const uint64_t bytes = EstimateMp3Bytes(m_settings, source->GetLengthMs());
     {
         const std::scoped_lock lock(m_mutex);
@@ -120,7 +123,7 @@ void Mp3Conversions::Convert(LThread& thread, Job& job)
 }
 
 std::optional<ConversionResult> Mp3Conversions::Take(Messages& messages, LTaskContext& task, const std::string& path,
-                                                     std::string& mp3Path, int64_t* lostMs)
+                                                     std::string& mp3Path, int64_t* lostMs, std::string* why)
 {
     Job* job = nullptr;
     {
@@ -153,6 +156,8 @@ std::optional<ConversionResult> Mp3Conversions::Take(Messages& messages, LTaskCo
         if (lostMs)
             *lostMs = job->lostMs;
     }
+    if (why)
+        *why = job->why;
     return GetConversionResult(job->result, job->problem, job->damaged);
 }
 

@@ -24,7 +24,7 @@ public:
     // The file's conversion, when it was queued and not yet taken: waits for it within the task, and then tells what
     // ConvertToMp3 would have told.
     std::optional<ConversionResult> Take(Messages& messages, LTaskContext& task, const std::string& path,
-                                         std::string& mp3Path, int64_t* lostMs = nullptr);
+                                         std::string& mp3Path, int64_t* lostMs = nullptr, std::string* why = nullptr);
 
 private:
     struct Job;

@@ -3,12 +3,11 @@
 #include "audio/effects/sound_effects.h"
 #include "audio/effects/stereo_join.h"
 #include "audio/readers/au_reader.h"
-#include "audio/readers/ffmpeg_source.h"
-#include "audio/readers/pcm_file_source.h"
 #include "audio/store/stored_audio.h"
 #include "base/file.h"
 #include "base/format.h"
 #include "base/path.h"
+#include "base/time_text.h"
 #include "base/xml.h"
 
 #include <cmath>
@@ -60,6 +59,17 @@ struct Block {
     int channel = 0;
     std::shared_ptr<const Envelope> envelope; // of its clip
 };
+
+// What a file that the project names turned out to be, in words that follow the project's name.
+struct Refusal {
+    SoundState state = SoundState::Usable;
+    std::string text;
+
+    explicit operator bool() const { return state != SoundState::Usable; }
+};
+
+constexpr std::string_view kFailsItsChecks =
+    "its sound fails the checks that its format carries, or ends before the length that the file states";
 
 struct Track {
     int sampleRate = 0;
@@ -201,9 +211,10 @@ std::vector<Stretch> LayOutBlocks(const std::vector<Block>& blocks)
 
 class TrackSource final : public LDecodingSource {
 public:
-    TrackSource(LTaskContext& task, const Track& track, int64_t length)
+    TrackSource(LTaskContext& task, const Track& track, int64_t length, const std::string& temporaryFolder,
+                Refusal& refusal)
         : LDecodingSource(track.sampleRate, 1, kFloatAmplitude), m_task(task), m_blocks(track.blocks),
-          m_stretches(LayOutBlocks(m_blocks)), m_length(length)
+          m_stretches(LayOutBlocks(m_blocks)), m_length(length), m_temporaryFolder(temporaryFolder), m_refusal(refusal)
     {}
 
     int64_t GetLength() const override { return m_length; }
@@ -230,16 +241,16 @@ private:
             m_openPath = block.path;
             m_open = Open(block);
         }
+        if (!m_open.IsUsable())
+            return Fail();
         const int channels = m_open->GetChannels();
         frames = std::min(frames, stretch.frames - offset);
         const int64_t first = stretch.blockOffset + offset; // in the block
         m_samples.resize(frames * channels);
         m_open->Seek(block.fileStart + first);
         m_open->Read(m_samples.data(), frames);
-        if (!m_open.IsUsable() || block.channel < 0 || block.channel >= channels) {
-            SetState(SoundState::Corrupt);
-            return 0;
-        }
+        if (!m_open.IsUsable())
+            return Fail(block.path + " became unreadable while its sound was read");
         for (int64_t frame = 0; frame < frames; ++frame) {
             const double gain = GainAt(*block.envelope, block.start + first + frame);
             out[frame] = static_cast<float>(m_samples[frame * channels + block.channel] * gain);
@@ -247,54 +258,167 @@ private:
         return frames;
     }
 
-    // A file that the project names may be anything, and the user is told which one failed.
+    int64_t Fail(std::string text = {})
+    {
+        Refuse(SoundState::CannotOpen, std::move(text));
+        SetState(m_refusal.state);
+        return 0;
+    }
+
+    // The first reason holds, for all the tracks.
+    LSoundSource Refuse(SoundState state, std::string text)
+    {
+        if (!m_refusal)
+            m_refusal = {state, std::move(text)};
+        return LSoundSource::MakeNull(state);
+    }
+
+    // The recordings have been checked before the first sample was read; a block file is checked as it is opened.
     LSoundSource Open(const Block& block)
     {
-        if (!OpenRegularFile(block.path)) {
-            m_task.ReportError(FormatString("%s cannot be read: %s.", block.path, DescribeOpenError(errno)));
-            return LSoundSource::MakeNull(SoundState::CannotOpen);
+        LSoundSource source;
+        if (block.isAlias) {
+            if (OpenAudioForBurn(source, block.path, m_task, m_temporaryFolder) != TaskResult::Done ||
+                source->GetLength() < block.fileStart + block.frames || block.channel >= source->GetChannels())
+                return Refuse(SoundState::CannotOpen, block.path + ", which it names, changed while it was read");
+            return source;
         }
-        return block.isAlias ? CreateExtAudioFileSource(m_task, block.path) : OpenSunAuFile(block.path);
+        if (!OpenRegularFile(block.path))
+            return Refuse(SoundState::CannotOpen,
+                          FormatString("%s, which it names, cannot be read: %s", block.path, DescribeOpenError(errno)));
+        source = OpenSunAuFile(block.path);
+        if (!source.IsUsable())
+            return Refuse(SoundState::Corrupt,
+                          FormatString("%s, a block of its sound, cannot be read as a block file", block.path));
+        if (source->GetLength() < block.frames)
+            return Refuse(SoundState::Corrupt,
+                          FormatString("%s, a block of its sound, holds %lld frames, but the project counts %lld",
+                                       block.path, (long long)source->GetLength(), (long long)block.frames));
+        return source;
     }
 
     LTaskContext& m_task;
     std::vector<Block> m_blocks;
     std::vector<Stretch> m_stretches; // into m_blocks
     int64_t m_length;
+    std::string m_temporaryFolder;
+    Refusal& m_refusal; // the first reason why the sound cannot be read, for all the tracks
     std::string m_openPath;
     LSoundSource m_open;
     std::vector<float> m_samples;
 };
 
-// A join is as long as its left side, so every track is made as long as the longest.
-LSoundSource JoinTracks(LTaskContext& task, const std::vector<Track>& tracks)
+double ProjectSeconds(const std::vector<Track>& tracks)
 {
     double seconds = 0;
     for (const Track& track : tracks)
         seconds = std::max(seconds, track.Seconds());
+    return seconds;
+}
 
+// A join is as long as its left side, so every track is made as long as the longest.
+LSoundSource JoinTracks(LTaskContext& task, const std::vector<Track>& tracks, const std::string& temporaryFolder,
+                        Refusal& refusal)
+{
+    const double seconds = ProjectSeconds(tracks);
     std::optional<LSoundSource> joined;
     for (const Track& track : tracks) {
         const int64_t length = std::llround(std::min<double>(seconds * track.sampleRate, kMaxFrames));
-        const LSoundSource side =
-            LAmplifyEffect::Apply(LSoundSource::Make<TrackSource>(task, track, length), track.gain);
+        const LSoundSource side = LAmplifyEffect::Apply(
+            LSoundSource::Make<TrackSource>(task, track, length, temporaryFolder, refusal), track.gain);
         joined = joined ? LSoundSource::Make<StereoJoinSource>(*joined, side) : side;
     }
     return joined.value_or(LSoundSource());
 }
 
+// A recording that the project names is opened as it would be on its own, checked in full, and must hold all that the
+// project takes of it. Empty where it does; a cancel leaves the task cancelled.
+Refusal CheckRecording(LTaskContext& task, const std::string& path, const std::string& temporaryFolder,
+                       const std::vector<const Block*>& blocks)
+{
+    if (HasExtension(path, ".aup"))
+        return {SoundState::CannotOpen, FormatString("%s, which it names as a recording, is a project itself", path)};
+    if (!OpenRegularFile(path))
+        return {SoundState::CannotOpen,
+                FormatString("%s, which it names, cannot be read: %s", path, DescribeOpenError(errno))};
+    LSoundSource source;
+    const TaskResult opened = OpenAudioForBurn(source, path, task, temporaryFolder);
+    if (opened == TaskResult::Cancelled)
+        return {SoundState::NothingOpened, {}};
+    if (opened == TaskResult::Done) {
+        const SoundCheck check = source->CheckWholeFile(task);
+        if (check == SoundCheck::Cancelled)
+            return {SoundState::NothingOpened, {}};
+        if (check == SoundCheck::Failed && source->GetState() != SoundState::Corrupt)
+            return {SoundState::CannotOpen, FormatString("%s, which it names, changed while it was checked", path)};
+    }
+    if (source->GetState() == SoundState::Corrupt)
+        return {SoundState::Corrupt, FormatString("%s, which it names, is damaged: %s", path, kFailsItsChecks)};
+    if (!source.IsUsable())
+        return {SoundState::CannotOpen, FormatString("%s, which it names, cannot be opened as an audio file", path)};
+    for (const Block* block : blocks) {
+        if (block->channel < 0 || block->channel >= source->GetChannels())
+            return {SoundState::Corrupt, FormatString("it takes channel %d of %s, which has %d", block->channel + 1,
+                                                      path, source->GetChannels())};
+        if (block->fileStart + block->frames > source->GetLength())
+            return {SoundState::Corrupt,
+                    FormatString("it takes frames %lld to %lld of %s, which holds %lld", (long long)block->fileStart,
+                                 (long long)(block->fileStart + block->frames), path, (long long)source->GetLength())};
+    }
+    return {};
+}
+
+Refusal CheckRecordings(LTaskContext& task, const std::vector<Track>& tracks, const std::string& temporaryFolder)
+{
+    std::map<std::string, std::vector<const Block*>> recordings;
+    for (const Track& track : tracks) {
+        for (const Block& block : track.blocks) {
+            if (block.isAlias && block.frames > 0)
+                recordings[block.path].push_back(&block);
+        }
+    }
+    for (const auto& [path, blocks] : recordings) {
+        if (Refusal refusal = CheckRecording(task, path, temporaryFolder, blocks); refusal || task.IsCancelled())
+            return refusal;
+    }
+    return {};
+}
+
 } // namespace
 
-LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path)
+LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path, const std::string& temporaryFolder,
+                                 const SoundRoom& room)
 {
     const std::optional<LXmlNode> project = LoadXmlFile(path, {.limits = kProjectElements, .onlyLimited = true}).root;
     if (!project || (project->name != "project" && project->name != "audacityproject"))
-        return LSoundSource::MakeNull(FileExists(path) ? SoundState::Corrupt : SoundState::CannotOpen);
+        return LSoundSource::MakeNull(FileExists(path) ? SoundState::UnknownFormat : SoundState::CannotOpen);
 
     const std::vector<Track> tracks = ReadTracks(*project, FindDataFolder(*project, path));
+    if (tracks.size() > kMaxTracks)
+        return LSoundSource::MakeNull(
+            SoundState::CannotOpen,
+            FormatString("it has %zu tracks that are heard, and at most %zu can be mixed", tracks.size(), kMaxTracks));
+    // What the project states is all that is needed to know its length.
+    const int64_t lengthMs = std::llround(std::min(ProjectSeconds(tracks) * 1000, 1e18));
+    if (lengthMs > room.longestMs)
+        return LSoundSource::MakeNull(
+            SoundState::CannotOpen, FormatString("its sound is %s long, longer than %s holds (%s)",
+                                                 FormatTimeHms(lengthMs), room.holder, FormatTimeHms(room.longestMs)));
+    if (Refusal refusal = CheckRecordings(task, tracks, temporaryFolder); refusal || task.IsCancelled())
+        return LSoundSource::MakeNull(refusal.state, std::move(refusal.text));
+
+    Refusal refusal;
+    const LSoundSource joined = JoinTracks(task, tracks, temporaryFolder, refusal);
     const LAudioFileId id;
-    if (tracks.size() > kMaxTracks || ProcessAudioToNewId(task, JoinTracks(task, tracks), id) != TaskResult::Done)
-        return LSoundSource::MakeNull(SoundState::Corrupt);
+    if (const std::optional<std::string> shortage = FindStoreShortage(joined, id))
+        return LSoundSource::MakeNull(SoundState::CannotOpen, *shortage);
+    const TaskResult result = ProcessAudioToNewId(task, joined, id);
+    if (result == TaskResult::Cancelled)
+        return LSoundSource::MakeNull(SoundState::NothingOpened);
+    if (refusal)
+        return LSoundSource::MakeNull(refusal.state, std::move(refusal.text));
+    if (result != TaskResult::Done)
+        return LSoundSource::MakeNull(SoundState::CannotOpen, "its sound cannot be stored");
     return OpenStoredAudio(id);
 }
 

@@ -11,7 +11,13 @@ namespace {
 
 class LNullSoundSource final : public LSoundSourceBase {
 public:
-    explicit LNullSoundSource(SoundState state) : LSoundSourceBase(kSampleRate, 1, kFloatAmplitude) { SetState(state); }
+    LNullSoundSource(SoundState state, std::string text)
+        : LSoundSourceBase(kSampleRate, 1, kFloatAmplitude), m_text(std::move(text))
+    {
+        SetState(state);
+    }
+
+    std::string GetStateText() const override { return m_text; }
 
     int64_t GetPosition() const override { return 0; }
     int64_t GetLength() const override { return 0; }
@@ -21,12 +27,14 @@ private:
     static constexpr int kSampleRate = 11025;
 
     void ReadBlock(float* out, int64_t frames) override { std::fill_n(out, frames, 0.0f); }
+
+    std::string m_text;
 };
 
 const std::shared_ptr<LSoundSourceBase>& EmptySource()
 {
     static const std::shared_ptr<LSoundSourceBase> empty =
-        std::make_shared<LNullSoundSource>(SoundState::NothingOpened);
+        std::make_shared<LNullSoundSource>(SoundState::NothingOpened, std::string());
     return empty;
 }
 
@@ -84,9 +92,9 @@ LSoundSource::LSoundSource(std::shared_ptr<LSoundSourceBase> source) : m_source(
         m_source = EmptySource();
 }
 
-LSoundSource LSoundSource::MakeNull(SoundState state)
+LSoundSource LSoundSource::MakeNull(SoundState state, std::string text)
 {
-    return Make<LNullSoundSource>(state);
+    return Make<LNullSoundSource>(state, std::move(text));
 }
 
 LSoundFilter::LSoundFilter(const LSoundSource& inner)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace tolvane {
@@ -69,6 +70,9 @@ public:
     // A source whose file cannot be read any more leaves the state Usable: look again after reading.
     virtual SoundState GetState() const { return m_state; }
     bool IsUsable() const { return GetState() == SoundState::Usable; }
+    // Where the state alone would not tell the user why: the reason, in words that follow the file's name. Empty
+    // otherwise.
+    virtual std::string GetStateText() const { return {}; }
 
     // Fills frames x channels floats, with silence outside the sound, and moves the position on by `frames`.
     void Read(float* out, int64_t frames);
@@ -119,7 +123,7 @@ public:
     {
         return LSoundSource(std::make_shared<Source>(std::forward<Args>(args)...));
     }
-    static LSoundSource MakeNull(SoundState state);
+    static LSoundSource MakeNull(SoundState state, std::string text = {});
 
     void Reset() { *this = LSoundSource(); }
     bool IsUsable() const { return m_source->IsUsable(); }
@@ -139,6 +143,7 @@ public:
     LSoundFilter(const LSoundSource& inner, int sampleRate, int channels, float maxAmplitude);
 
     SoundState GetState() const override;
+    std::string GetStateText() const override { return m_inner->GetStateText(); }
     int64_t GetPosition() const override { return m_inner->GetPosition(); }
     int64_t GetLength() const override { return m_inner->GetLength(); }
     void Seek(int64_t frame) override { m_inner->Seek(frame); }

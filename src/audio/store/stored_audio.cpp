@@ -3,6 +3,8 @@
 #include "audio/effects/sound_tasks.h"
 #include "audio/readers/pcm_file_source.h"
 #include "audio/store/aud_info.h"
+#include "base/file_system.h"
+#include "base/format.h"
 #include "base/path.h"
 
 namespace tolvane {
@@ -92,10 +94,34 @@ LSoundWriter CreateAudioStoreWriter(int sampleRate, int channels, const LAudioFi
     return id.IsValid() ? LSoundWriter::Make<LAudioStoreWriter>(sampleRate, channels, id) : LSoundWriter();
 }
 
+namespace {
+
+uint64_t BytesNeeded(const LSoundSource& source)
+{
+    return uint64_t(std::max<int64_t>(source->GetLength(), 0)) * source->GetChannels() * sizeof(float) +
+           kSpareDiskBytes;
+}
+
+} // namespace
+
+std::optional<std::string> FindStoreShortage(const LSoundSource& source, const LAudioFileId& id)
+{
+    if (!id.IsValid())
+        return "the store of rendered sound has no free number left";
+    const std::string& folder = id.Store().Folder();
+    const uint64_t free = GetFreeSpace(folder).value_or(0);
+    if (free >= BytesNeeded(source))
+        return std::nullopt;
+    constexpr double kMegabyte = 1e6;
+    return FormatString(
+        "there is not enough free space to render its sound: that needs %.0f MB free in %s, and %.0f MB "
+        "are",
+        double(BytesNeeded(source)) / kMegabyte, folder, double(free) / kMegabyte);
+}
+
 TaskResult ProcessAudioToNewId(LTaskContext& task, const LSoundSource& source, const LAudioFileId& id)
 {
-    const uint64_t needed = source->GetLength() * source->GetChannels() * sizeof(float) + kSpareDiskBytes;
-    if (!id.IsValid() || GetFreeSpace(id.Store().Folder()).value_or(0) < needed)
+    if (!id.IsValid() || GetFreeSpace(id.Store().Folder()).value_or(0) < BytesNeeded(source))
         return TaskResult::Failed;
     return WriteSoundToSink(task, "Process Audio", source,
                             CreateAudioStoreWriter(source->GetSampleRate(), source->GetChannels(), id));

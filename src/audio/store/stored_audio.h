@@ -6,6 +6,9 @@
 #include "audio/writers/sound_writer.h"
 #include "base/task_context.h"
 
+#include <optional>
+#include <string>
+
 namespace tolvane {
 
 // Fills the three files of the id. The overview has two bytes, the peaks up and down, for each channel of every
@@ -14,6 +17,9 @@ LSoundWriter CreateAudioStoreWriter(int sampleRate, int channels, const LAudioFi
 
 // Stores the source from its position on. It fails before it writes anything when the disk would get too full.
 TaskResult ProcessAudioToNewId(LTaskContext& task, const LSoundSource& source, const LAudioFileId& id);
+
+// Why ProcessAudioToNewId would refuse to store the source, in words: no id, or too little free space.
+std::optional<std::string> FindStoreShortage(const LSoundSource& source, const LAudioFileId& id);
 
 // Any ".aud" file with its ".audinfo" beside it.
 LSoundSource OpenStoredAudioFile(const std::string& path);

@@ -13,6 +13,8 @@ inline constexpr int kMaxTracks = 99;
 inline constexpr int32_t kSectorsPerSecond = 75;
 inline constexpr int32_t kPregap = 2 * kSectorsPerSecond; // the time 00:00:00 lies this far before sector 0
 inline constexpr int32_t kShortestTrack = 4 * kSectorsPerSecond;
+// Time codes count minutes up to 99, so no CD reaches 100:00:00: this is the most sound that any CD holds.
+inline constexpr int32_t kMostAudioSectors = 100 * 60 * kSectorsPerSecond - kPregap;
 inline constexpr int32_t kRunOut = 2;          // unreadable link sectors after a track that was written on its own
 inline constexpr int32_t kSessionGap = 11'400; // the lead-out, lead-in and pregap between the first two sessions
 

@@ -343,6 +343,37 @@ TEST_F(Adding, ADamagedFileIsToldAsDamaged)
     EXPECT_EQ(adder.DamagedFileCount(), 2);
 }
 
+// An Audacity project is told by the file that it names and what is wrong with it, on an audio CD and on an MP3 disc
+// alike, whether its MP3 is made as it is added or ahead of it.
+TEST_F(Adding, AnAudacityProjectIsToldByWhatIsWrongWithWhatItNames)
+{
+    RunTool({"flac", "-s", "--no-padding", MakeTone("take.wav", 2), "-o", TestPath("take.flac")});
+    LByteBuffer bytes = ReadBytes(TestPath("take.flac"));
+    bytes[bytes.size() * 3 / 4] ^= 0x10;
+    WriteTestFile("take.flac", bytes);
+    const std::string project = WriteTestFile("song.aup", FormatString(R"(<?xml version="1.0" standalone="no" ?>
+<project projname="song_data" rate="44100.0"><wavetrack rate="44100"><waveclip offset="0.0"><sequence>
+ <waveblock start="0"><pcmaliasblockfile aliasfile="%s" aliasstart="0" aliaslen="1000" aliaschannel="0"/></waveblock>
+</sequence></waveclip></wavetrack></project>)",
+                                                                       TestPath("take.flac").c_str()));
+    const std::string damaged = "The file " + project + " is damaged, so it is left out: " + TestPath("take.flac") +
+                                ", which it names, is damaged";
+    for (const CompilationType type : {AudioCd, Mp3Cd}) {
+        SCOPED_TRACE(int(type));
+        switcher.SwitchTo(type);
+        compilation.Clear();
+        messages.Expect(damaged, "Continue");
+        adder.AddFiles({project});
+        if (type == Mp3Cd) {
+            RecordingTask task;
+            const ConversionsAhead ahead(adder, {project}, Mp3Cd);
+            messages.Expect(damaged, "Continue");
+            EXPECT_EQ(adder.AddAudioTrack(task, project), AddResult::Skipped);
+        }
+        EXPECT_TRUE(compilation.IsEmpty());
+    }
+}
+
 // A video whose index lost its last bytes, those of its pictures, is no file of an unknown kind: it is told as damaged,
 // and a hidden run fails.
 TEST_F(Adding, AVideoWhoseIndexIsDamagedIsToldAsDamaged)
