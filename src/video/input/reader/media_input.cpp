@@ -313,7 +313,8 @@ bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool cod
         return false;
     }
     const bool blank = IsBlankPacket({packet.data, size_t(packet.size)});
-    if ((blank && (codedFrames || AdjoinsBlankCodedPacket(packet))) ||
+    const bool silence = blank && MayCodeSilenceAsZeros(*GetStream().codecpar, size_t(packet.size));
+    if ((blank && ((codedFrames && !silence) || AdjoinsBlankCodedPacket(packet))) ||
         IsRefusal(avcodec_send_packet(&decoder, &packet)))
         damage.Damaged(placeOf(packet));
     // What comes before a packet that follows zeros was lost; a stream that only pauses has lost nothing.
@@ -326,8 +327,9 @@ bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool cod
     return true;
 }
 
-// Silence of PCM sound is zeros, as is what a download left of it. Where a file is read by its index, the zeros of
-// the packet run on into a packet of another stream, next to it in the file, that is all zeros though coded.
+// Silence of PCM sound is zeros, as is what a download left of it, and so may be that of a coded stream. Where a file
+// is read by its index, the zeros of the packet run on into a packet of another stream, next to it in the file, that is
+// all zeros though coded.
 bool MediaInput::AdjoinsBlankCodedPacket(const AVPacket& packet)
 {
     constexpr int kNearestEntries = 64;
@@ -347,7 +349,7 @@ bool MediaInput::AdjoinsBlankCodedPacket(const AVPacket& packet)
                 continue;
             const LByteBuffer bytes =
                 GetBytes().ReadBytesAt(uint64_t(entry.pos), uint64_t(std::min<int64_t>(entry.size, kLookedInto)));
-            if (IsBlankPacket(bytes))
+            if (IsBlankPacket(bytes) && !MayCodeSilenceAsZeros(*stream->codecpar, size_t(entry.size)))
                 return true;
         }
     }

@@ -36,9 +36,10 @@ public:
     bool ReadPacket(AVPacket& packet);
 
     // Reads the next packet into `packet` and hands it to the decoder, which is told of the end after the last: then
-    // false. A packet of zeros in a stream of coded frames (HasCodedFrames) is damage, and is not handed on; so is one
-    // of PCM or the like whose zeros run on into such a packet, one that the decoder refuses, and bytes that were
-    // passed over before it. Damage goes into `damage` at the packet's place on the caller's clock.
+    // false. A packet of zeros in a stream of coded frames (HasCodedFrames) is damage, and is not handed on, unless it
+    // may be the codec's silence (MayCodeSilenceAsZeros); so is one of PCM or the like, or such silence, whose zeros
+    // run on into a packet of zeros of coded frames, one that the decoder refuses, and bytes that were passed over
+    // before it. Damage goes into `damage` at the packet's place on the caller's clock.
     bool FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool codedFrames, DamagedStretches& damage,
                      const std::function<int64_t(const AVPacket&)>& placeOf);
 
