@@ -1,9 +1,11 @@
 #include "base/bytes.h"
+#include "base/file_system.h"
 #include "base/settings.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
+#include "video/input/damage.h"
 #include "video/input/filters/filter_chain.h"
 #include "video/input/open_media.h"
 #include "video/input/video_index.h"
@@ -13,6 +15,9 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
+
+#include <sched.h>
 
 namespace tolvane::test {
 namespace {
@@ -371,6 +376,110 @@ TEST(WholeFiles, LoseNoPicturesNorSound)
         EXPECT_EQ(media.video->GetLostMs(), 0);
         EXPECT_EQ(soundLostMs, 0);
     }
+}
+
+// The pictures of a transport stream around zeros that its reader passed over, in milliseconds, as a decoder gives
+// them: the last before the zeros was decoded from a packet that ran into them, and may come out concealed or not, as
+// its threads happen to decode it; the decoder holds back up to three pictures, so that the packet after the zeros may
+// be fed before some of those before them come out; and the picture of the packet that ran into the zeros may be
+// shown before the stretch that they cost or after it. What is lost is the same in every case.
+TEST(DamagedStretches, AreCountedByWhatThePicturesWereNotByWhatTheDecoderSaysOfThoseBeforeBytesPassedOver)
+{
+    struct Picture {
+        int64_t time;
+        int64_t position;
+    };
+    constexpr int64_t kAfterZeros = 573'000;
+    const struct {
+        std::string name;
+        std::vector<Picture> pictures;
+        size_t straddling; // of the packet that ran into the zeros
+        int64_t lost;
+    } cases[] = {
+        {"shown before the stretch",
+         {{5900, 323'000},
+          {5940, 332'000},
+          {5980, 334'000},
+          {6020, 336'000},
+          {10060, 578'000},
+          {10100, 576'000},
+          {10140, 579'000},
+          {10180, 573'000}},
+         3,
+         4000},
+        {"shown after the stretch",
+         {{5900, 323'000},
+          {5940, 332'000},
+          {5980, 334'000},
+          {10020, 341'000},
+          {10060, 578'000},
+          {10100, 576'000},
+          {10140, 579'000},
+          {10180, 573'000}},
+         3,
+         4000},
+    };
+    for (const auto& [name, pictures, straddling, lost] : cases) {
+        for (const bool concealed : {false, true}) {
+            // A decoder that holds back no picture works on one thread, and says the same of it every time.
+            for (size_t heldBack = concealed ? 1 : 0; heldBack <= 3; ++heldBack) {
+                SCOPED_TRACE(testing::Message()
+                             << name << (concealed ? ", concealed" : "") << ", " << heldBack << " held back");
+                DamagedStretches damage;
+                for (size_t i = 0; i < pictures.size(); ++i) {
+                    if (i + heldBack == straddling + 1)
+                        damage.DamagedBefore(kAfterZeros, pictures[straddling].position);
+                    const auto& [time, position] = pictures[i];
+                    if (concealed && i == straddling)
+                        damage.Concealed(time, time + 40, position);
+                    else
+                        damage.Recovered(time, time + 40, position);
+                }
+                EXPECT_FALSE(damage.EndsCutShort());
+                EXPECT_EQ(damage.GetLost(), lost);
+            }
+        }
+    }
+}
+
+// Zeros over a fifth of a transport stream, in its middle: how much of its pictures and of its sound are lost is told
+// alike in every read, however many processors the decoder's threads share and whenever they return their pictures.
+TEST(DamagedInTheMiddle, IsToldAlikeInEveryRead)
+{
+    const std::string path = MakeZeroedClip(
+        "middle.m2ts", {.seconds = 20, .size = "320x240", .options = "-c:v libx264 -g 25 -c:a aac"}, 0.3, 0.5);
+    std::set<std::pair<int64_t, int64_t>> told;
+    for (const int processors : {2, 3}) {
+        for (int run = 1; run <= 5; ++run) {
+            SCOPED_TRACE(testing::Message() << processors << " processors, read " << run);
+            const std::string figures = TestPath("figures");
+            DeleteFile(figures);
+            EXPECT_TRUE(PassesWithinLimits([&] {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                for (int processor = 0; processor < processors; ++processor)
+                    CPU_SET(processor, &set);
+                sched_setaffinity(0, sizeof(set), &set);
+                LSilentTaskContext task;
+                const MediaSources media = OpenMediaFile(task, path);
+                if (!media.video.IsValid())
+                    return false;
+                ReadFrameTimes(media.video);
+                ReadSoundToEnd(media.audio);
+                int64_t soundLostMs = 0;
+                media.audio->Query(SoundQuery::LostMilliseconds, soundLostMs);
+                WriteTestFile("figures", FormatString("%lld %lld", media.video->GetLostMs(), soundLostMs));
+                return media.video.GetError() == VideoError::None;
+            }));
+            const std::vector<std::string_view> lost = Split(ReadText(figures), ' ');
+            ASSERT_EQ(lost.size(), 2u);
+            told.emplace(ParseInt(lost[0]), ParseInt(lost[1]));
+        }
+    }
+    ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+    // ffmpeg's freezedetect and silencedetect find 4.0 s frozen and 4.1 s silent on the disc.
+    EXPECT_NEAR(double(told.begin()->first), 4000, 500);
+    EXPECT_NEAR(double(told.begin()->second), 4100, 500);
 }
 
 // Whether the pictures and the sound of a clip from MakeClipWithSilences are whole, and none of them is lost.

@@ -319,11 +319,12 @@ bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool cod
         damage.Damaged(placeOf(packet));
     // What comes before a packet that follows zeros was lost; a stream that only pauses has lost nothing.
     else if (m_followsZeros && packet.pos >= 0)
-        damage.DamagedBefore(packet.pos);
+        damage.DamagedBefore(packet.pos, m_lastFedAt);
     // FFmpeg's Ogg reader guesses the time of the first packet of a page after zeros from the one before, and gives
     // the page's own time to the packets after it, which lie at the same place: what was lost shows by their times.
     else if (m_followsZeros || m_sharesPlaceAfterZeros)
         damage.Damaged(placeOf(packet));
+    m_lastFedAt = packet.pos >= 0 ? std::optional(packet.pos) : std::nullopt;
     return true;
 }
 
@@ -408,6 +409,7 @@ bool MediaInput::Rewind()
 
 void MediaInput::ForgetPositions()
 {
+    m_lastFedAt.reset();
     m_readTo.reset();
     m_zerosFrom.reset();
     m_followsZeros = false;

@@ -100,6 +100,7 @@ private:
     std::map<int, int64_t> m_indexShift;        // by stream, in its time base
     std::optional<LBufferedFileReader> m_bytes; // opened when they are looked into
     PacketPtr m_pending = MakePacket();         // the key frame that a seek has found
+    std::optional<int64_t> m_lastFedAt;         // where the last packet handed to the decoder lies
 };
 
 } // namespace tolvane
