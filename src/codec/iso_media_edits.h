@@ -13,4 +13,9 @@ namespace tolvane {
 // is read from `startOffset`; one that is no such file, or cannot be read, has none.
 bool HasEditsPastItsSamples(const std::string& path, uint64_t startOffset = 0);
 
+// Where the edit list of the first track of pictures starts its media between two pictures, the first picture that
+// it shows begins after the edit does, by the microseconds that this returns; 0 where a picture begins with the edit,
+// and for a file without such an edit list. FFmpeg moves the track by so much earlier, to start it with that picture.
+int64_t GetFirstPictureDelayUs(const std::string& path);
+
 } // namespace tolvane

@@ -31,6 +31,7 @@ void ReadMp4(const std::string& path)
     Demultiplex(LMp4Reader(path, {Mp4TrackKind::Video}));
     Demultiplex(LMp4Reader(path, {Mp4TrackKind::Sound}));
     HasEditsPastItsSamples(path);
+    GetFirstPictureDelayUs(path);
     Sample(OpenMp4VideoSource(path));
     Sample(OpenMp4AudioTrack(path));
 }

@@ -4,6 +4,7 @@
 #include "base/bytes.h"
 #include "base/file.h"
 #include "codec/container_ends.h"
+#include "codec/iso_media_edits.h"
 #include "video/input/reader/stream_info.h"
 #include "video/input/swf_parser.h"
 
@@ -153,6 +154,15 @@ void MediaInput::SelectStream(int index)
     m_watchAll = m_file->iformat->flags & AVFMT_TS_DISCONT;
     m_companion = GetStream().codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? FindAudioStream(*m_file, -1) : -1;
     m_watched.clear();
+    m_pictureDelay.reset();
+    if (m_readsByIndex && !m_ignoreEditLists) {
+        const auto pictures =
+            std::ranges::find_if(std::span(m_file->streams, m_file->nb_streams),
+                                 [](AVStream* stream) { return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO; });
+        if (pictures != std::span(m_file->streams, m_file->nb_streams).end())
+            if (const int64_t delayUs = GetFirstPictureDelayUs(m_path); delayUs > 0)
+                m_pictureDelay = {(*pictures)->index, FromMicroseconds(delayUs, (*pictures)->time_base)};
+    }
     for (AVStream* stream : std::span(m_file->streams, m_file->nb_streams)) {
         m_watched.push_back(stream->index == index || stream->index == m_companion ||
                             (m_watchAll && IsSoundOrVideo(*stream)));
@@ -218,6 +228,19 @@ void MediaInput::AlignWithIndex(AVPacket& packet, const AVStream& stream)
         packet.dts = av_sat_add64(packet.dts, shift->second);
     if (packet.pts != AV_NOPTS_VALUE)
         packet.pts = av_sat_add64(packet.pts, shift->second);
+}
+
+// FFmpeg starts a track of an MP4 or MOV file with the first picture that its edit list shows. Where the edit starts
+// between two pictures, that picture is shown after the edit begins, as the sound that starts with it is; on the disc,
+// pictures and sound keep the times that they are shown at.
+void MediaInput::KeepFirstPictureTime(AVPacket& packet) const
+{
+    if (!m_pictureDelay || packet.stream_index != m_pictureDelay->first)
+        return;
+    if (packet.dts != AV_NOPTS_VALUE)
+        packet.dts = av_sat_add64(packet.dts, m_pictureDelay->second);
+    if (packet.pts != AV_NOPTS_VALUE)
+        packet.pts = av_sat_add64(packet.pts, m_pictureDelay->second);
 }
 
 void MediaInput::NoteEnd(const AVPacket& packet, const AVStream& stream)
@@ -290,6 +313,7 @@ bool MediaInput::ReadPacket(AVPacket& packet)
         const AVStream& stream = *m_file->streams[packet.stream_index];
         NoteBytes(packet);
         AlignWithIndex(packet, stream);
+        KeepFirstPictureTime(packet);
         NoteEnd(packet, stream);
         if (IsWatched(stream) && IsSoundOrVideo(stream))
             m_timeLine.Place(packet, stream);
