@@ -21,6 +21,7 @@ struct TrackEdits {
     uint32_t handler = 0;
     uint64_t editCount = 0;
     std::optional<int64_t> firstMediaTime; // of the first edit that shows media, in the media's timescale
+    uint64_t emptyDuration = 0;            // of the edits before it that show nothing, in the movie's timescale
     uint64_t shownDuration = 0;            // of the edits that show media, in the movie's timescale
     uint32_t timescale = 0;
     uint64_t mediaDuration = 0;
@@ -43,6 +44,8 @@ void ReadEditList(ByteSpan edts, TrackEdits& track)
         const uint64_t duration = in.BigEndian(timeSize);
         const int64_t mediaTime = timeSize == 8 ? int64_t(in.U64Be()) : in.I32Be();
         in.Skip(4); // rate
+        if (mediaTime == -1 && !track.firstMediaTime)
+            track.emptyDuration = std::min(track.emptyDuration + std::min(duration, kLongestEdit), kLongestTime);
         if (mediaTime != -1 && !track.firstMediaTime)
             track.firstMediaTime = mediaTime;
         if (mediaTime != -1)
@@ -216,6 +219,40 @@ int64_t MovieFirstPictureDelayUs(ByteSpan moov)
     return 0;
 }
 
+uint32_t ReadMovieTimescale(ByteSpan moov)
+{
+    const std::optional<Box> mvhd = FindBox(moov, FourCc("mvhd"));
+    if (!mvhd)
+        return 0;
+    ByteReader in(mvhd->payload);
+    in.Skip(2 * VersionAndFlags(in).TimeSize()); // creation and modification
+    return in.U32Be();
+}
+
+std::vector<int64_t> MovieSetAsideEditStartsUs(ByteSpan moov)
+{
+    if (!MovieHasEditsPastItsSamples(moov))
+        return {};
+    const uint32_t movieTimescale = ReadMovieTimescale(moov);
+    std::vector<int64_t> starts;
+    ByteReader children(moov);
+    while (const std::optional<Box> box = NextBox(children)) {
+        if (box->type != FourCc("trak"))
+            continue;
+        const TrackEdits track = ReadTrack(box->payload);
+        // Only a start within a few seconds is one that a writer meant; what lies beyond is left as FFmpeg reads it.
+        constexpr int64_t kFurthestUs = 10'000'000;
+        int64_t startUs = 0;
+        if (track.firstMediaTime && track.timescale > 0 && movieTimescale > 0 &&
+            *track.firstMediaTime <= int64_t(kLongestTime)) {
+            startUs = int64_t(__int128(track.emptyDuration) * 1'000'000 / movieTimescale -
+                              __int128(*track.firstMediaTime) * 1'000'000 / track.timescale);
+        }
+        starts.push_back(std::abs(startUs) <= kFurthestUs ? startUs : 0);
+    }
+    return starts;
+}
+
 bool IsTopLevelBox(uint32_t type)
 {
     for (const uint32_t known : {FourCc("ftyp"), FourCc("moov"), FourCc("mdat"), FourCc("free"), FourCc("skip"),
@@ -259,6 +296,12 @@ Result JudgeMovie(const std::string& path, uint64_t startOffset, Result otherwis
 int64_t GetFirstPictureDelayUs(const std::string& path)
 {
     return JudgeMovie(path, 0, int64_t{0}, [](const LByteBuffer& moov) { return MovieFirstPictureDelayUs(moov); });
+}
+
+std::vector<int64_t> GetSetAsideEditStartsUs(const std::string& path)
+{
+    return JudgeMovie(path, 0, std::vector<int64_t>(),
+                      [](const LByteBuffer& moov) { return MovieSetAsideEditStartsUs(moov); });
 }
 
 bool HasEditsPastItsSamples(const std::string& path, uint64_t startOffset)

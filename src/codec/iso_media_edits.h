@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tolvane {
 
@@ -17,5 +18,10 @@ bool HasEditsPastItsSamples(const std::string& path, uint64_t startOffset = 0);
 // it shows begins after the edit does, by the microseconds that this returns; 0 where a picture begins with the edit,
 // and for a file without such an edit list. FFmpeg moves the track by so much earlier, to start it with that picture.
 int64_t GetFirstPictureDelayUs(const std::string& path);
+
+// Where FFmpeg is to read a file as if it had no edit lists (HasEditsPastItsSamples), when each track would start to
+// show its media by its own edit list: the time in microseconds at which the first edit that shows media would show
+// the media's start, for each track in the order of the file; nothing for a file whose edit lists FFmpeg reads.
+std::vector<int64_t> GetSetAsideEditStartsUs(const std::string& path);
 
 } // namespace tolvane

@@ -1,3 +1,4 @@
+#include "tests/support/mp4_edits.h"
 #include "tests/video/output/disc_titles.h"
 
 namespace tolvane::test {
@@ -53,9 +54,12 @@ TEST(DiscTitles, KeepThePictureWithItsSoundWhereAnEditListStartsBetweenTwoPictur
         const std::string whole = MakeFlashAndBeepClip(name, 3, {.seconds = 5, .size = "320x240", .options = options});
         const auto source = FindFlashAndBeep(whole);
         ASSERT_TRUE(source);
-        for (const double cut : {0.0, 1.3, 1.31, 1.32}) {
+        // A cut of -1 is the whole film with so many empty edits in front of its own that FFmpeg sets them aside.
+        for (const double cut : {0.0, 1.3, 1.31, 1.32, -1.0}) {
             SCOPED_TRACE(FormatString("%s cut at %g s", name, cut));
             std::string clip = whole;
+            if (cut < 0)
+                clip = WriteWithEmptyEditsInFront(whole, 400'000, FormatString("edits-%s", name));
             if (cut > 0) {
                 clip = TestPath(FormatString("cut-%s", name));
                 RunTool(

@@ -154,14 +154,19 @@ void MediaInput::SelectStream(int index)
     m_watchAll = m_file->iformat->flags & AVFMT_TS_DISCONT;
     m_companion = GetStream().codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? FindAudioStream(*m_file, -1) : -1;
     m_watched.clear();
-    m_pictureDelay.reset();
+    m_editStarts.clear();
     if (m_readsByIndex && !m_ignoreEditLists) {
-        const auto pictures =
-            std::ranges::find_if(std::span(m_file->streams, m_file->nb_streams),
-                                 [](AVStream* stream) { return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO; });
-        if (pictures != std::span(m_file->streams, m_file->nb_streams).end())
+        const std::span streams(m_file->streams, m_file->nb_streams);
+        const auto pictures = std::ranges::find_if(
+            streams, [](AVStream* stream) { return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO; });
+        if (pictures != streams.end())
             if (const int64_t delayUs = GetFirstPictureDelayUs(m_path); delayUs > 0)
-                m_pictureDelay = {(*pictures)->index, FromMicroseconds(delayUs, (*pictures)->time_base)};
+                m_editStarts[(*pictures)->index] = FromMicroseconds(delayUs, (*pictures)->time_base);
+        // FFmpeg makes a stream of each track, in their order.
+        const std::vector<int64_t> startsUs = GetSetAsideEditStartsUs(m_path);
+        for (size_t track = 0; track < std::min(startsUs.size(), streams.size()); ++track)
+            if (startsUs[track] != 0)
+                m_editStarts[int(track)] = FromMicroseconds(startsUs[track], streams[track]->time_base);
     }
     for (AVStream* stream : std::span(m_file->streams, m_file->nb_streams)) {
         m_watched.push_back(stream->index == index || stream->index == m_companion ||
@@ -232,15 +237,17 @@ void MediaInput::AlignWithIndex(AVPacket& packet, const AVStream& stream)
 
 // FFmpeg starts a track of an MP4 or MOV file with the first picture that its edit list shows. Where the edit starts
 // between two pictures, that picture is shown after the edit begins, as the sound that starts with it is; on the disc,
-// pictures and sound keep the times that they are shown at.
-void MediaInput::KeepFirstPictureTime(AVPacket& packet) const
+// pictures and sound keep the times that they are shown at. Where FFmpeg sets the edit lists aside, each track still
+// starts as the first edit that shows its media says, which passes over the encoders' delays.
+void MediaInput::KeepEditStarts(AVPacket& packet) const
 {
-    if (!m_pictureDelay || packet.stream_index != m_pictureDelay->first)
+    const auto start = m_editStarts.find(packet.stream_index);
+    if (start == m_editStarts.end())
         return;
     if (packet.dts != AV_NOPTS_VALUE)
-        packet.dts = av_sat_add64(packet.dts, m_pictureDelay->second);
+        packet.dts = av_sat_add64(packet.dts, start->second);
     if (packet.pts != AV_NOPTS_VALUE)
-        packet.pts = av_sat_add64(packet.pts, m_pictureDelay->second);
+        packet.pts = av_sat_add64(packet.pts, start->second);
 }
 
 void MediaInput::NoteEnd(const AVPacket& packet, const AVStream& stream)
@@ -313,7 +320,7 @@ bool MediaInput::ReadPacket(AVPacket& packet)
         const AVStream& stream = *m_file->streams[packet.stream_index];
         NoteBytes(packet);
         AlignWithIndex(packet, stream);
-        KeepFirstPictureTime(packet);
+        KeepEditStarts(packet);
         NoteEnd(packet, stream);
         if (IsWatched(stream) && IsSoundOrVideo(stream))
             m_timeLine.Place(packet, stream);

@@ -72,7 +72,7 @@ private:
     bool IsPastZeros(const AVPacket& packet) const;
     bool AdjoinsBlankCodedPacket(const AVPacket& packet);
     void AlignWithIndex(AVPacket& packet, const AVStream& stream);
-    void KeepFirstPictureTime(AVPacket& packet) const;
+    void KeepEditStarts(AVPacket& packet) const;
     void ForgetPositions();
     LBufferedFileReader& GetBytes();
 
@@ -98,11 +98,11 @@ private:
     std::optional<bool> m_isUnfinished;
     std::vector<bool> m_toAlign; // the streams whose next packet past `m_alignFrom` is looked up in the index
     int64_t m_alignFrom = 0;
-    std::map<int, int64_t> m_indexShift;                   // by stream, in its time base
-    std::optional<std::pair<int, int64_t>> m_pictureDelay; // the stream of pictures, and in its time base
-    std::optional<LBufferedFileReader> m_bytes;            // opened when they are looked into
-    PacketPtr m_pending = MakePacket();                    // the key frame that a seek has found
-    std::optional<int64_t> m_lastFedAt;                    // where the last packet handed to the decoder lies
+    std::map<int, int64_t> m_indexShift;        // by stream, in its time base
+    std::map<int, int64_t> m_editStarts;        // by stream, in its time base: where it starts, as its edits say
+    std::optional<LBufferedFileReader> m_bytes; // opened when they are looked into
+    PacketPtr m_pending = MakePacket();         // the key frame that a seek has found
+    std::optional<int64_t> m_lastFedAt;         // where the last packet handed to the decoder lies
 };
 
 } // namespace tolvane
