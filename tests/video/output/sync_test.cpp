@@ -65,10 +65,17 @@ TEST(DiscTitles, KeepThePictureWithItsSoundWhereAnEditListStartsBetweenTwoPictur
                 RunTool(
                     {"ffmpeg", "-v", "error", "-y", "-ss", FormatString("%g", cut), "-i", whole, "-c", "copy", clip});
             }
-            for (const auto& [title, settings] : discs) {
-                const auto onDisc = FindFlashAndBeep(EncodeTitle(OpenClip(clip), title, settings));
-                ASSERT_TRUE(onDisc) << title;
-                EXPECT_NEAR(onDisc->first - onDisc->second, source->first - source->second, kHalfFieldMs) << title;
+            // Our own reader reads ProRes where FFmpeg cannot.
+            const bool own = std::string_view(name).starts_with("prores");
+            for (const ReaderOrder order : {ReaderOrder::FFmpegFirst, ReaderOrder::OwnFirst}) {
+                if (order == ReaderOrder::OwnFirst && !own)
+                    continue;
+                for (const auto& [title, settings] : discs) {
+                    const auto onDisc = FindFlashAndBeep(EncodeTitle(OpenClip(clip, order), title, settings));
+                    ASSERT_TRUE(onDisc) << title;
+                    EXPECT_NEAR(onDisc->first - onDisc->second, source->first - source->second, kHalfFieldMs)
+                        << title << (order == ReaderOrder::OwnFirst ? " (own reader)" : "");
+                }
             }
         }
     }
