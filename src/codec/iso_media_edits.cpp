@@ -20,7 +20,9 @@ constexpr uint64_t kLongestTime = uint64_t(1) << 52;
 struct TrackEdits {
     uint32_t handler = 0;
     uint64_t editCount = 0;
-    uint64_t shownDuration = 0; // of the edits that show media, in the movie's timescale
+    std::optional<int64_t> firstMediaTime; // of the first edit that shows media, in the media's timescale
+    uint64_t emptyDuration = 0;            // of the edits before it that show nothing, in the movie's timescale
+    uint64_t shownDuration = 0;            // of the edits that show media, in the movie's timescale
     uint32_t timescale = 0;
     uint64_t mediaDuration = 0;
     uint64_t sampleCount = 0;
@@ -42,6 +44,10 @@ void ReadEditList(ByteSpan edts, TrackEdits& track)
         const uint64_t duration = in.BigEndian(timeSize);
         const int64_t mediaTime = timeSize == 8 ? int64_t(in.U64Be()) : in.I32Be();
         in.Skip(4); // rate
+        if (mediaTime == -1 && !track.firstMediaTime)
+            track.emptyDuration = std::min(track.emptyDuration + std::min(duration, kLongestEdit), kLongestTime);
+        if (mediaTime != -1 && !track.firstMediaTime)
+            track.firstMediaTime = mediaTime;
         if (mediaTime != -1)
             track.shownDuration = std::min(track.shownDuration + std::min(duration, kLongestEdit), kLongestTime);
     }
@@ -138,6 +144,115 @@ bool MovieHasEditsPastItsSamples(ByteSpan moov)
     return false;
 }
 
+// ISO/IEC 14496-12, 8.6.1: a sample is shown at its decoding time, the sum of the deltas before it, and its
+// composition offset. Of the samples shown from `from` on, up to `latest`, the time of the first; nothing where the
+// tables cannot say. Tables may claim far more samples than they hold: no more are looked at than a film of a day has.
+std::optional<int64_t> FirstShownFrom(ByteSpan stbl, int64_t from, int64_t latest)
+{
+    const std::optional<Box> stts = FindBox(stbl, FourCc("stts"));
+    if (!stts)
+        return std::nullopt;
+    const std::optional<Box> ctts = FindBox(stbl, FourCc("ctts"));
+    ByteReader times(stts->payload);
+    times.Skip(4); // version and flags
+    uint32_t timeEntries = times.U32Be();
+    ByteReader offsets(ctts ? ctts->payload : ByteSpan());
+    offsets.Skip(4);
+    uint32_t offsetEntries = ctts ? offsets.U32Be() : 0;
+    uint32_t offsetsLeft = 0;
+    int64_t offset = 0;
+
+    constexpr uint64_t kMostSamples = 24 * 3600 * 120;
+    std::optional<int64_t> first;
+    int64_t decodingTime = 0;
+    for (uint64_t sample = 0; timeEntries > 0 && times.Ok() && sample < kMostSamples && decodingTime <= latest;
+         --timeEntries) {
+        const uint32_t count = times.U32Be();
+        const uint32_t delta = times.U32Be();
+        for (uint32_t i = 0; i < count && times.Ok() && sample < kMostSamples && decodingTime <= latest;
+             ++i, ++sample) {
+            while (offsetsLeft == 0 && offsetEntries > 0 && offsets.Ok()) {
+                offsetsLeft = offsets.U32Be();
+                offset = offsets.I32Be();
+                --offsetEntries;
+            }
+            const int64_t shown = decodingTime + (offsetsLeft > 0 ? offset : 0);
+            offsetsLeft -= offsetsLeft > 0 ? 1 : 0;
+            if (shown >= from && (!first || shown < *first))
+                first = shown;
+            decodingTime += delta;
+            // No later sample is shown before those that come soon after the start.
+            if (first && decodingTime > *first + int64_t(delta) * 16)
+                return first;
+        }
+    }
+    return times.Ok() ? first : std::nullopt;
+}
+
+int64_t MovieFirstPictureDelayUs(ByteSpan moov)
+{
+    if (FindBox(moov, FourCc("mvex")) || MovieHasEditsPastItsSamples(moov))
+        return 0;
+    ByteReader children(moov);
+    while (const std::optional<Box> box = NextBox(children)) {
+        if (box->type != FourCc("trak"))
+            continue;
+        const TrackEdits track = ReadTrack(box->payload);
+        if (track.handler != FourCc("vide"))
+            continue;
+        const std::optional<Box> edts = FindBox(box->payload, FourCc("edts"));
+        const std::optional<Box> mdia = FindBox(box->payload, FourCc("mdia"));
+        const std::optional<Box> minf = mdia ? FindBox(mdia->payload, FourCc("minf")) : std::nullopt;
+        const std::optional<Box> stbl = minf ? FindBox(minf->payload, FourCc("stbl")) : std::nullopt;
+        if (!edts || !stbl || !track.firstMediaTime || track.timescale == 0 ||
+            *track.firstMediaTime > int64_t(kLongestTime))
+            return 0;
+        constexpr int64_t kLongestDelaySeconds = 10; // a picture lasts no longer
+        const int64_t from = *track.firstMediaTime;
+        const std::optional<int64_t> shown =
+            FirstShownFrom(stbl->payload, from, from + kLongestDelaySeconds * int64_t(track.timescale));
+        if (!shown)
+            return 0;
+        const int64_t delayUs = int64_t(__int128(*shown - from) * 1'000'000 / track.timescale);
+        return delayUs < kLongestDelaySeconds * 1'000'000 ? delayUs : 0;
+    }
+    return 0;
+}
+
+uint32_t ReadMovieTimescale(ByteSpan moov)
+{
+    const std::optional<Box> mvhd = FindBox(moov, FourCc("mvhd"));
+    if (!mvhd)
+        return 0;
+    ByteReader in(mvhd->payload);
+    in.Skip(2 * VersionAndFlags(in).TimeSize()); // creation and modification
+    return in.U32Be();
+}
+
+std::vector<int64_t> MovieSetAsideEditStartsUs(ByteSpan moov)
+{
+    if (!MovieHasEditsPastItsSamples(moov))
+        return {};
+    const uint32_t movieTimescale = ReadMovieTimescale(moov);
+    std::vector<int64_t> starts;
+    ByteReader children(moov);
+    while (const std::optional<Box> box = NextBox(children)) {
+        if (box->type != FourCc("trak"))
+            continue;
+        const TrackEdits track = ReadTrack(box->payload);
+        // Only a start within a few seconds is one that a writer meant; what lies beyond is left as FFmpeg reads it.
+        constexpr int64_t kFurthestUs = 10'000'000;
+        int64_t startUs = 0;
+        if (track.firstMediaTime && track.timescale > 0 && movieTimescale > 0 &&
+            *track.firstMediaTime <= int64_t(kLongestTime)) {
+            startUs = int64_t(__int128(track.emptyDuration) * 1'000'000 / movieTimescale -
+                              __int128(*track.firstMediaTime) * 1'000'000 / track.timescale);
+        }
+        starts.push_back(std::abs(startUs) <= kFurthestUs ? startUs : 0);
+    }
+    return starts;
+}
+
 bool IsTopLevelBox(uint32_t type)
 {
     for (const uint32_t known : {FourCc("ftyp"), FourCc("moov"), FourCc("mdat"), FourCc("free"), FourCc("skip"),
@@ -147,13 +262,13 @@ bool IsTopLevelBox(uint32_t type)
     return false;
 }
 
-} // namespace
-
-bool HasEditsPastItsSamples(const std::string& path, uint64_t startOffset)
+// The file's movie box, passed to `judge`; `otherwise` where it has none that can be read.
+template <typename Result, typename Judge>
+Result JudgeMovie(const std::string& path, uint64_t startOffset, Result otherwise, Judge judge)
 {
     LBufferedFileReader file(path);
     if (!file.IsOpen())
-        return false;
+        return otherwise;
     const uint64_t fileSize = file.Size();
     for (uint64_t offset = startOffset; offset < fileSize;) {
         constexpr size_t kLongestHeader = 32;
@@ -164,16 +279,35 @@ bool HasEditsPastItsSamples(const std::string& path, uint64_t startOffset)
         // Only the boxes of such a file lead to its movie; anything else is another kind of file.
         if (!in.Ok() || (offset == startOffset && !IsTopLevelBox(header.type)) || size < in.Position() ||
             size > fileSize - offset)
-            return false;
+            return otherwise;
         if (header.type == FourCc("moov")) {
             const uint64_t payloadSize = size - in.Position();
             if (!CanAllocate(payloadSize))
-                return false;
-            return MovieHasEditsPastItsSamples(file.ReadBytesAt(offset + in.Position(), payloadSize));
+                return otherwise;
+            return judge(file.ReadBytesAt(offset + in.Position(), payloadSize));
         }
         offset += size;
     }
-    return false;
+    return otherwise;
+}
+
+} // namespace
+
+int64_t GetFirstPictureDelayUs(const std::string& path)
+{
+    return JudgeMovie(path, 0, int64_t{0}, [](const LByteBuffer& moov) { return MovieFirstPictureDelayUs(moov); });
+}
+
+std::vector<int64_t> GetSetAsideEditStartsUs(const std::string& path)
+{
+    return JudgeMovie(path, 0, std::vector<int64_t>(),
+                      [](const LByteBuffer& moov) { return MovieSetAsideEditStartsUs(moov); });
+}
+
+bool HasEditsPastItsSamples(const std::string& path, uint64_t startOffset)
+{
+    return JudgeMovie(path, startOffset, false,
+                      [](const LByteBuffer& moov) { return MovieHasEditsPastItsSamples(moov); });
 }
 
 } // namespace tolvane

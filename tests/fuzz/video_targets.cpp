@@ -32,6 +32,8 @@ void ReadMp4(const std::string& path)
     Demultiplex(LMp4Reader(path, {Mp4TrackKind::Video}));
     Demultiplex(LMp4Reader(path, {Mp4TrackKind::Sound}));
     HasEditsPastItsSamples(path);
+    GetFirstPictureDelayUs(path);
+    GetSetAsideEditStartsUs(path);
     Sample(OpenMp4VideoSource(path));
     Sample(OpenMp4AudioTrack(path));
 }

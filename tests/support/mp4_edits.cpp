@@ -47,11 +47,13 @@ LByteBuffer MakeEditList(int count, uint32_t durationMs, uint32_t lastMs)
     return list;
 }
 
-std::string WriteWithEditList(const std::string& madePath, ByteSpan editList, std::string_view name)
+namespace {
+
+// Writes the file again with each track's edit list made by `edit` from its own, which is empty where it has none.
+template <typename Edit>
+std::string WriteWithEdits(const std::string& madePath, std::string_view name, Edit edit)
 {
     const LByteBuffer made = ReadBytes(madePath);
-    LByteBuffer edits;
-    PutBox(edits, "elst", editList);
 
     LByteBuffer file;
     ForEachBox(made, [&](std::string_view type, ByteSpan box) {
@@ -61,6 +63,13 @@ std::string WriteWithEditList(const std::string& madePath, ByteSpan editList, st
         ForEachBox(box.subspan(8), [&](std::string_view childType, ByteSpan child) {
             if (childType != "trak")
                 return movie.insert(movie.end(), child.begin(), child.end()), void();
+            ByteSpan own;
+            ForEachBox(child.subspan(8), [&](std::string_view part, ByteSpan bytes) {
+                if (part == "edts" && bytes.size() > 16)
+                    own = bytes.subspan(16); // past the headers of "edts" and "elst"
+            });
+            LByteBuffer edits;
+            PutBox(edits, "elst", edit(own));
             LByteBuffer track;
             ForEachBox(child.subspan(8), [&](std::string_view part, ByteSpan bytes) {
                 if (part == "mdia")
@@ -73,6 +82,32 @@ std::string WriteWithEditList(const std::string& madePath, ByteSpan editList, st
         PutBox(file, "moov", movie);
     });
     return WriteTestFile(name, file);
+}
+
+} // namespace
+
+std::string WriteWithEditList(const std::string& madePath, ByteSpan editList, std::string_view name)
+{
+    return WriteWithEdits(madePath, name, [&](ByteSpan) { return LByteBuffer(editList.begin(), editList.end()); });
+}
+
+std::string WriteWithEmptyEditsInFront(const std::string& madePath, int count, std::string_view name)
+{
+    return WriteWithEdits(madePath, name, [&](ByteSpan own) {
+        const uint32_t ownCount =
+            own.size() >= 8 ? uint32_t(own[4]) << 24 | uint32_t(own[5]) << 16 | uint32_t(own[6]) << 8 | own[7] : 0;
+        LByteBuffer list;
+        PutU32(list, 0); // version and flags
+        PutU32(list, uint32_t(count) + ownCount);
+        for (int edit = 0; edit < count; ++edit) {
+            PutU32(list, 0);          // duration
+            PutU32(list, 0xFFFFFFFF); // no media
+            PutU32(list, 0x10000);    // rate 1.0
+        }
+        if (own.size() >= 8)
+            list.insert(list.end(), own.begin() + 8, own.end());
+        return list;
+    });
 }
 
 std::string WriteWithNestedBoxes(const std::string& madePath, std::string_view name, int depth, std::string_view type,

@@ -19,6 +19,9 @@ LByteBuffer MakeEditList(int count, uint32_t durationMs, uint32_t lastMs);
 // movie box must follow the media, as ffmpeg writes it, so that no chunk offset moves.
 std::string WriteWithEditList(const std::string& madePath, ByteSpan editList, std::string_view name);
 
+// The same, but with `count` edits that show nothing for no time in front of each track's own edits, of version 0.
+std::string WriteWithEmptyEditsInFront(const std::string& madePath, int count, std::string_view name);
+
 // Writes the file at `madePath` again as `name`, with `depth` boxes of `type` at the end of its movie box, each the
 // only child of the one before. With `innermostReachesPast`, the innermost states more bytes than the file holds. The
 // movie box must end the file, as ffmpeg writes it.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolvane::test {
@@ -47,6 +48,15 @@ std::string MakePipedClip(std::string_view name, const ClipRecipe& recipe)
 {
     return Encode(name, recipe, "testsrc2=" + PictureOptions(recipe),
                   FormatString("sine=f=440:r=48000:d=%g", recipe.seconds), true);
+}
+
+std::string MakeClipWithSilences(std::string_view name, const ClipRecipe& recipe)
+{
+    const double length = recipe.seconds;
+    return Encode(
+        name, recipe, "testsrc2=" + PictureOptions(recipe),
+        FormatString("sine=f=440:r=48000:d=%g,volume=volume=0:enable='not(between(t,%g,%g)+between(t,%g,%g))'", length,
+                     0.2 * length, 0.4 * length, 0.6 * length, 0.8 * length));
 }
 
 std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe)
@@ -126,6 +136,31 @@ std::string MakeTone(std::string_view name, double seconds, int hertz)
     RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", FormatString("sine=%d:d=%g", hertz, seconds), "-ac",
              "2", path});
     return path;
+}
+
+testing::AssertionResult KeepsItsSilences(const std::vector<float>& samples, int rate, int channels, double seconds)
+{
+    const auto frames = int64_t(samples.size()) / channels;
+    if (std::abs(double(frames) / rate - seconds) > 0.1)
+        return testing::AssertionFailure() << "the sound lasts " << double(frames) / rate << " s";
+    constexpr double kWindow = 0.02, kMargin = 0.08;
+    for (double at = 0; at + kWindow <= seconds; at += kWindow) {
+        const double share = (at + kWindow / 2) / seconds;
+        const double edges[] = {0.2, 0.4, 0.6, 0.8};
+        if (std::ranges::any_of(edges, [&](double edge) { return std::abs(share - edge) * seconds < kMargin; }))
+            continue;
+        const auto first = size_t(at * rate) * size_t(channels), count = size_t(kWindow * rate) * size_t(channels);
+        double energy = 0;
+        for (size_t i = first; i < first + count; ++i)
+            energy += double(samples[i]) * samples[i];
+        // Of all channels together: an upmix puts the tone in the centre alone.
+        const double rms = std::sqrt(energy * channels / double(count));
+        const bool tone = (share > 0.2 && share < 0.4) || (share > 0.6 && share < 0.8);
+        // The tone is ffmpeg's sine, at an eighth of full scale.
+        if (tone ? rms < 0.03 : rms > 0.01)
+            return testing::AssertionFailure() << "at " << at << " s the level is " << rms;
+    }
+    return testing::AssertionSuccess();
 }
 
 std::vector<int64_t> ReadFrameTimes(const LVideoSource& video)

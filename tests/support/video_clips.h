@@ -5,6 +5,8 @@
 #include "base/text.h"
 #include "video/input/video_source.h"
 
+#include <gtest/gtest.h>
+
 namespace tolvane::test {
 
 // Runs ffmpeg quietly in the scratch folder and returns what it printed. The arguments are split at blanks.
@@ -22,6 +24,12 @@ struct ClipRecipe {
 std::string MakeClip(std::string_view name, const ClipRecipe& recipe = {});
 // The same, streamed to a pipe by a writer that cannot go back to its headers. The options name the container (-f).
 std::string MakePipedClip(std::string_view name, const ClipRecipe& recipe);
+// The same with the tone only from 0.2 to 0.4 and from 0.6 to 0.8 of its length: digital silence at its start, in its
+// middle and at its end. The options may set the rate and the channels of the sound (-ar, -ac).
+std::string MakeClipWithSilences(std::string_view name, const ClipRecipe& recipe);
+// Whether interleaved samples keep the tone and the silences of such a clip where they were, away from their edges,
+// where a codec's blocks and its delay blur them.
+testing::AssertionResult KeepsItsSilences(const std::vector<float>& samples, int rate, int channels, double seconds);
 // A clip with its index in front, of which only the first half is left, as of a download that broke off.
 std::string MakeCutShortClip(std::string_view name, const ClipRecipe& recipe);
 // The same, but as a download client leaves it: its stated size, with zeros after the first `keptBytes` of the media

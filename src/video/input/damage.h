@@ -41,9 +41,28 @@ public:
             Count(*part);
     }
 
-    // Damage before all that is decoded from a position in the file on: what was passed over before a packet. A
-    // picture decoded after the packet may be shown before it.
-    void DamagedBefore(int64_t position) { m_pending.push_back({position, true}); }
+    // Damage before all that is decoded from a position in the file on: what was passed over before a packet, after
+    // the stream's packet before it, which may have run into what was passed over. A picture decoded after the packet
+    // may be shown before it, and one from the packet before may be shown after the stretch that it cost.
+    void DamagedBefore(int64_t position, std::optional<int64_t> packetBefore = std::nullopt)
+    {
+        m_pending.push_back({position, true, m_told, packetBefore.value_or(position)});
+    }
+
+    // A picture that the decoder concealed, from its start to its end. Where it was decoded from a packet before
+    // bytes that were passed over, what it lacks is what they took, which they count: it stands with the good parts.
+    // Whether a decoder says so of such a picture, which may lack only the end of its packet or a picture that it
+    // refers to, depends on when its threads decode them.
+    void Concealed(int64_t start, int64_t end, std::optional<int64_t> position)
+    {
+        const bool beforePassedOver = position && std::ranges::any_of(m_pending, [&](const Mark& mark) {
+                                          return mark.atPosition && mark.at > *position;
+                                      });
+        if (beforePassedOver)
+            Recovered(start, end, position);
+        else
+            Damaged(start);
+    }
 
     // A good part, and the position in the file of the packet that it was decoded from, where that is known. They
     // come in the order of their starts; one that would step back is part of what came before.
@@ -54,15 +73,27 @@ public:
             return;
         }
         const int64_t previousEnd = m_parts.empty() ? m_origin.value_or(start) : m_parts.back().end;
-        m_parts.push_back({start, end, previousEnd, false});
+        m_parts.push_back({start, end, previousEnd, false, m_told++, position});
         if (m_parts.size() > kRemembered)
             m_parts.pop_front();
-        // Those that lie after this part stay pending; the others are damage before it.
-        const size_t before = std::erase_if(m_pending, [&](const Mark& mark) {
-            return !(mark.atPosition ? position && mark.at > *position : mark.at > start);
+        // Those that lie after this part stay pending; the others are damage before it. What was passed over lies
+        // before one of the parts told since: pictures decoded from packets before it may still come out after it,
+        // and one whose packet ran into it may be shown after the stretch that it cost.
+        bool beforeThis = false;
+        std::optional<Mark> passedOver;
+        std::erase_if(m_pending, [&](const Mark& mark) {
+            if (mark.atPosition ? position && mark.at > *position : mark.at > start)
+                return false;
+            if (!mark.atPosition)
+                beforeThis = true;
+            else if (!passedOver || mark.toldBefore < passedOver->toldBefore)
+                passedOver = mark;
+            return true;
         });
-        if (before > 0)
+        if (beforeThis)
             Count(m_parts.back());
+        if (passedOver)
+            Count(WidestStretchAfter(*passedOver));
     }
 
     // At the end of the stream: true when damage came after the last good part, however little; what it cost is
@@ -98,15 +129,35 @@ private:
         int64_t end;
         int64_t previousEnd; // of the good part before it, or of the start of the stream
         bool counted;        // the stretch before it
+        uint64_t serial;     // in the order in which the parts were told
+        std::optional<int64_t> position;
     };
 
     struct Mark {
         int64_t at; // a time, or a position in the file
         bool atPosition;
+        // Of a position: the parts told before it, and where the stream's packet before it lies.
+        uint64_t toldBefore = 0;
+        int64_t packetBefore = 0;
     };
 
     // Far more than a decoder holds back, by its reordering and its threads.
     static constexpr size_t kRemembered = 256;
+
+    // Of the parts that may follow what was passed over, the one after the widest stretch that is not counted yet;
+    // else the latest. They were told after it, or decoded from the packet before it or from a later one.
+    Part& WidestStretchAfter(const Mark& passedOver)
+    {
+        Part* widest = &m_parts.back();
+        for (Part& part : m_parts) {
+            const bool after =
+                part.serial >= passedOver.toldBefore || (part.position && *part.position >= passedOver.packetBefore);
+            if (after && !part.counted &&
+                (widest->counted || part.start - part.previousEnd > widest->start - widest->previousEnd))
+                widest = &part;
+        }
+        return *widest;
+    }
 
     void Count(Part& part)
     {
@@ -123,6 +174,7 @@ private:
     std::optional<int64_t> m_origin = 0; // where the stream starts, until a seek
     int64_t m_countedTo = 0;
     int64_t m_lost = 0;
+    uint64_t m_told = 0; // parts
 };
 
 } // namespace tolvane

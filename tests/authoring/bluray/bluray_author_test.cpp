@@ -373,6 +373,49 @@ TEST(VideoDiscSound, FoldsSurroundIntoStereoAtTheLevelOfOneChannelOnEitherDisc)
     }
 }
 
+// Whether the clip of MakeClipWithSilences is authored on a disc of the kind without a note of loss, and keeps its
+// silences and its tone where they were, as ffmpeg decodes the disc's stream.
+bool AuthorsWithoutLoss(VideoDiscKind kind, const std::string& stream, const std::string& clip, double seconds)
+{
+    std::filesystem::remove_all(TestPath(GetFolderPath(stream)));
+    LMovieAuthor author;
+    author.Create(kind, TestPath(GetFolderPath(stream).substr(0, GetFolderPath(stream).find('/'))), "FILM",
+                  std::string(kVideoOutputSection));
+    author.GetManager()->outputMode = AuthorOutputMode::AuthorOnly;
+    author.GetManager()->GetTitle(1).AddSegment("Quiet", clip, std::make_shared<LChapterList>());
+    RecordingTask task;
+    if (AuthorDisc(task, author) != TaskResult::Done)
+        return false;
+    // Told here: the child's failures do not reach the test.
+    EXPECT_THAT(author.GetManager()->notes, ElementsAre());
+    RunTool({"ffmpeg", "-v", "error", "-y", "-i", TestPath(stream), "-map", "0:a", "-ac", "2", "-ar", "48000", "-f",
+             "f32le", TestPath("sound.f32")});
+    const LByteBuffer bytes = ReadBytes(TestPath("sound.f32"));
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    const testing::AssertionResult kept = KeepsItsSilences(samples, 48000, 2, seconds);
+    EXPECT_TRUE(kept);
+    return author.GetManager()->notes.empty() && kept;
+}
+
+// Vorbis codes digital silence in packets of a byte or two, which may be all zero bits. A film whose sound starts,
+// pauses and ends in such silence is whole in every container: either disc is told of no loss, and keeps the silences
+// and the tone where they were.
+TEST(VideoDiscSound, SilenceThatACodecCodesInZerosIsNoLossOnEitherDisc)
+{
+    constexpr double kSeconds = 4;
+    for (const std::string name : {"vorbis.ogv", "vorbis.webm", "vorbis.mkv"}) {
+        const std::string pictures = name.ends_with(".ogv") ? "-c:v libtheora" : "-c:v libvpx";
+        const std::string clip = MakeClipWithSilences(
+            name, {.seconds = kSeconds, .size = "160x120", .options = pictures + " -c:a libvorbis -ac 2"});
+        for (const auto& [kind, stream] : {std::pair{VideoDiscKind::BluRay, "bd/00001.m2ts"},
+                                           std::pair{VideoDiscKind::Dvd, "dvd/VIDEO_TS/VTS_01_1.VOB"}}) {
+            EXPECT_TRUE(PassesWithinLimits([&] { return AuthorsWithoutLoss(kind, stream, clip, kSeconds); }))
+                << name << " on " << stream;
+        }
+    }
+}
+
 TEST_F(BluRayDisc, FailsWhenAVideoChangesWhileItIsRead)
 {
     const std::string clip = MakeClip("long.mp4", {.seconds = 20, .size = "32x24"});

@@ -1,16 +1,23 @@
 #include "base/bytes.h"
+#include "base/file_system.h"
 #include "base/settings.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
 #include "tests/support/tools.h"
 #include "tests/support/video_clips.h"
+#include "video/input/damage.h"
 #include "video/input/filters/filter_chain.h"
 #include "video/input/open_media.h"
 #include "video/input/video_index.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <random>
+#include <set>
+
+#include <sched.h>
 
 namespace tolvane::test {
 namespace {
@@ -82,6 +89,7 @@ TEST(UnfinishedDownloads, AreCutShortWhereTheyEndAndCountWhatIsLostBetween)
     const std::string &cut = files[0].path, &sound = files[1].path, &middle = files[2].path, &mov = files[3].path,
                       &mkv = files[4].path;
     constexpr int64_t kAboutAFifth = 1600; // of 8 s
+    const ClipRecipe vorbis{.seconds = 8, .options = "-c:v libx264 -g 25 -c:a libvorbis"};
     const struct {
         std::string path;
         ReaderOrder order;
@@ -96,6 +104,9 @@ TEST(UnfinishedDownloads, AreCutShortWhereTheyEndAndCountWhatIsLostBetween)
         {mov, ReaderOrder::FFmpegFirst, VideoError::None, false, kAboutAFifth},
         // Its reader passes over the zeros to the next cluster: the packets jump ahead by 2.7 s, as ffprobe shows.
         {mkv, ReaderOrder::FFmpegFirst, VideoError::None, false, 2700},
+        // Vorbis codes silence in a few zero bits, but never a tone, nor in packets as long as those.
+        {MakeZeroedClip("vorbis.mp4", vorbis, 0.3, 0.5), ReaderOrder::FFmpegFirst, VideoError::None, false,
+         kAboutAFifth},
         // Our own reader's decoder stops at the first packet that it refuses.
         {middle, ReaderOrder::OwnFirst, VideoError::CannotDecode, false, 0},
     };
@@ -364,6 +375,212 @@ TEST(WholeFiles, LoseNoPicturesNorSound)
         EXPECT_EQ(media.video.GetError(), VideoError::None);
         EXPECT_EQ(media.video->GetLostMs(), 0);
         EXPECT_EQ(soundLostMs, 0);
+    }
+}
+
+// The pictures of a transport stream around zeros that its reader passed over, in milliseconds, as a decoder gives
+// them: the last before the zeros was decoded from a packet that ran into them, and may come out concealed or not, as
+// its threads happen to decode it; the decoder holds back up to three pictures, so that the packet after the zeros may
+// be fed before some of those before them come out; and the picture of the packet that ran into the zeros may be
+// shown before the stretch that they cost or after it. What is lost is the same in every case.
+TEST(DamagedStretches, AreCountedByWhatThePicturesWereNotByWhatTheDecoderSaysOfThoseBeforeBytesPassedOver)
+{
+    struct Picture {
+        int64_t time;
+        int64_t position;
+    };
+    constexpr int64_t kAfterZeros = 573'000;
+    const struct {
+        std::string name;
+        std::vector<Picture> pictures;
+        size_t straddling; // of the packet that ran into the zeros
+        int64_t lost;
+    } cases[] = {
+        {"shown before the stretch",
+         {{5900, 323'000},
+          {5940, 332'000},
+          {5980, 334'000},
+          {6020, 336'000},
+          {10060, 578'000},
+          {10100, 576'000},
+          {10140, 579'000},
+          {10180, 573'000}},
+         3,
+         4000},
+        {"shown after the stretch",
+         {{5900, 323'000},
+          {5940, 332'000},
+          {5980, 334'000},
+          {10020, 341'000},
+          {10060, 578'000},
+          {10100, 576'000},
+          {10140, 579'000},
+          {10180, 573'000}},
+         3,
+         4000},
+    };
+    for (const auto& [name, pictures, straddling, lost] : cases) {
+        for (const bool concealed : {false, true}) {
+            // A decoder that holds back no picture works on one thread, and says the same of it every time.
+            for (size_t heldBack = concealed ? 1 : 0; heldBack <= 3; ++heldBack) {
+                SCOPED_TRACE(testing::Message()
+                             << name << (concealed ? ", concealed" : "") << ", " << heldBack << " held back");
+                DamagedStretches damage;
+                for (size_t i = 0; i < pictures.size(); ++i) {
+                    if (i + heldBack == straddling + 1)
+                        damage.DamagedBefore(kAfterZeros, pictures[straddling].position);
+                    const auto& [time, position] = pictures[i];
+                    if (concealed && i == straddling)
+                        damage.Concealed(time, time + 40, position);
+                    else
+                        damage.Recovered(time, time + 40, position);
+                }
+                EXPECT_FALSE(damage.EndsCutShort());
+                EXPECT_EQ(damage.GetLost(), lost);
+            }
+        }
+    }
+}
+
+// Zeros over a fifth of a transport stream, in its middle: how much of its pictures and of its sound are lost is told
+// alike in every read, however many processors the decoder's threads share and whenever they return their pictures.
+TEST(DamagedInTheMiddle, IsToldAlikeInEveryRead)
+{
+    const std::string path = MakeZeroedClip(
+        "middle.m2ts", {.seconds = 20, .size = "320x240", .options = "-c:v libx264 -g 25 -c:a aac"}, 0.3, 0.5);
+    std::set<std::pair<int64_t, int64_t>> told;
+    for (const int processors : {2, 3}) {
+        for (int run = 1; run <= 5; ++run) {
+            SCOPED_TRACE(testing::Message() << processors << " processors, read " << run);
+            const std::string figures = TestPath("figures");
+            DeleteFile(figures);
+            EXPECT_TRUE(PassesWithinLimits([&] {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                for (int processor = 0; processor < processors; ++processor)
+                    CPU_SET(processor, &set);
+                sched_setaffinity(0, sizeof(set), &set);
+                LSilentTaskContext task;
+                const MediaSources media = OpenMediaFile(task, path);
+                if (!media.video.IsValid())
+                    return false;
+                ReadFrameTimes(media.video);
+                ReadSoundToEnd(media.audio);
+                int64_t soundLostMs = 0;
+                media.audio->Query(SoundQuery::LostMilliseconds, soundLostMs);
+                WriteTestFile("figures", FormatString("%lld %lld", media.video->GetLostMs(), soundLostMs));
+                return media.video.GetError() == VideoError::None;
+            }));
+            const std::vector<std::string_view> lost = Split(ReadText(figures), ' ');
+            ASSERT_EQ(lost.size(), 2u);
+            told.emplace(ParseInt(lost[0]), ParseInt(lost[1]));
+        }
+    }
+    ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+    // ffmpeg's freezedetect and silencedetect find 4.0 s frozen and 4.1 s silent on the disc.
+    EXPECT_NEAR(double(told.begin()->first), 4000, 500);
+    EXPECT_NEAR(double(told.begin()->second), 4100, 500);
+}
+
+// Whether the pictures and the sound of a clip from MakeClipWithSilences are whole, and none of them is lost.
+bool LosesNothing(const std::string& path, double seconds)
+{
+    LSilentTaskContext task;
+    const MediaSources media = OpenMediaFile(task, path);
+    if (!media.video.IsValid() || !media.audio.IsUsable())
+        return false;
+    ReadFrameTimes(media.video);
+    const std::vector<float> samples = ReadSoundToEnd(media.audio);
+    int64_t soundLostMs = -1;
+    media.audio->Query(SoundQuery::LostMilliseconds, soundLostMs);
+    // Told here: the child's failures do not reach the test.
+    EXPECT_EQ(soundLostMs, 0);
+    EXPECT_EQ(media.video->GetLostMs(), 0);
+    const testing::AssertionResult kept =
+        KeepsItsSilences(samples, media.audio->GetSampleRate(), media.audio->GetChannels(), seconds);
+    EXPECT_TRUE(kept);
+    return soundLostMs == 0 && media.video->GetLostMs() == 0 && kept && media.video.GetError() == VideoError::None &&
+           media.audio->GetState() != SoundState::Corrupt;
+}
+
+// Sound that starts with digital silence, pauses in silence and ends in it, as every sound encoder of FFmpeg here codes
+// it, in the containers that hold it with pictures. Some code silence in a few bytes, or in packets that are all zero
+// bits: such a file is whole, and none of its sound is lost.
+TEST(WholeFiles, LoseNoSoundWhereItIsSilent)
+{
+    const std::map<std::string, std::string> kPictures = {{"mp4", "-c:v libx264"},   {"mov", "-c:v libx264"},
+                                                          {"mkv", "-c:v libx264"},   {"3gp", "-c:v libx264"},
+                                                          {"flv", "-c:v flv"},       {"ts", "-c:v mpeg2video"},
+                                                          {"m2ts", "-c:v libx264"},  {"mpg", "-c:v mpeg2video -f vob"},
+                                                          {"avi", "-c:v mpeg4"},     {"webm", "-c:v libvpx"},
+                                                          {"ogv", "-c:v libtheora"}, {"asf", "-c:v wmv2"},
+                                                          {"mxf", "-c:v mpeg2video"}};
+    const struct {
+        std::string name;
+        std::string sound;
+    } cases[] = {
+        {"aac.mp4", "-c:a aac -ac 2"},
+        {"aac.3gp", "-c:a aac -ar 16000 -ac 1"},
+        {"aac.flv", "-c:a aac -ar 44100"},
+        {"ac3.mpg", "-c:a ac3 -ac 2"},
+        {"eac3.mkv", "-c:a eac3"},
+        {"mp2.ts", "-c:a mp2"},
+        {"mp2-twolame.mpg", "-c:a libtwolame"},
+        {"mp3.avi", "-c:a libmp3lame"},
+        {"mp3-shine.mov", "-c:a libshine"},
+        {"mp3.flv", "-c:a libmp3lame -ar 44100"},
+        {"dts.m2ts", "-c:a dca -strict -2 -ac 2"},
+        {"truehd.mkv", "-c:a truehd -strict -2 -ac 2"},
+        {"mlp.mkv", "-c:a mlp -strict -2"},
+        {"pcm.m2ts", "-c:a pcm_bluray -ac 2"},
+        {"pcm.mpg", "-c:a pcm_dvd"},
+        {"s302m.ts", "-c:a s302m -strict -2 -ac 2"},
+        {"vorbis.ogv", "-c:a libvorbis -ac 2"},
+        {"vorbis-mono.ogv", "-c:a libvorbis"},
+        {"vorbis-5.1.ogv", "-c:a libvorbis -ac 6"},
+        {"vorbis.webm", "-c:a libvorbis -ac 2"},
+        {"vorbis.mkv", "-c:a libvorbis"},
+        {"vorbis.mp4", "-c:a libvorbis"},
+        {"vorbis-ffmpeg.ogv", "-c:a vorbis -strict -2 -ac 2"},
+        {"opus.webm", "-c:a libopus -ac 2"},
+        {"opus.mp4", "-c:a libopus"},
+        {"opus-ffmpeg.mkv", "-c:a opus -strict -2"},
+        {"speex.ogv", "-c:a libspeex -ar 16000 -ac 1"},
+        {"speex.flv", "-c:a libspeex -ar 16000 -ac 1"},
+        {"flac.ogv", "-c:a flac"},
+        {"flac.mp4", "-c:a flac -strict -2"},
+        {"alac.mov", "-c:a alac"},
+        {"wavpack.mkv", "-c:a wavpack"},
+        {"tta.mkv", "-c:a tta"},
+        {"wma1.asf", "-c:a wmav1 -ar 44100"},
+        {"wma2.asf", "-c:a wmav2 -ar 44100"},
+        {"nellymoser.flv", "-c:a nellymoser -ar 44100 -ac 1"},
+        {"adpcm.flv", "-c:a adpcm_swf -ar 44100"},
+        {"amr.3gp", "-c:a libopencore_amrnb -ar 8000 -ac 1"},
+        {"amr-wb.3gp", "-c:a libvo_amrwbenc -ar 16000 -ac 1"},
+        {"gsm.mov", "-c:a libgsm -ar 8000 -ac 1"},
+        {"gsm.avi", "-c:a libgsm_ms -ar 8000 -ac 1"},
+        {"g722.mkv", "-c:a g722 -ar 16000"},
+        {"g726.avi", "-c:a g726 -ar 8000 -ac 1"},
+        {"g723.avi", "-c:a g723_1 -ar 8000 -ac 1"},
+        {"ra144.mkv", "-c:a real_144 -ar 8000 -ac 1"},
+        {"dfpwm.mkv", "-c:a dfpwm -ac 1"},
+        {"ima.mov", "-c:a adpcm_ima_qt"},
+        {"ima.avi", "-c:a adpcm_ima_wav"},
+        {"ms-adpcm.avi", "-c:a adpcm_ms"},
+        {"yamaha.avi", "-c:a adpcm_yamaha"},
+        {"alaw.mov", "-c:a pcm_alaw -ar 8000 -ac 1"},
+        {"mulaw.avi", "-c:a pcm_mulaw -ar 8000 -ac 1"},
+        {"u8.avi", "-c:a pcm_u8"},
+        {"s16be.mov", "-c:a pcm_s16be"},
+        {"s24le.mxf", "-c:a pcm_s24le"},
+        {"f32le.mkv", "-c:a pcm_f32le"},
+    };
+    constexpr double kSeconds = 2;
+    for (const auto& [name, sound] : cases) {
+        const std::string options = kPictures.at(name.substr(name.rfind('.') + 1)) + " " + sound;
+        const std::string path = MakeClipWithSilences(name, {.seconds = kSeconds, .options = options});
+        EXPECT_TRUE(PassesWithinLimits([&] { return LosesNothing(path, kSeconds); })) << path;
     }
 }
 

@@ -74,7 +74,9 @@ LByteBuffer DecodeToBgraWithFFmpeg(const std::string& name, LSize size, bool is4
     return out.Take();
 }
 
-// With the times that FFmpeg gives them, also where an edit list moves them or leaves some out.
+// With the times that FFmpeg gives them, also where an edit list moves them or leaves some out; but where the edit
+// starts between two pictures, FFmpeg moves the first that it shows to the start of the edit, and here each keeps its
+// time, later by less than a picture.
 TEST(Mp4Reader, GivesThePacketsThatFFprobeLists)
 {
     for (const char* options : {"-c:v libx264 -g 12", "-c:v mpeg4 -bf 2 -movflags faststart -f mov",
@@ -94,15 +96,24 @@ TEST(Mp4Reader, GivesThePacketsThatFFprobeLists)
         EXPECT_NEAR(reader.GetFrameRate(), 29.97, 0.001);
 
         LMediaPacket packet;
+        std::optional<int64_t> later;
         for (const std::string_view line : SplitLines(listing)) {
             const auto fields = Split(line, ',');
             ASSERT_TRUE(reader.ReadPacket(packet));
-            EXPECT_EQ(packet.pts, ParseNumber(fields[0]));
-            EXPECT_EQ(packet.dts, ParseNumber(fields[1]));
+            later = later.value_or(packet.pts - ParseNumber(fields[0]));
+            EXPECT_EQ(packet.pts, ParseNumber(fields[0]) + *later);
+            EXPECT_EQ(packet.dts, ParseNumber(fields[1]) + *later);
             EXPECT_TRUE(AsText(packet.data) == file.substr(ParseNumber(fields[3]), ParseNumber(fields[2])));
             EXPECT_EQ(packet.IsKeyFrame(), fields[4].starts_with("K"));
         }
         EXPECT_FALSE(reader.ReadPacket(packet));
+        constexpr int64_t kPicture = 1001; // in the track's time scale of 30000
+        if (cut) {
+            EXPECT_GT(later, 0);
+            EXPECT_LT(later, kPicture);
+        } else {
+            EXPECT_EQ(later, 0);
+        }
     }
 }
 
@@ -116,8 +127,9 @@ TEST(Mp4Video, ShowsWhatTheEditListShows)
                                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", "cut.mp4"});
     const std::vector<int64_t> times = ReadFrameTimes(OpenMp4VideoSource(TestPath("cut.mp4")));
     ASSERT_EQ(times.size(), size_t(ParseNumber(counted)));
-    EXPECT_EQ(times.front(), 0);
-    EXPECT_EQ(times.back(), int64_t(times.size() - 1) * 40);
+    // The edit starts 20 ms into the picture at 1.28 s; the next one is shown first, at its own time.
+    EXPECT_EQ(times.front(), 20);
+    EXPECT_EQ(times.back(), 20 + int64_t(times.size() - 1) * 40);
 }
 
 TEST(Mp4Reader, DescribesAndSelectsTracks)

@@ -20,10 +20,10 @@ inline LVideoOutputSettings DvdSettings(bool pal = true, bool wideScreen = false
     return settings;
 }
 
-inline MediaSources OpenClip(const std::string& path)
+inline MediaSources OpenClip(const std::string& path, ReaderOrder order = ReaderOrder::FFmpegFirst)
 {
     LSilentTaskContext task;
-    return OpenMediaFile(task, path);
+    return OpenMediaFile(task, path, order);
 }
 
 inline TaskResult EncodeTitle(LTaskContext& task, const MediaSources& sources, const std::string& path,

@@ -181,7 +181,8 @@ bool LMp4Reader::ParseSegmentIndex(ByteReader in)
     return true;
 }
 
-// An edit that begins inside a picture shows it from the next one on, which then comes first.
+// An edit that begins inside a picture shows it from the next one on, which then comes first, at its own time after
+// the start of the edit: as late as the sound that starts with it.
 void LMp4Reader::AlignFirstEdit()
 {
     const auto first = std::find_if(m_track.edits.begin(), m_track.edits.end(), [](const LMp4Track::Edit& edit) {
@@ -189,7 +190,9 @@ void LMp4Reader::AlignFirstEdit()
     });
     if (m_track.kind != Mp4TrackKind::Video || first == m_track.edits.end())
         return;
-    first->mediaTime = m_samples.FindFirstPresentationFrom(first->mediaTime).value_or(first->mediaTime);
+    const int64_t aligned = m_samples.FindFirstPresentationFrom(first->mediaTime).value_or(first->mediaTime);
+    m_firstEditLate = aligned - first->mediaTime;
+    first->mediaTime = aligned;
 }
 
 void LMp4Reader::IdentifyMpegAudioLayer()
@@ -269,7 +272,8 @@ int64_t LMp4Reader::GetEditShift(int64_t presentationTime) const
         return 0;
     const auto covering = std::lower_bound(m_editEnds.begin(), m_editEnds.end() - 1, presentationTime,
                                            [](const EditEnd& edit, int64_t time) { return edit.end < time; });
-    return RescaleTime(GetStartDelayMs(), m_track.timescale, 1000) - covering->mediaTime;
+    const int64_t late = covering == m_editEnds.begin() ? m_firstEditLate : 0;
+    return RescaleTime(GetStartDelayMs(), m_track.timescale, 1000) - covering->mediaTime + late;
 }
 
 // Each packet looks for its edit, and a list can hold hundreds of thousands.
@@ -301,7 +305,9 @@ std::pair<int64_t, int64_t> LMp4Reader::GetShownTimes() const
 {
     if (m_shownLengthMs <= 0)
         return {-kLongestTime, kLongestTime};
-    return {GetStartDelayMs(), GetStartDelayMs() + m_shownLengthMs};
+    // Pictures before the first that the edit shows begin more than half a picture before it.
+    const int64_t firstMs = GetStartDelayMs() + RescaleTime(m_firstEditLate, 1000, m_track.timescale);
+    return {firstMs, GetStartDelayMs() + m_shownLengthMs};
 }
 
 void LMp4Reader::SeekVideo(int64_t timeMs)

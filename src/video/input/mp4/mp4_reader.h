@@ -90,6 +90,7 @@ private:
     };
     std::vector<EditEnd> m_editEnds;
     int64_t m_shownLengthMs = 0;
+    int64_t m_firstEditLate = 0; // how much later than its edit the first picture that it shows begins
     uint64_t m_nextSample = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "base/bytes.h"
 #include "base/file.h"
 #include "codec/container_ends.h"
+#include "codec/iso_media_edits.h"
 #include "video/input/reader/stream_info.h"
 #include "video/input/swf_parser.h"
 
@@ -153,6 +154,20 @@ void MediaInput::SelectStream(int index)
     m_watchAll = m_file->iformat->flags & AVFMT_TS_DISCONT;
     m_companion = GetStream().codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? FindAudioStream(*m_file, -1) : -1;
     m_watched.clear();
+    m_editStarts.clear();
+    if (m_readsByIndex && !m_ignoreEditLists) {
+        const std::span streams(m_file->streams, m_file->nb_streams);
+        const auto pictures = std::ranges::find_if(
+            streams, [](AVStream* stream) { return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO; });
+        if (pictures != streams.end())
+            if (const int64_t delayUs = GetFirstPictureDelayUs(m_path); delayUs > 0)
+                m_editStarts[(*pictures)->index] = FromMicroseconds(delayUs, (*pictures)->time_base);
+        // FFmpeg makes a stream of each track, in their order.
+        const std::vector<int64_t> startsUs = GetSetAsideEditStartsUs(m_path);
+        for (size_t track = 0; track < std::min(startsUs.size(), streams.size()); ++track)
+            if (startsUs[track] != 0)
+                m_editStarts[int(track)] = FromMicroseconds(startsUs[track], streams[track]->time_base);
+    }
     for (AVStream* stream : std::span(m_file->streams, m_file->nb_streams)) {
         m_watched.push_back(stream->index == index || stream->index == m_companion ||
                             (m_watchAll && IsSoundOrVideo(*stream)));
@@ -218,6 +233,21 @@ void MediaInput::AlignWithIndex(AVPacket& packet, const AVStream& stream)
         packet.dts = av_sat_add64(packet.dts, shift->second);
     if (packet.pts != AV_NOPTS_VALUE)
         packet.pts = av_sat_add64(packet.pts, shift->second);
+}
+
+// FFmpeg starts a track of an MP4 or MOV file with the first picture that its edit list shows. Where the edit starts
+// between two pictures, that picture is shown after the edit begins, as the sound that starts with it is; on the disc,
+// pictures and sound keep the times that they are shown at. Where FFmpeg sets the edit lists aside, each track still
+// starts as the first edit that shows its media says, which passes over the encoders' delays.
+void MediaInput::KeepEditStarts(AVPacket& packet) const
+{
+    const auto start = m_editStarts.find(packet.stream_index);
+    if (start == m_editStarts.end())
+        return;
+    if (packet.dts != AV_NOPTS_VALUE)
+        packet.dts = av_sat_add64(packet.dts, start->second);
+    if (packet.pts != AV_NOPTS_VALUE)
+        packet.pts = av_sat_add64(packet.pts, start->second);
 }
 
 void MediaInput::NoteEnd(const AVPacket& packet, const AVStream& stream)
@@ -290,6 +320,7 @@ bool MediaInput::ReadPacket(AVPacket& packet)
         const AVStream& stream = *m_file->streams[packet.stream_index];
         NoteBytes(packet);
         AlignWithIndex(packet, stream);
+        KeepEditStarts(packet);
         NoteEnd(packet, stream);
         if (IsWatched(stream) && IsSoundOrVideo(stream))
             m_timeLine.Place(packet, stream);
@@ -313,21 +344,24 @@ bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool cod
         return false;
     }
     const bool blank = IsBlankPacket({packet.data, size_t(packet.size)});
-    if ((blank && (codedFrames || AdjoinsBlankCodedPacket(packet))) ||
+    const bool silence = blank && MayCodeSilenceAsZeros(*GetStream().codecpar, size_t(packet.size));
+    if ((blank && ((codedFrames && !silence) || AdjoinsBlankCodedPacket(packet))) ||
         IsRefusal(avcodec_send_packet(&decoder, &packet)))
         damage.Damaged(placeOf(packet));
     // What comes before a packet that follows zeros was lost; a stream that only pauses has lost nothing.
     else if (m_followsZeros && packet.pos >= 0)
-        damage.DamagedBefore(packet.pos);
+        damage.DamagedBefore(packet.pos, m_lastFedAt);
     // FFmpeg's Ogg reader guesses the time of the first packet of a page after zeros from the one before, and gives
     // the page's own time to the packets after it, which lie at the same place: what was lost shows by their times.
     else if (m_followsZeros || m_sharesPlaceAfterZeros)
         damage.Damaged(placeOf(packet));
+    m_lastFedAt = packet.pos >= 0 ? std::optional(packet.pos) : std::nullopt;
     return true;
 }
 
-// Silence of PCM sound is zeros, as is what a download left of it. Where a file is read by its index, the zeros of
-// the packet run on into a packet of another stream, next to it in the file, that is all zeros though coded.
+// Silence of PCM sound is zeros, as is what a download left of it, and so may be that of a coded stream. Where a file
+// is read by its index, the zeros of the packet run on into a packet of another stream, next to it in the file, that is
+// all zeros though coded.
 bool MediaInput::AdjoinsBlankCodedPacket(const AVPacket& packet)
 {
     constexpr int kNearestEntries = 64;
@@ -347,7 +381,7 @@ bool MediaInput::AdjoinsBlankCodedPacket(const AVPacket& packet)
                 continue;
             const LByteBuffer bytes =
                 GetBytes().ReadBytesAt(uint64_t(entry.pos), uint64_t(std::min<int64_t>(entry.size, kLookedInto)));
-            if (IsBlankPacket(bytes))
+            if (IsBlankPacket(bytes) && !MayCodeSilenceAsZeros(*stream->codecpar, size_t(entry.size)))
                 return true;
         }
     }
@@ -406,6 +440,7 @@ bool MediaInput::Rewind()
 
 void MediaInput::ForgetPositions()
 {
+    m_lastFedAt.reset();
     m_readTo.reset();
     m_zerosFrom.reset();
     m_followsZeros = false;

@@ -36,9 +36,10 @@ public:
     bool ReadPacket(AVPacket& packet);
 
     // Reads the next packet into `packet` and hands it to the decoder, which is told of the end after the last: then
-    // false. A packet of zeros in a stream of coded frames (HasCodedFrames) is damage, and is not handed on; so is one
-    // of PCM or the like whose zeros run on into such a packet, one that the decoder refuses, and bytes that were
-    // passed over before it. Damage goes into `damage` at the packet's place on the caller's clock.
+    // false. A packet of zeros in a stream of coded frames (HasCodedFrames) is damage, and is not handed on, unless it
+    // may be the codec's silence (MayCodeSilenceAsZeros); so is one of PCM or the like, or such silence, whose zeros
+    // run on into a packet of zeros of coded frames, one that the decoder refuses, and bytes that were passed over
+    // before it. Damage goes into `damage` at the packet's place on the caller's clock.
     bool FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool codedFrames, DamagedStretches& damage,
                      const std::function<int64_t(const AVPacket&)>& placeOf);
 
@@ -71,6 +72,7 @@ private:
     bool IsPastZeros(const AVPacket& packet) const;
     bool AdjoinsBlankCodedPacket(const AVPacket& packet);
     void AlignWithIndex(AVPacket& packet, const AVStream& stream);
+    void KeepEditStarts(AVPacket& packet) const;
     void ForgetPositions();
     LBufferedFileReader& GetBytes();
 
@@ -97,8 +99,10 @@ private:
     std::vector<bool> m_toAlign; // the streams whose next packet past `m_alignFrom` is looked up in the index
     int64_t m_alignFrom = 0;
     std::map<int, int64_t> m_indexShift;        // by stream, in its time base
+    std::map<int, int64_t> m_editStarts;        // by stream, in its time base: where it starts, as its edits say
     std::optional<LBufferedFileReader> m_bytes; // opened when they are looked into
     PacketPtr m_pending = MakePacket();         // the key frame that a seek has found
+    std::optional<int64_t> m_lastFedAt;         // where the last packet handed to the decoder lies
 };
 
 } // namespace tolvane

@@ -193,7 +193,7 @@ private:
         const int64_t durationUs = picture->pkt_duration > 0 ? ToMicroseconds(picture->pkt_duration, timeBase)
                                                              : int64_t(kSecondUs / GetFrameRate());
         if (IsConcealed(*picture))
-            m_damage.Damaged(timeUs);
+            m_damage.Concealed(timeUs, timeUs + durationUs, GetPacketPosition(*picture));
         else
             m_damage.Recovered(timeUs, timeUs + durationUs, GetPacketPosition(*picture));
         m_newestTime = time;

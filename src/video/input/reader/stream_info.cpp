@@ -183,6 +183,17 @@ bool HasCodedFrames(const AVCodecParameters& parameters)
     return codec && (codec->props & AV_CODEC_PROP_LOSSLESS) == 0 && !isAdpcm;
 }
 
+bool MayCodeSilenceAsZeros(const AVCodecParameters& parameters, size_t size)
+{
+    if (parameters.codec_id != AV_CODEC_ID_VORBIS)
+        return false;
+    // Vorbis I 4.3.1 and 7.2.4: the packet type, the mode (of at most 64), the two window flags of a long block, and
+    // for each channel the flag of a floor that is unused. Nothing follows where every channel is unused.
+    constexpr int kMostHeaderBits = 1 + 6 + 2;
+    const int channels = std::max(parameters.ch_layout.nb_channels, 1);
+    return size > 0 && size <= size_t(kMostHeaderBits + channels + 7) / 8;
+}
+
 std::optional<int64_t> GetShowingTimeUs(const AVPacket& packet, const AVStream& stream)
 {
     if (packet.pts != AV_NOPTS_VALUE)

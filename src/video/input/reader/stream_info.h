@@ -58,6 +58,10 @@ std::optional<int64_t> GetPacketPosition(const AVFrame& frame);
 // stored as they are, and ADPCM, may well be zeros.
 bool HasCodedFrames(const AVCodecParameters& parameters);
 
+// Whether a packet of this many zero bytes may be how the codec codes silence. Vorbis does, in a few bits: an audio
+// packet of the first mode whose channels are all unused.
+bool MayCodeSilenceAsZeros(const AVCodecParameters& parameters, size_t size);
+
 // Whether a decoder's answer is an error of the data, rather than a wait or the end.
 bool IsRefusal(int result);
 
