@@ -95,7 +95,8 @@ TEST(Http, SaysWhyADownloadFailed)
         const int connection = accept(listener, nullptr, nullptr);
         char request[4096];
         EXPECT_GT(read(connection, request, sizeof request), 0);
-        EXPECT_GT(write(connection, "SSH-2.0-junk\r\n\r\n", 18), 0);
+        constexpr std::string_view kJunk = "SSH-2.0-junk\r\n\r\n";
+        EXPECT_GT(write(connection, kJunk.data(), kJunk.size()), 0);
         close(connection);
     });
     const std::string notHttp = FormatString("http://127.0.0.1:%d", ntohs(address.sin_port));

@@ -274,7 +274,8 @@ private:
         }
         if (end <= offset)
             return true;
-        const std::string_view start = AsText(m_file.ReadBytesAt(offset, 16));
+        const LByteBuffer head = m_file.ReadBytesAt(offset, 16);
+        const std::string_view start = AsText(head);
         return std::ranges::any_of(kTagMarks, [&](std::string_view mark) { return start.starts_with(mark); });
     }
 
