@@ -2,6 +2,7 @@
 
 #include "base/c_handle.h"
 #include "base/file.h"
+#include "base/memory_shortage.h"
 #include "base/path.h"
 
 #include <array>
@@ -311,8 +312,9 @@ void TemporaryFolder::Swap(TemporaryFolder& other) noexcept
 
 TemporaryFolder::~TemporaryFolder()
 {
+    // Where walking it runs out of memory, what is left goes at the next start, as after a kill.
     if (!m_path.empty())
-        DeleteFolderTree(m_path);
+        (void)RunsWithinMemory([this] { DeleteFolderTree(m_path); });
 }
 
 void DeleteAbandonedTemporaryFolders(const std::string& parent)

@@ -2,10 +2,15 @@
 // allocation ends such work where it happened, and the work fails with a reason of its own, rather than the process.
 #pragma once
 
+#include <atomic>
 #include <new>
+#include <string_view>
 #include <utility>
 
 namespace tolvane {
+
+// What a job fails with that ran out of memory, wherever it did.
+inline constexpr std::string_view kNoMemoryForJobText = "there is not enough memory for this job";
 
 // False when an allocation failed on the way: what the work held has been let go, and what it had changed outside
 // itself is the caller's to undo. Work on another thread catches its own, since a failure there would end the process.
@@ -19,5 +24,32 @@ template <typename Work>
         return false;
     }
 }
+
+// A failed allocation on a helper thread, handed to the thread that waits for the helper's work, so that the work
+// fails there as it would have had that thread run out itself; a RunsWithinMemory further up that thread catches it.
+class MemoryShortage {
+public:
+    // On the helper: false, and noted, when `work` ran out of memory.
+    template <typename Work>
+    [[nodiscard]] bool Catch(Work&& work)
+    {
+        if (RunsWithinMemory(std::forward<Work>(work)))
+            return true;
+        m_happened = true;
+        return false;
+    }
+
+    bool Happened() const { return m_happened; }
+
+    // On the waiting thread, once it has the helper's outcome.
+    void PassOn() const
+    {
+        if (m_happened)
+            throw std::bad_alloc();
+    }
+
+private:
+    std::atomic<bool> m_happened = false;
+};
 
 } // namespace tolvane

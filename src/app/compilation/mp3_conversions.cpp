@@ -2,6 +2,7 @@
 
 #include "app/compilation/source_files.h"
 #include "base/file_system.h"
+#include "base/memory_shortage.h"
 #include "base/path.h"
 #include "base/system_info.h"
 
@@ -22,6 +23,7 @@ struct Mp3Conversions::Job {
     Mp3Problem problem;
     bool damaged = false; // IsFoundDamaged
     std::string why;      // the source's GetStateText where it could not be opened
+    MemoryShortage shortage;
     int64_t lostMs = 0;
     std::atomic<double> progress = 0;
     LSignalObject finished;
@@ -87,7 +89,11 @@ void Mp3Conversions::Work(LThread& thread)
                 return;
             job = &m_jobs[m_next++];
         }
-        Convert(thread, *job);
+        // A failed allocation fails this file's conversion, and what it wrote of the file goes.
+        if (!job->shortage.Catch([&] { Convert(thread, *job); })) {
+            job->result = TaskResult::Failed;
+            DeleteFile(job->output);
+        }
         {
             const std::scoped_lock lock(m_mutex); // so that the thread that takes the job sees all of it
         }
@@ -115,11 +121,18 @@ void Mp3Conversions::Convert(LThread& thread, Job& job)
         }
         m_bytesSpoken += bytes;
     }
+    struct Spoken {
+        Mp3Conversions& conversions;
+        uint64_t bytes;
+        ~Spoken()
+        {
+            const std::scoped_lock lock(conversions.m_mutex);
+            conversions.m_bytesSpoken -= bytes;
+        }
+    } const spoken{*this, bytes}; // given back however the encoding ends
     job.problem =
         EncodeMp3(context, source, job.output, m_settings, job.result, ReadId3TagFields(job.input), &job.lostMs);
     job.damaged = IsFoundDamaged(source);
-    const std::scoped_lock lock(m_mutex);
-    m_bytesSpoken -= bytes;
 }
 
 std::optional<ConversionResult> Mp3Conversions::Take(Messages& messages, LTaskContext& task, const std::string& path,
@@ -150,6 +163,7 @@ std::optional<ConversionResult> Mp3Conversions::Take(Messages& messages, LTaskCo
     {
         const std::scoped_lock lock(m_mutex); // for what the thread wrote before it set the signal
     }
+    job->shortage.PassOn(); // the adding fails as if it had run out itself
     ShowMp3Problem(messages, job->problem);
     if (job->result == TaskResult::Done) {
         mp3Path = job->output;

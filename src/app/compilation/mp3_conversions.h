@@ -22,7 +22,7 @@ public:
     void Queue(const LStringList& paths);
 
     // The file's conversion, when it was queued and not yet taken: waits for it within the task, and then tells what
-    // ConvertToMp3 would have told.
+    // ConvertToMp3 would have told. One that ran out of memory throws std::bad_alloc here, as the caller's own would.
     std::optional<ConversionResult> Take(Messages& messages, LTaskContext& task, const std::string& path,
                                          std::string& mp3Path, int64_t* lostMs = nullptr, std::string* why = nullptr);
 

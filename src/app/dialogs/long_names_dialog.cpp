@@ -1,5 +1,7 @@
 #include "app/dialogs/long_names_dialog.h"
 
+#include "base/format.h"
+#include "base/text.h"
 #include "gui/core/dialog_window.h"
 
 namespace tolvane {
@@ -9,6 +11,8 @@ constexpr std::string_view kExplanation =
     "The following names are too long to be compatible with the ISO/Joliet file system. Please rename them to no "
     "longer than 64 characters per name, or change to use a UDF file system.";
 
+constexpr size_t kMostNamed = 10;
+
 enum ControlId { kExplanationText = 2000, kNames = 2001 };
 
 } // namespace
@@ -16,8 +20,15 @@ enum ControlId { kExplanationText = 2000, kNames = 2001 };
 void ShowNamesTooLong(Messages& messages, std::string_view names)
 {
     if (messages.IsHidden()) {
+        // A tree may hold millions of them: the first few are named, and the others counted.
         messages.Log(kExplanation);
-        messages.Log(names);
+        size_t count = 0;
+        for (const std::string_view line : SplitLines(names)) {
+            if (!line.empty() && ++count <= kMostNamed)
+                messages.Log(line);
+        }
+        if (count > kMostNamed)
+            messages.Log(FormatString("%d more names are too long.", count - kMostNamed));
         return;
     }
     constexpr int kWidth = 560;

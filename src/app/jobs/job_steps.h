@@ -12,7 +12,7 @@ inline constexpr std::string_view kCancelBurnQuestion = "Are you sure you wish t
 inline constexpr std::string_view kImagePanelTitle = "Select enter an ISO Image to create";
 
 // What a job that ran out of memory fails with, wherever it did.
-inline const BurnErrorCode kNoMemoryForJob = {BurnError::OutOfResources, "there is not enough memory for this job"};
+inline const BurnErrorCode kNoMemoryForJob = {BurnError::OutOfResources, std::string(kNoMemoryForJobText)};
 
 // Runs a job of the engine in a progress window with the time left. Cancel first asks `confirmation`, if there is one.
 template <typename Job>

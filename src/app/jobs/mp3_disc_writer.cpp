@@ -26,6 +26,7 @@ struct Encoding {
     int64_t lostMs = 0;                        // of the sound of a damaged lossy file
     bool damaged = false;                      // a lossless file, IsFoundDamaged
     bool atLargestGain = false;                // normalising raised it by no more than its largest gain
+    bool outOfMemory = false;                  // and nothing is left of its file
     std::atomic<double> progress = 0;
 };
 
@@ -59,8 +60,13 @@ TaskResult EncodeAll(LTaskContext& task, int level, std::vector<Encoding>& encod
     while (threads.size() < std::min(GetMp3EncoderThreadCount(), encodings.size())) {
         const bool started = threads.emplace_back("mp3 encoder").Start([&](LThread& thread) {
             for (size_t index; (index = next++) < encodings.size();) {
-                encodings[index].result = NormalizeAndEncode(thread, level, encodings[index]);
-                if (encodings[index].result != TaskResult::Done)
+                Encoding& encoding = encodings[index];
+                if (!RunsWithinMemory([&] { encoding.result = NormalizeAndEncode(thread, level, encoding); })) {
+                    encoding.result = TaskResult::Failed;
+                    encoding.outOfMemory = true;
+                    DeleteFile(encoding.output);
+                }
+                if (encoding.result != TaskResult::Done)
                     next = encodings.size();
             }
         });
@@ -233,6 +239,8 @@ private:
                                [&](LTaskContext& task) { return EncodeAll(task, level, encodings); });
         if (result != TaskResult::Done)
             return GetJobOutcome(result, {});
+        if (std::ranges::any_of(encodings, &Encoding::outOfMemory))
+            return kNoMemoryForJob;
 
         for (size_t row = 0; row < tracks.size(); ++row) {
             const Encoding& encoding = encodings[row];

@@ -85,10 +85,17 @@ private:
         LMovieManager& manager = *author.GetManager();
         manager.outputMode = AuthorOutputMode::AuthorOnly;
 
-        const TaskResult result = m_messages.RunTimedTask(Title(), kCancelBurnQuestion,
-                                                          [&](LTaskContext& task) { return AuthorDisc(task, author); });
+        // The pictures of a title take memory on several threads; one that runs out fails the title here.
+        bool withinMemory = true;
+        const TaskResult result = m_messages.RunTimedTask(Title(), kCancelBurnQuestion, [&](LTaskContext& task) {
+            TaskResult authored = TaskResult::Failed;
+            withinMemory = RunsWithinMemory([&] { authored = AuthorDisc(task, author); });
+            return authored;
+        });
         for (const std::string& note : manager.notes)
             m_messages.Log(note);
+        if (!withinMemory)
+            return Recorded(kNoMemoryForJob, "Authoring and burning failed");
         m_tree.CopyFrom(manager.GetStagedTree());
         m_authored = result == TaskResult::Done;
         return Recorded(GetJobOutcome(result, manager.GetResult()), "Authoring and burning failed");

@@ -15,6 +15,7 @@
 #include "base/format.h"
 #include "base/interim_files.h"
 #include "base/interruption.h"
+#include "base/memory_shortage.h"
 #include "base/process.h"
 #include "base/product.h"
 #include "base/settings.h"
@@ -282,9 +283,18 @@ int ApplicationRun::RunMainWindow()
     CatchInterruptions(); // a job cancels, and its interim files go
     if (m_launch.hidden)
         StopRecordingUsage();
-    const std::unique_ptr<LMainWindow> window = m_launch.makeWindow();
-    SetDisplayLostHandler([&] { OutliveDisplay(*window); });
-    window->ShowAtStartup(m_switches.remaining, m_launch.hidden);
+    // The window is built before the line is carried out, and the line fails where there is no memory for it.
+    std::unique_ptr<LMainWindow> window;
+    if (!RunsWithinMemory([&] {
+            window = m_launch.makeWindow();
+            SetDisplayLostHandler([&] { OutliveDisplay(*window); });
+            window->ShowAtStartup(m_switches.remaining, m_launch.hidden);
+        })) {
+        SetDisplayLostHandler({});
+        window.reset();
+        PrintLines("There is not enough memory to carry out this command line.");
+        return kFailureStatus;
+    }
     if (!window->IsWindow())
         return window->GetExitStatus();
     window->ShowAfterStartup();

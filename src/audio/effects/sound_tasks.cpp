@@ -3,6 +3,7 @@
 #include "audio/effects/sound_effects.h"
 #include "audio/sources/sample_conversion.h"
 #include "base/clock.h"
+#include "base/memory_shortage.h"
 #include "base/scope_exit.h"
 #include "base/system_info.h"
 #include "base/thread.h"
@@ -178,12 +179,18 @@ TaskResult CheckSoundFiles(LTaskContext& task, const std::vector<LSoundSource>& 
     std::vector<SoundCheck> checks(sources.size(), SoundCheck::Cancelled);
     std::vector<std::atomic<double>> progress(sources.size());
     std::atomic<size_t> next = 0;
-    const auto work = [&](LTaskContext& context) {
+    MemoryShortage shortage;
+    const auto check = [&](LTaskContext& context) {
         for (size_t index; (index = next++) < sources.size();) {
             LProgressRecordingContext recording(context, progress[index]);
             checks[index] = sources[index]->CheckWholeFile(recording);
             progress[index] = 1;
         }
+    };
+    // A thread that runs out of memory stops the others from taking more.
+    const auto work = [&](LTaskContext& context) {
+        if (!shortage.Catch([&] { check(context); }))
+            next = sources.size();
     };
     std::list<LThread> threads;
     const size_t wanted = std::min(size_t(std::max(GetProcessorCount(), 1)), sources.size());
@@ -208,6 +215,7 @@ TaskResult CheckSoundFiles(LTaskContext& task, const std::vector<LSoundSource>& 
         }
     }
     threads.clear();
+    shortage.PassOn();
     const auto found = std::ranges::find(checks, SoundCheck::Failed);
     if (found != checks.end()) {
         failed = size_t(found - checks.begin());

@@ -23,7 +23,8 @@ inline constexpr double kLargestNormalizeGainDb = 24;
 TaskResult NormalizeSoundSource(LTaskContext& task, int level, LSoundSource& source, bool* atLargestGain = nullptr);
 
 // Runs the checks that each source's file carries of its sound (CheckWholeFile), side by side on all the processors,
-// with the progress of all of them together. Failed names the first source, in their order, whose check failed.
+// with the progress of all of them together. Failed names the first source, in their order, whose check failed. A
+// check that runs out of memory throws std::bad_alloc on the calling thread, as the caller's own would.
 TaskResult CheckSoundFiles(LTaskContext& task, const std::vector<LSoundSource>& sources, size_t& failed);
 
 // Writes the source from its position to its end, converted to the writer's format and limited to full scale, and

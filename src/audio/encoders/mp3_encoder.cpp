@@ -3,6 +3,7 @@
 #include "audio/sources/sound_source.h"
 
 #include <lame/lame.h>
+#include <new>
 
 namespace tolvane {
 namespace {
@@ -12,6 +13,7 @@ constexpr size_t kOutputReserve = 16384;
 constexpr size_t kMostBytesPerFrame = 3; // 160 kbit/s at 8 kHz
 
 constexpr int kFastQuality = 5;
+constexpr size_t kLameWorkingBytes = size_t(1) << 20; // well above what its tables and buffers take
 constexpr int kLeastMpeg1SampleRate = 32000;
 constexpr int kMostMpeg2SampleRate = 24000;
 
@@ -87,6 +89,9 @@ std::optional<LMp3Encoder> LMp3Encoder::Create(const Mp3EncoderSettings& setting
     lame_set_lowpassfreq(lame, std::clamp(settings.lowpass, 0, UINT8_MAX) * 1000);
     lame_set_error_protection(lame, settings.errorProtection);
     lame_set_bWriteVbrTag(lame, output == Output::File);
+    // LAME does not check the allocations of its tables and writes through a null pointer where one fails. Room for
+    // them is sought first, so that a shortage fails here, as one of ours does.
+    ::operator delete(::operator new(kLameWorkingBytes));
     if (lame_init_params(lame) < 0)
         return std::nullopt;
     return encoder;

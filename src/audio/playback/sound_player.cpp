@@ -3,6 +3,7 @@
 #include "audio/effects/sound_effects.h"
 #include "audio/playback/player_output.h"
 #include "base/clock.h"
+#include "base/memory_shortage.h"
 
 namespace tolvane {
 namespace {
@@ -93,8 +94,11 @@ void LSoundPlayer::StartFilling()
 {
     m_thread.Start(
         [this, run = m_run](LThread& thread) {
-            if (FillToTheEnd(thread))
-                m_channel.Post([this, run] { OnEnded(run); });
+            // Where the sound runs out of memory, the playing ends there as at the end of the sound.
+            bool ended = true;
+            if (RunsWithinMemory([&] { ended = FillToTheEnd(thread); }) && !ended)
+                return;
+            (void)RunsWithinMemory([&] { m_channel.Post([this, run] { OnEnded(run); }); });
         },
         kPlayerPriority);
 }

@@ -2,6 +2,7 @@
 
 #include "audio/encoders/mp3_encoder.h"
 #include "base/file.h"
+#include "base/memory_shortage.h"
 
 namespace tolvane {
 namespace {
@@ -26,7 +27,11 @@ public:
             SetFailed();
     }
 
-    ~LMp3FileWriter() override { Close(); }
+    // A destructor that ran out of memory would end the process: the file is then left unfinished, as a failed one.
+    ~LMp3FileWriter() override
+    {
+        (void)RunsWithinMemory([this] { Close(); });
+    }
 
     int GetStorageError() const override { return m_file.Error(); }
 

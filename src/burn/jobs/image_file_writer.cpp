@@ -1,6 +1,7 @@
 #include "burn/jobs/image_file_writer.h"
 
 #include "base/file.h"
+#include "base/memory_shortage.h"
 #include "burn/fs/el_torito.h"
 
 #include <algorithm>
@@ -47,8 +48,12 @@ public:
                     } catch (const std::bad_alloc&) {
                         return;
                     }
-                    while (CopyNextChunk(*buffer)) {
-                    }
+                    // The chunk that it had claimed is left unwritten, so the copy fails for it.
+                    if (!m_shortage.Catch([&] {
+                            while (CopyNextChunk(*buffer)) {
+                            }
+                        }))
+                        Fail(BurnError::OutOfResources);
                 });
             }
         } catch (const std::system_error&) {
@@ -64,6 +69,7 @@ public:
                 Fail(BurnError::Cancelled);
         } while (CopyNextChunk(buffer));
         helpers.clear();
+        m_shortage.PassOn();
         return m_error;
     }
 
@@ -138,6 +144,7 @@ private:
     std::mutex m_copyMutex;
     std::mutex m_errorMutex;
     BurnErrorCode m_error;
+    MemoryShortage m_shortage; // of a helper, passed on to the thread that runs the copy
 };
 
 BurnErrorCode SaveBytes(LTaskContext& task, SectorSource& source, uint32_t firstSector, uint64_t size,

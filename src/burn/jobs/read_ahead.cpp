@@ -15,7 +15,9 @@ constexpr std::chrono::milliseconds kCancelPoll{50};
 ReadAhead::ReadAhead(std::vector<SectorRun> runs)
 {
     const bool started = m_thread.Start([this, runs = std::move(runs)](LThread&) {
-        BurnErrorCode error = Produce(runs);
+        BurnErrorCode error;
+        if (!m_shortage.Catch([&] { error = Produce(runs); }))
+            error = BurnError::OutOfResources;
         const std::scoped_lock lock(m_mutex);
         m_error = std::move(error);
         m_ended = true;
@@ -58,8 +60,11 @@ BurnErrorCode ReadAhead::Produce(const std::vector<SectorRun>& runs)
 BurnErrorCode ReadAhead::WaitForChunks(LTaskContext& task, std::unique_lock<std::mutex>& lock, size_t count)
 {
     while (!task.IsCancelled()) {
-        if (m_changed.wait_for(lock, kCancelPoll, [&] { return m_ended || m_chunks.size() >= count; }))
+        if (m_changed.wait_for(lock, kCancelPoll, [&] { return m_ended || m_chunks.size() >= count; })) {
+            if (m_chunks.size() < count)
+                m_shortage.PassOn(); // the recording fails as if its own thread had run out
             return m_error;
+        }
     }
     return BurnError::Cancelled;
 }

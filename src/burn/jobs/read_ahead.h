@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/bytes.h"
+#include "base/memory_shortage.h"
 #include "base/thread.h"
 #include "burn/burn_error.h"
 
@@ -30,7 +31,8 @@ public:
     explicit ReadAhead(std::vector<SectorRun> runs);
     ~ReadAhead();
 
-    // Returns when the buffer is full or holds everything, or with the error of a source.
+    // Returns when the buffer is full or holds everything, or with the error of a source. Where the reading ran out of
+    // memory, these throw std::bad_alloc once the sectors read before are taken, as the caller's own allocation would.
     BurnErrorCode WaitUntilFull(LTaskContext& task);
     BurnErrorCode Next(LTaskContext& task, Chunk& chunk);
 
@@ -44,6 +46,7 @@ private:
     BurnErrorCode m_error;
     bool m_ended = false;
     bool m_abandoned = false;
+    MemoryShortage m_shortage;
     LThread m_thread{"READ AHEAD"};
 };
 

@@ -1,4 +1,5 @@
 // Developing a camera raw file takes seconds, so the main thread hands it to a worker and keeps its windows alive.
+#include "base/memory_shortage.h"
 #include "base/notify.h"
 #include "base/thread.h"
 #include "image/codecs/image_codec.h"
@@ -40,10 +41,13 @@ TaskResult DecodeRawThreaded(LTaskContext& task, ImageDecodeRecord& record)
     TaskResult result = TaskResult::Failed;
     MainThreadChannel channel;
     LThread worker("RawDecodeThread");
+    MemoryShortage shortage; // of a picture too large, which fails the caller as its own would
     const bool started = worker.Start(
         [&](LThread& thread) {
-            ImageDecodeProgress progress(thread, channel, task);
-            result = DecodeImageIO(progress, record, true);
+            (void)shortage.Catch([&] {
+                ImageDecodeProgress progress(thread, channel, task);
+                result = DecodeImageIO(progress, record, true);
+            });
         },
         GetThreadPriority());
     if (!started)
@@ -51,6 +55,7 @@ TaskResult DecodeRawThreaded(LTaskContext& task, ImageDecodeRecord& record)
 
     if (task.WaitForSignal(worker.FinishedSignal()) == WaitResult::Ready) {
         worker.Join();
+        shortage.PassOn();
         return result;
     }
     channel.Close();

@@ -3,6 +3,7 @@
 #include "audio/codec_programs/codec_formats.h"
 #include "audio/sources/sound_source.h"
 #include "audio/sources/sound_time.h"
+#include "base/memory_shortage.h"
 #include "video/input/video_source.h"
 #include "video/output/codec_params.h"
 #include "video/output/encoders/program_encoder_stream.h"
@@ -16,7 +17,11 @@ public:
         : m_stages(std::move(stages)), m_soundIsOpen(soundIsOpen)
     {}
 
-    ~LMovieFileWriter() { Close(); }
+    // A destructor that ran out of memory would end the process: the file is then left unfinished, as a failed one.
+    ~LMovieFileWriter()
+    {
+        (void)RunsWithinMemory([this] { Close(); });
+    }
 
     const LVideoStreamFormat& GetVideoFormat() const { return m_stages->format; }
     const AudioStreamParams& GetAudioParams() const { return m_stages->audioParams; }
@@ -148,7 +153,10 @@ public:
           m_writer(std::move(writer))
     {}
 
-    ~LMovieFileAudioInput() override { Close(); }
+    ~LMovieFileAudioInput() override
+    {
+        (void)RunsWithinMemory([this] { Close(); });
+    }
 
 private:
     bool WriteBlock(const float* samples, int64_t frames) override { return m_writer->EncodeAudio(samples, frames); }

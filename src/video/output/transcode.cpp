@@ -1,6 +1,7 @@
 #include "video/output/transcode.h"
 
 #include "audio/sources/sound_time.h"
+#include "base/memory_shortage.h"
 #include "base/thread.h"
 #include "image/buffer/convert.h"
 
@@ -49,7 +50,8 @@ public:
         m_thread.Stop();
     }
 
-    // False when the task was cancelled first.
+    // False when the task was cancelled first. Where the decoding ran out of memory, throws std::bad_alloc as the
+    // caller's own allocation would.
     bool Take(LTaskContext& task, Pull& pull)
     {
         if (!m_started) {
@@ -61,6 +63,7 @@ public:
             if (task.IsCancelled())
                 return false;
         }
+        m_shortage.PassOn();
         const std::scoped_lock lock(m_mutex);
         pull = std::move(m_pulls.front());
         m_pulls.pop_front();
@@ -76,6 +79,13 @@ private:
     static constexpr int kCancelCheckMs = 20;
 
     void Work(LThread& thread)
+    {
+        // A failed allocation ends the pulls, and the caller fails for it as it takes the next.
+        if (!m_shortage.Catch([&] { PullFrames(thread); }))
+            m_ready.Set();
+    }
+
+    void PullFrames(LThread& thread)
     {
         for (bool more = true; more;) {
             Pull pull;
@@ -100,6 +110,7 @@ private:
     std::deque<Pull> m_pulls;
     bool m_stopping = false;
     bool m_started = false;
+    MemoryShortage m_shortage;
     LSignalObject m_ready; // while a pull waits to be taken
     LThread m_thread{"video frames"};
 };

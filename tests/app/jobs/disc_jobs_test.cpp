@@ -300,6 +300,22 @@ TEST_F(DiscJobsTest, LongNamesStopADiscWithJolietOnly)
     EXPECT_FALSE(jobs.Burn(TestPath("out.iso")).Failed());
 }
 
+// A hidden run names the first ten names that are too long and counts the others, however many there are.
+TEST_F(DiscJobsTest, AHiddenRunNamesTenOfTheNamesThatAreTooLongAndCountsTheOthers)
+{
+    for (int file = 0; file < 25; ++file)
+        AddFile(FormatString("%02d%s", file, std::string(64, 'n')));
+    messages.SetHidden(true);
+    messages.StartTranscript();
+    EXPECT_TRUE(jobs.Burn(TestPath("out.iso")).Is(BurnError::Cancelled));
+    const std::string transcript = messages.TakeTranscript();
+    EXPECT_THAT(transcript, HasSubstr("The following names are too long"));
+    EXPECT_THAT(transcript, HasSubstr("/09" + std::string(64, 'n')));
+    EXPECT_THAT(transcript, Not(HasSubstr("/10" + std::string(64, 'n'))));
+    EXPECT_THAT(transcript, HasSubstr("15 more names are too long."));
+    EXPECT_FALSE(FileExists(TestPath("out.iso")));
+}
+
 // Joliet holds no * / : ; ? \ or control characters, which the image replaces, and does not tell names apart by letter
 // case, so one of two such names gets a number: a hidden run says so, by the names that the disc's reader is shown.
 // UDF keeps both names as they are.

@@ -2,10 +2,12 @@
 #include "base/file_system.h"
 #include "burn/device/burner_list.h"
 #include "burn/device/disc_info.h"
+#include "burn/device/drive_thread.h"
 #include "burn/jobs/data_disc_job.h"
 #include "burn/jobs/disc_file_job.h"
 #include "burn/jobs/erase_job.h"
 #include "burn/jobs/image_burner.h"
+#include "burn/jobs/read_ahead.h"
 #include "tests/burn/jobs/drive_fixture.h"
 
 #include <cstring>
@@ -74,6 +76,28 @@ protected:
     TaskResult result = TaskResult::Failed;
 };
 
+// A source that runs out of memory on the thread that reads ahead fails the recording as such, once the sectors read
+// before it are taken, and the process goes on.
+TEST(ReadAhead, ASourceThatRunsOutOfMemoryFailsTheRecordingForThat)
+{
+    LSilentTaskContext task;
+    size_t taken = 0;
+    const BurnErrorCode outcome = RunOnDriveThread(task, [&](LTaskContext& work) {
+        const auto fill = [](uint32_t first, MutableByteSpan) -> BurnErrorCode {
+            if (first > 0)
+                throw std::bad_alloc();
+            return {};
+        };
+        ReadAhead ahead({{.count = 1000, .sectorSize = 2048, .fill = fill}, {.count = 1000, .sectorSize = 2048}});
+        ReadAhead::Chunk chunk;
+        for (BurnErrorCode error; !(error = ahead.Next(work, chunk)).Failed(); ++taken) {
+        }
+        return BurnErrorCode();
+    });
+    EXPECT_EQ(taken, 1);
+    EXPECT_TRUE(outcome.Is(BurnError::OutOfResources));
+    EXPECT_THAT(outcome.first.message, testing::HasSubstr("not enough memory"));
+}
 TEST_F(DataDisc, EveryWritableMediumIsBurnedFinalisedAndReadBackEqual)
 {
     const std::string image = MakeIso(2'500'000);

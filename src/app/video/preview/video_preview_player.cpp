@@ -1,5 +1,7 @@
 #include "app/video/preview/video_preview_player.h"
 
+#include "base/memory_shortage.h"
+
 #include <utility>
 
 namespace tolvane {
@@ -46,8 +48,11 @@ void LVideoPreviewPlayer::Start()
     m_playing = true;
     m_clock.Hold(m_position);
     m_thread.Start([this, run = m_run](LThread& thread) {
-        if (PlayToTheEnd(thread, run))
-            Post(run, &LVideoPreviewPlayer::OnLastFrame);
+        // Where the pictures run out of memory, the playing ends there as at the last of them.
+        bool ended = true;
+        if (RunsWithinMemory([&] { ended = PlayToTheEnd(thread, run); }) && !ended)
+            return;
+        (void)RunsWithinMemory([&] { Post(run, &LVideoPreviewPlayer::OnLastFrame); });
     });
 }
 

@@ -43,7 +43,12 @@ bool BackgroundVideoEncoder::ReceivePacket(LMediaPacket& packet)
 {
     while (m_ready.empty() && !m_failed && m_outstanding > (m_flushed ? 0 : kFramesInFlight)) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return !m_outputs.empty(); });
+        m_changed.wait(lock, [this] { return !m_outputs.empty() || m_shortage.Happened(); });
+        if (m_outputs.empty()) {
+            m_failed = true;
+            lock.unlock();
+            m_shortage.PassOn();
+        }
         m_ready = std::move(m_outputs.front().packets);
         m_failed = m_outputs.front().failed;
         m_outputs.pop_front();
@@ -65,6 +70,15 @@ void BackgroundVideoEncoder::Submit(LVideoFrame frame)
 }
 
 void BackgroundVideoEncoder::Work()
+{
+    // A failed allocation ends the encoding, and the caller fails for it once it has taken the packets before.
+    if (m_shortage.Catch([this] { EncodeInputs(); }))
+        return;
+    const std::lock_guard lock(m_mutex);
+    m_changed.notify_all();
+}
+
+void BackgroundVideoEncoder::EncodeInputs()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {

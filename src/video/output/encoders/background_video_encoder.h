@@ -1,6 +1,7 @@
 // Runs an encoder on a thread of its own, so that the next pictures are decoded and scaled meanwhile.
 #pragma once
 
+#include "base/memory_shortage.h"
 #include "base/thread.h"
 #include "video/output/stages.h"
 
@@ -9,7 +10,8 @@
 
 namespace tolvane {
 
-// Packets come a fixed number of frames late, so the file does not depend on how the threads happen to run.
+// Packets come a fixed number of frames late, so the file does not depend on how the threads happen to run. Where the
+// encoder's thread runs out of memory, ReceivePacket() throws std::bad_alloc as the caller's own allocation would.
 class BackgroundVideoEncoder final : public LVideoEncoder {
 public:
     // The encoder is open.
@@ -30,6 +32,7 @@ private:
 
     void Submit(LVideoFrame frame);
     void Work();
+    void EncodeInputs();
     Output Encode(LVideoFrame& frame);
 
     std::unique_ptr<LVideoEncoder> m_encoder;
@@ -46,6 +49,7 @@ private:
     std::deque<Output> m_outputs;     // one for each input
     bool m_stopping = false;
     std::condition_variable m_changed;
+    MemoryShortage m_shortage;
 
     LThread m_thread{"Video encoder"};
 };
