@@ -471,7 +471,8 @@ TEST(DamagedInTheMiddle, IsToldAlikeInEveryRead)
                 WriteTestFile("figures", FormatString("%lld %lld", media.video->GetLostMs(), soundLostMs));
                 return media.video.GetError() == VideoError::None;
             }));
-            const std::vector<std::string_view> lost = Split(ReadText(figures), ' ');
+            const std::string text = ReadText(figures);
+            const std::vector<std::string_view> lost = Split(text, ' ');
             ASSERT_EQ(lost.size(), 2u);
             told.emplace(ParseInt(lost[0]), ParseInt(lost[1]));
         }
