@@ -871,7 +871,7 @@ TEST_F(DesktopJourney, TheProcessEndsWithTheOutcomeOfItsOwnLineHoweverItIsEnded)
         desktop.SaveScreenshot(TestPath("before-the-end.png"));
         switch (end) {
         case End::CloseBox:
-            Keys({"alt+F4"});
+            EXPECT_TRUE(desktop.PressUntil("alt+F4", window, [&] { return !desktop.HasWindow(window); }));
             break;
         case End::CloseBoxWithoutSaving:
             KeysFor({"alt+F4"}, "Tolvane");
