@@ -1,5 +1,6 @@
 // The command line as scripts use it: the exit status of each launch, lines handed to a running instance, and the
 // values and the displays that a line can name.
+#include "base/clock.h"
 #include "base/file.h"
 #include "base/file_system.h"
 #include "base/folders.h"
@@ -653,11 +654,16 @@ TEST_F(CommandLine, AWindowsJobEndsWithItsDisplayLettingGoOfTheDrive)
         LStringList line = {"-drive", drive.Name()};
         line.insert(line.end(), arguments.begin(), arguments.end());
         Launch run(line, display.Environment());
+        // Return on the dialog once a second, and only until the job begins: one that came while the last was being
+        // taken would reach the window that follows the dialog.
+        Deadline nextPress(0);
         ASSERT_TRUE(WaitUntil([&] {
-            if (!dialog.empty())
-                TryTool({"xdotool", "search", "--name", FormatString("^%s", dialog), "windowfocus", "--sync", "key",
-                         "Return"},
+            if (!dialog.empty() && nextPress.HasPassed() && !drive.WasAskedToRecord()) {
+                TryTool({"xdotool", "search", "--onlyvisible", "--name", FormatString("^%s", dialog), "windowfocus",
+                         "key", "Return"},
                         display.Environment());
+                nextPress = Deadline(1000);
+            }
             return drive.HasStalled();
         })) << media;
         display.Kill();
