@@ -1,5 +1,6 @@
 #include "base/format.h"
 #include "base/interruption.h"
+#include "base/memory_shortage.h"
 #include "codec/ffmpeg.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
@@ -62,6 +63,24 @@ TEST(CodecThreads, AreNoMoreThanTheProcessorsThatTheProcessMayUse)
     const int threads = ChooseCodecThreadCount(CodecId::H264);
     sched_setaffinity(0, sizeof all, &all);
     EXPECT_LE(threads, CPU_COUNT(&two));
+}
+
+// What FFmpeg refuses for its size is no shortage; what the system refuses is, inside FFmpeg as in our own code.
+TEST(FailedAllocations, AreCountedInsideFFmpegButNotASizeThatItRefuses)
+{
+    if (!kCanLimitAddressSpace)
+        GTEST_SKIP() << "a sanitizer's allocator is its own";
+    EXPECT_TRUE(PassesWithRoom(64 << 20, [] {
+        const AllocationWatch refusal;
+        void* const refused = av_malloc(size_t{INT_MAX} + 1);
+        const bool refusalUncounted = !refused && !refusal.RanShort();
+        const AllocationWatch shortage;
+        void* const tooLarge = av_malloc(size_t{1} << 30);
+        const bool shortageCounted = !tooLarge && shortage.RanShort();
+        av_free(refused);
+        av_free(tooLarge);
+        return refusalUncounted && shortageCounted;
+    }));
 }
 
 TEST(OpenLocalInput, NeverTakesAPathForAUrl)
