@@ -1,3 +1,4 @@
+#include "base/descriptor.h"
 #include "base/format.h"
 #include "base/interruption.h"
 #include "base/memory_shortage.h"
@@ -11,7 +12,9 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sched.h>
+#include <set>
 #include <strings.h>
 #include <unistd.h>
 
@@ -81,6 +84,34 @@ TEST(FailedAllocations, AreCountedInsideFFmpegButNotASizeThatItRefuses)
         av_free(tooLarge);
         return refusalUncounted && shortageCounted;
     }));
+}
+
+// An input that FFmpeg could not open for want of memory is no file that it cannot read: the opening fails as out of
+// memory, whatever FFmpeg said.
+TEST(OpenLocalInput, FailsAsOutOfMemoryWhereItsMemoryRanShort)
+{
+    if (!kCanLimitAddressSpace)
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under such a limit";
+    // Its streams are found by decoding a picture of some megabytes.
+    const std::string path = TestPath("hd.mp4");
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=1920x1080:d=1", "-c:v", "libx264", path});
+    std::set<std::string> outcomes;
+    for (const uint64_t room : {1 << 20, 4 << 20, 16 << 20, 256 << 20}) {
+        SCOPED_TRACE(room);
+        const std::string outcome = WriteTestFile("outcome", "");
+        const Descriptor told(open(outcome.c_str(), O_WRONLY | O_CLOEXEC));
+        // Opened, or out of memory: never null, and never a signal. Telling allocates nothing.
+        const auto tell = [&](std::string_view what) { return write(told.Get(), what.data(), what.size()) > 0; };
+        EXPECT_TRUE(PassesWithRoom(room, [&] {
+            try {
+                return OpenLocalInput(path) != nullptr && tell("opened");
+            } catch (const std::bad_alloc&) {
+                return tell("out of memory");
+            }
+        }));
+        outcomes.insert(ReadText(outcome));
+    }
+    EXPECT_EQ(outcomes, (std::set<std::string>{"opened", "out of memory"}));
 }
 
 TEST(OpenLocalInput, NeverTakesAPathForAUrl)
