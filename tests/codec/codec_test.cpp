@@ -2,6 +2,7 @@
 #include "base/format.h"
 #include "base/interruption.h"
 #include "base/memory_shortage.h"
+#include "base/system_info.h"
 #include "codec/ffmpeg.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <set>
 #include <strings.h>
@@ -68,8 +70,9 @@ TEST(CodecThreads, AreNoMoreThanTheProcessorsThatTheProcessMayUse)
     EXPECT_LE(threads, CPU_COUNT(&two));
 }
 
-// What FFmpeg refuses for its size is no shortage; what the system refuses is, inside FFmpeg as in our own code.
-TEST(FailedAllocations, AreCountedInsideFFmpegButNotASizeThatItRefuses)
+// What FFmpeg refuses for its size is no shortage; what the system refuses is, inside FFmpeg as in our own code, and so
+// are what our own code declines for the room left and a thread that the system has no room for.
+TEST(FailedAllocations, AreCountedWhereverTheyFailButNotForASizeThatNoShortageExplains)
 {
     if (!kCanLimitAddressSpace)
         GTEST_SKIP() << "a sanitizer's allocator is its own";
@@ -82,7 +85,22 @@ TEST(FailedAllocations, AreCountedInsideFFmpegButNotASizeThatItRefuses)
         const bool shortageCounted = !tooLarge && shortage.RanShort();
         av_free(refused);
         av_free(tooLarge);
-        return refusalUncounted && shortageCounted;
+        // So is what our own code declines for the room left, and not a size that no shortage explains.
+        const AllocationWatch declined;
+        const bool declinedCounted = !CanAllocate(uint64_t{256} << 20) && declined.RanShort();
+        const AllocationWatch claimed;
+        const bool claimUncounted = !CanAllocate(uint64_t{64} << 30) && !claimed.RanShort();
+        // As a codec's thread whose stack finds no room.
+        const AllocationWatch threads;
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, size_t{1} << 30);
+        pthread_t thread;
+        const bool started = pthread_create(
+                                 &thread, &attributes, [](void*) -> void* { return nullptr; }, nullptr) == 0;
+        pthread_attr_destroy(&attributes);
+        return refusalUncounted && shortageCounted && declinedCounted && claimUncounted && !started &&
+               threads.RanShort();
     }));
 }
 
