@@ -15,6 +15,7 @@
 #include "audio/store/stored_audio.h"
 #include "audio/writers/wav_writer.h"
 #include "base/folders.h"
+#include "base/memory_shortage.h"
 #include "base/path.h"
 
 #include <cerrno>
@@ -156,6 +157,12 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
     if (!IsRegularFile(path)) // reading a pipe or a device could wait for ever
         return TaskResult::Failed;
 
+    // A reader that ran out of memory, ours or FFmpeg's, may say only that the file is not of its kind or is damaged.
+    const AllocationWatch allocations;
+    const auto fail = [&] {
+        allocations.ThrowIfRanShort();
+        return TaskResult::Failed;
+    };
     const AudioOpener opener(task, path, temporaryFolder, room);
     source.Reset();
     for (const auto step : {&AudioOpener::TryOwnReader, &AudioOpener::TryFFmpeg, &AudioOpener::TryDictationDecoder,
@@ -169,22 +176,22 @@ TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTask
         if (task.IsCancelled())
             return TaskResult::Cancelled;
         if (step == &AudioOpener::TryOwnReader && opener.IsOnlyForOwnReader())
-            return TaskResult::Failed;
+            return fail();
         // A lossless file has been found damaged, and the later steps would only decode what is left of it.
         const bool damaged = tried->GetState() == SoundState::Corrupt;
         if (damaged &&
             (step == &AudioOpener::TryFFmpeg || (step == &AudioOpener::TryOwnReader && opener.KnowsDamage())))
-            return TaskResult::Failed;
+            return fail();
     }
     // FFmpeg reads AIFF, but cannot tell one that was cut before its sound from a file of no kind it knows.
     if (IsAiffCutBeforeItsSound(path)) {
         source = LSoundSource::MakeNull(SoundState::Corrupt);
-        return TaskResult::Failed;
+        return fail();
     }
     // A reader of our own finds a file Corrupt that is not of its kind at all, and so does one that holds no sound.
     if (source->GetState() == SoundState::Corrupt)
         source = LSoundSource::MakeNull(SoundState::UnknownFormat);
-    return TaskResult::Failed;
+    return fail();
 }
 
 void SetMediaSoundOpener(MediaSoundOpener opener)

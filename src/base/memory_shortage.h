@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -50,6 +51,35 @@ public:
 
 private:
     std::atomic<bool> m_happened = false;
+};
+
+// The allocations that have failed in this process so far, on any thread and in any library, the threads that could
+// not be started for want of room for their stacks, and the allocations that were refused for the room left
+// (CountRefusedAllocation). A build under a sanitizer, whose allocator is its own, counts only those refused.
+uint64_t CountFailedAllocations();
+
+// An allocation that was not tried, since the room that the system reports is too little for it. One larger than any
+// that a shortage can be told by is a size that a file claimed, and is not counted.
+void CountRefusedAllocation(uint64_t bytes);
+
+// For work that a library does for us, which tells a failure by a code of its own even where an allocation of its
+// own failed, on its own threads too (FFmpeg says that a file is damaged, or that a codec failed): once the library
+// has failed, ThrowIfRanShort fails the work as a shortage of memory, as though the caller's own allocation had
+// failed, where an allocation failed anywhere in the process since the watch began. A failure of the library with
+// memory to spare, as for a damaged file, stays what it is.
+class AllocationWatch {
+public:
+    AllocationWatch() : m_failedBefore(CountFailedAllocations()) {}
+
+    bool RanShort() const { return CountFailedAllocations() != m_failedBefore; }
+    void ThrowIfRanShort() const
+    {
+        if (RanShort())
+            throw std::bad_alloc();
+    }
+
+private:
+    uint64_t m_failedBefore;
 };
 
 } // namespace tolvane

@@ -2,6 +2,7 @@
 
 #include "base/file.h"
 #include "base/format.h"
+#include "base/memory_shortage.h"
 #include "base/process.h"
 #include "base/text.h"
 
@@ -128,7 +129,10 @@ uint64_t GetPhysicalMemory()
 bool CanAllocate(uint64_t bytes)
 {
     constexpr uint64_t kAlwaysGranted = 1'000'000;
-    return bytes <= kAlwaysGranted || bytes <= GetUsableMemory() / 2;
+    if (bytes <= kAlwaysGranted || bytes <= GetUsableMemory() / 2)
+        return true;
+    CountRefusedAllocation(bytes);
+    return false;
 }
 
 int GetProcessorCount()

@@ -15,6 +15,7 @@ uint64_t GetFreeMemoryBytes();
 uint64_t GetPhysicalMemory();
 
 // Ask before allocating a size that a file dictates: above a megabyte, more than half of the usable memory is refused.
+// A refusal counts among the failed allocations (base/memory_shortage.h).
 bool CanAllocate(uint64_t bytes);
 
 // The processors that this process may run on.

@@ -64,16 +64,24 @@ bool IsThreadTaskCancelled()
     return t_cancelled;
 }
 
+// A progress window that is asked may handle its events, which allocate; nothing may be thrown through FFmpeg's
+// frames, so a shortage stops the input, and the caller finds it counted.
+bool IsThreadTaskCancelledWithinMemory()
+{
+    bool cancelled = true;
+    return !RunsWithinMemory([&] { cancelled = IsThreadTaskCancelled(); }) || cancelled;
+}
+
 int ShouldStop(void* /*opaque*/)
 {
-    return IsInterrupted() || IsThreadTaskCancelled();
+    return IsInterrupted() || IsThreadTaskCancelledWithinMemory();
 }
 
 int ShouldInputStop(void* opaque)
 {
     const auto* watch = static_cast<const InputWatch*>(opaque);
     const AVIOContext* io = watch->input ? watch->input->pb : nullptr;
-    return IsInterrupted() || (io && io->bytes_read > watch->mostBytesRead) || IsThreadTaskCancelled();
+    return IsInterrupted() || (io && io->bytes_read > watch->mostBytesRead) || IsThreadTaskCancelledWithinMemory();
 }
 
 InputWatch* GetWatch(const AVFormatContext& input)
@@ -86,8 +94,7 @@ InputWatch* GetWatch(const AVFormatContext& input)
 // Every file that an input opens, itself or one that it names, goes through the one opening of regular files: a pipe
 // that nobody writes to would hold FFmpeg's open for ever. The file is then opened again by its descriptor, so that
 // its name cannot come to mean another file in between.
-int OpenRegularFileForInput(AVFormatContext* input, AVIOContext** io, const char* url, int flags,
-                            AVDictionary** options)
+int OpenRegularFileOrOther(AVFormatContext* input, AVIOContext** io, const char* url, int flags, AVDictionary** options)
 {
     const auto openFile = g_ffmpegOpenFile.load();
     std::string_view name = url;
@@ -102,6 +109,17 @@ int OpenRegularFileForInput(AVFormatContext* input, AVIOContext** io, const char
     if (!file)
         return AVERROR(errno);
     return openFile(input, io, FormatString("file:/proc/self/fd/%d", file.Get()).c_str(), flags, options);
+}
+
+int OpenRegularFileForInput(AVFormatContext* input, AVIOContext** io, const char* url, int flags,
+                            AVDictionary** options)
+{
+    // Nothing may be thrown through FFmpeg's frames; the failed allocation is counted, and the opening fails for it.
+    try {
+        return OpenRegularFileOrOther(input, io, url, flags, options);
+    } catch (const std::bad_alloc&) {
+        return AVERROR(ENOMEM);
+    }
 }
 
 // Lists of files and streams in parts, which open the files that they name: the list of files and the subtitles
@@ -227,9 +245,12 @@ AVIOInterruptCB MakeInterruptCallback()
 
 int ReadInputPacket(AVFormatContext& input, AVPacket& packet)
 {
+    const AllocationWatch allocations;
     LimitReading(input, kMostProbingBytes);
     const int result = av_read_frame(&input, &packet);
     LimitReading(input, INT64_MAX);
+    if (result < 0)
+        allocations.ThrowIfRanShort();
     return result;
 }
 
@@ -254,16 +275,24 @@ void OutputFormatDeleter::operator()(AVFormatContext* context) const
 
 FramePtr MakeFrame()
 {
-    return FramePtr(av_frame_alloc());
+    FramePtr frame(av_frame_alloc());
+    if (!frame)
+        throw std::bad_alloc();
+    return frame;
 }
 
 PacketPtr MakePacket()
 {
-    return PacketPtr(av_packet_alloc());
+    PacketPtr packet(av_packet_alloc());
+    if (!packet)
+        throw std::bad_alloc();
+    return packet;
 }
 
 CodecContext::CodecContext(const AVCodec* codec) : m_context(codec ? avcodec_alloc_context3(codec) : nullptr)
 {
+    if (codec && !m_context)
+        throw std::bad_alloc();
     InitFFmpeg();
 }
 
@@ -296,7 +325,12 @@ bool CodecContext::Open(FFmpegOptions* options)
 
 bool CodecContext::OpenUncounted(FFmpegOptions* options)
 {
-    return m_context && avcodec_open2(Get(), nullptr, options ? options->Address() : nullptr) >= 0;
+    if (!m_context)
+        return false;
+    if (avcodec_open2(Get(), nullptr, options ? options->Address() : nullptr) >= 0)
+        return true;
+    PassOnShortage();
+    return false;
 }
 
 bool CodecContext::SetExtraData(std::span<const uint8_t> bytes)
@@ -322,18 +356,28 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, u
         options.Set("ignore_editlist", 1);
 
     const AVInputFormat* format = formatName ? av_find_input_format(formatName) : nullptr;
+    const std::string url = LocalUrl(path);
+    auto watch = std::make_unique<InputWatch>();
+    const AllocationWatch allocations;
     AVFormatContext* opened = avformat_alloc_context();
-    auto watch = std::make_unique<InputWatch>(InputWatch{opened, kMostProbingBytes});
     if (!opened)
-        return nullptr;
+        throw std::bad_alloc();
+    watch->input = opened;
+    watch->mostBytesRead = kMostProbingBytes;
     opened->interrupt_callback = {ShouldInputStop, watch.get()};
     g_ffmpegOpenFile = std::exchange(opened->io_open, OpenRegularFileForInput);
     // The limit covers the probe, the header and the streams together. On failure the context is freed, not the watch.
-    if (avformat_open_input(&opened, LocalUrl(path).c_str(), format, options.Address()) < 0)
+    if (avformat_open_input(&opened, url.c_str(), format, options.Address()) < 0) {
+        allocations.ThrowIfRanShort();
         return nullptr;
+    }
     watch.release();
     InputFormatPtr context(opened);
-    if (avformat_find_stream_info(opened, nullptr) < 0 || ShouldInputStop(opened->interrupt_callback.opaque))
+    // Where its codecs could not be opened for want of memory, FFmpeg finds the streams all the same, without what
+    // they would have told of them.
+    const bool found = avformat_find_stream_info(opened, nullptr) >= 0;
+    allocations.ThrowIfRanShort();
+    if (!found || ShouldInputStop(opened->interrupt_callback.opaque))
         return nullptr;
     LimitReading(*opened, INT64_MAX);
     ForgetPlaceholderLengths(*opened, path);

@@ -6,6 +6,7 @@
 #include "codec/codec_threads.h"
 #include "codec/media_packet.h"
 
+#include "base/memory_shortage.h"
 #include "base/task_context.h"
 
 #include <memory>
@@ -57,6 +58,7 @@ using SwsContextPtr = std::unique_ptr<SwsContext, FFmpegDeleter>;
 using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatDeleter>;
 using OutputFormatPtr = std::unique_ptr<AVFormatContext, OutputFormatDeleter>;
 
+// Both throw std::bad_alloc where FFmpeg has no memory for them.
 FramePtr MakeFrame();
 PacketPtr MakePacket();
 
@@ -68,15 +70,26 @@ public:
     FFmpegOptions(const FFmpegOptions&) = delete;
     FFmpegOptions& operator=(const FFmpegOptions&) = delete;
 
-    void Set(const char* name, const std::string& value) { av_dict_set(&m_dictionary, name, value.c_str(), 0); }
-    void Set(const char* name, int64_t value) { av_dict_set_int(&m_dictionary, name, value, 0); }
+    // An option that FFmpeg has no room for throws std::bad_alloc: it may be one that keeps a file to itself.
+    void Set(const char* name, const std::string& value) { Check(av_dict_set(&m_dictionary, name, value.c_str(), 0)); }
+    void Set(const char* name, int64_t value) { Check(av_dict_set_int(&m_dictionary, name, value, 0)); }
     AVDictionary** Address() { return &m_dictionary; }
 
 private:
+    static void Check(int result)
+    {
+        if (result < 0)
+            throw std::bad_alloc();
+    }
+
     AVDictionary* m_dictionary = nullptr;
 };
 
 // A decoder or an encoder: make it, set its fields through ->, then open it. It is false when FFmpeg lacks the codec.
+//
+// A codec that fails, in opening or in its work, may have run out of memory, on its own threads too, and say only that
+// the data were wrong: the opening, and the owner where the codec fails later (PassOnShortage), then fail as out of
+// memory themselves (std::bad_alloc) where an allocation failed since the codec was made.
 class CodecContext {
 public:
     CodecContext() = default;
@@ -98,7 +111,11 @@ public:
     AVCodecContext* Get() const { return m_context.get(); }
     AVCodecContext* operator->() const { return m_context.get(); }
 
+    // Where the codec has failed.
+    void PassOnShortage() const { m_allocations.ThrowIfRanShort(); }
+
 private:
+    AllocationWatch m_allocations;
     std::unique_ptr<AVCodecContext, FFmpegDeleter> m_context;
     std::unique_ptr<OpenCodecToken> m_token;
 };
@@ -108,6 +125,8 @@ bool SetExtraData(AVCodecParameters& codec, std::span<const uint8_t> bytes);
 // Opens a local file and finds its streams; null on failure. The path is never taken for a URL or a pattern, and
 // nothing in the file can lead to the network. `formatName` forces a demultiplexer. The demultiplexer reads nothing
 // before `startOffset`, where the caller has read a tag itself; only the probe for the format looks at the start.
+// Where an allocation failed on the way, it throws std::bad_alloc: what FFmpeg says of the file is then not to be
+// believed, even where it found the streams.
 //
 // Every read of the input stops (FFmpeg's AVERROR_EXIT) once SIGINT, SIGTERM or SIGHUP has come (base/interruption.h)
 // or the task of the thread's FFmpegTaskScope is cancelled. Opening may read kMostProbingBytes: a file that
@@ -151,7 +170,7 @@ private:
 AVIOInterruptCB MakeInterruptCallback();
 
 // av_read_frame for an input of OpenLocalInput, which ends (AVERROR_EXIT) where kMostProbingBytes of the file give no
-// packet.
+// packet. One that ends where an allocation failed meanwhile throws std::bad_alloc, rather than tell an end or damage.
 int ReadInputPacket(AVFormatContext& input, AVPacket& packet);
 
 // Both copy the payload, the times and the key-frame flag. The times are not rescaled.

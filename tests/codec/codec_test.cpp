@@ -1,5 +1,8 @@
+#include "base/descriptor.h"
 #include "base/format.h"
 #include "base/interruption.h"
+#include "base/memory_shortage.h"
+#include "base/system_info.h"
 #include "codec/ffmpeg.h"
 #include "tests/support/files.h"
 #include "tests/support/limited_run.h"
@@ -10,7 +13,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
+#include <set>
 #include <strings.h>
 #include <unistd.h>
 
@@ -62,6 +68,68 @@ TEST(CodecThreads, AreNoMoreThanTheProcessorsThatTheProcessMayUse)
     const int threads = ChooseCodecThreadCount(CodecId::H264);
     sched_setaffinity(0, sizeof all, &all);
     EXPECT_LE(threads, CPU_COUNT(&two));
+}
+
+// What FFmpeg refuses for its size is no shortage; what the system refuses is, inside FFmpeg as in our own code, and so
+// are what our own code declines for the room left and a thread that the system has no room for.
+TEST(FailedAllocations, AreCountedWhereverTheyFailButNotForASizeThatNoShortageExplains)
+{
+    if (!kCanLimitAddressSpace)
+        GTEST_SKIP() << "a sanitizer's allocator is its own";
+    EXPECT_TRUE(PassesWithRoom(64 << 20, [] {
+        const AllocationWatch refusal;
+        void* const refused = av_malloc(size_t{INT_MAX} + 1);
+        const bool refusalUncounted = !refused && !refusal.RanShort();
+        const AllocationWatch shortage;
+        void* const tooLarge = av_malloc(size_t{1} << 30);
+        const bool shortageCounted = !tooLarge && shortage.RanShort();
+        av_free(refused);
+        av_free(tooLarge);
+        // So is what our own code declines for the room left, and not a size that no shortage explains.
+        const AllocationWatch declined;
+        const bool declinedCounted = !CanAllocate(uint64_t{256} << 20) && declined.RanShort();
+        const AllocationWatch claimed;
+        const bool claimUncounted = !CanAllocate(uint64_t{64} << 30) && !claimed.RanShort();
+        // As a codec's thread whose stack finds no room.
+        const AllocationWatch threads;
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, size_t{1} << 30);
+        pthread_t thread;
+        const bool started = pthread_create(
+                                 &thread, &attributes, [](void*) -> void* { return nullptr; }, nullptr) == 0;
+        pthread_attr_destroy(&attributes);
+        return refusalUncounted && shortageCounted && declinedCounted && claimUncounted && !started &&
+               threads.RanShort();
+    }));
+}
+
+// An input that FFmpeg could not open for want of memory is no file that it cannot read: the opening fails as out of
+// memory, whatever FFmpeg said.
+TEST(OpenLocalInput, FailsAsOutOfMemoryWhereItsMemoryRanShort)
+{
+    if (!kCanLimitAddressSpace)
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under such a limit";
+    // Its streams are found by decoding a picture of some megabytes.
+    const std::string path = TestPath("hd.mp4");
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=1920x1080:d=1", "-c:v", "libx264", path});
+    std::set<std::string> outcomes;
+    for (const uint64_t room : {1 << 20, 4 << 20, 16 << 20, 256 << 20}) {
+        SCOPED_TRACE(room);
+        const std::string outcome = WriteTestFile("outcome", "");
+        const Descriptor told(open(outcome.c_str(), O_WRONLY | O_CLOEXEC));
+        // Opened, or out of memory: never null, and never a signal. Telling allocates nothing.
+        const auto tell = [&](std::string_view what) { return write(told.Get(), what.data(), what.size()) > 0; };
+        EXPECT_TRUE(PassesWithRoom(room, [&] {
+            try {
+                return OpenLocalInput(path) != nullptr && tell("opened");
+            } catch (const std::bad_alloc&) {
+                return tell("out of memory");
+            }
+        }));
+        outcomes.insert(ReadText(outcome));
+    }
+    EXPECT_EQ(outcomes, (std::set<std::string>{"opened", "out of memory"}));
 }
 
 TEST(OpenLocalInput, NeverTakesAPathForAUrl)

@@ -1997,49 +1997,65 @@ TEST_F(CommandLine, ALineEndedEarlyLeavesTheSettingsAsTheyWere)
 
 // Where memory runs short on the threads of a job (the encoders of an MP3 disc, the checks of an audio CD's files, the
 // decoding and encoding of a video title) the line fails for that with status 1 and leaves no disc; with enough, the
-// disc is whole. A shortage inside FFmpeg may come first: the title then fails as one that FFmpeg could not read or
-// encode.
+// disc is whole. So it does where the shortage comes inside FFmpeg, in its demultiplexers, decoders, encoders and
+// muxers and on their threads, which tell it by codes of their own: never is the file told unreadable or damaged, nor
+// its video told unencodable.
 TEST_F(CommandLine, MemoryThatRunsShortOnTheThreadsOfAJobFailsTheJob)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's shadow memory leaves no room under such a limit";
 #endif
     SimulatedDrive drive("A", "CD-R");
-    std::string project = R"(<TolvaneProject type="25"><TrackList>)";
+    std::string wavProject = R"(<TolvaneProject type="25"><TrackList>)";
+    std::string ffmpegProject = wavProject;
     LStringList audioCd = {"-type", "audio", "-drive", drive.Name(), "-burn"};
-    // FLAC files carry the checks of their sound; the MP3 disc's WAV files leave FFmpeg out of its encoders.
+    LStringList ffmpegAudioCd = audioCd;
+    // FLAC files carry the checks of their sound; the MP3 disc's WAV files leave FFmpeg out of its encoders. The
+    // others are read by FFmpeg.
+    const std::string_view ffmpegKinds[] = {"mp3", "ogg", "m4a", "opus"};
     for (int track = 0; track < 4; ++track) {
         const std::string tone = FormatString("tones/%d", track);
-        project += FormatString(R"(<Audiotrack file="%s"/>)", MakeTone(tone + ".wav", 20, 300 + 100 * track));
-        audioCd.insert(audioCd.end(), {"-file", MakeTone(tone + ".flac", 20, 300 + 100 * track)});
+        const int hertz = 300 + 100 * track;
+        wavProject += FormatString(R"(<Audiotrack file="%s"/>)", MakeTone(tone + ".wav", 20, hertz));
+        audioCd.insert(audioCd.end(), {"-file", MakeTone(tone + ".flac", 20, hertz)});
+        const std::string other = MakeTone(FormatString("%s.%s", tone, ffmpegKinds[track]), 20, hertz);
+        ffmpegProject += FormatString(R"(<Audiotrack file="%s"/>)", other);
+        ffmpegAudioCd.insert(ffmpegAudioCd.end(), {"-file", other});
     }
-    WriteTestFile("mp3.tvp", project + "</TrackList></TolvaneProject>");
+    WriteTestFile("mp3.tvp", wavProject + "</TrackList></TolvaneProject>");
+    WriteTestFile("ffmpeg.tvp", ffmpegProject + "</TrackList></TolvaneProject>");
     const std::string clip =
         MakeClip("hd.mp4", {.seconds = 2, .size = "1920x1080", .options = "-c:v libx264 -preset ultrafast"});
     const std::string image = TestPath("out.iso");
+    const auto isMp3Disc = [&] { return ListImage(image) == LStringList{"/0.mp3", "/1.mp3", "/2.mp3", "/3.mp3"}; };
+    const auto isAudioCd = [&] { return FileExists(drive.PathOf("disc.cue")); };
     const struct {
         std::string_view what;
         LStringList line;
         std::vector<int> megabytes;
         std::function<bool()> isWhole;
-        LStringList otherReasons; // of a shortage that FFmpeg meets first
     } cases[] = {
-        {"an MP3 disc",
-         {"-drive", image, "-burn", "-load", "mp3.tvp"}, // a project comes last
-         {250, 270, 290, 310, 1000},
-         [&] {
-             return ListImage(image) == LStringList{"/0.mp3", "/1.mp3", "/2.mp3", "/3.mp3"};
-         }},
-        {"an audio CD", audioCd, {280, 300, 330, 500, 1000}, [&] { return FileExists(drive.PathOf("disc.cue")); }},
+        {"an MP3 disc", {"-drive", image, "-burn", "-load", "mp3.tvp"}, {250, 270, 290, 310, 1000}, isMp3Disc},
+        {"an MP3 disc of files that FFmpeg reads",
+         {"-drive", image, "-burn", "-load", "ffmpeg.tvp"}, // a project comes last
+         {250, 300, 340, 1000},
+         isMp3Disc},
+        {"an audio CD", audioCd, {280, 300, 330, 500, 1000}, isAudioCd},
+        {"an audio CD of files that FFmpeg reads", ffmpegAudioCd, {280, 310, 340, 370, 1000}, isAudioCd},
         {"a video DVD",
          {"-type", "videodvd", "-drive", image, "-file", clip, "-burn"},
          {430, 450, 470, 500, 520, 2000},
          [&] {
              return RunTool({"isoinfo", "-f", "-i", image}).find("/VIDEO_TS/VTS_01_1.VOB;1") != std::string::npos;
-         },
-         {"Error encoding video", "the file ends before its video does"}},
+         }},
+        {"a Blu-ray title",
+         {"-type", "videobluray", "-drive", image, "-file", clip, "-burn"},
+         {450, 750, 1200, 3000},
+         [&] {
+             return RunTool({"7z", "l", image}).find("BDMV/STREAM/00001.m2ts") != std::string::npos;
+         }},
     };
-    for (const auto& [what, line, megabytes, isWhole, otherReasons] : cases) {
+    for (const auto& [what, line, megabytes, isWhole] : cases) {
         std::set<int> statuses;
         for (const int limit : megabytes) {
             SCOPED_TRACE(FormatString("%s within %d MB", what, limit));
@@ -2054,17 +2070,13 @@ TEST_F(CommandLine, MemoryThatRunsShortOnTheThreadsOfAJobFailsTheJob)
                 EXPECT_TRUE(isWhole()) << errors;
             } else {
                 EXPECT_EQ(status, 1) << errors;
-                const auto isOther = [&](const std::string& reason) {
-                    return errors.find(reason) != std::string::npos;
-                };
-                if (!std::ranges::any_of(otherReasons, isOther)) {
-                    EXPECT_THAT(errors, HasSubstr("not enough memory"));
-                }
+                EXPECT_THAT(errors, AllOf(HasSubstr("not enough memory"), Not(HasSubstr("cannot be read")),
+                                          Not(HasSubstr("Error encoding video"))));
                 EXPECT_FALSE(FileExists(image));
                 EXPECT_FALSE(FileExists(drive.PathOf("disc.cue")));
             }
             DeleteFile(image);
-            EXPECT_THAT(ListTree(GetCachesFolder()), Not(testing::Contains(ContainsRegex("[.]mp3$|[.]VOB$"))))
+            EXPECT_THAT(ListTree(GetCachesFolder()), Not(testing::Contains(ContainsRegex("[.]mp3$|[.]VOB$|[.]m2ts$"))))
                 << errors;
         }
         EXPECT_EQ(statuses, (std::set<int>{0, 1})) << what;

@@ -360,12 +360,17 @@ void FFmpegPacketDecoder::DecodePacket(std::vector<float>& samples)
     samples.clear();
     const int sent = avcodec_send_packet(m_codec.Get(), m_ended ? nullptr : m_packet.get());
     m_decodeError = sent < 0 && sent != AVERROR_EOF;
-    if (sent < 0)
+    if (sent < 0) {
+        if (m_decodeError)
+            m_codec.PassOnShortage();
         return;
+    }
     int received = 0;
     while ((received = avcodec_receive_frame(m_codec.Get(), m_frame.get())) >= 0)
         AppendFrame(samples);
     m_decodeError = received != AVERROR(EAGAIN) && received != AVERROR_EOF;
+    if (m_decodeError)
+        m_codec.PassOnShortage();
 }
 
 void FFmpegPacketDecoder::ForgetHistory()

@@ -7,13 +7,19 @@ namespace tolvane {
 
 std::vector<float> SampleConverter::Convert(const AVFrame& frame)
 {
-    if (!PrepareResampler(frame))
+    // What the resampler cannot do for want of memory would be silence.
+    const AllocationWatch allocations;
+    if (!PrepareResampler(frame)) {
+        allocations.ThrowIfRanShort();
         return {};
+    }
     const int room = std::max(swr_get_out_samples(m_resampler.get(), frame.nb_samples), 0);
     m_converted.resize(size_t(room) * m_channels * sizeof(float));
     uint8_t* out = m_converted.data();
     const int frames =
         swr_convert(m_resampler.get(), &out, room, const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
+    if (frames < 0)
+        allocations.ThrowIfRanShort();
 
     std::vector<float> samples(size_t(std::max(frames, 0)) * m_channels);
     PcmToFloatSamples(PcmFormat::Float32Le, samples.data(), m_converted.data(), samples.size());

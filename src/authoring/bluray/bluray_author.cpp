@@ -110,6 +110,7 @@ TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourc
                                     const std::vector<int64_t>& chaptersMs, PlaylistClip& clip,
                                     std::vector<int64_t>& keyPictureTicks)
 {
+    const AllocationWatch encoding;
     const std::string status = FormatString("Encoding %s", GetFileTitle(sourcePath));
     task.SetStatusText(status);
     task.SetProgress(0);
@@ -117,7 +118,7 @@ TaskResult BluRayAuthor::EncodeClip(LTaskContext& task, const std::string& sourc
     MediaSources sources = OpenMediaFile(task, sourcePath);
     const auto fail = [&] {
         const bool soundCutShort = sources.audio->GetState() == SoundState::Corrupt;
-        return ReportEncodingFailure(task, outputFolder, sources.video.GetError(), sourcePath, soundCutShort);
+        return ReportEncodingFailure(task, encoding, outputFolder, sources.video.GetError(), sourcePath, soundCutShort);
     };
     if (sources.video.IsFailed())
         return fail();

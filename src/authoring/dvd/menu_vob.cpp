@@ -92,6 +92,7 @@ bool AppendPage(FileWriter& menuVob, VobuTable& vobus, const MenuChain& chain, c
 TaskResult EncodeMenuVob(LTaskContext& task, MenuDomain& menus, int titleSet, const std::string& folder,
                          LVideoOutputSettings settings)
 {
+    const AllocationWatch encoding;
     const auto pageCount = size_t(
         std::count_if(menus.chains.begin(), menus.chains.end(), [](const MenuChain& chain) { return chain.page; }));
     if (pageCount == 0)
@@ -111,10 +112,10 @@ TaskResult EncodeMenuVob(LTaskContext& task, MenuDomain& menus, int titleSet, co
         if (task.IsCancelled())
             return TaskResult::Cancelled;
         if (std::optional<std::string> problem; !AppendPage(menuVob, menus.vobus, menus.chains[i], settings, problem))
-            return problem ? ReportUndrawnMenu(task, *problem) : ReportEncodingFailure(task, folder);
+            return problem ? ReportUndrawnMenu(task, *problem) : ReportEncodingFailure(task, encoding, folder);
     }
     task.SetStatusText("Updating Menu VOB");
-    return menuVob.Close() ? TaskResult::Done : ReportEncodingFailure(task, folder);
+    return menuVob.Close() ? TaskResult::Done : ReportEncodingFailure(task, encoding, folder);
 }
 
 } // namespace tolvane::dvd

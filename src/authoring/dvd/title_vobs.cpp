@@ -114,6 +114,7 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
                                    const LVideoOutputSettings& settings, LChapterList& chapters, TitleSetPlan& plan,
                                    const std::string& status)
 {
+    const AllocationWatch encoding;
     task.SetStatusText(status);
     task.SetProgress(0);
 
@@ -148,7 +149,7 @@ TaskResult EncodeVideoSegmentToVob(LTaskContext& task, DvdPgcBase& title, const 
         const auto soundCut = std::ranges::find_if(losses, &ClipLoss::soundCutShort);
         const size_t named = soundCut != losses.end() ? size_t(soundCut - losses.begin()) + 1 : clipsStarted;
         const std::string started = named > 0 ? title.segments[named - 1].path : std::string();
-        return ReportEncodingFailure(task, GetFolderPath(path), joined.video.GetError(), started,
+        return ReportEncodingFailure(task, encoding, GetFolderPath(path), joined.video.GetError(), started,
                                      soundCut != losses.end());
     };
     TranscodeParams job{.source = joined.video, .audio = joined.audio};
@@ -230,13 +231,14 @@ TaskResult EncodeTitleVobs(LTaskContext& task, DvdPgcBase& title, int number, co
     TitleParts parts(folder, number);
     LChapterList chapters;
     chapters.InsertSorted(0); // counts among the 99
+    const AllocationWatch encoding;
 
     // The encoding says why it fails.
     if (const TaskResult result = EncodeTitleVideo(task, title, parts.GetPath(1), settings, chapters, plan);
         result != TaskResult::Done)
         return result;
     const TaskResult result = FinishTitleVobs(task, parts, chapters, DvdPictureFormat::Of(settings), number, plan);
-    return result == TaskResult::Failed ? ReportEncodingFailure(task, folder) : result;
+    return result == TaskResult::Failed ? ReportEncodingFailure(task, encoding, folder) : result;
 }
 
 } // namespace tolvane::dvd

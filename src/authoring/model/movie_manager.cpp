@@ -102,8 +102,10 @@ bool LMovieManager::IsReadyToAuthor() const
            std::all_of(m_titles.begin(), m_titles.end(), [](const auto& title) { return title->HasContent(); });
 }
 
-TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile)
+TaskResult ReportEncodingFailure(LTaskContext& task, const AllocationWatch& encoding, const std::string& folder,
+                                 std::string_view cutShortFile)
 {
+    encoding.ThrowIfRanShort();
     if (!cutShortFile.empty()) {
         const BurnErrorCode error =
             MakeFileError(BurnError::SourceUnreadable, cutShortFile, "the file ends before its video does");
@@ -114,15 +116,16 @@ TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, 
     return task.ErrorF(isFull ? "Insufficient free space to encode video" : "Error encoding video");
 }
 
-TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, VideoError error,
-                                 std::string_view sourceFile, bool soundCutShort)
+TaskResult ReportEncodingFailure(LTaskContext& task, const AllocationWatch& encoding, const std::string& folder,
+                                 VideoError error, std::string_view sourceFile, bool soundCutShort)
 {
     if (task.IsCancelled())
         return TaskResult::Cancelled;
+    encoding.ThrowIfRanShort();
     if (error == VideoError::Damaged)
         return TaskResult::Failed;
     const bool cutShort = error == VideoError::CutShort || soundCutShort;
-    return ReportEncodingFailure(task, folder, cutShort ? sourceFile : std::string_view());
+    return ReportEncodingFailure(task, encoding, folder, cutShort ? sourceFile : std::string_view());
 }
 
 std::string DescribeDamage(std::string_view sourceFile, int64_t lostPictureMs, int64_t lostSoundMs)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "authoring/model/title.h"
+#include "base/memory_shortage.h"
 #include "burn/burn_error.h"
 #include "burn/fs/file_system.h"
 #include "video/input/video_stream.h"
@@ -80,14 +81,16 @@ private:
 };
 
 // Tells the user that encoding into the folder has failed: because the named source file is cut short, or else
-// whether for lack of space. Gives Failed.
-TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, std::string_view cutShortFile = {});
+// whether for lack of space. Gives Failed. Where an allocation failed since the encoding began, on any of its threads
+// or inside FFmpeg and the codecs, it throws std::bad_alloc instead: neither the file nor the encoder is to blame.
+TaskResult ReportEncodingFailure(LTaskContext& task, const AllocationWatch& encoding, const std::string& folder,
+                                 std::string_view cutShortFile = {});
 
 // The same for a movie whose source failed with the error, which names the source file where its pictures or its
 // sound are cut short, and adds nothing to what opening a damaged file told; gives Cancelled instead if the task was
 // cancelled.
-TaskResult ReportEncodingFailure(LTaskContext& task, const std::string& folder, VideoError error,
-                                 std::string_view sourceFile, bool soundCutShort = false);
+TaskResult ReportEncodingFailure(LTaskContext& task, const AllocationWatch& encoding, const std::string& folder,
+                                 VideoError error, std::string_view sourceFile, bool soundCutShort = false);
 
 // The line that tells the user what damage to a source file cost the disc where its title went on over it; empty
 // when it cost nothing.

@@ -51,7 +51,12 @@ public:
         if (packet.data.empty()) // libavcodec would take it for the end
             return true;
         m_timeBase = {packet.timeBaseNum, packet.timeBaseDen};
-        return ToAvPacket(packet, *m_packet) && avcodec_send_packet(m_decoder.Get(), m_packet.get()) >= 0;
+        if (!ToAvPacket(packet, *m_packet))
+            throw std::bad_alloc();
+        if (avcodec_send_packet(m_decoder.Get(), m_packet.get()) >= 0)
+            return true;
+        m_decoder.PassOnShortage();
+        return false;
     }
 
     void EndOfStream() override { avcodec_send_packet(m_decoder.Get(), nullptr); }
@@ -59,9 +64,15 @@ public:
     bool ReceiveFrame(LVideoFrame& frame) override
     {
         const std::shared_ptr<AVFrame> picture = MakeFrame();
-        if (avcodec_receive_frame(m_decoder.Get(), picture.get()) < 0 ||
-            !m_converter.Convert(picture, frame.GetImage()))
+        if (const int result = avcodec_receive_frame(m_decoder.Get(), picture.get()); result < 0) {
+            if (result != AVERROR(EAGAIN) && result != AVERROR_EOF)
+                m_decoder.PassOnShortage();
             return false;
+        }
+        if (!m_converter.Convert(picture, frame.GetImage())) {
+            m_decoder.PassOnShortage();
+            return false;
+        }
         // Frames before the start keep their times, by which they are left out.
         const int64_t stamp = picture->best_effort_timestamp == AV_NOPTS_VALUE ? 0 : picture->best_effort_timestamp;
         frame.SetTime(Rescale(stamp, int64_t(m_timeBase.num) * 1000, m_timeBase.den));

@@ -336,17 +336,17 @@ bool MediaInput::ReadPacket(AVPacket& packet)
     }
 }
 
-bool MediaInput::FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool codedFrames, DamagedStretches& damage,
+bool MediaInput::FeedDecoder(const CodecContext& decoder, AVPacket& packet, bool codedFrames, DamagedStretches& damage,
                              const std::function<int64_t(const AVPacket&)>& placeOf)
 {
     if (!ReadPacket(packet)) {
-        avcodec_send_packet(&decoder, nullptr);
+        avcodec_send_packet(decoder.Get(), nullptr);
         return false;
     }
     const bool blank = IsBlankPacket({packet.data, size_t(packet.size)});
     const bool silence = blank && MayCodeSilenceAsZeros(*GetStream().codecpar, size_t(packet.size));
     if ((blank && ((codedFrames && !silence) || AdjoinsBlankCodedPacket(packet))) ||
-        IsRefusal(avcodec_send_packet(&decoder, &packet)))
+        IsRefusal(decoder, avcodec_send_packet(decoder.Get(), &packet)))
         damage.Damaged(placeOf(packet));
     // What comes before a packet that follows zeros was lost; a stream that only pauses has lost nothing.
     else if (m_followsZeros && packet.pos >= 0)

@@ -40,7 +40,7 @@ public:
     // may be the codec's silence (MayCodeSilenceAsZeros); so is one of PCM or the like, or such silence, whose zeros
     // run on into a packet of zeros of coded frames, one that the decoder refuses, and bytes that were passed over
     // before it. Damage goes into `damage` at the packet's place on the caller's clock.
-    bool FeedDecoder(AVCodecContext& decoder, AVPacket& packet, bool codedFrames, DamagedStretches& damage,
+    bool FeedDecoder(const CodecContext& decoder, AVPacket& packet, bool codedFrames, DamagedStretches& damage,
                      const std::function<int64_t(const AVPacket&)>& placeOf);
 
     // Makes the next packet a key frame that is not shown after the time, or else the stream's first packet.

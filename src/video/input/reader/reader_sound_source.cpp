@@ -43,7 +43,7 @@ public:
     {
         while (m_end < position && !m_ended) {
             const int result = avcodec_receive_frame(m_decoder.Get(), m_frame.get());
-            if (IsRefusal(result))
+            if (IsRefusal(m_decoder, result))
                 m_damage.Damaged(GetGoodEnd());
             if (result >= 0)
                 Append(*m_frame);
@@ -94,7 +94,7 @@ private:
     void FeedDecoder()
     {
         const auto placeOf = [&](const AVPacket& packet) { return GetPlace(packet); };
-        m_draining = !m_input->FeedDecoder(*m_decoder.Get(), *m_packet, m_codedFrames, m_damage, placeOf);
+        m_draining = !m_input->FeedDecoder(m_decoder, *m_packet, m_codedFrames, m_damage, placeOf);
     }
 
     // In frames on the sound's time line.
@@ -112,6 +112,8 @@ private:
         m_ended = true;
         m_cutShort = m_damage.EndsCutShort();
         m_cutShort = m_input->IsUnfinished() || m_cutShort;
+        if (m_cutShort)
+            m_decoder.PassOnShortage();
     }
 
     int64_t GetGoodEnd() const { return m_decodedTo.value_or(m_end); }

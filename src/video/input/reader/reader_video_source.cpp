@@ -156,7 +156,7 @@ private:
 
             FramePtr picture = MakeFrame();
             const int result = avcodec_receive_frame(m_decoder.Get(), picture.get());
-            if (IsRefusal(result))
+            if (IsRefusal(m_decoder, result))
                 m_damage.Damaged(m_endUs);
             if (result >= 0)
                 Accept(std::move(picture));
@@ -175,7 +175,7 @@ private:
         const auto placeOf = [&](const AVPacket& packet) {
             return GetShowingTimeUs(packet, m_input->GetStream()).value_or(m_endUs);
         };
-        m_draining = !m_input->FeedDecoder(*m_decoder.Get(), *m_packet, m_codedFrames, m_damage, placeOf);
+        m_draining = !m_input->FeedDecoder(m_decoder, *m_packet, m_codedFrames, m_damage, placeOf);
         if (!m_draining)
             m_lastPacketUs = placeOf(*m_packet);
     }
@@ -223,8 +223,10 @@ private:
         const std::optional<int64_t> fileEndUs = m_input->GetFurthestEndUs();
         if (damagedToTheEnd || m_input->IsUnfinished() || EndsPastFile(file, stream) ||
             EndsBeforeStatedEnd(GetStatedEndUs(file, {stream.index, sound}), endUs) ||
-            (fileEndUs && EndsBeforeStatedEnd(GetStatedDurationUs(file), std::max(endUs, *fileEndUs))))
+            (fileEndUs && EndsBeforeStatedEnd(GetStatedDurationUs(file), std::max(endUs, *fileEndUs)))) {
+            m_decoder.PassOnShortage(); // whose threads may have given up pictures for it
             SetError(VideoError::CutShort);
+        }
         if (m_endUs == 0)
             return;
         const int64_t shortestEnd = m_newestTime + std::max<int64_t>(GetFrameTime(1, GetFrameRate()), 1);
@@ -242,8 +244,10 @@ private:
         m_deinterlace = !m_format.wovenFields && (m_deinterlace || pixels->interlaced_frame);
         if (FramePtr progressive = m_deinterlace ? Deinterlace(*pixels) : nullptr)
             pixels = std::move(progressive);
-        if (!m_converter->Convert(pixels, frame.GetImage()))
+        if (!m_converter->Convert(pixels, frame.GetImage())) {
+            m_decoder.PassOnShortage();
             return SetError(VideoError::CannotDecode);
+        }
         frame.SetTime(time);
         frame.SetFlags(0);
         m_deliveredTime = time;

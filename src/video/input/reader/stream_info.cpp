@@ -209,9 +209,12 @@ std::optional<int64_t> GetPacketPosition(const AVFrame& frame)
     return frame.pkt_pos >= 0 ? std::optional(frame.pkt_pos) : std::nullopt;
 }
 
-bool IsRefusal(int result)
+bool IsRefusal(const CodecContext& decoder, int result)
 {
-    return result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF;
+    const bool refused = result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF;
+    if (refused)
+        decoder.PassOnShortage();
+    return refused;
 }
 
 } // namespace tolvane

@@ -62,8 +62,9 @@ bool HasCodedFrames(const AVCodecParameters& parameters);
 // packet of the first mode whose channels are all unused.
 bool MayCodeSilenceAsZeros(const AVCodecParameters& parameters, size_t size);
 
-// Whether a decoder's answer is an error of the data, rather than a wait or the end.
-bool IsRefusal(int result);
+// Whether a decoder's answer is an error of the data, rather than a wait or the end. Where the decoder ran out of
+// memory instead, it throws std::bad_alloc (CodecContext::PassOnShortage).
+bool IsRefusal(const CodecContext& decoder, int result);
 
 // Clockwise, from the display matrix.
 int GetStreamRotation(const AVStream& stream);

@@ -54,8 +54,10 @@ bool LLibavAudioEncoder::Open(CodecContext context)
     frame.sample_rate = context->sample_rate;
     frame.nb_samples = context->frame_size > 0 ? context->frame_size : kDefaultFrameSamples;
     if (!converter || swr_init(converter) < 0 || av_channel_layout_copy(&frame.ch_layout, &context->ch_layout) < 0 ||
-        av_frame_get_buffer(&frame, 0) < 0)
+        av_frame_get_buffer(&frame, 0) < 0) {
+        context.PassOnShortage();
         return false;
+    }
     codec->context = std::move(context);
     m_codec = std::move(codec);
     return true;
@@ -99,6 +101,8 @@ bool LLibavAudioEncoder::ReceivePacket(LMediaPacket& packet)
         if (result != AVERROR(EAGAIN) || !SendFrame())
             break;
     }
+    if (m_codec && m_failed)
+        m_codec->context.PassOnShortage();
     return false;
 }
 

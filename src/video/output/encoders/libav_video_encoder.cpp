@@ -140,8 +140,11 @@ bool LLibavVideoEncoder::EncodeFrame(LVideoFrame& frame)
         return true;
     m_lastTime = time;
 
-    if (!ShareWithFrame(image, *m_codec->frame) || (context->pix_fmt != AV_PIX_FMT_YUV420P && !m_codec->ConvertFrame()))
+    if (!ShareWithFrame(image, *m_codec->frame) ||
+        (context->pix_fmt != AV_PIX_FMT_YUV420P && !m_codec->ConvertFrame())) {
+        context.PassOnShortage();
         return false;
+    }
     AVFrame& picture = *m_codec->frame;
     picture.pts = time;
     picture.quality = ChoosePictureQuality(m_pictureCount++);
@@ -151,6 +154,8 @@ bool LLibavVideoEncoder::EncodeFrame(LVideoFrame& frame)
     picture.top_field_first = m_fieldOrder == FieldOrder::TopFirst;
     m_failed = avcodec_send_frame(context.Get(), &picture) < 0;
     av_frame_unref(&picture);
+    if (m_failed)
+        context.PassOnShortage();
     return !m_failed;
 }
 
@@ -161,8 +166,10 @@ int LLibavVideoEncoder::ChoosePictureQuality(int64_t)
 
 bool LLibavVideoEncoder::Flush()
 {
-    if (m_codec && !std::exchange(m_flushing, true) && avcodec_send_frame(m_codec->context.Get(), nullptr) < 0)
+    if (m_codec && !std::exchange(m_flushing, true) && avcodec_send_frame(m_codec->context.Get(), nullptr) < 0) {
         m_failed = true;
+        m_codec->context.PassOnShortage();
+    }
     return !m_failed;
 }
 
@@ -173,6 +180,8 @@ bool LLibavVideoEncoder::ReceivePacket(LMediaPacket& packet)
     AVPacket& coded = *m_codec->packet;
     if (const int result = avcodec_receive_packet(m_codec->context.Get(), &coded); result < 0) {
         m_failed = result != AVERROR(EAGAIN) && result != AVERROR_EOF;
+        if (m_failed)
+            m_codec->context.PassOnShortage();
         return false;
     }
     ToMediaPacket(coded, m_codec->context->time_base, packet);

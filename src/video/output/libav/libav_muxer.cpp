@@ -170,6 +170,8 @@ bool LLibavMuxer::Start()
     FFmpegOptions options;
     SetHeaderOptions(options);
     m_started = avformat_write_header(m_context.get(), options.Address()) >= 0;
+    if (!m_started)
+        m_allocations.ThrowIfRanShort();
     return m_started;
 }
 
@@ -181,11 +183,19 @@ void LLibavMuxer::SetHeaderOptions(FFmpegOptions& options)
 
 bool LLibavMuxer::OpenIo()
 {
+    // Nothing may be thrown through FFmpeg's frames: a write that runs out of memory fails, and the muxer with it.
     const auto write = [](void* self, uint8_t* bytes, int size) {
-        return static_cast<LLibavMuxer*>(self)->WriteBytes({bytes, size_t(size)}) ? size : AVERROR(EIO);
+        bool written = false;
+        const bool withinMemory = RunsWithinMemory([&] {
+            written = static_cast<LLibavMuxer*>(self)->WriteBytes({bytes, size_t(size)});
+        });
+        return written ? size : withinMemory ? AVERROR(EIO) : AVERROR(ENOMEM);
     };
     const auto seek = [](void* self, int64_t offset, int whence) -> int64_t {
-        return whence == SEEK_SET && static_cast<LLibavMuxer*>(self)->m_file.Seek(uint64_t(offset)) ? offset : -1;
+        bool sought = false;
+        (void)RunsWithinMemory(
+            [&] { sought = whence == SEEK_SET && static_cast<LLibavMuxer*>(self)->m_file.Seek(uint64_t(offset)); });
+        return sought ? offset : -1;
     };
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
     m_io.reset(buffer ? avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, write, seek) : nullptr);
@@ -216,17 +226,24 @@ bool LLibavMuxer::Write(const LMediaPacket& packet, int stream)
     if (packet.data.empty())
         return true;
     if (!ToAvPacket(packet, *m_packet))
-        return false;
+        throw std::bad_alloc();
     m_packet->stream_index = stream;
     av_packet_rescale_ts(m_packet.get(), {packet.timeBaseNum, packet.timeBaseDen},
                          m_context->streams[stream]->time_base);
-    return av_interleaved_write_frame(m_context.get(), m_packet.get()) >= 0;
+    if (av_interleaved_write_frame(m_context.get(), m_packet.get()) >= 0)
+        return true;
+    m_allocations.ThrowIfRanShort();
+    return false;
 }
 
 bool LLibavMuxer::Finish()
 {
-    const bool isComplete = std::exchange(m_started, false) && av_write_trailer(m_context.get()) >= 0;
-    return m_file.Close() && isComplete;
+    const bool started = std::exchange(m_started, false);
+    const bool isComplete = started && av_write_trailer(m_context.get()) >= 0;
+    const bool closed = m_file.Close();
+    if (started && !isComplete)
+        m_allocations.ThrowIfRanShort();
+    return closed && isComplete;
 }
 
 } // namespace tolvane

@@ -43,6 +43,9 @@ protected:
     // Where libavformat's output goes.
     virtual bool WriteBytes(ByteSpan bytes);
 
+    // From before the context is made: a failure of FFmpeg's where an allocation failed meanwhile throws
+    // std::bad_alloc.
+    const AllocationWatch m_allocations;
     LMovieOutputFile& m_file;
     OutputFormatPtr m_context;
     AVStream* m_video = nullptr;
