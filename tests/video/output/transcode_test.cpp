@@ -1,10 +1,12 @@
 #include "audio/sources/sound_time.h"
+#include "image/buffer/image_store.h"
 #include "tests/support/discarding_sound_writer.h"
 #include "tests/support/limited_run.h"
 #include "tests/video/output/disc_titles.h"
 #include "video/input/clip_sequence.h"
 #include "video/output/channel_layout.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -202,6 +204,52 @@ public:
     std::atomic<bool> waiting = false;
 };
 
+// Pixels that count the frames and images that show them, wherever those are.
+class CountedPixels {
+public:
+    void ShowIn(LVideoFrame& frame, int64_t time)
+    {
+        auto pixels = std::make_shared<Pixels>(m_shown);
+        const ImagePlanePointers planes{pixels->bytes.data()};
+        frame.GetImage().AttachStore(kTinyFormat.image, std::make_unique<LImagePixelBufferStore>(planes, pixels));
+        frame.SetTime(time);
+    }
+    int Shown() const { return m_shown; }
+
+private:
+    struct Pixels {
+        explicit Pixels(std::atomic<int>& shown) : shown(shown) { ++shown; }
+        ~Pixels() { --shown; }
+        std::array<uint8_t, 16> bytes{};
+        std::atomic<int>& shown;
+    };
+    std::atomic<int> m_shown = 0;
+};
+
+// Notes, each time it is asked for a frame, how many of those that it gave are still shown.
+class CountingFrames final : public LVideoSourceBase {
+public:
+    CountingFrames() : LVideoSourceBase(kTinyFormat) {}
+
+    bool GetFrame(LTaskContext&, LVideoFrame& frame, int) override
+    {
+        mostShown = std::max(mostShown, m_pixels.Shown());
+        if (m_next == kFrames)
+            return false;
+        m_pixels.ShowIn(frame, 40 * m_next++);
+        return true;
+    }
+    bool Seek(int64_t) override { return false; }
+    int64_t GetLength() const override { return 40 * kFrames; }
+
+    int mostShown = 0;
+
+private:
+    static constexpr int kFrames = 20;
+    CountedPixels m_pixels;
+    int m_next = 0;
+};
+
 class FrameRecorder final : public LVideoWriterBase {
 public:
     FrameRecorder() : LVideoWriterBase(kTinyFormat) {}
@@ -243,6 +291,23 @@ TEST(Transcode, DropsStaleFramesRepeatsTheLastAndCutsTheSoundOnlyWhenAsked)
     RecordingTask task;
     ShowVideoPosition(task, 3'723'004, 0);
     EXPECT_THAT(task.statuses, ElementsAre("Video position:  01:02:03.004"));
+}
+
+// A frame is pulled once the one before is taken, and what has gone to the writer is let go, unless it is to be sent
+// again at the end.
+TEST(Transcode, HoldsNoFrameBesideTheOneThatIsPassedOnAndTheOneToRepeat)
+{
+    for (const bool repeat : {false, true}) {
+        RecordingTask task;
+        const auto source = std::make_shared<CountingFrames>();
+        const auto recorder = std::make_shared<FrameRecorder>();
+        TranscodeParams job{LVideoSource(source), {}, LVideoWriter(recorder), MakeDiscardingSoundWriter(44100, 1)};
+        job.waitForFrames = true;
+        job.repeatLastFrame = repeat;
+        EXPECT_EQ(TranscodeVideo(task, job), TaskResult::Done);
+        EXPECT_EQ(recorder->times.size(), repeat ? 21U : 20U);
+        EXPECT_LE(source->mostShown, repeat ? 2 : 1) << repeat;
+    }
 }
 
 // Decoding and filtering go on while the caller's thread encodes; a cancel reaches a source that waits.
