@@ -5,9 +5,11 @@
 #include "tests/video/output/disc_titles.h"
 #include "video/input/clip_sequence.h"
 #include "video/output/channel_layout.h"
+#include "video/output/encoders/background_video_encoder.h"
 
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -332,6 +334,78 @@ TEST(Transcode, PullsFramesOnAThreadOfItsOwnWhichACancelStops)
     stalledJob.waitForFrames = true;
     task.cancelWhen = [&] { return stalled->waiting.load(); };
     EXPECT_EQ(TranscodeVideo(task, stalledJob), TaskResult::Cancelled);
+}
+
+// Encodes frame i only once the caller is done giving it, and gives a packet for each.
+class WaitingEncoder final : public LVideoEncoder {
+public:
+    bool EncodeFrame(LVideoFrame&) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_given.wait(lock, [&] { return m_frames > m_encoded; });
+        ++m_encoded;
+        m_packet = true;
+        return true;
+    }
+    bool Flush() override { return true; }
+    bool ReceivePacket(LMediaPacket& packet) override
+    {
+        packet.data = {1};
+        return std::exchange(m_packet, false);
+    }
+    bool IsFailed() const override { return false; }
+
+    void Given()
+    {
+        {
+            const std::scoped_lock lock(m_mutex);
+            ++m_frames;
+        }
+        m_given.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_given;
+    int m_frames = 0;
+    int m_encoded = 0;
+    bool m_packet = false; // on the encoder's thread
+};
+
+// A frame that waits beside the one being encoded would hold its pixels for nothing; the packets still come eight
+// frames late, so that the file does not depend on how the threads run.
+TEST(BackgroundVideoEncoder, HoldsOnlyTheFrameThatItEncodesAndHandsPacketsOnEightFramesLate)
+{
+    constexpr int kFrames = 20;
+    auto waiting = std::make_unique<WaitingEncoder>();
+    WaitingEncoder& inner = *waiting;
+    BackgroundVideoEncoder encoder(std::move(waiting));
+    CountedPixels pixels;
+    int mostShown = 0;
+    std::vector<int> packetsAfter;
+    int packets = 0;
+    for (int index = 0; index < kFrames; ++index) {
+        {
+            LVideoFrame frame;
+            pixels.ShowIn(frame, 40 * index);
+            ASSERT_TRUE(encoder.EncodeFrame(frame));
+        }
+        mostShown = std::max(mostShown, pixels.Shown());
+        inner.Given();
+        for (LMediaPacket packet; encoder.ReceivePacket(packet);)
+            ++packets;
+        packetsAfter.push_back(packets);
+    }
+    EXPECT_TRUE(encoder.Flush());
+    for (LMediaPacket packet; encoder.ReceivePacket(packet);)
+        ++packets;
+
+    EXPECT_EQ(mostShown, 1);
+    std::vector<int> expected;
+    for (int index = 0; index < kFrames; ++index)
+        expected.push_back(std::max(index - 7, 0));
+    EXPECT_EQ(packetsAfter, expected);
+    EXPECT_EQ(packets, kFrames);
 }
 
 } // namespace
