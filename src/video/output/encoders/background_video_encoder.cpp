@@ -34,7 +34,8 @@ bool BackgroundVideoEncoder::EncodeFrame(LVideoFrame& frame)
 
 bool BackgroundVideoEncoder::Flush()
 {
-    if (!std::exchange(m_flushed, true))
+    // After a failure nothing more is taken from the encoder, whose thread may never have started to take it.
+    if (!std::exchange(m_flushed, true) && !m_failed)
         Submit({});
     return !m_failed;
 }
