@@ -2,6 +2,7 @@
 
 #include "audio/sources/sound_time.h"
 #include "base/memory_shortage.h"
+#include "base/system_info.h"
 #include "base/thread.h"
 #include "image/buffer/convert.h"
 
@@ -32,6 +33,7 @@ struct Pull {
 
 // Decodes and filters on a thread of its own, a frame ahead of the encoding, so that the two work side by side.
 // The source is used by that thread alone until it is stopped. Frames travel without a copy.
+// On a single processor nothing works side by side, and a frame is pulled only once it is asked for.
 class ReadAhead {
 public:
     ReadAhead(const LVideoSource& source, int timeoutMs, bool endsOnEmptyPull)
@@ -46,7 +48,7 @@ public:
             const std::scoped_lock lock(m_mutex);
             m_stopping = true;
         }
-        m_room.notify_all();
+        m_turn.notify_all();
         m_thread.Stop();
     }
 
@@ -58,6 +60,11 @@ public:
             pull.sourceFailed = true; // nothing could read it
             return true;
         }
+        {
+            const std::scoped_lock lock(m_mutex);
+            ++m_asked;
+        }
+        m_turn.notify_one();
         // Waited for here, not through the task, whose waits also see to its window and come back later.
         while (!m_ready.Wait(kCancelCheckMs)) {
             if (task.IsCancelled())
@@ -69,13 +76,12 @@ public:
         m_pulls.pop_front();
         if (m_pulls.empty())
             m_ready.Reset();
-        m_room.notify_one();
         return true;
     }
 
 private:
     // One lets the two work side by side; more would hold more memory and gain nothing on average.
-    static constexpr size_t kFramesAhead = 1;
+    const size_t m_framesAhead = GetProcessorCount() > 1 ? 1 : 0;
     static constexpr int kCancelCheckMs = 20;
 
     void Work(LThread& thread)
@@ -85,16 +91,18 @@ private:
             m_ready.Set();
     }
 
+    // Each pull waits for its turn first: a frame made before it is due would be one more held.
     void PullFrames(LThread& thread)
     {
         for (bool more = true; more;) {
+            if (!WaitForTurn())
+                return;
             Pull pull;
             pull.gotFrame = m_source.GetFrame(thread, pull.frame, m_timeoutMs);
             pull.sourceFailed = m_source.IsFailed();
             pull.sourceLength = m_source.GetLength();
             more = pull.gotFrame || !(pull.sourceFailed || m_endsOnEmptyPull);
-            std::unique_lock lock(m_mutex);
-            m_room.wait(lock, [&] { return m_stopping || m_pulls.size() < kFramesAhead; });
+            const std::scoped_lock lock(m_mutex);
             if (m_stopping)
                 return;
             m_pulls.push_back(std::move(pull));
@@ -102,12 +110,23 @@ private:
         }
     }
 
+    // False when the pulls are to stop.
+    bool WaitForTurn()
+    {
+        std::unique_lock lock(m_mutex);
+        m_turn.wait(lock, [&] { return m_stopping || m_pulled < m_asked + m_framesAhead; });
+        ++m_pulled;
+        return !m_stopping;
+    }
+
     const LVideoSource& m_source;
     const int m_timeoutMs;
     const bool m_endsOnEmptyPull;
     std::mutex m_mutex;
-    std::condition_variable m_room;
+    std::condition_variable m_turn;
     std::deque<Pull> m_pulls;
+    size_t m_asked = 0;  // takes begun
+    size_t m_pulled = 0; // pulls begun
     bool m_stopping = false;
     bool m_started = false;
     MemoryShortage m_shortage;
@@ -165,6 +184,8 @@ private:
                 emptyPulls = 0;
                 if (!WriteFrameAndSound(pull.frame))
                     return WriterFailed();
+                // The writer keeps what it needs of the pixels, and the next frame is not to wait beside this one.
+                pull.frame.Reset();
                 if (IsSoundCutShort())
                     return TaskResult::Failed;
                 if (m_params.limitMs > 0 && m_videoTime >= m_params.limitMs)
@@ -188,7 +209,7 @@ private:
 
     bool WriteFrameAndSound(LVideoFrame& frame)
     {
-        if (m_lastFrame.HasImage() && frame.GetTime() <= m_videoTime) {
+        if (m_wroteFrame && frame.GetTime() <= m_videoTime) {
             m_params.droppedFrame = true;
             return true;
         }
@@ -202,7 +223,9 @@ private:
             image = ConvertImageTo(image, wanted);
         if (!m_params.writer.PutFrame(frame))
             return false;
-        m_lastFrame.Swap(frame);
+        m_wroteFrame = true;
+        if (m_params.repeatLastFrame)
+            m_lastFrame.Swap(frame);
 
         if (const auto now = std::chrono::steady_clock::now(); now >= m_nextDisplay) {
             m_fraction = ShowVideoPosition(m_task, m_videoTime, m_total, m_positionOnLine0);
@@ -290,7 +313,8 @@ private:
     double m_fraction = 0;
     std::chrono::steady_clock::time_point m_nextDisplay;
 
-    LVideoFrame m_lastFrame;
+    bool m_wroteFrame = false;
+    LVideoFrame m_lastFrame; // where it is to be repeated
     int64_t m_videoTime = 0;
     // Of the source, as its last pull left it: the source is read on a thread of its own.
     const double m_frameRate;

@@ -1,11 +1,15 @@
 #include "audio/sources/sound_time.h"
+#include "image/buffer/image_store.h"
 #include "tests/support/discarding_sound_writer.h"
 #include "tests/support/limited_run.h"
 #include "tests/video/output/disc_titles.h"
 #include "video/input/clip_sequence.h"
 #include "video/output/channel_layout.h"
+#include "video/output/encoders/background_video_encoder.h"
 
+#include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -202,6 +206,52 @@ public:
     std::atomic<bool> waiting = false;
 };
 
+// Pixels that count the frames and images that show them, wherever those are.
+class CountedPixels {
+public:
+    void ShowIn(LVideoFrame& frame, int64_t time)
+    {
+        auto pixels = std::make_shared<Pixels>(m_shown);
+        const ImagePlanePointers planes{pixels->bytes.data()};
+        frame.GetImage().AttachStore(kTinyFormat.image, std::make_unique<LImagePixelBufferStore>(planes, pixels));
+        frame.SetTime(time);
+    }
+    int Shown() const { return m_shown; }
+
+private:
+    struct Pixels {
+        explicit Pixels(std::atomic<int>& shown) : shown(shown) { ++shown; }
+        ~Pixels() { --shown; }
+        std::array<uint8_t, 16> bytes{};
+        std::atomic<int>& shown;
+    };
+    std::atomic<int> m_shown = 0;
+};
+
+// Notes, each time it is asked for a frame, how many of those that it gave are still shown.
+class CountingFrames final : public LVideoSourceBase {
+public:
+    CountingFrames() : LVideoSourceBase(kTinyFormat) {}
+
+    bool GetFrame(LTaskContext&, LVideoFrame& frame, int) override
+    {
+        mostShown = std::max(mostShown, m_pixels.Shown());
+        if (m_next == kFrames)
+            return false;
+        m_pixels.ShowIn(frame, 40 * m_next++);
+        return true;
+    }
+    bool Seek(int64_t) override { return false; }
+    int64_t GetLength() const override { return 40 * kFrames; }
+
+    int mostShown = 0;
+
+private:
+    static constexpr int kFrames = 20;
+    CountedPixels m_pixels;
+    int m_next = 0;
+};
+
 class FrameRecorder final : public LVideoWriterBase {
 public:
     FrameRecorder() : LVideoWriterBase(kTinyFormat) {}
@@ -245,6 +295,23 @@ TEST(Transcode, DropsStaleFramesRepeatsTheLastAndCutsTheSoundOnlyWhenAsked)
     EXPECT_THAT(task.statuses, ElementsAre("Video position:  01:02:03.004"));
 }
 
+// A frame is pulled once the one before is taken, and what has gone to the writer is let go, unless it is to be sent
+// again at the end.
+TEST(Transcode, HoldsNoFrameBesideTheOneThatIsPassedOnAndTheOneToRepeat)
+{
+    for (const bool repeat : {false, true}) {
+        RecordingTask task;
+        const auto source = std::make_shared<CountingFrames>();
+        const auto recorder = std::make_shared<FrameRecorder>();
+        TranscodeParams job{LVideoSource(source), {}, LVideoWriter(recorder), MakeDiscardingSoundWriter(44100, 1)};
+        job.waitForFrames = true;
+        job.repeatLastFrame = repeat;
+        EXPECT_EQ(TranscodeVideo(task, job), TaskResult::Done);
+        EXPECT_EQ(recorder->times.size(), repeat ? 21U : 20U);
+        EXPECT_LE(source->mostShown, repeat ? 2 : 1) << repeat;
+    }
+}
+
 // Decoding and filtering go on while the caller's thread encodes; a cancel reaches a source that waits.
 TEST(Transcode, PullsFramesOnAThreadOfItsOwnWhichACancelStops)
 {
@@ -267,6 +334,78 @@ TEST(Transcode, PullsFramesOnAThreadOfItsOwnWhichACancelStops)
     stalledJob.waitForFrames = true;
     task.cancelWhen = [&] { return stalled->waiting.load(); };
     EXPECT_EQ(TranscodeVideo(task, stalledJob), TaskResult::Cancelled);
+}
+
+// Encodes frame i only once the caller is done giving it, and gives a packet for each.
+class WaitingEncoder final : public LVideoEncoder {
+public:
+    bool EncodeFrame(LVideoFrame&) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_given.wait(lock, [&] { return m_frames > m_encoded; });
+        ++m_encoded;
+        m_packet = true;
+        return true;
+    }
+    bool Flush() override { return true; }
+    bool ReceivePacket(LMediaPacket& packet) override
+    {
+        packet.data = {1};
+        return std::exchange(m_packet, false);
+    }
+    bool IsFailed() const override { return false; }
+
+    void Given()
+    {
+        {
+            const std::scoped_lock lock(m_mutex);
+            ++m_frames;
+        }
+        m_given.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_given;
+    int m_frames = 0;
+    int m_encoded = 0;
+    bool m_packet = false; // on the encoder's thread
+};
+
+// A frame that waits beside the one being encoded would hold its pixels for nothing; the packets still come eight
+// frames late, so that the file does not depend on how the threads run.
+TEST(BackgroundVideoEncoder, HoldsOnlyTheFrameThatItEncodesAndHandsPacketsOnEightFramesLate)
+{
+    constexpr int kFrames = 20;
+    auto waiting = std::make_unique<WaitingEncoder>();
+    WaitingEncoder& inner = *waiting;
+    BackgroundVideoEncoder encoder(std::move(waiting));
+    CountedPixels pixels;
+    int mostShown = 0;
+    std::vector<int> packetsAfter;
+    int packets = 0;
+    for (int index = 0; index < kFrames; ++index) {
+        {
+            LVideoFrame frame;
+            pixels.ShowIn(frame, 40 * index);
+            ASSERT_TRUE(encoder.EncodeFrame(frame));
+        }
+        mostShown = std::max(mostShown, pixels.Shown());
+        inner.Given();
+        for (LMediaPacket packet; encoder.ReceivePacket(packet);)
+            ++packets;
+        packetsAfter.push_back(packets);
+    }
+    EXPECT_TRUE(encoder.Flush());
+    for (LMediaPacket packet; encoder.ReceivePacket(packet);)
+        ++packets;
+
+    EXPECT_EQ(mostShown, 1);
+    std::vector<int> expected;
+    for (int index = 0; index < kFrames; ++index)
+        expected.push_back(std::max(index - 7, 0));
+    EXPECT_EQ(packetsAfter, expected);
+    EXPECT_EQ(packets, kFrames);
 }
 
 } // namespace

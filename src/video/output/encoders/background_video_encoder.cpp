@@ -34,7 +34,8 @@ bool BackgroundVideoEncoder::EncodeFrame(LVideoFrame& frame)
 
 bool BackgroundVideoEncoder::Flush()
 {
-    if (!std::exchange(m_flushed, true))
+    // After a failure nothing more is taken from the encoder, whose thread may never have started to take it.
+    if (!std::exchange(m_flushed, true) && !m_failed)
         Submit({});
     return !m_failed;
 }
@@ -64,9 +65,12 @@ bool BackgroundVideoEncoder::ReceivePacket(LMediaPacket& packet)
 void BackgroundVideoEncoder::Submit(LVideoFrame frame)
 {
     ++m_outstanding;
-    const std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     m_inputs.push_back(std::move(frame));
     m_changed.notify_all();
+    // Until the encoder takes it, which keeps what it needs of it: a frame that waited beside the one being encoded
+    // would hold the decoder's pixels for nothing where the encoder is the slower side, as it is.
+    m_changed.wait(lock, [this] { return m_inputs.empty() || m_shortage.Happened(); });
 }
 
 void BackgroundVideoEncoder::Work()
@@ -87,6 +91,7 @@ void BackgroundVideoEncoder::EncodeInputs()
             return;
         LVideoFrame frame = std::move(m_inputs.front());
         m_inputs.pop_front();
+        m_changed.notify_all();
         lock.unlock();
         Output output = Encode(frame);
         lock.lock();

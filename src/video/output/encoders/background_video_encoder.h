@@ -10,8 +10,9 @@
 
 namespace tolvane {
 
-// Packets come a fixed number of frames late, so the file does not depend on how the threads happen to run. Where the
-// encoder's thread runs out of memory, ReceivePacket() throws std::bad_alloc as the caller's own allocation would.
+// Packets come a fixed number of frames late, so the file does not depend on how the threads happen to run. A frame is
+// given once the encoder's thread has taken it, so no frame waits beside another. Where the encoder's thread runs out
+// of memory, ReceivePacket() throws std::bad_alloc as the caller's own allocation would.
 class BackgroundVideoEncoder final : public LVideoEncoder {
 public:
     // The encoder is open.
