@@ -131,9 +131,9 @@ void SimulatedDrive::Vanish(uint8_t opcode, int nth)
     AddFault(opcode, nth, 0, "vanish");
 }
 
-void SimulatedDrive::Drop(uint8_t opcode, int nth)
+void SimulatedDrive::Drop(uint8_t opcode, int nth, int laterFailures)
 {
-    AddFault(opcode, nth, 1, "drop");
+    AddFault(opcode, nth, 1, laterFailures > 0 ? FormatString("drop %d", laterFailures) : std::string("drop"));
 }
 
 void SimulatedDrive::FlipByte(uint8_t opcode, int nth)

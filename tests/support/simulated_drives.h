@@ -51,8 +51,9 @@ public:
     static constexpr uint8_t kWrite = 0x2A;
     void Fail(uint8_t opcode, int nth, ScsiSense sense, int count = 0);
     void Vanish(uint8_t opcode, int nth);
-    // Unplugs the drive while that command is under way: the host tells only that it failed.
-    void Drop(uint8_t opcode, int nth);
+    // Unplugs the drive while that command is under way: the host tells only that it failed, and as much of the
+    // `laterFailures` commands after it, before it tells that the drive is gone.
+    void Drop(uint8_t opcode, int nth, int laterFailures = 0);
     void FlipByte(uint8_t opcode, int nth);
     // The drive answers "long write in progress" until ClearFaults(): the job waits there and can be cancelled.
     void Stall(uint8_t opcode, int nth);

@@ -21,7 +21,8 @@ constexpr int kLastChanceMs = 5000;
 constexpr int kMostUnitAttentions = 16;
 constexpr int kMostUnitStarts = 64;
 constexpr int kLongestPollMs = 250;
-constexpr int kLongestWritePollMs = 16; // a full buffer drains within a few tenths of a second
+constexpr int kLongestWritePollMs = 16;  // a full buffer drains within a few tenths of a second
+constexpr int kRemovalPatienceMs = 2000; // the system takes a device away within a few tenths of a second
 
 // MMC-5 annex F.
 constexpr uint8_t kAscNotReady = 0x04;
@@ -177,11 +178,20 @@ bool DriveConnection::StartUnit()
 }
 
 // A drive that is unplugged while a command is under way may leave the host to say only that the command failed; the
-// command after it tells whether the drive is still there.
+// commands after it tell whether the drive is still there. While the system removes the device it fails them alike,
+// so one that fails so is sent again for a while.
 bool DriveConnection::HasGoneAway()
 {
     const std::array<uint8_t, 6> testUnitReady = {0x00, 0, 0, 0, 0, 0};
-    return m_transport->Execute({testUnitReady, {}, {}, kMinuteMs}).status == ScsiStatus::DeviceGone;
+    const Deadline deadline(kRemovalPatienceMs);
+    for (int pollMs = 1;; pollMs = std::min(2 * pollMs, kLongestPollMs)) {
+        const ScsiStatus status = m_transport->Execute({testUnitReady, {}, {}, kMinuteMs}).status;
+        if (status != ScsiStatus::TransportError || deadline.HasPassed())
+            return status == ScsiStatus::DeviceGone;
+        m_interrupted = !Pause(pollMs);
+        if (m_interrupted)
+            return false;
+    }
 }
 
 bool DriveConnection::LostRecording() const

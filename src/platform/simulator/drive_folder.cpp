@@ -59,8 +59,8 @@ std::optional<Fault> DriveFolder::FindFault(uint8_t opcode, int nth) const
             continue;
         if (words[3] == "vanish")
             return Fault{Fault::Kind::Vanish};
-        if (words[3] == "drop")
-            return Fault{Fault::Kind::Drop};
+        if (words[3] == "drop" && words.size() <= 5)
+            return Fault{.kind = Fault::Kind::Drop, .laterFailures = words.size() == 5 ? ParseInt(words[4]) : 0};
         if (words[3] == "flip")
             return Fault{Fault::Kind::FlipByte};
         if (words[3] == "sense" && (words.size() == 7 || (words.size() == 8 && words[7] == "deferred"))) {

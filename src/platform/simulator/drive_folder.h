@@ -31,6 +31,7 @@ struct Fault {
 
     Kind kind = Kind::Sense;
     ScsiSense sense;
+    int laterFailures = 0; // of a drop: the commands after it that fail alike, as while the host removes the drive
 };
 
 class DriveFolder {

@@ -107,11 +107,17 @@ ScsiResult Recorder::RunWithFaults()
     const uint8_t opcode = m_command.cdb[0];
     const std::optional<Fault> fault = m_folder.FindFault(opcode, ++m_commandCounts[opcode]);
     m_vanished = m_vanished || (fault && fault->kind == Fault::Kind::Vanish) || !IsFolder(m_folder.Path());
+    if (m_vanished && m_failuresBeforeGone > 0) {
+        --m_failuresBeforeGone;
+        return {ScsiStatus::TransportError};
+    }
     if (m_vanished)
         return {ScsiStatus::DeviceGone};
-    // Unplugged while the command was under way, the host tells only that the command failed.
+    // Unplugged while the command was under way, the host tells only that the command failed, and so it may tell of
+    // the next few while it removes the drive.
     if (fault && fault->kind == Fault::Kind::Drop) {
         m_vanished = true;
+        m_failuresBeforeGone = fault->laterFailures;
         return {ScsiStatus::TransportError};
     }
     // A recovered error is told of a command that has been carried out.

@@ -131,6 +131,7 @@ private:
     std::deque<ScsiSense> m_pending; // what the next commands are turned away with
     std::map<uint8_t, int> m_commandCounts;
     bool m_vanished = false;
+    int m_failuresBeforeGone = 0;
     bool m_stopped = false; // the disc does not spin until START STOP UNIT says so
     ScsiCommand m_command;
     size_t m_transferred = 0;

@@ -1694,6 +1694,19 @@ TEST_F(DiscJobsTest, WhatABurnShortensOrADriveRefusesIsSaidAsItIs)
          "The drive is no longer available - it went away during \"Writing Data to Disc\", at 0 %; the disc in it "
          "may be unusable",
          "Error Writing to Disc"},
+        // The kernel fails the commands that come while it removes the device, as it failed the one under way.
+        {"a drive unplugged while a WRITE is under way, whose host fails the next commands too",
+         [&] {
+             compilation.SetType(DataDvdIso);
+             AddFile("a.txt");
+             drive.InsertBlank("DVD+R");
+             drive.Drop(SimulatedDrive::kWrite, 1, 3);
+             return jobs.Burn();
+         },
+         true,
+         "The drive is no longer available - it went away during \"Writing Data to Disc\", at 0 %; the disc in it "
+         "may be unusable",
+         "Error Writing to Disc"},
         {"a disc taken out after its drive began to write it",
          [&] {
              compilation.SetType(DataDvdIso);
