@@ -679,16 +679,35 @@ TEST_F(CommandLine, AWindowsJobEndsWithItsDisplayLettingGoOfTheDrive)
     }
 }
 
+// Whether its files are missing or there but damaged, which is told as such.
 TEST_F(CommandLine, AProjectThatBringsNoneOfItsFilesIsNoDisc)
 {
-    const std::string project =
-        WriteTestFile("p.tvp", FormatString(R"(<TolvaneProject type="9"><Folder>docs<File name="a.txt">%s</File>)"
-                                            "</Folder></TolvaneProject>",
-                                            TestPath("gone.txt")));
-    Launch run({"-hide", "-exit", "-drive", "out.iso", "-burn", "-load", project});
-    EXPECT_EQ(run.Status(), 1);
-    EXPECT_THAT(run.Errors(), HasSubstr("none of the referenced files were found"));
-    EXPECT_FALSE(FileExists(TestPath("out.iso")));
+    RunTool({"flac", "-s", "--no-padding", MakeTone("tone.wav", 1), "-o", TestPath("damaged.flac")});
+    LByteBuffer bytes = ReadBytes(TestPath("damaged.flac"));
+    bytes[bytes.size() - 8] ^= 0x10; // in the last frame
+    const std::string damaged = WriteTestFile("damaged.flac", bytes);
+    constexpr std::string_view kNoneFound = "none of the referenced files were found";
+    const struct {
+        std::string project;
+        std::string said;
+    } cases[] = {
+        {FormatString(R"(<TolvaneProject type="9"><Folder>docs<File name="a.txt">%s</File></Folder></TolvaneProject>)",
+                      TestPath("gone.txt")),
+         std::string(kNoneFound)},
+        {FormatString(R"(<TolvaneProject type="25"><TrackList><Audiotrack file="%s"/></TrackList></TolvaneProject>)",
+                      damaged),
+         "The file " + damaged + " is damaged, so this command line fails and nothing is written"},
+    };
+    for (const auto& [content, said] : cases) {
+        Launch run({"-hide", "-exit", "-drive", "out.iso", "-burn", "-load", WriteTestFile("p.tvp", content)});
+        EXPECT_EQ(run.Status(), 1) << said;
+        const std::string errors = run.Errors();
+        EXPECT_THAT(errors, HasSubstr(said));
+        if (said != kNoneFound) {
+            EXPECT_THAT(errors, Not(HasSubstr(kNoneFound)));
+        }
+        EXPECT_FALSE(FileExists(TestPath("out.iso"))) << said;
+    }
 }
 
 // A project replaces the compilation, so it comes last; what follows it would be dropped or carried out on the

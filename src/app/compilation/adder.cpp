@@ -312,6 +312,7 @@ void Adder::VisitFolder(const SourceFile& folder, const std::function<void(const
 // A list or a folder may hold millions that are left out: the first few are named, and the others counted.
 void Adder::Skip(const std::string& path, std::string_view reason)
 {
+    ++m_toldLeftOut;
     if (m_messages.IsQuiet()) {
         if (m_skippedLogged++ < kMostSkippedShown)
             m_messages.LogSkipped(path, reason);

@@ -95,6 +95,10 @@ public:
     // The files left out so far because they are damaged, which fails a command line that names them.
     size_t DamagedFileCount() const { return m_damagedFiles; }
 
+    // The files left out so far with the reason told, or held back where the user asked to hear no more of it. Of a
+    // file that is there, the reason is what it holds: the damaged are among them.
+    size_t ToldLeftOutCount() const { return m_toldLeftOut; }
+
     // Tells what was left out since the last report: the first few by name, the others counted. The tasks above
     // report at their end; a caller that adds within a task of its own, reports once it has finished.
     void ReportSkipped();
@@ -150,6 +154,7 @@ private:
     bool m_cancelledByUser = false; // in the progress window of the task under way
     bool m_useModifiedDate = true;
     size_t m_damagedFiles = 0;
+    size_t m_toldLeftOut = 0;
     std::vector<FolderId> m_openFolders;
     LFileSystemNode* m_outermostNewFolder = nullptr;
     TaskAdditions m_additions;

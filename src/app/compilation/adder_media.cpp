@@ -130,12 +130,14 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
             return WarnAndSkip(FormatString("The file %s cannot be burned: %s.", m_messages.Name(path), why));
         if (result == ConversionResult::BadInput) {
             // A switch from a data disc runs quiet: its files that are no sound are dropped without a box for each.
-            if (m_messages.IsQuiet())
+            if (m_messages.IsQuiet()) {
                 Skip(path, "cannot be converted to MP3");
-            else
-                m_messages.ShowError(DescribeListOfFiles(m_messages, path, kTrackSound)
-                                         .value_or(FormatString("Unable to convert %s to MP3", m_messages.Name(path))),
-                                     "Conversion error");
+                return AddResult::Skipped;
+            }
+            ++m_toldLeftOut;
+            m_messages.ShowError(DescribeListOfFiles(m_messages, path, kTrackSound)
+                                     .value_or(FormatString("Unable to convert %s to MP3", m_messages.Name(path))),
+                                 "Conversion error");
             return AddResult::Skipped;
         }
     }
@@ -225,6 +227,7 @@ AddResult Adder::AddAudioToVideoDisc(LTaskContext& task, const std::string& path
 
 AddResult Adder::WarnAndSkip(std::string text, std::string_view title)
 {
+    ++m_toldLeftOut;
     if (m_messages.IsQuiet())
         m_messages.Log(text);
     if (m_messages.IsQuiet() || m_noMoreCodecWarnings)
@@ -241,6 +244,7 @@ AddResult Adder::WarnAndSkip(std::string text, std::string_view title)
 AddResult Adder::RefuseDamaged(const std::string& path, std::string_view damage)
 {
     ++m_damagedFiles;
+    ++m_toldLeftOut;
     const std::string correction = HasExtension(path, ".wv") ? FindDamagedCorrectionFile(path) : std::string();
     // A hidden run burns no disc without a file that its line names.
     const std::string_view outcome = m_messages.IsHidden() ? "so this command line fails and nothing is written"

@@ -135,7 +135,7 @@ public:
         case DiscKind::Data:
             ReadFolderTree(root, m_compilation.Root());
             // Its folders alone would make a disc that holds none of what the project recorded.
-            if (m_counts.found == 0 && m_counts.missing > 0) {
+            if (m_counts.found == 0 && (m_counts.missing > 0 || m_counts.refused > 0)) {
                 m_compilation.Clear();
                 if (!label.empty())
                     m_compilation.SetProjectLabel(label);
@@ -158,15 +158,18 @@ private:
     // False when reading has to stop.
     bool Count(AddResult result, const std::string& path)
     {
+        // A file that adding leaves out with a reason, such as its damage, was there; it has said why.
+        const size_t told = m_adder.ToldLeftOutCount();
+        const bool refused = result == AddResult::Skipped && told != m_toldBefore;
+        m_toldBefore = told;
         m_counts.found += result == AddResult::Added;
-        m_counts.missing += result == AddResult::Skipped;
+        m_counts.refused += refused;
+        m_counts.missing += result == AddResult::Skipped && !refused;
         m_counts.stopped = result == AddResult::Stop || m_task.IsCancelled();
         m_counts.full = m_counts.stopped && !m_task.IsCancelled() && m_compilation.Type() == CompilationType::AudioCd &&
                         m_compilation.RowCount() >= kMaxAudioCdTracks;
-        // A damaged file has already said why it is left out. A project may name millions that are not there: the
-        // first few are named, and the others counted.
-        const size_t damaged = m_adder.DamagedFileCount();
-        if (result == AddResult::Skipped && m_messages.IsQuiet() && damaged == m_damagedTold) {
+        // A project may name millions that are not there: the first few are named, and the others counted.
+        if (result == AddResult::Skipped && !refused && m_messages.IsQuiet()) {
             if (m_skippedNamed == kMostNamed) {
                 ++m_skippedUnnamed;
             } else {
@@ -177,7 +180,6 @@ private:
                     m_messages.LogSkipped(path);
             }
         }
-        m_damagedTold = damaged;
         return !m_counts.stopped;
     }
 
@@ -351,7 +353,7 @@ private:
     Adder& m_adder;
     Messages& m_messages;
     ProjectCounts m_counts;
-    size_t m_damagedTold = m_adder.DamagedFileCount();
+    size_t m_toldBefore = m_adder.ToldLeftOutCount();
     int m_skippedNamed = 0;
     int m_skippedUnnamed = 0;
     int m_foldersNamed = 0;

@@ -17,7 +17,8 @@ XmlKeep GetProjectReading();
 std::optional<CompilationType> GetProjectType(const LXmlNode& document);
 
 struct ProjectCounts {
-    int found = 0;
+    int found = 0;   // and added
+    int refused = 0; // found, and left out for what it holds, which adding has said
     int missing = 0;
     bool stopped = false; // before the end of the document
     bool full = false;    // stopped where the disc holds no more, which adding has said: what fits is there

@@ -39,15 +39,17 @@ std::string NameWhatAProjectReplaces(const Messages& messages, const Compilation
                         names.empty() ? std::string("only folders") : names);
 }
 
+// A file that is there but was refused for what it holds has told why, and is counted among those found.
 void ReportMissingFiles(Messages& messages, CompilationType type, const ProjectCounts& counts)
 {
     if (counts.missing == 0)
         return;
-    if (counts.found == 0)
+    const int found = counts.found + counts.refused;
+    if (found == 0)
         return messages.ShowError("Project opened, but none of the referenced files were found on this computer.",
                                   "Project Files Not Found");
     messages.ShowInformation(FormatString("%s project opened, found %d of %d files.", GetCompilationTypeName(type),
-                                          counts.found, counts.found + counts.missing),
+                                          found, found + counts.missing),
                              "Project Files Found");
 }
 

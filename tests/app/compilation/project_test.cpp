@@ -107,7 +107,7 @@ TEST_F(Project, ADamagedTrackIsToldOnceAsDamaged)
     WriteTestFile("changed.wv", bytes);
     const std::string gone = TestPath("gone.wav");
     const QuietScope quiet(messages);
-    messages.Expect("found 1 of 3 files");
+    messages.Expect("found 2 of 3 files");
     ASSERT_TRUE(Open("0", FormatString(R"(<TrackList><Audiotrack file="%s"/><Audiotrack file="%s"/>)"
                                        R"(<Audiotrack file="%s"/></TrackList>)",
                                        good, TestPath("changed.wv"), gone)));
@@ -115,6 +115,44 @@ TEST_F(Project, ADamagedTrackIsToldOnceAsDamaged)
     EXPECT_THAT(messages.log, HasSubstr(TestPath("changed.wv") + " is damaged"));
     EXPECT_THAT(messages.log, Not(HasSubstr("Skipped " + TestPath("changed.wv"))));
     EXPECT_THAT(messages.log, HasSubstr("Skipped " + gone));
+}
+
+// A file that is there but refused for what it holds has said so, and is no file that was not found: the report
+// speaks only of those that are missing. An MP3 disc finds the damage of a FLAC file's last frame as it converts it.
+TEST_F(Project, AFileRefusedAsDamagedCountsAsFound)
+{
+    const std::string good = MakeTone("good.wav", 1);
+    RunTool({"flac", "-s", "--no-padding", good, "-o", TestPath("changed.flac")});
+    LByteBuffer bytes = ReadBytes(TestPath("changed.flac"));
+    bytes[bytes.size() - 8] ^= 0x10; // in the last frame
+    const std::string damaged = WriteTestFile("changed.flac", bytes);
+    const std::string gone = TestPath("gone.wav");
+    const struct {
+        const char* name;
+        LStringList files;
+        LStringList entries;
+        std::string report; // empty for none
+    } cases[] = {
+        {"only missing", {gone}, {}, "none of the referenced files were found"},
+        {"only damaged", {damaged}, {}, ""},
+        {"one of each", {damaged, gone}, {}, "MP3 CD project opened, found 1 of 2 files."},
+        {"one found, one damaged", {good, damaged}, {"good"}, ""},
+    };
+    for (const auto& [name, files, entries, report] : cases) {
+        SCOPED_TRACE(name);
+        std::string tracks;
+        for (const std::string& file : files) {
+            tracks += FormatString(R"(<Audiotrack file="%s"/>)", file);
+            if (file == damaged)
+                messages.Expect(damaged + " is damaged, so it is left out", "Continue");
+        }
+        if (!report.empty())
+            messages.Expect(report);
+        messages.lastText.clear();
+        ASSERT_TRUE(Open("25", "<TrackList>" + tracks + "</TrackList>"));
+        EXPECT_EQ(Entries(), entries);
+        EXPECT_THAT(messages.lastText, HasSubstr(report.empty() ? damaged + " is damaged" : report));
+    }
 }
 
 // A project's disc type is the project's: the next new compilation, and the next run, have the type last chosen.
