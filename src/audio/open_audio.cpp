@@ -15,7 +15,9 @@
 #include "audio/store/stored_audio.h"
 #include "audio/writers/wav_writer.h"
 #include "base/folders.h"
+#include "base/format.h"
 #include "base/path.h"
+#include "base/time_text.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -148,6 +150,14 @@ private:
 };
 
 } // namespace
+
+std::string SoundRoom::DescribeExcess(int64_t lengthMs) const
+{
+    if (describeExcess)
+        return describeExcess(lengthMs);
+    return FormatString("its sound is %s long, longer than %s holds (%s)", FormatTimeHms(lengthMs), holder,
+                        FormatTimeHms(longestMs));
+}
 
 TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTaskContext& task,
                             const std::string& temporaryFolder, const SoundRoom& room)

@@ -70,11 +70,26 @@ std::optional<std::string> DescribeListOfFiles(const Messages& messages, const s
 
 } // namespace
 
-// What is left of the most that any CD holds, for sound that has to be rendered before it can be read.
+// What is left of the most that any CD holds, for sound that has to be rendered before it can be read; or of what the
+// disc that it is to be burned to holds, as the burn measures it.
 SoundRoom Adder::RoomForTrack(CompilationType type, bool besideTracks) const
 {
     if (type != CompilationType::AudioCd)
         return {};
+    if (const std::optional<DiscTarget> target =
+            besideTracks && m_hooks.burnTarget ? m_hooks.burnTarget() : std::nullopt;
+        target && ComputeDiscFigures(m_compilation, *target).measuresLoadedDisc) {
+        const auto figures = [this, target = *target](int64_t lengthMs) {
+            return ComputeDiscFigures(m_compilation, target, lengthMs);
+        };
+        // The figures count a track as the shortest that a CD allows at least.
+        const DiscFigures shortest = figures(kShortestTrackMs);
+        const int64_t longestMs = shortest.overCapacity ? 0 : kShortestTrackMs + shortest.spareMs;
+        const auto describe = [figures, type](int64_t lengthMs) {
+            return DescribeExcess(figures(lengthMs), type) + std::string(kNothingWritten);
+        };
+        return {.longestMs = longestMs, .holder = "a CD", .describeExcess = describe};
+    }
     int64_t takenMs = 0;
     for (const TrackItem& item : m_compilation.Tracks())
         takenMs += besideTracks ? item.durationMs : 0;
@@ -140,11 +155,17 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
         }
     }
 
-    const TaskResult result =
-        OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels, RoomForTrack(type, besideTracks));
+    const SoundRoom room = RoomForTrack(type, besideTracks);
+    const TaskResult result = OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels, room);
     if (result == TaskResult::Cancelled)
         return AddResult::Stop;
     const std::string why = result == TaskResult::Failed ? item.track.source->GetStateText() : std::string();
+    if (result == TaskResult::Failed && item.track.source->GetState() == SoundState::TooLong && room.describeExcess) {
+        // As the burn itself would say, which is refused.
+        ++m_refusedFiles;
+        m_messages.Log(why);
+        return AddResult::Skipped;
+    }
     if (result == TaskResult::Failed && IsFoundDamaged(item.track.source))
         return RefuseDamaged(path, why.empty() ? kFailedSoundChecks : why);
     if (!why.empty())
@@ -240,7 +261,7 @@ AddResult Adder::WarnAndSkip(std::string text, std::string_view title)
 // Told even where other warnings are no longer wanted: a file that the user chose is missing from the disc.
 AddResult Adder::RefuseDamaged(const std::string& path, std::string_view damage)
 {
-    ++m_damagedFiles;
+    ++m_refusedFiles;
     const std::string correction = HasExtension(path, ".wv") ? FindDamagedCorrectionFile(path) : std::string();
     // A hidden run burns no disc without a file that its line names.
     const std::string_view outcome = m_messages.IsHidden() ? "so this command line fails and nothing is written"

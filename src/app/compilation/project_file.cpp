@@ -163,10 +163,10 @@ private:
         m_counts.stopped = result == AddResult::Stop || m_task.IsCancelled();
         m_counts.full = m_counts.stopped && !m_task.IsCancelled() && m_compilation.Type() == CompilationType::AudioCd &&
                         m_compilation.RowCount() >= kMaxAudioCdTracks;
-        // A damaged file has already said why it is left out. A project may name millions that are not there: the
-        // first few are named, and the others counted.
-        const size_t damaged = m_adder.DamagedFileCount();
-        if (result == AddResult::Skipped && m_messages.IsQuiet() && damaged == m_damagedTold) {
+        // A damaged file, or one that the disc cannot hold, has already said why it is left out. A project may name
+        // millions that are not there: the first few are named, and the others counted.
+        const size_t refused = m_adder.RefusedFileCount();
+        if (result == AddResult::Skipped && m_messages.IsQuiet() && refused == m_refusedTold) {
             if (m_skippedNamed == kMostNamed) {
                 ++m_skippedUnnamed;
             } else {
@@ -177,7 +177,7 @@ private:
                     m_messages.LogSkipped(path);
             }
         }
-        m_damagedTold = damaged;
+        m_refusedTold = refused;
         return !m_counts.stopped;
     }
 
@@ -351,7 +351,7 @@ private:
     Adder& m_adder;
     Messages& m_messages;
     ProjectCounts m_counts;
-    size_t m_damagedTold = m_adder.DamagedFileCount();
+    size_t m_refusedTold = m_adder.RefusedFileCount();
     int m_skippedNamed = 0;
     int m_skippedUnnamed = 0;
     int m_foldersNamed = 0;

@@ -7,7 +7,6 @@
 #include "base/file.h"
 #include "base/format.h"
 #include "base/path.h"
-#include "base/time_text.h"
 #include "base/xml.h"
 
 #include <cmath>
@@ -401,9 +400,7 @@ LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path, co
     // What the project states is all that is needed to know its length.
     const int64_t lengthMs = std::llround(std::min(ProjectSeconds(tracks) * 1000, 1e18));
     if (lengthMs > room.longestMs)
-        return LSoundSource::MakeNull(
-            SoundState::CannotOpen, FormatString("its sound is %s long, longer than %s holds (%s)",
-                                                 FormatTimeHms(lengthMs), room.holder, FormatTimeHms(room.longestMs)));
+        return LSoundSource::MakeNull(SoundState::TooLong, room.DescribeExcess(lengthMs));
     if (Refusal refusal = CheckRecordings(task, tracks, temporaryFolder); refusal || task.IsCancelled())
         return LSoundSource::MakeNull(refusal.state, std::move(refusal.text));
 

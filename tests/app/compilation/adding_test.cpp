@@ -340,7 +340,7 @@ TEST_F(Adding, ADamagedFileIsToldAsDamaged)
     messages.Expect(TestPath("changed.flac") + " is damaged", "Cancel");
     adder.AddFiles({TestPath("changed.flac"), good});
     EXPECT_TRUE(compilation.IsEmpty());
-    EXPECT_EQ(adder.DamagedFileCount(), 2);
+    EXPECT_EQ(adder.RefusedFileCount(), 2);
 }
 
 // An Audacity project is told by the file that it names and what is wrong with it, on an audio CD and on an MP3 disc
@@ -386,7 +386,7 @@ TEST_F(Adding, AVideoWhoseIndexIsDamagedIsToldAsDamaged)
                     "Continue");
     adder.AddFiles({cut, MakeClip("whole.mp4")});
     EXPECT_THAT(Entries(), ElementsAre("whole"));
-    EXPECT_EQ(adder.DamagedFileCount(), 1);
+    EXPECT_EQ(adder.RefusedFileCount(), 1);
 }
 
 // A track that fills the sectors of the shortest track on a CD keeps the length of its sound in every container, so
@@ -435,7 +435,7 @@ TEST_F(Adding, AWavPackCorrectionFileIsReadWithItsHybridFile)
     messages.Expect("cannot be opened as an audio file", "Continue");
     adder.AddFiles({TestPath("album/song.wvc")});
     EXPECT_TRUE(compilation.IsEmpty());
-    EXPECT_EQ(adder.DamagedFileCount(), 0);
+    EXPECT_EQ(adder.RefusedFileCount(), 0);
 }
 
 // The hybrid file is whole: what is damaged is named.
