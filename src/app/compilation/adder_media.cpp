@@ -85,8 +85,11 @@ SoundRoom Adder::RoomForTrack(CompilationType type, bool besideTracks) const
         // The figures count a track as the shortest that a CD allows at least.
         const DiscFigures shortest = figures(kShortestTrackMs);
         const int64_t longestMs = shortest.overCapacity ? 0 : kShortestTrackMs + shortest.spareMs;
-        const auto describe = [figures, type](int64_t lengthMs) {
-            return DescribeExcess(figures(lengthMs), type) + std::string(kNothingWritten);
+        const auto describe = [figures, type,
+                               capacity = std::string(Trim(shortest.capacity))](std::optional<int64_t> lengthMs) {
+            return (lengthMs ? DescribeExcess(figures(*lengthMs), type)
+                             : FormatString("The tracks are longer than a CD holds (%s)", capacity)) +
+                   std::string(kNothingWritten);
         };
         return {.longestMs = longestMs, .holder = "a CD", .describeExcess = describe};
     }
