@@ -74,6 +74,9 @@ std::optional<std::string> DescribeListOfFiles(const Messages& messages, const s
 // disc that it is to be burned to holds, as the burn measures it.
 SoundRoom Adder::RoomForTrack(CompilationType type, bool besideTracks) const
 {
+    if (IsMp3Disc(type))
+        return RoomOnMp3Disc(GetCompilationMediaClass(type), ReadMp3EncoderSettings(),
+                             besideTracks ? m_compilation.TotalBytes() : 0);
     if (type != CompilationType::AudioCd)
         return {};
     if (const std::optional<DiscTarget> target =
@@ -132,6 +135,7 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
     }
 
     item.track.path = path;
+    const SoundRoom room = RoomForTrack(type, besideTracks);
     if (IsMp3Disc(type) && !HasExtension(path, ".mp3")) {
         std::string why;
         const std::optional<ConversionResult> ahead =
@@ -139,7 +143,7 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
                           : std::nullopt;
         const ConversionResult result = ahead ? *ahead
                                               : ConvertToMp3(m_messages, task, path, m_compilation.ConversionFolder(),
-                                                             item.track.path, &item.lostMs, &why);
+                                                             item.track.path, &item.lostMs, &why, room);
         if (result == ConversionResult::Cancelled || result == ConversionResult::CannotStore)
             return AddResult::Stop;
         if (result == ConversionResult::Damaged)
@@ -158,7 +162,6 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
         }
     }
 
-    const SoundRoom room = RoomForTrack(type, besideTracks);
     const TaskResult result = OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels, room);
     if (result == TaskResult::Cancelled)
         return AddResult::Stop;

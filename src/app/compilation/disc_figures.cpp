@@ -208,6 +208,13 @@ std::string DescribeExcess(const DiscFigures& figures, CompilationType type)
     return FormatString("The data, %s, is more than a %s holds (%s)", used, disc, capacity);
 }
 
+uint64_t GetLikelyDiscBytes(MediaClass discClass)
+{
+    // In MiB, by media class.
+    constexpr uint64_t kMaxima[] = {798, 4482, 15360, 25600};
+    return kMaxima[size_t(discClass)] * kMebibyte;
+}
+
 std::string FormatMegabytes(uint64_t bytes)
 {
     return bytes >= kGigabyte ? FormatString("%1.1fGB", double(bytes) / kGigabyte)

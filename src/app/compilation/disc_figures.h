@@ -57,6 +57,9 @@ DiscFigures ComputeDiscFigures(const Compilation& compilation, const DiscTarget&
 // "The tracks, 1:30:00, are longer than a CD holds (1:19:58)", or "The data, ..., is more than ...". Figures that
 // are rounded alike are given exactly, so that the one is not shown as if it were more than the other.
 std::string DescribeExcess(const DiscFigures& figures, CompilationType type);
+// The most that a disc of the class is likely to hold, as an image that is to be burned to one.
+uint64_t GetLikelyDiscBytes(MediaClass discClass);
+
 // What a hidden run adds to those words where it writes nothing.
 inline constexpr std::string_view kNothingWritten = ", so nothing was written.";
 

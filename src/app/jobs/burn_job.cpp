@@ -200,20 +200,17 @@ private:
 
     bool ConfirmImageSize(uint64_t bytes)
     {
-        struct LikelyMaximum {
-            std::string_view kind;
-            uint64_t mebibytes;
-        };
         // By media class.
-        constexpr LikelyMaximum kMaxima[] = {{"CD", 798}, {"DVD", 4482}, {"HD-DVD", 15360}, {"Blu-ray", 25600}};
-        const LikelyMaximum& maximum = kMaxima[size_t(GetCompilationMediaClass(m_type))];
-        if (bytes < maximum.mebibytes << 20)
+        constexpr std::string_view kKinds[] = {"CD", "DVD", "HD-DVD", "Blu-ray"};
+        const MediaClass discClass = GetCompilationMediaClass(m_type);
+        const uint64_t most = GetLikelyDiscBytes(discClass);
+        if (bytes < most)
             return true;
         return m_messages.Confirm({
             .text = FormatString("The image file you are creating exceeds the likely maximum size of the %s disc you "
                                  "are creating (%dMB). This image may not be burnable to an actual disc. Do you wish "
                                  "to proceed?",
-                                 maximum.kind, maximum.mebibytes),
+                                 kKinds[size_t(discClass)], most >> 20),
             .buttons = {"Proceed", "Cancel", "No"},
             .escape = Answer::Second,
         });

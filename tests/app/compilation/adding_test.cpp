@@ -1,6 +1,7 @@
 #include "app/compilation/audio_preparation.h"
 #include "app/compilation/external_editors.h"
 #include "app/compilation/name_checks.h"
+#include "base/folders.h"
 #include "base/path.h"
 #include "tests/app/compilation/workbench.h"
 #include "tests/support/fake_program.h"
@@ -371,6 +372,47 @@ TEST_F(Adding, AnAudacityProjectIsToldByWhatIsWrongWithWhatItNames)
             EXPECT_EQ(adder.AddAudioTrack(task, project), AddResult::Skipped);
         }
         EXPECT_TRUE(compilation.IsEmpty());
+    }
+}
+
+// On an MP3 disc, an Audacity project is held before its sound is rendered to what the disc holds as MP3 at the least
+// rate that the settings give, whether its MP3 is made as it is added or ahead of it: under a limit of 5 MB on the
+// files that are written, which 30 seconds of its sound pass.
+TEST_F(Adding, AnAudacityProjectLongerThanAnMp3DiscHoldsIsRefusedBeforeItsSoundIsRendered)
+{
+    const std::string take = MakeTone("take.wav", 1);
+    // Its clip begins that many hours in.
+    const auto project = [&](const std::string& name, int hours) {
+        return WriteTestFile(name, FormatString(R"(<?xml version="1.0" standalone="no" ?>
+<project projname="%s_data" rate="44100.0"><wavetrack rate="44100"><waveclip offset="0"><sequence>
+ <waveblock start="%lld"><pcmaliasblockfile aliasfile="%s" aliasstart="0" aliaslen="44100" aliaschannel="0"/>
+</waveblock></sequence></waveclip></wavetrack></project>)",
+                                                GetFileTitle(name).c_str(), hours * 3600LL * 44100, take.c_str()));
+    };
+    Mp3EncoderSettings variable;
+    variable.constantBitRate = false;
+    const struct {
+        Mp3EncoderSettings settings;
+        std::string project;
+        std::string said;
+    } cases[] = {
+        {{}, project("ten.aup", 10), "10:00:01 long, longer than a CD of MP3 files at 224 kbit/s holds (8:18:04)"},
+        {variable, project("sixty.aup", 60),
+         "60:00:01 long, longer than a CD of MP3 files at 32 kbit/s holds (58:06:30)"},
+    };
+    switcher.SwitchTo(Mp3Cd);
+    const FileSizeLimit limit(5'000'000);
+    for (const auto& [settings, path, said] : cases) {
+        settings.Save();
+        messages.Expect(said, "Continue");
+        adder.AddFiles({path});
+        RecordingTask task;
+        const ConversionsAhead ahead(adder, {path}, Mp3Cd);
+        messages.Expect(said, "Continue");
+        EXPECT_EQ(adder.AddAudioTrack(task, path), AddResult::Skipped);
+        EXPECT_TRUE(compilation.IsEmpty());
+        for (const std::string& entry : ListTree(GetCachesFolder()))
+            EXPECT_TRUE(entry.ends_with("/")) << entry; // no file, not even a part of one
     }
 }
 
