@@ -114,6 +114,14 @@ SoundRoom RoomOnMp3Disc(MediaClass discClass, const Mp3EncoderSettings& settings
             .holder = FormatString("a %s of MP3 files at %d kbit/s", GetMediaClassName(discClass), kilobitsPerSecond)};
 }
 
+std::optional<std::string> FindExcess(const LSoundSource& source, const SoundRoom& room)
+{
+    const int64_t lengthMs = source->GetLengthMs();
+    if (lengthMs <= room.longestMs)
+        return std::nullopt;
+    return room.DescribeExcess(lengthMs);
+}
+
 void ShowMp3StorageError(Messages& messages, const std::string& path, int systemError)
 {
     messages.ShowError(FormatString("Could not write %s: %s", messages.Name(path), SystemErrorText(systemError)),
@@ -176,6 +184,11 @@ ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std:
         if (why)
             *why = source->GetStateText();
         return GetConversionResult(result, {}, IsFoundDamaged(source));
+    }
+    if (std::optional<std::string> excess = FindExcess(source, room)) {
+        if (why)
+            *why = std::move(*excess);
+        return ConversionResult::BadInput;
     }
     const Mp3EncoderSettings settings = ReadMp3EncoderSettings();
     if (const Mp3Problem problem = FindRoomForMp3(source, folder, settings); problem.kind != Mp3Problem::Kind::None) {

@@ -8,7 +8,9 @@
 #include "audio/tags/id3_writer.h"
 #include "burn/media_type.h"
 
+#include <optional>
 #include <set>
+#include <string>
 
 namespace tolvane {
 
@@ -37,6 +39,9 @@ uint64_t EstimateMp3Bytes(const Mp3EncoderSettings& settings, int64_t durationMs
 // already taken, at the lowest bit rate that the settings may give: sound that must be decoded or rendered before it
 // is encoded is held to it.
 SoundRoom RoomOnMp3Disc(MediaClass discClass, const Mp3EncoderSettings& settings, uint64_t bytesTaken = 0);
+
+// Why sound that is longer than the room, by what it states, is not to be encoded: before any of it is.
+std::optional<std::string> FindExcess(const LSoundSource& source, const SoundRoom& room);
 
 // The user has been told when the MP3 cannot be stored: no other file would fare better, so the operation ends.
 // BadInput is a file that cannot be decoded, Damaged one whose own checks fail.

@@ -112,6 +112,11 @@ void Mp3Conversions::Convert(LThread& thread, Job& job)
         job.why = source->GetStateText();
         return;
     }
+    if (std::optional<std::string> excess = FindExcess(source, m_room)) {
+        job.result = TaskResult::Failed;
+        job.why = std::move(*excess);
+        return;
+    }
     const uint64_t bytes = EstimateMp3Bytes(m_settings, source->GetLengthMs());
     {
         const std::scoped_lock lock(m_mutex);

@@ -1,6 +1,7 @@
 #include "app/compilation/audio_preparation.h"
 #include "app/compilation/external_editors.h"
 #include "app/compilation/name_checks.h"
+#include "audio/readers/raw_reader.h"
 #include "base/folders.h"
 #include "base/path.h"
 #include "tests/app/compilation/workbench.h"
@@ -376,8 +377,8 @@ TEST_F(Adding, AnAudacityProjectIsToldByWhatIsWrongWithWhatItNames)
 }
 
 // On an MP3 disc, an Audacity project is held before its sound is rendered to what the disc holds as MP3 at the least
-// rate that the settings give, whether its MP3 is made as it is added or ahead of it: under a limit of 5 MB on the
-// files that are written, which 30 seconds of its sound pass.
+// rate that the settings give, whether its MP3 is made as it is added or ahead of it, and any file is held to it before
+// it is encoded: under a limit of 5 MB on the files that are written, which 30 seconds of rendered sound pass.
 TEST_F(Adding, AnAudacityProjectLongerThanAnMp3DiscHoldsIsRefusedBeforeItsSoundIsRendered)
 {
     const std::string take = MakeTone("take.wav", 1);
@@ -414,6 +415,19 @@ TEST_F(Adding, AnAudacityProjectLongerThanAnMp3DiscHoldsIsRefusedBeforeItsSoundI
         for (const std::string& entry : ListTree(GetCachesFolder()))
             EXPECT_TRUE(entry.ends_with("/")) << entry; // no file, not even a part of one
     }
+
+    // Any file is held to the length that it states before any of it is encoded: here raw samples, 100 a second.
+    Mp3EncoderSettings().Save();
+    SaveRawAudioOptions({.sampleRate = 100, .codec = RawCodec::U8}, kRawAudioSection);
+    const std::string raw = WriteTestFile("slow.raw", std::string(11 * 3600 * 100, '\x80'));
+    const std::string said = "11:00:00 long, longer than a CD of MP3 files at 224 kbit/s holds (8:18:04)";
+    RecordingTask task;
+    messages.Expect(said, "Continue");
+    EXPECT_EQ(adder.AddAudioTrack(task, raw), AddResult::Skipped);
+    const ConversionsAhead ahead(adder, {raw}, Mp3Cd);
+    messages.Expect(said, "Continue");
+    EXPECT_EQ(adder.AddAudioTrack(task, raw), AddResult::Skipped);
+    EXPECT_THAT(ListTree(compilation.ConversionFolder()), testing::IsEmpty());
 }
 
 // A video whose index lost its last bytes, those of its pictures, is no file of an unknown kind: it is told as damaged,
