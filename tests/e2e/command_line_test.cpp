@@ -1063,6 +1063,19 @@ TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
     }
 }
 
+// A project of one track at 44.1 kHz, whose one clip begins `offset` seconds in and takes that many frames of `alias`.
+std::string WriteAudacityProject(const std::string& name, const std::string& alias, const std::string& offset,
+                                 int aliasFrames)
+{
+    return WriteTestFile(name, FormatString(R"(<?xml version="1.0" standalone="no" ?>
+<project xmlns="http://audacity.sourceforge.net/xml/" projname="%s_data" rate="44100.0">
+ <wavetrack rate="44100"><waveclip offset="%s"><sequence><waveblock start="0">
+  <pcmaliasblockfile aliasfile="%s" aliasstart="0" aliaslen="%d" aliaschannel="0"/>
+ </waveblock></sequence></waveclip></wavetrack>
+</project>)",
+                                            GetFileTitle(name).c_str(), offset.c_str(), alias.c_str(), aliasFrames));
+}
+
 // An Audacity project is held to the checks of the recordings that it names, as they would be given on their own, and
 // to the length that it states, before anything of its sound is written: a line that cannot burn it says why at once.
 TEST_F(CommandLine, AnAudacityProjectThatCannotBeBurnedIsRefusedBeforeItsSoundIsWritten)
@@ -1074,13 +1087,7 @@ TEST_F(CommandLine, AnAudacityProjectThatCannotBeBurnedIsRefusedBeforeItsSoundIs
     bytes[bytes.size() * 3 / 4] ^= 0x55; // far after the frames that the project takes
     const std::string damaged = WriteTestFile("damaged.flac", bytes);
     const auto project = [](const std::string& name, const std::string& alias, const char* offset) {
-        return WriteTestFile(name, FormatString(R"(<?xml version="1.0" standalone="no" ?>
-<project xmlns="http://audacity.sourceforge.net/xml/" projname="%s_data" rate="44100.0">
- <wavetrack rate="44100"><waveclip offset="%s"><sequence><waveblock start="0">
-  <pcmaliasblockfile aliasfile="%s" aliasstart="0" aliaslen="150000" aliaschannel="0"/>
- </waveblock></sequence></waveclip></wavetrack>
-</project>)",
-                                                GetFileTitle(name).c_str(), offset, alias.c_str()));
+        return WriteAudacityProject(name, alias, offset, 150000);
     };
     const std::string withDamaged = project("damaged.aup", damaged, "0.0");
     const std::string tooLong = project("long.aup", TestPath("good.flac"), "10000");
@@ -1130,14 +1137,9 @@ TEST_F(CommandLine, AHiddenBurnRefusesAProjectThatItsDiscCannotHoldBeforeRenderi
 {
     SimulatedDrive drive("A", "CD-R");
     const std::string take = MakeTone("take.wav", 1);
+    // One second of sound that ends that many seconds in.
     const auto project = [&](const std::string& name, int seconds) {
-        return WriteTestFile(name, FormatString(R"(<?xml version="1.0" standalone="no" ?>
-<project xmlns="http://audacity.sourceforge.net/xml/" projname="%s_data" rate="44100.0">
- <wavetrack rate="44100"><waveclip offset="%d"><sequence><waveblock start="0">
-  <pcmaliasblockfile aliasfile="%s" aliasstart="0" aliaslen="44100" aliaschannel="0"/>
- </waveblock></sequence></waveclip></wavetrack>
-</project>)",
-                                                GetFileTitle(name).c_str(), seconds - 1, take.c_str()));
+        return WriteAudacityProject(name, take, IntToString(seconds - 1), 44100);
     };
     const std::string tone = MakeTone("tone.wav", 30);
     const std::string hours = project("hours.aup", 2 * 3600);
