@@ -12,12 +12,16 @@
 #include "audio/readers/raw_reader.h"
 #include "audio/readers/voc_reader.h"
 #include "audio/readers/wav_reader.h"
+#include "audio/sources/sound_time.h"
 #include "audio/store/stored_audio.h"
 #include "audio/writers/wav_writer.h"
 #include "base/folders.h"
+#include "base/format.h"
 #include "base/memory_shortage.h"
 #include "base/path.h"
+#include "base/time_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 
@@ -41,11 +45,33 @@ std::string ClaimTemporaryWav(const std::string& folder)
     return {};
 }
 
+// The frames of sound that fit in the room, at the rate.
+int64_t FramesWithin(int64_t longestMs, int rate)
+{
+    return longestMs == std::numeric_limits<int64_t>::max() ? longestMs : MillisecondsToFrames(longestMs, rate);
+}
+
+// Ends a source one frame past the room, where it states no end or a later one, or has not finished growing.
+class RoomLimit final : public LSoundFilter {
+public:
+    RoomLimit(const LSoundSource& inner, int64_t longestMs)
+        : LSoundFilter(inner), m_end(FramesWithin(longestMs, inner->GetSampleRate()) + 1)
+    {}
+
+    int64_t GetLength() const override { return std::min(Inner().GetLength(), m_end); }
+    bool IsGrowing() const override { return Inner().IsGrowing() && Inner().GetLength() < m_end; }
+
+private:
+    int64_t m_end;
+};
+
 TaskResult DecodeMediaFile(LTaskContext& task, AudioDecodeRequest& request)
 {
-    const LSoundSource source = mediaSoundOpener(task, request.sourcePath, kSoundStreamIndex.Get());
+    LSoundSource source = mediaSoundOpener(task, request.sourcePath, kSoundStreamIndex.Get());
     if (!source.IsUsable())
         return TaskResult::Failed;
+    if (request.longestMs != std::numeric_limits<int64_t>::max())
+        source = LSoundSource::Make<RoomLimit>(source, request.longestMs);
     return CopySoundWithByteProgress(
         task, GetFileTitle(request.sourcePath), source,
         CreateWavFileWriter(request.outputPath, source->GetSampleRate(), source->GetChannels()));
@@ -124,7 +150,8 @@ private:
 
     LSoundSource DecodeToTemporaryFile(TaskResult (*decode)(LTaskContext&, AudioDecodeRequest&)) const
     {
-        AudioDecodeRequest request{m_path, ClaimTemporaryWav(m_temporaryFolder)};
+        AudioDecodeRequest request{
+            .sourcePath = m_path, .outputPath = ClaimTemporaryWav(m_temporaryFolder), .longestMs = m_room.longestMs};
         if (request.outputPath.empty())
             request.outputPath = ClaimTemporaryWav(GetCachesFolder());
         if (request.outputPath.empty())
@@ -138,6 +165,8 @@ private:
         else
             source =
                 DeleteFileWithSource(OpenRawSoundFile(request.outputPath, {request.sampleRate}), request.outputPath);
+        if (source.IsUsable() && source->GetLength() > FramesWithin(m_room.longestMs, source->GetSampleRate()))
+            return LSoundSource::MakeNull(SoundState::TooLong, m_room.DescribeExcess(std::nullopt));
         return source.IsUsable() && source->GetLength() == 0 ? LSoundSource::MakeNull(SoundState::Corrupt) : source;
     }
 
@@ -149,6 +178,16 @@ private:
 };
 
 } // namespace
+
+std::string SoundRoom::DescribeExcess(std::optional<int64_t> lengthMs) const
+{
+    if (describeExcess)
+        return describeExcess(lengthMs);
+    if (!lengthMs)
+        return FormatString("its sound is longer than %s holds (%s)", holder, FormatTimeHms(longestMs));
+    return FormatString("its sound is %s long, longer than %s holds (%s)", FormatTimeHms(*lengthMs), holder,
+                        FormatTimeHms(longestMs));
+}
 
 TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTaskContext& task,
                             const std::string& temporaryFolder, const SoundRoom& room)

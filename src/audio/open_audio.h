@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace tolvane {
@@ -15,6 +16,12 @@ namespace tolvane {
 struct SoundRoom {
     int64_t longestMs = std::numeric_limits<int64_t>::max();
     std::string holder;
+    // Where set, the words of the refusal of sound of that length, in place of those that name the holder. The length
+    // is not known where a decoder stopped as it passed the room.
+    std::function<std::string(std::optional<int64_t> lengthMs)> describeExcess;
+
+    // Why sound of that length is refused, in words that follow the file's name.
+    std::string DescribeExcess(std::optional<int64_t> lengthMs) const;
 };
 
 // Tries our own readers, then FFmpeg's, then the decoders that write a temporary file into `temporaryFolder` (the
@@ -23,7 +30,8 @@ struct SoundRoom {
 // was found damaged, a lossless one whose sound fails the checks of its format or ends before the length that it
 // states, or a project that names such a file. Where the state alone says too little, its GetStateText says more.
 // A file whose sound must be rendered before it can be read, an Audacity project, is refused before any of it is
-// written where it states more than `room` takes.
+// written where it states more than `room` takes; and a decoder that writes a temporary file stops as its sound passes
+// the room. The state is then TooLong.
 TaskResult OpenAudioForBurn(LSoundSource& source, const std::string& path, LTaskContext& task,
                             const std::string& temporaryFolder = {}, const SoundRoom& room = {});
 

@@ -1426,6 +1426,80 @@ std::string AliasBlock(const std::string& path, int64_t start, int64_t frames, i
                         path.c_str(), (long long)start, (long long)frames, channel);
 }
 
+// Silence that a few bytes of a file can state, which grows a block ahead of what was read, as the media reader's
+// sound does. It counts what was read of it.
+class StatedSilence final : public LDecodingSource {
+public:
+    StatedSilence(int64_t frames, int64_t& decoded) : LDecodingSource(8000, 1, 1), m_frames(frames), m_decoded(decoded)
+    {}
+
+    int64_t GetLength() const override { return std::min(m_decoded + kAhead, m_frames); }
+    bool IsGrowing() const override { return GetLength() < m_frames; }
+
+private:
+    static constexpr int64_t kAhead = 4096;
+
+    int64_t Decode(int64_t first, float* out, int64_t frames) override
+    {
+        std::fill_n(out, frames, 0.0f);
+        m_decoded = std::max(m_decoded, first + frames);
+        return frames;
+    }
+
+    int64_t m_frames;
+    int64_t& m_decoded;
+};
+
+// A decoder that writes a temporary file writes no more than the caller's room, and the file is refused where its
+// sound goes past it.
+TEST(OpenAudio, DecodesIntoATemporaryFileNoMoreThanTheCallerCanTake)
+{
+    constexpr int64_t kTwoHours = int64_t{2} * 3600 * 8000;
+    int64_t decoded = 0;
+    int64_t stated = 0;
+    SetMediaSoundOpener([&](LTaskContext&, const std::string&, int) {
+        decoded = 0;
+        return LSoundSource::Make<StatedSilence>(stated, decoded);
+    });
+    const ScopeExit forget([] { SetMediaSoundOpener(nullptr); });
+    const std::string path = WriteTestFile("a.film", "unknown");
+    const SoundRoom second{.longestMs = 1000, .holder = "a CD"};
+    const struct {
+        int64_t frames;
+        SoundRoom room;
+        TaskResult result;
+    } cases[] = {
+        {kTwoHours, second, TaskResult::Failed},
+        {8000, second, TaskResult::Done},
+        {4000, second, TaskResult::Done},
+        {3 * 8000, {}, TaskResult::Done},
+    };
+    for (const auto& [frames, room, result] : cases) {
+        stated = frames;
+        RecordingTask task;
+        LSoundSource source;
+        ASSERT_EQ(OpenAudioForBurn(source, path, task, TestPath("temp/"), room), result) << frames;
+        EXPECT_LE(decoded, std::min(frames, int64_t{8000} + 2 * kSoundBlockFrames)) << frames;
+        if (result == TaskResult::Done) {
+            EXPECT_EQ(source->GetLength(), frames);
+            continue;
+        }
+        EXPECT_EQ(source->GetState(), SoundState::TooLong);
+        EXPECT_EQ(source->GetStateText(), "its sound is longer than a CD holds (0:00:01)");
+        EXPECT_THAT(ListTree(TestPath("temp")), IsEmpty());
+    }
+
+    // So is a recording that a project names, as it would be on its own.
+    stated = kTwoHours;
+    RecordingTask task;
+    LSoundSource source;
+    const std::string project = WriteProject("p.aup", AliasBlock(path, 0, 100), 8000);
+    ASSERT_EQ(OpenAudioForBurn(source, project, task, TestPath("temp/"), second), TaskResult::Failed);
+    EXPECT_EQ(source->GetStateText(), path + ", which it names: its sound is longer than a CD holds (0:00:01)");
+    EXPECT_LE(decoded, 8000 + 2 * kSoundBlockFrames);
+    EXPECT_THAT(ListTree(TestPath("temp")), IsEmpty());
+}
+
 // A recording that a project names is held to what the same file given on its own is: the checks of its format run
 // over all of it, even where the project takes only its start, and it must hold what the project takes of it. A block
 // file must hold the frames that the project counts in it.

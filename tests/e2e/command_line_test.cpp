@@ -1088,6 +1088,19 @@ TEST_F(CommandLine, AHiddenRunsRefusalGivesItsReasonAlone)
     }
 }
 
+// A project of one track at 44.1 kHz, whose one clip begins `offset` seconds in and takes that many frames of `alias`.
+std::string WriteAudacityProject(const std::string& name, const std::string& alias, const std::string& offset,
+                                 int aliasFrames)
+{
+    return WriteTestFile(name, FormatString(R"(<?xml version="1.0" standalone="no" ?>
+<project xmlns="http://audacity.sourceforge.net/xml/" projname="%s_data" rate="44100.0">
+ <wavetrack rate="44100"><waveclip offset="%s"><sequence><waveblock start="0">
+  <pcmaliasblockfile aliasfile="%s" aliasstart="0" aliaslen="%d" aliaschannel="0"/>
+ </waveblock></sequence></waveclip></wavetrack>
+</project>)",
+                                            GetFileTitle(name).c_str(), offset.c_str(), alias.c_str(), aliasFrames));
+}
+
 // An Audacity project is held to the checks of the recordings that it names, as they would be given on their own, and
 // to the length that it states, before anything of its sound is written: a line that cannot burn it says why at once.
 TEST_F(CommandLine, AnAudacityProjectThatCannotBeBurnedIsRefusedBeforeItsSoundIsWritten)
@@ -1099,13 +1112,7 @@ TEST_F(CommandLine, AnAudacityProjectThatCannotBeBurnedIsRefusedBeforeItsSoundIs
     bytes[bytes.size() * 3 / 4] ^= 0x55; // far after the frames that the project takes
     const std::string damaged = WriteTestFile("damaged.flac", bytes);
     const auto project = [](const std::string& name, const std::string& alias, const char* offset) {
-        return WriteTestFile(name, FormatString(R"(<?xml version="1.0" standalone="no" ?>
-<project xmlns="http://audacity.sourceforge.net/xml/" projname="%s_data" rate="44100.0">
- <wavetrack rate="44100"><waveclip offset="%s"><sequence><waveblock start="0">
-  <pcmaliasblockfile aliasfile="%s" aliasstart="0" aliaslen="150000" aliaschannel="0"/>
- </waveblock></sequence></waveclip></wavetrack>
-</project>)",
-                                                GetFileTitle(name).c_str(), offset, alias.c_str()));
+        return WriteAudacityProject(name, alias, offset, 150000);
     };
     const std::string withDamaged = project("damaged.aup", damaged, "0.0");
     const std::string tooLong = project("long.aup", TestPath("good.flac"), "10000");
@@ -1123,8 +1130,7 @@ TEST_F(CommandLine, AnAudacityProjectThatCannotBeBurnedIsRefusedBeforeItsSoundIs
         {withDamaged, 1,
          "The file " + withDamaged + " is damaged, so this command line fails and nothing is written: " + damaged +
              ", which it names, is damaged"},
-        {tooLong, 1,
-         "The file " + tooLong + " cannot be burned: its sound is 2:46:43 long, longer than a CD holds (1:39:58)."},
+        {tooLong, 1, "The tracks, 2:46:43, are longer than a CD holds (1:19:58), so nothing was written."},
         {TestPath("crowded.aup"), 1,
          "The file " + TestPath("crowded.aup") +
              " cannot be burned: it has 300 tracks that are heard, and at most 256 can be mixed."},
@@ -1145,6 +1151,62 @@ TEST_F(CommandLine, AnAudacityProjectThatCannotBeBurnedIsRefusedBeforeItsSoundIs
         EXPECT_THAT(errors, Not(HasSubstr("cannot be opened as an audio file"))) << path;
         EXPECT_EQ(drive.WasAskedToRecord(), status == 0) << path;
         EXPECT_THAT(ListTree(GetCachesFolder()), testing::IsEmpty()) << path;
+    }
+}
+
+// A hidden line that burns to a disc that it cannot change holds a project to what that disc holds beside the tracks
+// before it, and refuses the line as its burn would, before any of the project's sound is rendered: under a limit of
+// 3 MB on the files that it writes, which 18 seconds of the rendered sound pass. A line that does not burn holds it to
+// what any CD holds.
+TEST_F(CommandLine, AHiddenBurnRefusesAProjectThatItsDiscCannotHoldBeforeRenderingIt)
+{
+    SimulatedDrive drive("A", "CD-R");
+    const std::string take = MakeTone("take.wav", 1);
+    // One second of sound that ends that many seconds in.
+    const auto project = [&](const std::string& name, int seconds) {
+        return WriteAudacityProject(name, take, IntToString(seconds - 1), 44100);
+    };
+    const std::string tone = MakeTone("tone.wav", 30);
+    const std::string hours = project("hours.aup", 2 * 3600);
+    const struct {
+        LStringList files;
+        bool burns;
+        int status;
+        std::string said;
+    } cases[] = {
+        {{project("long.aup", 60)},
+         true,
+         1,
+         "The tracks, 0:01:00, are longer than a CD holds (0:00:40), so nothing was written."},
+        {{tone, project("beside.aup", 20)},
+         true,
+         1,
+         "The tracks, 0:00:52, are longer than a CD holds (0:00:40), so nothing was written."},
+        {{hours},
+         false,
+         0,
+         "The file " + hours + " cannot be burned: its sound is 2:00:00 long, longer than a CD holds (1:39:58)."},
+        // The last, since the drive then stays asked to record.
+        {{project("short.aup", 15)}, true, 0, ""},
+    };
+#ifdef __SANITIZE_ADDRESS__
+    const std::string limits = R"(ulimit -f 3072 && exec "$0" "$@")";
+#else
+    const std::string limits = R"(ulimit -f 3072 -v 2000000 && exec "$0" "$@")";
+#endif
+    for (const auto& [files, burns, status, said] : cases) {
+        drive.InsertBlank("CD-R", 40 * 75);
+        LStringList line{"-hide", "-exit", "-type", "audio", "-drive", drive.Name()};
+        for (const std::string& file : files)
+            line.insert(line.end(), {"-file", file});
+        if (burns)
+            line.push_back("-burn");
+        Launch run(line, kNoDisplay, {.shell = limits});
+        EXPECT_EQ(run.Status(), status) << files.back();
+        const std::string errors = run.Errors();
+        EXPECT_THAT(errors, HasSubstr(said)) << files.back();
+        EXPECT_EQ(drive.WasAskedToRecord(), burns && status == 0) << files.back();
+        EXPECT_THAT(ListTree(GetCachesFolder()), testing::IsEmpty()) << files.back();
     }
 }
 

@@ -130,7 +130,8 @@ ConversionsAhead::ConversionsAhead(Adder& adder, const LStringList& paths, Compi
     if (!IsMp3Disc(type))
         return;
     if (!m_adder.m_conversions) {
-        m_adder.m_conversions = std::make_unique<Mp3Conversions>(m_adder.m_compilation.ConversionFolder());
+        m_adder.m_conversions =
+            std::make_unique<Mp3Conversions>(m_adder.m_compilation.ConversionFolder(), GetCompilationMediaClass(type));
         m_outermost = true;
     }
     m_adder.m_conversions->Queue(paths);

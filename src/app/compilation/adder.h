@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/compilation/compilation.h"
+#include "app/compilation/disc_figures.h"
 #include "app/compilation/source_files.h"
 #include "app/messages.h"
 #include "audio/open_audio.h"
@@ -55,6 +56,9 @@ struct AdderHooks {
     std::function<void()> switchToAudio;
     std::function<void(const std::string& path)> writeImage;
     std::function<bool(bool isVox)> askRawAudioOptions; // false when cancelled
+    // The disc that the compilation is to be burned to where nobody can choose another, as in a hidden run that
+    // burns: sound that must be rendered before it can be read is then held to what that disc has room for.
+    std::function<std::optional<DiscTarget>()> burnTarget;
 };
 
 class Adder {
@@ -92,8 +96,9 @@ public:
                         bool besideTracks = false);
     SoundRoom RoomForTrack(CompilationType type, bool besideTracks) const;
 
-    // The files left out so far because they are damaged, which fails a command line that names them.
-    size_t DamagedFileCount() const { return m_damagedFiles; }
+    // The files left out so far because they are damaged, or because the disc of burnTarget cannot hold them, which
+    // fails a command line that names them.
+    size_t RefusedFileCount() const { return m_refusedFiles; }
 
     // The files left out so far with the reason told, or held back where the user asked to hear no more of it. Of a
     // file that is there, the reason is what it holds: the damaged are among them.
@@ -153,7 +158,7 @@ private:
     bool m_movingForUser = false;
     bool m_cancelledByUser = false; // in the progress window of the task under way
     bool m_useModifiedDate = true;
-    size_t m_damagedFiles = 0;
+    size_t m_refusedFiles = 0;
     size_t m_toldLeftOut = 0;
     std::vector<FolderId> m_openFolders;
     LFileSystemNode* m_outermostNewFolder = nullptr;

@@ -70,11 +70,32 @@ std::optional<std::string> DescribeListOfFiles(const Messages& messages, const s
 
 } // namespace
 
-// What is left of the most that any CD holds, for sound that has to be rendered before it can be read.
+// What is left of the most that any CD holds, for sound that has to be rendered before it can be read; or of what the
+// disc that it is to be burned to holds, as the burn measures it.
 SoundRoom Adder::RoomForTrack(CompilationType type, bool besideTracks) const
 {
+    if (IsMp3Disc(type))
+        return RoomOnMp3Disc(GetCompilationMediaClass(type), ReadMp3EncoderSettings(),
+                             besideTracks ? m_compilation.TotalBytes() : 0);
     if (type != CompilationType::AudioCd)
         return {};
+    if (const std::optional<DiscTarget> target =
+            besideTracks && m_hooks.burnTarget ? m_hooks.burnTarget() : std::nullopt;
+        target && ComputeDiscFigures(m_compilation, *target).measuresLoadedDisc) {
+        const auto figures = [this, target = *target](int64_t lengthMs) {
+            return ComputeDiscFigures(m_compilation, target, lengthMs);
+        };
+        // The figures count a track as the shortest that a CD allows at least.
+        const DiscFigures shortest = figures(kShortestTrackMs);
+        const int64_t longestMs = shortest.overCapacity ? 0 : kShortestTrackMs + shortest.spareMs;
+        const auto describe = [figures, type,
+                               capacity = std::string(Trim(shortest.capacity))](std::optional<int64_t> lengthMs) {
+            return (lengthMs ? DescribeExcess(figures(*lengthMs), type)
+                             : FormatString("The tracks are longer than a CD holds (%s)", capacity)) +
+                   std::string(kNothingWritten);
+        };
+        return {.longestMs = longestMs, .holder = "a CD", .describeExcess = describe};
+    }
     int64_t takenMs = 0;
     for (const TrackItem& item : m_compilation.Tracks())
         takenMs += besideTracks ? item.durationMs : 0;
@@ -114,6 +135,7 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
     }
 
     item.track.path = path;
+    const SoundRoom room = RoomForTrack(type, besideTracks);
     if (IsMp3Disc(type) && !HasExtension(path, ".mp3")) {
         std::string why;
         const std::optional<ConversionResult> ahead =
@@ -121,7 +143,7 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
                           : std::nullopt;
         const ConversionResult result = ahead ? *ahead
                                               : ConvertToMp3(m_messages, task, path, m_compilation.ConversionFolder(),
-                                                             item.track.path, &item.lostMs, &why);
+                                                             item.track.path, &item.lostMs, &why, room);
         if (result == ConversionResult::Cancelled || result == ConversionResult::CannotStore)
             return AddResult::Stop;
         if (result == ConversionResult::Damaged)
@@ -142,11 +164,17 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
         }
     }
 
-    const TaskResult result =
-        OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels, RoomForTrack(type, besideTracks));
+    const TaskResult result = OpenTrackSource(task, item.track.path, item.track.source, &item.fileChannels, room);
     if (result == TaskResult::Cancelled)
         return AddResult::Stop;
     const std::string why = result == TaskResult::Failed ? item.track.source->GetStateText() : std::string();
+    if (result == TaskResult::Failed && item.track.source->GetState() == SoundState::TooLong && room.describeExcess) {
+        // As the burn itself would say, which is refused.
+        ++m_refusedFiles;
+        ++m_toldLeftOut;
+        m_messages.Log(why);
+        return AddResult::Skipped;
+    }
     if (result == TaskResult::Failed && IsFoundDamaged(item.track.source))
         return RefuseDamaged(path, why.empty() ? kFailedSoundChecks : why);
     if (!why.empty())
@@ -243,7 +271,7 @@ AddResult Adder::WarnAndSkip(std::string text, std::string_view title)
 // Told even where other warnings are no longer wanted: a file that the user chose is missing from the disc.
 AddResult Adder::RefuseDamaged(const std::string& path, std::string_view damage)
 {
-    ++m_damagedFiles;
+    ++m_refusedFiles;
     ++m_toldLeftOut;
     const std::string correction = HasExtension(path, ".wv") ? FindDamagedCorrectionFile(path) : std::string();
     // A hidden run burns no disc without a file that its line names.

@@ -1,5 +1,6 @@
 #include "app/compilation/audio_preparation.h"
 
+#include "app/compilation/disc_figures.h"
 #include "app/work_folders.h"
 #include "audio/effects/sound_effects.h"
 #include "audio/effects/sound_tasks.h"
@@ -102,6 +103,25 @@ uint64_t EstimateMp3Bytes(const Mp3EncoderSettings& settings, int64_t durationMs
     return uint64_t(std::max<int64_t>(durationMs, 0) * kilobitsPerSecond / 8);
 }
 
+SoundRoom RoomOnMp3Disc(MediaClass discClass, const Mp3EncoderSettings& settings, uint64_t bytesTaken)
+{
+    // A variable rate, or an average one, goes down to the least that MPEG-1 has where the sound is silent.
+    const int kilobitsPerSecond = settings.constantBitRate ? settings.cbrBitRate : kLeastMpeg1BitRate;
+    const uint64_t bytes = GetLikelyDiscBytes(discClass);
+    const uint64_t left = bytes > bytesTaken ? bytes - bytesTaken : 0;
+    // A kilobit a second is a bit a millisecond.
+    return {.longestMs = int64_t(left * 8 / uint64_t(std::max(kilobitsPerSecond, 1))),
+            .holder = FormatString("a %s of MP3 files at %d kbit/s", GetMediaClassName(discClass), kilobitsPerSecond)};
+}
+
+std::optional<std::string> FindExcess(const LSoundSource& source, const SoundRoom& room)
+{
+    const int64_t lengthMs = source->GetLengthMs();
+    if (lengthMs <= room.longestMs)
+        return std::nullopt;
+    return room.DescribeExcess(lengthMs);
+}
+
 void ShowMp3StorageError(Messages& messages, const std::string& path, int systemError)
 {
     messages.ShowError(FormatString("Could not write %s: %s", messages.Name(path), SystemErrorText(systemError)),
@@ -156,13 +176,19 @@ TaskResult CheckTrackSource(LTaskContext& task, const LSoundSource& source)
 }
 
 ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,
-                              const std::string& folder, std::string& mp3Path, int64_t* lostMs, std::string* why)
+                              const std::string& folder, std::string& mp3Path, int64_t* lostMs, std::string* why,
+                              const SoundRoom& room)
 {
     LSoundSource source;
-    if (const TaskResult result = OpenTrackSource(task, path, source); result != TaskResult::Done) {
+    if (const TaskResult result = OpenTrackSource(task, path, source, nullptr, room); result != TaskResult::Done) {
         if (why)
             *why = source->GetStateText();
         return GetConversionResult(result, {}, IsFoundDamaged(source));
+    }
+    if (std::optional<std::string> excess = FindExcess(source, room)) {
+        if (why)
+            *why = std::move(*excess);
+        return ConversionResult::BadInput;
     }
     const Mp3EncoderSettings settings = ReadMp3EncoderSettings();
     if (const Mp3Problem problem = FindRoomForMp3(source, folder, settings); problem.kind != Mp3Problem::Kind::None) {

@@ -6,8 +6,11 @@
 #include "audio/open_audio.h"
 #include "audio/sources/sound_source.h"
 #include "audio/tags/id3_writer.h"
+#include "burn/media_type.h"
 
+#include <optional>
 #include <set>
+#include <string>
 
 namespace tolvane {
 
@@ -32,6 +35,14 @@ TaskResult CheckTrackSource(LTaskContext& task, const LSoundSource& source);
 // one may reach.
 uint64_t EstimateMp3Bytes(const Mp3EncoderSettings& settings, int64_t durationMs);
 
+// What is left for sound encoded with these settings of the most that a disc of the class holds, beside the bytes
+// already taken, at the lowest bit rate that the settings may give: sound that must be decoded or rendered before it
+// is encoded is held to it.
+SoundRoom RoomOnMp3Disc(MediaClass discClass, const Mp3EncoderSettings& settings, uint64_t bytesTaken = 0);
+
+// Why sound that is longer than the room, by what it states, is not to be encoded: before any of it is.
+std::optional<std::string> FindExcess(const LSoundSource& source, const SoundRoom& room);
+
 // The user has been told when the MP3 cannot be stored: no other file would fare better, so the operation ends.
 // BadInput is a file that cannot be decoded, Damaged one whose own checks fail.
 enum class ConversionResult { Done, Cancelled, BadInput, Damaged, CannotStore };
@@ -40,7 +51,7 @@ enum class ConversionResult { Done, Cancelled, BadInput, Damaged, CannotStore };
 // takes what the damage of a lossy file cost its sound; `why` what the file's reader said of one that it refused.
 ConversionResult ConvertToMp3(Messages& messages, LTaskContext& task, const std::string& path,
                               const std::string& folder, std::string& mp3Path, int64_t* lostMs = nullptr,
-                              std::string* why = nullptr);
+                              std::string* why = nullptr, const SoundRoom& room = {});
 
 // Why an MP3 file cannot be made, found where no question may be asked, and told to the user later.
 struct Mp3Problem {

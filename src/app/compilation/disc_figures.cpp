@@ -1,6 +1,7 @@
 #include "app/compilation/disc_figures.h"
 
 #include "app/compilation/compilation.h"
+#include "app/compilation/disc_types.h"
 #include "base/time_text.h"
 
 #include <algorithm>
@@ -27,8 +28,9 @@ constexpr uint64_t kGigabyte = 1'000'000'000;
 
 class Calculator {
 public:
-    Calculator(const Compilation& compilation, const DiscTarget& target)
-        : m_compilation(compilation), m_target(target), m_toImage(target.settings.drive == kImageFileDrive),
+    Calculator(const Compilation& compilation, const DiscTarget& target, std::optional<int64_t> anotherTrackMs)
+        : m_compilation(compilation), m_target(target), m_anotherTrackMs(anotherTrackMs),
+          m_toImage(target.settings.drive == kImageFileDrive),
           m_error(m_toImage ? BurnError::None : target.disc.error.first.code),
           m_media(m_toImage ? MediaType::NoDisc : target.disc.space.mediaType)
     {}
@@ -93,6 +95,7 @@ private:
         m_figures.capacityExactly = FormatTimeHmsMillis(limitMs);
         m_figures.fraction = double(usedMs) / double(limitMs);
         m_figures.overCapacity = usedMs > limitMs;
+        m_figures.spareMs = limitMs - usedMs;
     }
 
     void MeasureAudioCd()
@@ -111,10 +114,13 @@ private:
 
         const LDiskBurnSettings& settings = m_target.settings;
         const int64_t pauseMs = settings.sessionAtOnce ? int64_t(settings.audioPause * 1000) : kTrackAtOncePauseMs;
-        int64_t usedMs = m_compilation.IsEmpty() ? 0 : -pauseMs;
+        int64_t usedMs = m_compilation.IsEmpty() && !m_anotherTrackMs ? 0 : -pauseMs;
         for (const TrackItem& item : m_compilation.Tracks())
             usedMs += std::max(item.durationMs, kShortestTrackMs) + pauseMs;
+        if (m_anotherTrackMs)
+            usedMs += std::max(*m_anotherTrackMs, kShortestTrackMs) + pauseMs;
         SetUsedTime(usedMs, availableMs, kNominalAudioCdMs);
+        m_figures.measuresLoadedDisc = HasFigures() && IsCompatible() && !IsUsedUp();
     }
 
     // Returns the playing time that the sectors hold.
@@ -174,6 +180,7 @@ private:
 
     const Compilation& m_compilation;
     const DiscTarget& m_target;
+    const std::optional<int64_t> m_anotherTrackMs;
     const bool m_toImage;
     const BurnError m_error;
     const MediaType m_media;
@@ -182,9 +189,30 @@ private:
 
 } // namespace
 
-DiscFigures ComputeDiscFigures(const Compilation& compilation, const DiscTarget& target)
+DiscFigures ComputeDiscFigures(const Compilation& compilation, const DiscTarget& target,
+                               std::optional<int64_t> anotherTrackMs)
 {
-    return Calculator(compilation, target).Run();
+    return Calculator(compilation, target, anotherTrackMs).Run();
+}
+
+std::string DescribeExcess(const DiscFigures& figures, CompilationType type)
+{
+    const bool alike = Trim(figures.used) == Trim(figures.capacity);
+    const std::string used(Trim(alike ? figures.usedExactly : figures.used));
+    const std::string capacity(Trim(alike ? figures.capacityExactly : figures.capacity));
+    const std::string_view disc = GetMediaClassName(GetCompilationMediaClass(type));
+    const bool video = GetDiscKind(type) == DiscKind::Video;
+    if (type == CompilationType::AudioCd || video)
+        return FormatString("The %s, %s, are longer than a %s holds (%s)", video ? "titles" : "tracks", used, disc,
+                            capacity);
+    return FormatString("The data, %s, is more than a %s holds (%s)", used, disc, capacity);
+}
+
+uint64_t GetLikelyDiscBytes(MediaClass discClass)
+{
+    // In MiB, by media class.
+    constexpr uint64_t kMaxima[] = {798, 4482, 15360, 25600};
+    return kMaxima[size_t(discClass)] * kMebibyte;
 }
 
 std::string FormatMegabytes(uint64_t bytes)

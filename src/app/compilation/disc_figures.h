@@ -1,9 +1,13 @@
 // How much of the target disc a compilation fills, and the texts that say so.
 #pragma once
 
+#include "burn/compilation_type.h"
 #include "burn/device/disc_info.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tolvane {
 
@@ -26,6 +30,10 @@ struct DiscFigures {
     std::string capacityExactly;
     double fraction = 0; // above 1 when it does not fit
     bool overCapacity = false;
+    // Of an audio CD: the time that is left, below 0 when it does not fit; and whether the capacity is that of the
+    // disc in the drive, which has room for sound, rather than a nominal one.
+    int64_t spareMs = 0;
+    bool measuresLoadedDisc = false;
     uint64_t totalBytes = 0; // for a video disc, an estimate of what authoring makes
 };
 
@@ -42,7 +50,18 @@ struct DiscTarget {
     VideoDiscRate videoRate;
 };
 
-DiscFigures ComputeDiscFigures(const Compilation& compilation, const DiscTarget& target);
+// `anotherTrackMs` counts one track more, of that length, after those of an audio CD.
+DiscFigures ComputeDiscFigures(const Compilation& compilation, const DiscTarget& target,
+                               std::optional<int64_t> anotherTrackMs = std::nullopt);
+
+// "The tracks, 1:30:00, are longer than a CD holds (1:19:58)", or "The data, ..., is more than ...". Figures that
+// are rounded alike are given exactly, so that the one is not shown as if it were more than the other.
+std::string DescribeExcess(const DiscFigures& figures, CompilationType type);
+// The most that a disc of the class is likely to hold, as an image that is to be burned to one.
+uint64_t GetLikelyDiscBytes(MediaClass discClass);
+
+// What a hidden run adds to those words where it writes nothing.
+inline constexpr std::string_view kNothingWritten = ", so nothing was written.";
 
 // The size of a disc, in decimal gigabytes as on its packet, and the size of files, in binary ones.
 std::string FormatMegabytes(uint64_t bytes);

@@ -29,7 +29,8 @@ struct Mp3Conversions::Job {
     LSignalObject finished;
 };
 
-Mp3Conversions::Mp3Conversions(std::string folder) : m_folder(std::move(folder)), m_settings(ReadMp3EncoderSettings())
+Mp3Conversions::Mp3Conversions(std::string folder, MediaClass discClass)
+    : m_folder(std::move(folder)), m_settings(ReadMp3EncoderSettings()), m_room(RoomOnMp3Disc(discClass, m_settings))
 {}
 
 Mp3Conversions::~Mp3Conversions()
@@ -105,10 +106,15 @@ void Mp3Conversions::Convert(LThread& thread, Job& job)
 {
     LProgressRecordingContext context(thread, job.progress);
     LSoundSource source;
-    job.result = OpenTrackSource(context, job.input, source);
+    job.result = OpenTrackSource(context, job.input, source, nullptr, m_room);
     job.damaged = IsFoundDamaged(source);
     if (job.result != TaskResult::Done) {
         job.why = source->GetStateText();
+        return;
+    }
+    if (std::optional<std::string> excess = FindExcess(source, m_room)) {
+        job.result = TaskResult::Failed;
+        job.why = std::move(*excess);
         return;
     }
     const uint64_t bytes = EstimateMp3Bytes(m_settings, source->GetLengthMs());

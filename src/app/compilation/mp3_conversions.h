@@ -14,7 +14,8 @@ namespace tolvane {
 
 class Mp3Conversions {
 public:
-    explicit Mp3Conversions(std::string folder);
+    // For a disc of the class.
+    Mp3Conversions(std::string folder, MediaClass discClass);
     // Stops the encodings still going. Nothing is left of a file that was not taken.
     ~Mp3Conversions();
 
@@ -35,6 +36,7 @@ private:
 
     const std::string m_folder;
     const Mp3EncoderSettings m_settings;
+    const SoundRoom m_room;
     std::mutex m_mutex;
     std::deque<Job> m_jobs; // only grows while the threads run, so that a job stays where it is
     std::set<std::string> m_names;

@@ -200,20 +200,17 @@ private:
 
     bool ConfirmImageSize(uint64_t bytes)
     {
-        struct LikelyMaximum {
-            std::string_view kind;
-            uint64_t mebibytes;
-        };
         // By media class.
-        constexpr LikelyMaximum kMaxima[] = {{"CD", 798}, {"DVD", 4482}, {"HD-DVD", 15360}, {"Blu-ray", 25600}};
-        const LikelyMaximum& maximum = kMaxima[size_t(GetCompilationMediaClass(m_type))];
-        if (bytes < maximum.mebibytes << 20)
+        constexpr std::string_view kKinds[] = {"CD", "DVD", "HD-DVD", "Blu-ray"};
+        const MediaClass discClass = GetCompilationMediaClass(m_type);
+        const uint64_t most = GetLikelyDiscBytes(discClass);
+        if (bytes < most)
             return true;
         return m_messages.Confirm({
             .text = FormatString("The image file you are creating exceeds the likely maximum size of the %s disc you "
                                  "are creating (%dMB). This image may not be burnable to an actual disc. Do you wish "
                                  "to proceed?",
-                                 maximum.kind, maximum.mebibytes),
+                                 kKinds[size_t(discClass)], most >> 20),
             .buttons = {"Proceed", "Cancel", "No"},
             .escape = Answer::Second,
         });
@@ -262,20 +259,10 @@ private:
         const bool toImage = !m_imagePath.empty() || m_settings.drive == kImageFileDrive;
         const bool video = GetDiscKind(m_type) == DiscKind::Video;
         const bool goOn = !video && (toImage || m_settings.overburn);
-        const std::string disc(GetMediaClassName(GetCompilationMediaClass(m_type)));
-        // Figures that are rounded alike are not shown as if the one were more than the other.
-        const bool alike = Trim(figures.used) == Trim(figures.capacity);
-        const std::string used(Trim(alike ? figures.usedExactly : figures.used));
-        const std::string capacity(Trim(alike ? figures.capacityExactly : figures.capacity));
-        const std::string excess =
-            m_type == CompilationType::AudioCd || video
-                ? FormatString("The %s, %s, are longer than a %s holds (%s)", video ? "titles" : "tracks", used, disc,
-                               capacity)
-                : FormatString("The data, %s, is more than a %s holds (%s)", used, disc, capacity);
-        const std::string_view decision = !goOn     ? ", so nothing was written."
+        const std::string_view decision = !goOn     ? kNothingWritten
                                           : toImage ? "; the image is written all the same."
                                                     : "; Overburn is on, so the disc is burned all the same.";
-        m_messages.Log(excess + std::string(decision));
+        m_messages.Log(DescribeExcess(figures, m_type) + std::string(decision));
         m_overCapacityDecision = goOn;
         return goOn;
     }

@@ -148,7 +148,8 @@ private:
     std::vector<int> m_commandsWithoutProgram;
     std::string m_imageToWrite;
     std::deque<HeldLine> m_heldLines;
-    bool m_jobWorked = false; // a job of the line under way
+    bool m_jobWorked = false;         // a job of the line under way
+    bool m_addsForTargetDisc = false; // the steps of a line whose burn nobody can send to another disc
     int m_operationCount = 0;
     bool m_ready = false;
     bool m_toolTabShown = false;

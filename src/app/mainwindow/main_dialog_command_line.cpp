@@ -53,6 +53,14 @@ AddEnd AddPathList(Adder& adder, Messages& messages, const std::string& listPath
     return end;
 }
 
+// Whether the compilation is an audio CD, or may become one in the steps of the line.
+bool MayBurnAudioCd(const CommandLine& line, CompilationType type)
+{
+    return type == CompilationType::AudioCd || std::ranges::any_of(line.steps, [](const CommandLine::Step& step) {
+               return step.action == CommandLine::Action::SwitchType || step.action == CommandLine::Action::LoadProject;
+           });
+}
+
 } // namespace
 
 void MainDialog::HandleCommandLine(const LStringList& arguments, LaunchReply reply)
@@ -205,6 +213,14 @@ bool MainDialog::CarryOut(const CommandLine& line, const std::string& listFolder
         SwitchTo(*line.type, SwitchOrigin::Program);
     }
 
+    // Nobody can give a hidden line's burn another disc, nor tell it to go on where its tracks are longer than the
+    // disc holds: unless Overburn lets them be, what must be rendered of them is held to that disc from the start.
+    const ScopeExit forAnyDisc([this] { m_addsForTargetDisc = false; });
+    m_addsForTargetDisc = line.burn && m_messages.IsHidden() && imagePath.empty() &&
+                          m_burnSettings.drive != kImageFileDrive && !m_burnSettings.overburn &&
+                          MayBurnAudioCd(line, m_compilation.Type());
+    if (m_addsForTargetDisc)
+        ReadTargetDisc();
     // A question that the user backs out of ends the line where it was asked.
     bool succeeded = !m_messages.HasRefusal();
     for (const CommandLine::Step& step : line.steps) {
@@ -341,11 +357,12 @@ std::string MainDialog::ChooseTarget(const CommandLine& line, const std::string&
     return {};
 }
 
-// A damaged file that the line names fails it: burning the others would give a disc without it.
+// A damaged file that the line names fails it, and so does one that its disc cannot hold: burning the others would
+// give a disc without it.
 bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listFolder)
 {
     const AddPlace place{.folder = &m_views.tree.SelectedFolder()};
-    const size_t damagedBefore = m_adder.DamagedFileCount();
+    const size_t refusedBefore = m_adder.RefusedFileCount();
     switch (step.action) {
         using enum CommandLine::Action;
     case SwitchType:
@@ -361,19 +378,19 @@ bool MainDialog::RunStep(const CommandLine::Step& step, const std::string& listF
         m_compilation.SetLabel(step.text);
         break;
     case LoadProject:
-        return OpenProject(step.text, ReplacedWork::Named) && m_adder.DamagedFileCount() == damagedBefore;
+        return OpenProject(step.text, ReplacedWork::Named) && m_adder.RefusedFileCount() == refusedBefore;
     case AddPath:
         return AddingCarriesOn(m_adder.AddPath(step.text, place), step.text) &&
-               m_adder.DamagedFileCount() == damagedBefore;
+               m_adder.RefusedFileCount() == refusedBefore;
     case AddList:
         return AddingCarriesOn(AddPathList(m_adder, m_messages, step.text, listFolder, place), step.text) &&
-               m_adder.DamagedFileCount() == damagedBefore;
+               m_adder.RefusedFileCount() == refusedBefore;
     case SetCopies:
         m_burnSettings.copies = step.number;
         m_burnSettings.Save();
         break;
     }
-    return m_adder.DamagedFileCount() == damagedBefore;
+    return m_adder.RefusedFileCount() == refusedBefore;
 }
 
 // An adding that the user cancels ends the line, and what the user chose to keep of it stays.

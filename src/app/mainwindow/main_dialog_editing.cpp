@@ -103,6 +103,11 @@ AdderHooks MainDialog::MakeAdderHooks()
             },
         .askRawAudioOptions =
             [this](bool isVox) { return RunRawAudioOptionsDialog(this, isVox ? kVoxAudioSection : kRawAudioSection); },
+        .burnTarget = [this]() -> std::optional<DiscTarget> {
+            if (!m_addsForTargetDisc)
+                return std::nullopt;
+            return DiscTarget{m_target.disc, m_burnSettings, m_target.driveName};
+        },
     };
 }
 

@@ -7,7 +7,6 @@
 #include "base/file.h"
 #include "base/format.h"
 #include "base/path.h"
-#include "base/time_text.h"
 #include "base/xml.h"
 
 #include <cmath>
@@ -334,7 +333,7 @@ LSoundSource JoinTracks(LTaskContext& task, const std::vector<Track>& tracks, co
 // A recording that the project names is opened as it would be on its own, checked in full, and must hold all that the
 // project takes of it. Empty where it does; a cancel leaves the task cancelled.
 Refusal CheckRecording(LTaskContext& task, const std::string& path, const std::string& temporaryFolder,
-                       const std::vector<const Block*>& blocks)
+                       const SoundRoom& room, const std::vector<const Block*>& blocks)
 {
     if (HasExtension(path, ".aup"))
         return {SoundState::CannotOpen, FormatString("%s, which it names as a recording, is a project itself", path)};
@@ -342,7 +341,9 @@ Refusal CheckRecording(LTaskContext& task, const std::string& path, const std::s
         return {SoundState::CannotOpen,
                 FormatString("%s, which it names, cannot be read: %s", path, DescribeOpenError(errno))};
     LSoundSource source;
-    const TaskResult opened = OpenAudioForBurn(source, path, task, temporaryFolder);
+    // As it would be on its own, where its sound is decoded into a file first.
+    const TaskResult opened =
+        OpenAudioForBurn(source, path, task, temporaryFolder, {.longestMs = room.longestMs, .holder = room.holder});
     if (opened == TaskResult::Cancelled)
         return {SoundState::NothingOpened, {}};
     if (opened == TaskResult::Done) {
@@ -354,6 +355,8 @@ Refusal CheckRecording(LTaskContext& task, const std::string& path, const std::s
     }
     if (source->GetState() == SoundState::Corrupt)
         return {SoundState::Corrupt, FormatString("%s, which it names, is damaged: %s", path, kFailsItsChecks)};
+    if (source->GetState() == SoundState::TooLong)
+        return {SoundState::CannotOpen, FormatString("%s, which it names: %s", path, source->GetStateText())};
     if (!source.IsUsable())
         return {SoundState::CannotOpen, FormatString("%s, which it names, cannot be opened as an audio file", path)};
     for (const Block* block : blocks) {
@@ -368,7 +371,8 @@ Refusal CheckRecording(LTaskContext& task, const std::string& path, const std::s
     return {};
 }
 
-Refusal CheckRecordings(LTaskContext& task, const std::vector<Track>& tracks, const std::string& temporaryFolder)
+Refusal CheckRecordings(LTaskContext& task, const std::vector<Track>& tracks, const std::string& temporaryFolder,
+                        const SoundRoom& room)
 {
     std::map<std::string, std::vector<const Block*>> recordings;
     for (const Track& track : tracks) {
@@ -378,7 +382,7 @@ Refusal CheckRecordings(LTaskContext& task, const std::vector<Track>& tracks, co
         }
     }
     for (const auto& [path, blocks] : recordings) {
-        if (Refusal refusal = CheckRecording(task, path, temporaryFolder, blocks); refusal || task.IsCancelled())
+        if (Refusal refusal = CheckRecording(task, path, temporaryFolder, room, blocks); refusal || task.IsCancelled())
             return refusal;
     }
     return {};
@@ -401,10 +405,8 @@ LSoundSource ReadAudacityProject(LTaskContext& task, const std::string& path, co
     // What the project states is all that is needed to know its length.
     const int64_t lengthMs = std::llround(std::min(ProjectSeconds(tracks) * 1000, 1e18));
     if (lengthMs > room.longestMs)
-        return LSoundSource::MakeNull(
-            SoundState::CannotOpen, FormatString("its sound is %s long, longer than %s holds (%s)",
-                                                 FormatTimeHms(lengthMs), room.holder, FormatTimeHms(room.longestMs)));
-    if (Refusal refusal = CheckRecordings(task, tracks, temporaryFolder); refusal || task.IsCancelled())
+        return LSoundSource::MakeNull(SoundState::TooLong, room.DescribeExcess(lengthMs));
+    if (Refusal refusal = CheckRecordings(task, tracks, temporaryFolder, room); refusal || task.IsCancelled())
         return LSoundSource::MakeNull(refusal.state, std::move(refusal.text));
 
     Refusal refusal;

@@ -33,6 +33,7 @@ enum class SoundState : uint8_t {
     CannotConvert = 7,
     TooManyBlocks = 8,
     OutOfMemory = 9,
+    TooLong = 10, // longer than the caller can take
     UnknownFormat = 18,
     NoFormatRecord = 19,
 };

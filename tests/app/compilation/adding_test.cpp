@@ -1,6 +1,8 @@
 #include "app/compilation/audio_preparation.h"
 #include "app/compilation/external_editors.h"
 #include "app/compilation/name_checks.h"
+#include "audio/readers/raw_reader.h"
+#include "base/folders.h"
 #include "base/path.h"
 #include "tests/app/compilation/workbench.h"
 #include "tests/support/fake_program.h"
@@ -340,7 +342,7 @@ TEST_F(Adding, ADamagedFileIsToldAsDamaged)
     messages.Expect(TestPath("changed.flac") + " is damaged", "Cancel");
     adder.AddFiles({TestPath("changed.flac"), good});
     EXPECT_TRUE(compilation.IsEmpty());
-    EXPECT_EQ(adder.DamagedFileCount(), 2);
+    EXPECT_EQ(adder.RefusedFileCount(), 2);
 }
 
 // An Audacity project is told by the file that it names and what is wrong with it, on an audio CD and on an MP3 disc
@@ -374,6 +376,60 @@ TEST_F(Adding, AnAudacityProjectIsToldByWhatIsWrongWithWhatItNames)
     }
 }
 
+// On an MP3 disc, an Audacity project is held before its sound is rendered to what the disc holds as MP3 at the least
+// rate that the settings give, whether its MP3 is made as it is added or ahead of it, and any file is held to it before
+// it is encoded: under a limit of 5 MB on the files that are written, which 30 seconds of rendered sound pass.
+TEST_F(Adding, AnAudacityProjectLongerThanAnMp3DiscHoldsIsRefusedBeforeItsSoundIsRendered)
+{
+    const std::string take = MakeTone("take.wav", 1);
+    // Its clip begins that many hours in.
+    const auto project = [&](const std::string& name, int hours) {
+        return WriteTestFile(name, FormatString(R"(<?xml version="1.0" standalone="no" ?>
+<project projname="%s_data" rate="44100.0"><wavetrack rate="44100"><waveclip offset="0"><sequence>
+ <waveblock start="%lld"><pcmaliasblockfile aliasfile="%s" aliasstart="0" aliaslen="44100" aliaschannel="0"/>
+</waveblock></sequence></waveclip></wavetrack></project>)",
+                                                GetFileTitle(name).c_str(), hours * 3600LL * 44100, take.c_str()));
+    };
+    Mp3EncoderSettings variable;
+    variable.constantBitRate = false;
+    const struct {
+        Mp3EncoderSettings settings;
+        std::string project;
+        std::string said;
+    } cases[] = {
+        {{}, project("ten.aup", 10), "10:00:01 long, longer than a CD of MP3 files at 224 kbit/s holds (8:18:04)"},
+        {variable, project("sixty.aup", 60),
+         "60:00:01 long, longer than a CD of MP3 files at 32 kbit/s holds (58:06:30)"},
+    };
+    switcher.SwitchTo(Mp3Cd);
+    const FileSizeLimit limit(5'000'000);
+    for (const auto& [settings, path, said] : cases) {
+        settings.Save();
+        messages.Expect(said, "Continue");
+        adder.AddFiles({path});
+        RecordingTask task;
+        const ConversionsAhead ahead(adder, {path}, Mp3Cd);
+        messages.Expect(said, "Continue");
+        EXPECT_EQ(adder.AddAudioTrack(task, path), AddResult::Skipped);
+        EXPECT_TRUE(compilation.IsEmpty());
+        for (const std::string& entry : ListTree(GetCachesFolder()))
+            EXPECT_TRUE(entry.ends_with("/")) << entry; // no file, not even a part of one
+    }
+
+    // Any file is held to the length that it states before any of it is encoded: here raw samples, 100 a second.
+    Mp3EncoderSettings().Save();
+    SaveRawAudioOptions({.sampleRate = 100, .codec = RawCodec::U8}, kRawAudioSection);
+    const std::string raw = WriteTestFile("slow.raw", std::string(11 * 3600 * 100, '\x80'));
+    const std::string said = "11:00:00 long, longer than a CD of MP3 files at 224 kbit/s holds (8:18:04)";
+    RecordingTask task;
+    messages.Expect(said, "Continue");
+    EXPECT_EQ(adder.AddAudioTrack(task, raw), AddResult::Skipped);
+    const ConversionsAhead ahead(adder, {raw}, Mp3Cd);
+    messages.Expect(said, "Continue");
+    EXPECT_EQ(adder.AddAudioTrack(task, raw), AddResult::Skipped);
+    EXPECT_THAT(ListTree(compilation.ConversionFolder()), testing::IsEmpty());
+}
+
 // A video whose index lost its last bytes, those of its pictures, is no file of an unknown kind: it is told as damaged,
 // and a hidden run fails.
 TEST_F(Adding, AVideoWhoseIndexIsDamagedIsToldAsDamaged)
@@ -386,7 +442,7 @@ TEST_F(Adding, AVideoWhoseIndexIsDamagedIsToldAsDamaged)
                     "Continue");
     adder.AddFiles({cut, MakeClip("whole.mp4")});
     EXPECT_THAT(Entries(), ElementsAre("whole"));
-    EXPECT_EQ(adder.DamagedFileCount(), 1);
+    EXPECT_EQ(adder.RefusedFileCount(), 1);
 }
 
 // A track that fills the sectors of the shortest track on a CD keeps the length of its sound in every container, so
@@ -435,7 +491,7 @@ TEST_F(Adding, AWavPackCorrectionFileIsReadWithItsHybridFile)
     messages.Expect("cannot be opened as an audio file", "Continue");
     adder.AddFiles({TestPath("album/song.wvc")});
     EXPECT_TRUE(compilation.IsEmpty());
-    EXPECT_EQ(adder.DamagedFileCount(), 0);
+    EXPECT_EQ(adder.RefusedFileCount(), 0);
 }
 
 // The hybrid file is whole: what is damaged is named.

@@ -662,7 +662,7 @@ TEST_F(DiscJobsTest, ADamagedLosslessFileIsNotEncodedToMp3)
             messages.StartTranscript();
             Adder adder(compilation, messages);
             adder.AddFiles({path});
-            return compilation.RowCount() == 0 && adder.DamagedFileCount() == 1 &&
+            return compilation.RowCount() == 0 && adder.RefusedFileCount() == 1 &&
                    messages.TakeTranscript().find(path + " is damaged") != std::string::npos;
         }));
 
