@@ -61,8 +61,10 @@ BurnErrorCode ReadAhead::WaitForChunks(LTaskContext& task, std::unique_lock<std:
 {
     while (!task.IsCancelled()) {
         if (m_changed.wait_for(lock, kCancelPoll, [&] { return m_ended || m_chunks.size() >= count; })) {
-            if (m_chunks.size() < count)
-                m_shortage.PassOn(); // the recording fails as if its own thread had run out
+            // What was read before the reading failed is written first.
+            if (m_chunks.size() >= count)
+                return {};
+            m_shortage.PassOn(); // the recording fails as if its own thread had run out
             return m_error;
         }
     }

@@ -10,7 +10,10 @@
 #include "burn/jobs/read_ahead.h"
 #include "tests/burn/jobs/drive_fixture.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace tolvane::test {
 namespace {
@@ -82,13 +85,18 @@ TEST(ReadAhead, ASourceThatRunsOutOfMemoryFailsTheRecordingForThat)
 {
     LSilentTaskContext task;
     size_t taken = 0;
+    std::atomic<bool> ranShort = false;
     const BurnErrorCode outcome = RunOnDriveThread(task, [&](LTaskContext& work) {
-        const auto fill = [](uint32_t first, MutableByteSpan) -> BurnErrorCode {
-            if (first > 0)
-                throw std::bad_alloc();
-            return {};
+        const auto fill = [&](uint32_t first, MutableByteSpan) -> BurnErrorCode {
+            if (first == 0)
+                return {};
+            ranShort = true;
+            throw std::bad_alloc();
         };
         ReadAhead ahead({{.count = 1000, .sectorSize = 2048, .fill = fill}, {.count = 1000, .sectorSize = 2048}});
+        // Even where the reading has ended before the recording takes what it read.
+        EXPECT_TRUE(WaitUntil([&] { return ranShort.load(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ReadAhead::Chunk chunk;
         for (BurnErrorCode error; !(error = ahead.Next(work, chunk)).Failed(); ++taken) {
         }
