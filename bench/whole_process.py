@@ -5,7 +5,8 @@ import statistics
 import subprocess
 import time
 
-from harness import BLURAY_PEER_OPTIONS, TOLVANE, Scratch, best_of, compare, make_small_files, measure, report, run
+from harness import (BLURAY_PEER_OPTIONS, TOLVANE, Scratch, best_of, compare, compare_settled, make_small_files, measure,
+                     report, run)
 
 
 def burn(image, *arguments):
@@ -38,6 +39,26 @@ def one_file_many_times(scratch):
                              before=lambda: image.unlink(missing_ok=True))
     report("Whole process, a project naming one file 50,000 times: twice the entries", double.seconds / single.seconds,
            2.1, f"{single.seconds:.2f} s, then {double.seconds:.2f} s")
+
+
+def relative_list(scratch):
+    """A list of 200,000 empty files and as many names that are not there, relative to the folder of the launch,
+    against the same list with absolute paths, from the same folder."""
+    folder, image = scratch / "listed", scratch / "list.iso"
+    names = [f"{number // 1000}/{number}" for number in range(200_000)]
+    for number, name in enumerate(names):
+        if number % 1000 == 0:
+            (folder / name).parent.mkdir(parents=True)
+        (folder / name).touch()
+    names += [f"gone/{number}" for number in range(200_000)]
+    lists = {"relative": scratch / "relative.txt", "absolute": scratch / "absolute.txt"}
+    lists["relative"].write_text("".join(f"{name}\n" for name in names))
+    lists["absolute"].write_text("".join(f"{folder / name}\n" for name in names))
+    relative, absolute = (["env", "-C", folder, *burn(image, "-type", "datadvd", "-list", lists[kind])]
+                          for kind in ("relative", "absolute"))
+    compare_settled("Whole process, a list of 200,000 relative paths to files and as many that are not there, against "
+                    "the same list absolute", relative, absolute, 1.1, rounds=5,
+                    before=lambda: image.unlink(missing_ok=True))
 
 
 def mp3_disc(scratch):
@@ -97,6 +118,7 @@ def window():
 with Scratch() as folder:
     data_disc(folder)
     one_file_many_times(folder)
+    relative_list(folder)
     mp3_disc(folder)
     bluray_title(folder)
     window()

@@ -26,6 +26,24 @@ bool IsControl(char c)
     return uint8_t(c) < ' ';
 }
 
+// What lexical normalisation leaves as it is: no empty, "." or ".." component, so no separator at the end but the root.
+bool IsLexicallyNormal(std::string_view path)
+{
+    if (path == "/")
+        return true;
+    if (path.starts_with('/'))
+        path.remove_prefix(1);
+    for (size_t start = 0;;) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view component = path.substr(start, end - start);
+        if (component.empty() || component == "." || component == "..")
+            return false;
+        if (end == path.size())
+            return true;
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 std::string PathCombine(std::string_view folder, std::string_view name, std::string_view extension)
@@ -82,6 +100,14 @@ bool HasAnyExtension(std::string_view path, std::initializer_list<std::string_vi
 
 std::string ResolveRelativePath(std::string_view folder, std::string_view path)
 {
+    // Most paths, and the current folder, are normal already: they are joined without being taken apart. A list may
+    // bring millions.
+    if (IsLexicallyNormal(path)) {
+        if (path.starts_with('/') || folder.empty())
+            return std::string(path);
+        if (IsLexicallyNormal(folder))
+            return PathCombine(folder, path);
+    }
     std::string resolved = (std::filesystem::path(folder) / path).lexically_normal();
     if (resolved.size() > 1 && resolved.ends_with('/'))
         resolved.pop_back();

@@ -127,8 +127,31 @@ TEST(Paths, AreTakenApartAndNeverCut)
     EXPECT_EQ(GetFileTitle("/.profile"), ".profile");
     EXPECT_EQ(GetFolderPath("/a"), "/");
     EXPECT_EQ(ChangeFileExtension(folder + "/a", ".wav"), folder + "/a.wav");
-    EXPECT_EQ(ResolveRelativePath("/a/b", "../c/./d/"), "/a/c/d");
     EXPECT_EQ(SanitizeFileName("/../a:b\n.txt"), "ab.txt");
+}
+
+// Paths that are normal already are joined as they are; the others are normalised first.
+TEST(Paths, ResolveToOneNormalForm)
+{
+    const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+        {"/a/b", "../c/./d/", "/a/c/d"},
+        {"/a/b", "c/d", "/a/b/c/d"},
+        {"/", "c", "/c"},
+        {"/", "..", "/"},
+        {"", "c/d", "c/d"},
+        {"a", "c", "a/c"},
+        {"/a/b", "/c/d", "/c/d"},
+        {"/a/b", "/c//d/", "/c/d"},
+        {"/a/b/", "c", "/a/b/c"},
+        {"/a/./b/..", "c", "/a/c"},
+        {"/a", "c//d", "/a/c/d"},
+        {"/a", ".", "/a"},
+        {"/a", "", "/a"},
+        {"/a", "..c/d..", "/a/..c/d.."},
+        {"/a", "c\\..\\d", "/a/c\\..\\d"},
+    };
+    for (const auto& [folder, path, resolved] : cases)
+        EXPECT_EQ(ResolveRelativePath(folder, path), resolved) << folder << " " << path;
 }
 
 TEST(Bytes, ReadersStopAtTheEndOfTheirInput)

@@ -20,23 +20,62 @@ namespace {
 
 constexpr size_t kMostSkippedShown = 10;
 
-// A path that ends in "/" or "." has no name of its own. Empty, with errno set, where a relative path cannot be made
-// absolute: the path of the current folder is longer than the system gives, or the folder has gone.
-std::string WithOwnName(const std::string& path)
+// True when a component is "..", which after a link leads elsewhere than its lexical normalisation.
+bool HasParentStep(std::string_view path)
 {
-    const std::string name = GetFileName(path);
-    if ((path.starts_with('/') && !path.ends_with('/') && name != "." && name != "..") ||
-        path.starts_with(kRemoteFilePrefix))
-        return path;
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    if ((error || current.empty()) && !path.starts_with('/')) {
-        errno = error ? error.value() : ENOENT;
-        return {};
+    for (size_t at = path.find(".."); at != std::string_view::npos; at = path.find("..", at + 1)) {
+        if ((at == 0 || path[at - 1] == '/') && (at + 2 == path.size() || path[at + 2] == '/'))
+            return true;
     }
-    const std::string absolute = GetAbsolutePath(path);
-    return IsSameFile(absolute, path) || !FileExists(path) ? absolute : GetRealPath(path);
+    return false;
 }
+
+// Names of their own for the paths of one add. The current folder is looked up once, at the first relative path: the
+// program never changes it.
+class OwnNames {
+public:
+    // A path that ends in "/" or "." has no name of its own. Empty, with errno set, where a relative path cannot be
+    // made absolute: the path of the current folder is longer than the system gives, or the folder has gone.
+    std::string Of(const std::string& path)
+    {
+        const std::string name = GetFileName(path);
+        if ((path.starts_with('/') && !path.ends_with('/') && name != "." && name != "..") ||
+            path.starts_with(kRemoteFilePrefix))
+            return path;
+        const bool relative = !path.starts_with('/');
+        if (relative && !m_current)
+            m_current = TakeCurrentFolder();
+        if (relative && m_current->error != 0) {
+            errno = m_current->error;
+            return {};
+        }
+        std::string absolute = ResolveRelativePath(relative ? m_current->path : "", path);
+        // Where the folder's path leads to the folder, a path without ".." names the same file from either, whatever
+        // links it passes, and a list of millions asks the disk nothing more.
+        if (!HasParentStep(path) && (!relative || m_current->pathLeadsHere))
+            return absolute;
+        return IsSameFile(absolute, path) || !FileExists(path) ? absolute : GetRealPath(path);
+    }
+
+private:
+    struct CurrentFolder {
+        std::string path;
+        int error = 0;
+        bool pathLeadsHere = false; // not where a folder on the way has been mounted over or closed to us since
+    };
+
+    static CurrentFolder TakeCurrentFolder()
+    {
+        std::error_code error;
+        std::string current = std::filesystem::current_path(error).native();
+        if (error || current.empty())
+            return {.error = error ? error.value() : ENOENT};
+        const bool leadsHere = IsSameFile(current, ".");
+        return {.path = std::move(current), .pathLeadsHere = leadsHere};
+    }
+
+    std::optional<CurrentFolder> m_current;
+};
 
 } // namespace
 
@@ -206,8 +245,9 @@ bool Adder::ShouldAddImageAsFile(const LStringList& paths)
 AddResult Adder::AddAll(LTaskContext& task, const LStringList& givenPaths, AddPlace& place)
 {
     LStringList paths;
+    OwnNames names;
     for (const std::string& path : givenPaths) {
-        if (std::string named = WithOwnName(path); !named.empty())
+        if (std::string named = names.Of(path); !named.empty())
             paths.push_back(std::move(named));
         else
             Skip(path, SystemErrorText(errno));

@@ -4,6 +4,7 @@
 #include "audio/readers/raw_reader.h"
 #include "base/folders.h"
 #include "base/path.h"
+#include "base/scope_exit.h"
 #include "tests/app/compilation/workbench.h"
 #include "tests/support/fake_program.h"
 #include "tests/support/limited_run.h"
@@ -100,6 +101,30 @@ TEST_F(Adding, SkippedPathSaysWhyItCannotBeAdded)
     adder.AddPath("f.txt");
     ASSERT_EQ(chdir(start.c_str()), 0);
     EXPECT_TRUE(compilation.IsEmpty());
+}
+
+// Relative paths are of the current folder, and named from there; ".." after a link is the folder above its target.
+TEST_F(Adding, RelativePathsAreOfTheCurrentFolder)
+{
+    WriteTestFile("here/a.txt", "a");
+    WriteTestFile("here/sub/b.txt", "b");
+    WriteTestFile("elsewhere/e.txt", "e");
+    WriteTestFile("elsewhere/in/i.txt", "i");
+    std::filesystem::create_symlink("../elsewhere/in", TestPath("here/link"));
+    const std::string start = GetAbsolutePath(".");
+    ASSERT_EQ(chdir(TestPath("here").c_str()), 0);
+    const ScopeExit back([&] { EXPECT_EQ(chdir(start.c_str()), 0); });
+
+    switcher.SwitchTo(DataCdIso);
+    const QuietScope quiet(messages);
+    adder.AddFiles({"a.txt", "./sub//b.txt", "sub/../a.txt", "link/i.txt", "link/../e.txt", "gone", "sub/gone/.."});
+    EXPECT_THAT(Entries(), ElementsAre("a.txt", "a2.txt", "b.txt", "e.txt", "i.txt", "sub/", "sub/b.txt"));
+    EXPECT_EQ(messages.log, "Skipped " + TestPath("here/gone") + ": not found\n");
+    std::vector<std::string> sources;
+    for (const auto& node : compilation.Root().Children())
+        sources.push_back(node->SourcePath());
+    EXPECT_THAT(sources, ElementsAre(TestPath("here/a.txt"), TestPath("here/a.txt"), TestPath("here/sub/b.txt"),
+                                     TestPath("elsewhere/e.txt"), TestPath("here/link/i.txt"), TestPath("here/sub")));
 }
 
 // A list or a folder may leave out millions: the first ten are named, in a script's log or in the window's box, and
