@@ -300,9 +300,10 @@ TEST(SoundFileTags, ReadHundredsOfThousandsOfVorbisCommentsInBoundedTime)
     }
 }
 
-// The Vorbis comments of a FLAC file, which FFmpeg parses once it has read them all, and the items of an APE tag are
-// walked in loops that the file's own counts drive. A cancel that comes on the way leaves out what follows: here the
-// title, which comes last. The task turns cancelled the second time that it is asked; FFmpeg asks only so often.
+// The Vorbis comments of a FLAC file, which FFmpeg parses once it has read them all, the items of an APE tag and the
+// frames of an ID3 tag are walked in loops that the file's own counts drive. A cancel that comes on the way leaves out
+// what follows, here the tag that comes last. The task turns cancelled the second time that it is asked; FFmpeg asks
+// only so often.
 TEST(SoundFileTags, ACancelEndsTheWalkOverManyTagsBeforeTheLast)
 {
     constexpr int kTags = 300'000;
@@ -319,7 +320,13 @@ TEST(SoundFileTags, ACancelEndsTheWalkOverManyTagsBeforeTheLast)
              "for i in range(int(sys.argv[2])): t['Item%d' % i] = 'v'\n"
              "t['Title'] = sys.argv[3]\nt.save(sys.argv[1])", // the longest item, which mutagen puts last
              ape, IntToString(kTags), kTitle});
-    for (const std::string& path : {flac, ape}) {
+    const std::string mp3 = MakeSoundFile("many.mp3", 0.1);
+    RunTool({"/usr/bin/python3", "-c",
+             "import sys\nfrom mutagen.id3 import ID3, TXXX, WXXX\nt = ID3()\n"
+             "for i in range(int(sys.argv[2])): t.add(TXXX(encoding=3, desc='d%d' % i, text='v'))\n"
+             "t.add(WXXX(encoding=3, url=sys.argv[3]))\nt.save(sys.argv[1])", // mutagen puts it last
+             mp3, IntToString(kTags), kTitle});
+    for (const auto& [path, last] : {std::pair(flac, kTagTitle), {ape, kTagTitle}, {mp3, "URL"}}) {
         for (const bool cancel : {false, true}) {
             SCOPED_TRACE(path + (cancel ? " cancelled" : ""));
             int asked = 0;
@@ -327,7 +334,7 @@ TEST(SoundFileTags, ACancelEndsTheWalkOverManyTagsBeforeTheLast)
             task.cancelWhen = [&] { return ++asked >= 2 && cancel; };
             LSoundMetadata metadata;
             ReadSoundFileTags(metadata, path, task);
-            EXPECT_EQ(metadata.Get(kTagTitle), cancel ? "" : kTitle);
+            EXPECT_EQ(metadata.Get(last), cancel ? "" : kTitle);
             EXPECT_GE(asked, cancel ? 2 : 0);
         }
     }

@@ -45,7 +45,7 @@ bool ReadMediaFileTags(LSoundMetadata& metadata, const std::string& path, LTaskC
     const FFmpegTaskScope scope(task);
     LBufferedFileReader file(path);
     LSoundMetadata id3;
-    bool found = ReadId3v2Tags(id3, file, 0);
+    bool found = ReadId3v2Tags(id3, file, 0, task);
     for (const auto& [name, value] : id3.Tags())
         metadata.SetIfEmpty(name, value);
 

@@ -126,7 +126,7 @@ bool ReadSoundFileTags(LSoundMetadata& metadata, const std::string& path, LTaskC
     if (HasAnyExtension(path, {".wav", ".wff"}))
         return ReadWaveTags(metadata, path);
     if (HasAnyExtension(path, {".mp1", ".mp2", ".mp3"})) {
-        const bool hasId3 = ReadMp3FileTags(metadata, path);
+        const bool hasId3 = ReadMp3FileTags(metadata, path, task);
         LBufferedFileReader file(path);
         return ReadApeTags(metadata, file, task) || hasId3;
     }
