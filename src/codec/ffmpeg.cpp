@@ -197,6 +197,36 @@ bool IsBeyondBounds(const AVDictionary* dictionary, const char* key, int flags)
     return (flags & AV_DICT_APPEND) && std::strlen(held->value) >= kMostTagTextBytes;
 }
 
+// The input that this thread opens or reads a packet of, while it does.
+thread_local const AVFormatContext* t_readInput = nullptr;
+
+class ReadingInput {
+public:
+    explicit ReadingInput(const AVFormatContext* input) : m_outer(std::exchange(t_readInput, input)) {}
+    ~ReadingInput() { t_readInput = m_outer; }
+    ReadingInput(const ReadingInput&) = delete;
+    ReadingInput& operator=(const ReadingInput&) = delete;
+
+private:
+    const AVFormatContext* m_outer;
+};
+
+bool IsTagsOf(const AVFormatContext& input, AVDictionary* const* dictionary)
+{
+    if (dictionary == &input.metadata)
+        return true;
+    const auto holds = [&](const auto* part) { return dictionary == &part->metadata; };
+    return std::ranges::any_of(std::span(input.streams, input.nb_streams), holds) ||
+           std::ranges::any_of(std::span(input.chapters, input.nb_chapters), holds) ||
+           std::ranges::any_of(std::span(input.programs, input.nb_programs), holds);
+}
+
+// Only the tags of the input: the options that FFmpeg copies on the way keep all their entries.
+bool IsTagsOfStoppedInput(AVDictionary* const* dictionary)
+{
+    return t_readInput && IsTagsOf(*t_readInput, dictionary) && ShouldStop(nullptr);
+}
+
 } // namespace
 
 } // namespace tolvane
@@ -204,10 +234,15 @@ bool IsBeyondBounds(const AVDictionary* dictionary, const char* key, int flags)
 // Every caller of FFmpeg's, its demultiplexers among them, reaches this one in place of FFmpeg's own: the program
 // defines the name, and the dynamic linker binds it first. What it leaves out is taken as done, as FFmpeg takes the
 // texts that it was handed to keep.
+//
+// Once the input that this thread reads is to stop, each of its tags is left out at once: a demultiplexer parses the
+// tags that it has read, such as the Vorbis comments of a FLAC file, in a loop of its own that looks at no interrupt
+// callback, and the tags of a few megabytes would hold the cancel or the signal until they are done.
 extern "C" int av_dict_set(AVDictionary** dictionary, const char* key, const char* value, int flags)
 {
     const tolvane::DictionarySet set = tolvane::FFmpegDictionarySet();
-    if (dictionary && *dictionary && key && value && tolvane::IsBeyondBounds(*dictionary, key, flags)) {
+    if (dictionary && *dictionary && key && value &&
+        (tolvane::IsTagsOfStoppedInput(dictionary) || tolvane::IsBeyondBounds(*dictionary, key, flags))) {
         if (flags & AV_DICT_DONT_STRDUP_KEY)
             av_free(const_cast<char*>(key));
         if (flags & AV_DICT_DONT_STRDUP_VAL)
@@ -247,6 +282,7 @@ int ReadInputPacket(AVFormatContext& input, AVPacket& packet)
 {
     const AllocationWatch allocations;
     LimitReading(input, kMostProbingBytes);
+    const ReadingInput reading(&input);
     const int result = av_read_frame(&input, &packet);
     LimitReading(input, INT64_MAX);
     if (result < 0)
@@ -366,6 +402,7 @@ InputFormatPtr OpenLocalInput(const std::string& path, const char* formatName, u
     watch->mostBytesRead = kMostProbingBytes;
     opened->interrupt_callback = {ShouldInputStop, watch.get()};
     g_ffmpegOpenFile = std::exchange(opened->io_open, OpenRegularFileForInput);
+    const ReadingInput reading(opened);
     // The limit covers the probe, the header and the streams together. On failure the context is freed, not the watch.
     if (avformat_open_input(&opened, url.c_str(), format, options.Address()) < 0) {
         allocations.ThrowIfRanShort();

@@ -300,6 +300,46 @@ TEST(SoundFileTags, ReadHundredsOfThousandsOfVorbisCommentsInBoundedTime)
     }
 }
 
+// The Vorbis comments of a FLAC file, which FFmpeg parses once it has read them all, the items of an APE tag and the
+// frames of an ID3 tag are walked in loops that the file's own counts drive. A cancel that comes on the way leaves out
+// what follows, here the tag that comes last. The task turns cancelled the second time that it is asked; FFmpeg asks
+// only so often.
+TEST(SoundFileTags, ACancelEndsTheWalkOverManyTagsBeforeTheLast)
+{
+    constexpr int kTags = 300'000;
+    const std::string kTitle = "The title, which comes after all the other tags";
+    const std::string flac = MakeSoundFile("many.flac", 0.1);
+    RunTool({"/usr/bin/python3", "-c",
+             "import sys, mutagen\nf = mutagen.File(sys.argv[1])\nf.tags.clear()\n"
+             "f.tags.extend(('COMMENT', 'c%d' % i) for i in range(int(sys.argv[2])))\n"
+             "f.tags['TITLE'] = sys.argv[3]\nf.save()",
+             flac, IntToString(kTags), kTitle});
+    const std::string ape = MakeSoundFile("many.wv", 0.1);
+    RunTool({"/usr/bin/python3", "-c",
+             "import sys\nfrom mutagen.apev2 import APEv2\nt = APEv2()\n"
+             "for i in range(int(sys.argv[2])): t['Item%d' % i] = 'v'\n"
+             "t['Title'] = sys.argv[3]\nt.save(sys.argv[1])", // the longest item, which mutagen puts last
+             ape, IntToString(kTags), kTitle});
+    const std::string mp3 = MakeSoundFile("many.mp3", 0.1);
+    RunTool({"/usr/bin/python3", "-c",
+             "import sys\nfrom mutagen.id3 import ID3, TXXX, WXXX\nt = ID3()\n"
+             "for i in range(int(sys.argv[2])): t.add(TXXX(encoding=3, desc='d%d' % i, text='v'))\n"
+             "t.add(WXXX(encoding=3, url=sys.argv[3]))\nt.save(sys.argv[1])", // mutagen puts it last
+             mp3, IntToString(kTags), kTitle});
+    for (const auto& [path, last] : {std::pair(flac, kTagTitle), {ape, kTagTitle}, {mp3, "URL"}}) {
+        for (const bool cancel : {false, true}) {
+            SCOPED_TRACE(path + (cancel ? " cancelled" : ""));
+            int asked = 0;
+            RecordingTask task;
+            task.cancelWhen = [&] { return ++asked >= 2 && cancel; };
+            LSoundMetadata metadata;
+            ReadSoundFileTags(metadata, path, task);
+            EXPECT_EQ(metadata.Get(last), cancel ? "" : kTitle);
+            EXPECT_GE(asked, cancel ? 2 : 0);
+        }
+    }
+}
+
 TEST(SoundFileTags, ReadsWhatFFmpegWrites)
 {
     const LStringList tags = {"-metadata", "title=Süß",      "-metadata", "artist=Someone",

@@ -23,10 +23,10 @@ constexpr std::string_view kUnsupportedFile = "Unsupported file for this disk ty
 constexpr std::string_view kTrackSound = "the sound of a track";
 
 // Many programs tag every file that they make with their own name, so a file may have tags but no title.
-void ReadTags(const std::string& path, LAudioCDTrack& track)
+void ReadTags(LTaskContext& task, const std::string& path, LAudioCDTrack& track)
 {
     LSoundMetadata tags;
-    ReadSoundFileTags(tags, path);
+    ReadSoundFileTags(tags, path, task);
     track.title = tags.Get(kTagTitle);
     if (track.title.empty())
         track.title = GetFileTitle(path);
@@ -196,7 +196,9 @@ AddResult Adder::MakeTrack(LTaskContext& task, const std::string& path, Compilat
     item.name = GetFileTitle(path);
     item.path = path;
     item.roundedSize = GetRoundedFileSize(item.track.path);
-    ReadTags(path, item.track);
+    ReadTags(task, path, item.track);
+    if (task.IsCancelled())
+        return AddResult::Stop;
     MeasureTrack(item);
     return AddResult::Added;
 }

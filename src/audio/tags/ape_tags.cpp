@@ -10,6 +10,8 @@ constexpr uint64_t kId3v1Bytes = 128;
 constexpr uint32_t kMostTagBytes = 16 * 1024 * 1024;
 constexpr uint32_t kKindMask = 0x06; // of an item's flags: 0 text, 1 binary, 2 a link
 constexpr uint32_t kTextItem = 0;
+// A tag of 16 MiB holds a million items of a few bytes.
+constexpr uint32_t kItemsPerCancelCheck = 1024;
 
 // The keys ignore case. The other names follow those of the metadata.
 constexpr std::pair<std::string_view, std::string_view> kItemNames[] = {
@@ -32,7 +34,7 @@ std::optional<uint64_t> FindFooter(LBufferedFileReader& file)
 
 } // namespace
 
-bool ReadApeTags(LSoundMetadata& metadata, LBufferedFileReader& file)
+bool ReadApeTags(LSoundMetadata& metadata, LBufferedFileReader& file, LTaskContext& task)
 {
     const std::optional<uint64_t> footer = FindFooter(file);
     if (!footer)
@@ -48,6 +50,8 @@ bool ReadApeTags(LSoundMetadata& metadata, LBufferedFileReader& file)
     const LByteBuffer items = file.ReadBytesAt(*footer - (size - kFooterBytes), size - kFooterBytes);
     ByteReader in(items);
     for (uint32_t i = 0; i < count && in.Ok() && !in.AtEnd(); ++i) {
+        if (i % kItemsPerCancelCheck == 0 && task.IsCancelled())
+            break;
         const uint32_t valueBytes = in.U32Le();
         const uint32_t flags = in.U32Le();
         const ByteSpan rest = in.Rest();

@@ -3,10 +3,12 @@
 
 #include "audio/tags/sound_metadata.h"
 #include "base/file.h"
+#include "base/task_context.h"
 
 namespace tolvane {
 
-// Only fills gaps. False when the file ends in no such tag; one followed by an ID3v1 tag is found too.
-bool ReadApeTags(LSoundMetadata& metadata, LBufferedFileReader& file);
+// Only fills gaps. False when the file ends in no such tag; one followed by an ID3v1 tag is found too. A cancel of the
+// task leaves out the items that follow.
+bool ReadApeTags(LSoundMetadata& metadata, LBufferedFileReader& file, LTaskContext& task);
 
 } // namespace tolvane

@@ -365,16 +365,25 @@ std::optional<LByteBuffer> UnpackFrame(const Id3v2FrameHeader& frame, ByteSpan c
     return compressed ? Inflate(bytes) : std::optional(std::move(bytes));
 }
 
+// A tag of a few megabytes holds hundreds of thousands of small frames.
+constexpr uint64_t kFramesPerCancelCheck = 1024;
+
 } // namespace
 
-bool ReadMp3FileTags(LSoundMetadata& metadata, const std::string& path)
+bool ReadMp3FileTags(LSoundMetadata& metadata, const std::string& path, LTaskContext& task)
 {
     LBufferedFileReader file(path);
-    const bool hasVersion2 = ReadId3v2Tags(metadata, file, 0);
+    const bool hasVersion2 = ReadId3v2Tags(metadata, file, 0, task);
     return ReadId3v1Tags(metadata, file) || hasVersion2;
 }
 
 bool ReadId3v2Tags(LSoundMetadata& metadata, LBufferedFileReader& file, uint64_t offset)
+{
+    LSilentTaskContext task;
+    return ReadId3v2Tags(metadata, file, offset, task);
+}
+
+bool ReadId3v2Tags(LSoundMetadata& metadata, LBufferedFileReader& file, uint64_t offset, LTaskContext& task)
 {
     const std::optional<TagHeader> tag = ReadTagHeader(file, offset);
     if (!tag || tag->version < 2 || tag->version > 4)
@@ -394,7 +403,9 @@ bool ReadId3v2Tags(LSoundMetadata& metadata, LBufferedFileReader& file, uint64_t
             tag->version == 3 ? 4 + uint64_t{size} : std::max<uint32_t>(size, 4); // version 4 counts its size too
     }
     const size_t headerBytes = FrameHeaderBytes(tag->version);
-    while (position < frames.Size()) {
+    for (uint64_t count = 0; position < frames.Size(); ++count) {
+        if (count % kFramesPerCancelCheck == 0 && task.IsCancelled())
+            break;
         const std::optional<Id3v2FrameHeader> frame =
             ReadFrameHeader(frames.Read(position, headerBytes), tag->version, frames.Size() - position);
         if (!frame)

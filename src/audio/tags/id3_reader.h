@@ -12,7 +12,9 @@ namespace tolvane {
 inline constexpr std::string_view kId3Section = "ID3";
 
 // Each is true when it found a tag. Version 2 replaces what the metadata holds; version 1 only fills gaps.
-bool ReadMp3FileTags(LSoundMetadata& metadata, const std::string& path);
+// A cancel of the task leaves out the frames that follow.
+bool ReadMp3FileTags(LSoundMetadata& metadata, const std::string& path, LTaskContext& task);
+bool ReadId3v2Tags(LSoundMetadata& metadata, LBufferedFileReader& file, uint64_t offset, LTaskContext& task);
 bool ReadId3v2Tags(LSoundMetadata& metadata, LBufferedFileReader& file, uint64_t offset);
 bool ReadId3v1Tags(LSoundMetadata& metadata, LBufferedFileReader& file);
 

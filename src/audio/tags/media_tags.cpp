@@ -40,11 +40,12 @@ bool ReadDictionary(LSoundMetadata& metadata, const AVDictionary* dictionary)
 
 } // namespace
 
-bool ReadMediaFileTags(LSoundMetadata& metadata, const std::string& path)
+bool ReadMediaFileTags(LSoundMetadata& metadata, const std::string& path, LTaskContext& task)
 {
+    const FFmpegTaskScope scope(task);
     LBufferedFileReader file(path);
     LSoundMetadata id3;
-    bool found = ReadId3v2Tags(id3, file, 0);
+    bool found = ReadId3v2Tags(id3, file, 0, task);
     for (const auto& [name, value] : id3.Tags())
         metadata.SetIfEmpty(name, value);
 

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "audio/tags/sound_metadata.h"
+#include "base/task_context.h"
 
 namespace tolvane {
 
-// Only fills gaps. False when it finds no tag that the metadata names.
-bool ReadMediaFileTags(LSoundMetadata& metadata, const std::string& path);
+// Only fills gaps. False when it finds no tag that the metadata names. A cancel of the task ends FFmpeg's reading,
+// its parsing of the tags among it, and leaves out what was not yet read.
+bool ReadMediaFileTags(LSoundMetadata& metadata, const std::string& path, LTaskContext& task);
 
 } // namespace tolvane

@@ -117,21 +117,27 @@ void LSoundMetadata::SetMarkerPositionType(MarkerPositionType type)
 
 bool ReadSoundFileTags(LSoundMetadata& metadata, const std::string& path)
 {
+    LSilentTaskContext task;
+    return ReadSoundFileTags(metadata, path, task);
+}
+
+bool ReadSoundFileTags(LSoundMetadata& metadata, const std::string& path, LTaskContext& task)
+{
     if (HasAnyExtension(path, {".wav", ".wff"}))
         return ReadWaveTags(metadata, path);
     if (HasAnyExtension(path, {".mp1", ".mp2", ".mp3"})) {
-        const bool hasId3 = ReadMp3FileTags(metadata, path);
+        const bool hasId3 = ReadMp3FileTags(metadata, path, task);
         LBufferedFileReader file(path);
-        return ReadApeTags(metadata, file) || hasId3;
+        return ReadApeTags(metadata, file, task) || hasId3;
     }
     if (HasAnyExtension(path, {".aif", ".aiff", ".aifc"}))
         return ReadAiffTags(metadata, path);
     // Their tags are those that MP3 files may have after the sound, which FFmpeg reads only with the pictures.
     if (HasAnyExtension(path, {".wv", ".ape", ".mpc"})) {
         LBufferedFileReader file(path);
-        return ReadApeTags(metadata, file);
+        return ReadApeTags(metadata, file, task);
     }
-    return ReadMediaFileTags(metadata, path);
+    return ReadMediaFileTags(metadata, path, task);
 }
 
 } // namespace tolvane

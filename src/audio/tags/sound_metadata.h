@@ -1,6 +1,7 @@
 // The tags and markers of a sound file.
 #pragma once
 
+#include "base/task_context.h"
 #include "base/text.h"
 
 #include <set>
@@ -59,7 +60,9 @@ private:
 };
 
 // By the extension: our own readers for WAVE, MPEG audio, AIFF and the files with APEv2 tags, FFmpeg for the others.
-// False when no tags could be read.
+// False when no tags could be read. Where the task is cancelled, or a signal ends the process, the reading stops
+// soon after, however many tags the file holds, and the metadata keeps what was read before.
+bool ReadSoundFileTags(LSoundMetadata& metadata, const std::string& path, LTaskContext& task);
 bool ReadSoundFileTags(LSoundMetadata& metadata, const std::string& path);
 
 } // namespace tolvane
