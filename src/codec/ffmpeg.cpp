@@ -221,10 +221,11 @@ bool IsTagsOf(const AVFormatContext& input, AVDictionary* const* dictionary)
            std::ranges::any_of(std::span(input.programs, input.nb_programs), holds);
 }
 
-// Only the tags of the input: the options that FFmpeg copies on the way keep all their entries.
+// Only the tags of the input: the options that FFmpeg copies on the way keep all their entries. The input is looked
+// through only once it is to stop, since a file of many chapters or streams would make each of its tags cost them all.
 bool IsTagsOfStoppedInput(AVDictionary* const* dictionary)
 {
-    return t_readInput && IsTagsOf(*t_readInput, dictionary) && ShouldStop(nullptr);
+    return t_readInput && ShouldStop(nullptr) && IsTagsOf(*t_readInput, dictionary);
 }
 
 } // namespace
