@@ -34,6 +34,16 @@ struct Format {
     bool exact = true;
 };
 
+// A LIST chunk of the title "Title", after what the writer holds.
+void AppendTitleChunk(ByteWriter& out)
+{
+    out.Text("LIST");
+    out.U32Le(4 + 8 + 6);
+    out.Text("INFOINAM");
+    out.U32Le(6);
+    out.Text(std::string_view("Title\0", 6));
+}
+
 LSoundSource Open(const std::string& path, TaskResult expected = TaskResult::Done)
 {
     RecordingTask task;
@@ -1184,11 +1194,7 @@ TEST(OpenAudio, EndsSamplesOfAnOpenSizeWhereTheChunksAfterThemBegin)
     const size_t data = AsText(good).find("data");
     ByteWriter open(good);
     open.SeekToEnd();
-    open.Text("LIST");
-    open.U32Le(4 + 8 + 6);
-    open.Text("INFOINAM");
-    open.U32Le(6);
-    open.Text(std::string_view("Title\0", 6));
+    AppendTitleChunk(open);
     open.Seek(4);
     open.U32Le(static_cast<uint32_t>(open.Data().size() - 8));
     open.Seek(data + 4);
@@ -1210,11 +1216,7 @@ TEST(OpenAudio, ChunksThatNoReaderUsesAreNotKept)
         many.Text("junk");
         many.U32Le(0);
     }
-    many.Text("LIST");
-    many.U32Le(4 + 8 + 6);
-    many.Text("INFOINAM");
-    many.U32Le(6);
-    many.Text(std::string_view("Title\0", 6));
+    AppendTitleChunk(many);
     many.Seek(4);
     many.U32Le(static_cast<uint32_t>(many.Data().size() - 8));
     const std::string path = WriteTestFile("many.wav", many.Data());

@@ -129,6 +129,15 @@ bool EndsInZerosPastPacket(LBufferedFileReader& file, int64_t packetAt, int64_t 
     return zerosFrom <= packetEnd + kLongestPacketHeader && !IsDeclaredPadding(file, zerosFrom);
 }
 
+// Moves a packet's times, those that it has, by `shift`.
+void ShiftTimes(AVPacket& packet, int64_t shift)
+{
+    if (packet.dts != AV_NOPTS_VALUE)
+        packet.dts = av_sat_add64(packet.dts, shift);
+    if (packet.pts != AV_NOPTS_VALUE)
+        packet.pts = av_sat_add64(packet.pts, shift);
+}
+
 } // namespace
 
 std::unique_ptr<MediaInput> MediaInput::Open(const std::string& path, bool ignoreEditLists)
@@ -227,12 +236,8 @@ void MediaInput::AlignWithIndex(AVPacket& packet, const AVStream& stream)
             m_indexShift[packet.stream_index] = entryAt(low)->timestamp - stamp;
     }
     const auto shift = m_indexShift.find(packet.stream_index);
-    if (shift == m_indexShift.end())
-        return;
-    if (packet.dts != AV_NOPTS_VALUE)
-        packet.dts = av_sat_add64(packet.dts, shift->second);
-    if (packet.pts != AV_NOPTS_VALUE)
-        packet.pts = av_sat_add64(packet.pts, shift->second);
+    if (shift != m_indexShift.end())
+        ShiftTimes(packet, shift->second);
 }
 
 // FFmpeg starts a track of an MP4 or MOV file with the first picture that its edit list shows. Where the edit starts
@@ -242,12 +247,8 @@ void MediaInput::AlignWithIndex(AVPacket& packet, const AVStream& stream)
 void MediaInput::KeepEditStarts(AVPacket& packet) const
 {
     const auto start = m_editStarts.find(packet.stream_index);
-    if (start == m_editStarts.end())
-        return;
-    if (packet.dts != AV_NOPTS_VALUE)
-        packet.dts = av_sat_add64(packet.dts, start->second);
-    if (packet.pts != AV_NOPTS_VALUE)
-        packet.pts = av_sat_add64(packet.pts, start->second);
+    if (start != m_editStarts.end())
+        ShiftTimes(packet, start->second);
 }
 
 void MediaInput::NoteEnd(const AVPacket& packet, const AVStream& stream)
